@@ -1,0 +1,57 @@
+// The guest C runtime heap behind operator new/delete: a range of guest memory with host-side bookkeeping, so a
+// guest that scribbles over its own blocks cannot corrupt the allocator.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+namespace vos {
+
+class GuestMemory;
+
+class GuestHeap {
+ public:
+  static constexpr uint32_t kAlignment = 16;
+
+  // Commits [base, base + size) and manages it; false when the range cannot be committed.
+  bool Initialize(GuestMemory& memory, uint32_t base, uint32_t size);
+
+  // 16-byte aligned guest address, or 0 when the heap is exhausted (or size is absurd).
+  uint32_t Alloc(uint32_t size, uint32_t alignment = kAlignment);
+  // Zero-filled block.
+  uint32_t AllocZeroed(uint32_t size);
+  // Frees a block from Alloc; 0 is ignored; an address that is not a live block is logged and ignored.
+  void Free(uint32_t address);
+  // Usable size of a live block, 0 otherwise.
+  uint32_t SizeOf(uint32_t address);
+
+  uint32_t base() const { return base_; }
+  uint32_t capacity() const { return size_; }
+  uint64_t bytes_in_use();
+
+ private:
+  void InsertFree(uint32_t address, uint32_t size);
+  void EraseFree(std::map<uint32_t, uint32_t>::iterator it);
+
+  std::mutex lock_;
+  GuestMemory* memory_ = nullptr;
+  uint32_t base_ = 0;
+  uint32_t size_ = 0;
+  uint64_t in_use_ = 0;
+  std::map<uint32_t, uint32_t> free_by_address_;
+  std::set<std::pair<uint32_t, uint32_t>> free_by_size_;  // (size, address): best fit
+  std::unordered_map<uint32_t, uint32_t> live_;           // address -> size
+};
+
+// The heap of the running title (set by the runtime; tests install their own).
+GuestHeap* ActiveGuestHeap();
+void SetActiveGuestHeap(GuestHeap* heap);
+
+// Guest operator new/delete on the active heap.
+uint32_t GuestNew(uint32_t size);
+void GuestDelete(uint32_t address);
+
+}  // namespace vos
