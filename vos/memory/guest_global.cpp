@@ -66,7 +66,10 @@ bool GuestGlobalRegistry::Place(GuestMemory& memory) {
   GuestMemory* previous = ActiveGuestMemory();
   SetActiveGuestMemory(&memory);
   for (GuestGlobalBase* g : s.globals)
-    if (auto* table = dynamic_cast<GuestVTable*>(g)) table->Write();
+    if (auto* table = dynamic_cast<GuestVTable*>(g))
+      table->Write();
+    else if (auto* text = dynamic_cast<GuestText*>(g))
+      text->Write();
   SetActiveGuestMemory(previous ? previous : &memory);
   return true;
 }
@@ -80,6 +83,15 @@ void GuestVTable::Write() const {
     std::string what = std::string(name_) + " slot " + std::to_string(i);
     StoreBE<uint32_t>(p + 4 * i, RequireGuestAddress(slots_[i], what.c_str()));
   }
+}
+
+GuestText::GuestText(const char* name, std::string_view text)
+    : GuestGlobalBase(name, uint32_t(text.size() + 1), 4), text_(text) {}
+
+void GuestText::Write() const {
+  uint8_t* p = GuestToHost(address_);
+  std::memcpy(p, text_.data(), text_.size());
+  p[text_.size()] = 0;
 }
 
 GuestGlobalBase* GuestGlobalRegistry::Find(std::string_view name) {

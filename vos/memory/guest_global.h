@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,19 @@ class GuestVTable : public GuestGlobalBase {
   std::vector<PPCFunc*> slots_;
 };
 
+// A constant text of the image (a name, a format, a default text): its bytes and a terminating zero, written
+// when the globals are placed.
+class GuestText : public GuestGlobalBase {
+ public:
+  GuestText(const char* name, std::string_view text);
+  const char* host() const noexcept { return reinterpret_cast<const char*>(g_guest_base + GuestHostOffset(address_)); }
+  std::string_view text() const noexcept { return text_; }
+  void Write() const;
+
+ private:
+  std::string text_;
+};
+
 class GuestGlobalRegistry {
  public:
   // First the image's data after the code, then the extended data area after the function table.
@@ -72,3 +86,5 @@ class GuestGlobalRegistry {
 #define VOS_GUEST_GLOBAL(Type, name) ::vos::GuestGlobal<Type> name(#name)
 // Defines a guest virtual table from contract entries: `VOS_GUEST_VTABLE(kFooTable, &GuestEntry<&Foo::Destroy>);`
 #define VOS_GUEST_VTABLE(name, ...) ::vos::GuestVTable name(#name, {__VA_ARGS__})
+// Defines a constant guest text: `VOS_GUEST_TEXT(kLineEnd, "\n");`
+#define VOS_GUEST_TEXT(name, text) ::vos::GuestText name(#name, text)
