@@ -1,6 +1,7 @@
 // The game's one Mersenne-twister generator and the helpers that turn its words into floats and vectors.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "vos/base/byte_order.h"

@@ -238,7 +238,8 @@ void InitVector4Variable(vos::PPCContext& ctx, Vector4Variable* self, uint32_t n
 }  // namespace ozu
 
 // One tunable: the guest global `var`, its name text, its static initialiser (run in `key` order, see
-// VOS_STATIC_INITIALIZER) and its exit thunk. Declare it elsewhere as `extern vos::GuestGlobal<Kind> var;`.
+// VOS_STATIC_INITIALIZER; the ring head's own runs under "02.foundation.variable_registry", and a tunable keyed
+// before it is kept) and its exit thunk. Declare it elsewhere as `extern vos::GuestGlobal<Kind> var;`.
 #define OZU_REGISTERED_VARIABLE_(Kind, key, var, text, init)                                      \
   VOS_GUEST_GLOBAL(Kind, var);                                                                   \
   static ::vos::GuestText var##_name_text(#var ".name", text);                                   \
