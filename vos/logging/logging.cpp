@@ -1,12 +1,17 @@
 #include "vos/logging/logging.h"
 
+#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
+
+#include <toml++/toml.h>
 
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "vos/cvar/cvar.h"
 
 namespace vos::logging {
 namespace {
@@ -18,6 +23,9 @@ struct Registry {
   std::vector<std::shared_ptr<spdlog::logger>> loggers;
   std::unordered_map<std::string, int> ids;
   spdlog::level::level_enum level = spdlog::level::info;
+  std::unordered_map<std::string, spdlog::level::level_enum> category_levels;
+  std::shared_ptr<spdlog::sinks::sink> file;
+  std::filesystem::path file_path;
 
   Registry() {
     console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
@@ -39,7 +47,9 @@ int RegisterLogCategory(std::string_view name) {
   auto it = r.ids.find(std::string(name));
   if (it != r.ids.end()) return it->second;
   auto logger = std::make_shared<spdlog::logger>(std::string(name), r.sinks);
-  logger->set_level(r.level);
+  auto level = r.category_levels.find(std::string(name));
+  logger->set_level(level != r.category_levels.end() ? level->second : r.level);
+  logger->flush_on(spdlog::level::warn);
   logger->set_pattern("[%H:%M:%S.%e] [%n] [%l] %v");
   int id = int(r.loggers.size());
   r.loggers.push_back(std::move(logger));
@@ -67,10 +77,16 @@ void SetLevel(spdlog::level::level_enum level) {
   Registry& r = R();
   std::lock_guard guard(r.lock);
   r.level = level;
-  for (auto& logger : r.loggers) logger->set_level(level);
+  for (auto& logger : r.loggers)
+    if (!r.category_levels.count(logger->name())) logger->set_level(level);
 }
 
 void SetCategoryLevel(std::string_view name, spdlog::level::level_enum level) {
+  {
+    Registry& r = R();
+    std::lock_guard guard(r.lock);
+    r.category_levels[std::string(name)] = level;
+  }
   Category(name)->set_level(level);
 }
 
@@ -87,5 +103,92 @@ void Flush() {
   std::lock_guard guard(r.lock);
   for (auto& logger : r.loggers) logger->flush();
 }
+
+std::optional<spdlog::level::level_enum> ParseLevel(std::string_view text) {
+  using spdlog::level::level_enum;
+  static const std::pair<std::string_view, level_enum> kLevels[] = {
+      {"trace", level_enum::trace},    {"debug", level_enum::debug}, {"info", level_enum::info},
+      {"warning", level_enum::warn},   {"warn", level_enum::warn},   {"error", level_enum::err},
+      {"critical", level_enum::critical}, {"off", level_enum::off}};
+  for (auto& [name, level] : kLevels)
+    if (name == text) return level;
+  return std::nullopt;
+}
+
+std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::filesystem::path& path) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return out;
+  toml::table table;
+  try {
+    table = toml::parse_file(path.string());
+  } catch (const toml::parse_error&) {
+    return out;
+  }
+  if (auto* categories = table["Logging"]["categories"].as_table()) {
+    for (auto&& [key, node] : *categories)
+      if (auto text = node.as_string()) out.emplace(std::string(key.str()), text->get());
+  }
+  return out;
+}
+
+LogConfig BuildLogConfig(const char* file, std::string_view level, std::map<std::string, std::string> categories) {
+  LogConfig config;
+  if (file) config.file = file;
+  config.level = std::string(level);
+  config.category_levels = std::move(categories);
+  return config;
+}
+
+bool InitLogging(const LogConfig& config) {
+  Registry& r = R();
+  auto level = ParseLevel(config.level);
+  if (!level) GetLogger()->warn("Unknown log level '{}', using info", config.level);
+  SetLevel(level.value_or(spdlog::level::info));
+  for (auto& [name, text] : config.category_levels) {
+    if (auto category_level = ParseLevel(text))
+      SetCategoryLevel(name, *category_level);
+    else
+      GetLogger()->warn("Unknown log level '{}' for category {}", text, name);
+  }
+
+  std::filesystem::path path;
+  if (config.file) {
+    path = *config.file;
+  } else if (!config.log_dir.empty()) {
+    path = std::filesystem::path(config.log_dir) / (config.app_name.empty() ? "log.txt" : config.app_name + ".log");
+  }
+  if (r.file) {
+    r.sinks->remove_sink(r.file);
+    r.file.reset();
+    r.file_path.clear();
+  }
+  if (path.empty()) return true;
+  try {
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), true);
+    sink->set_pattern("[%H:%M:%S.%e] [%n] [%l] %v");
+    r.sinks->add_sink(sink);
+    r.file = sink;
+    r.file_path = path;
+  } catch (const std::exception& e) {
+    GetLogger()->warn("Cannot open log file {}: {}", path.string(), e.what());
+    return false;
+  }
+  return true;
+}
+
+void RegisterLogLevelCallback() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  cvar::RegisterChangeCallback("log_level", [](std::string_view, std::string_view value) {
+    if (auto level = ParseLevel(value)) SetLevel(*level);
+  });
+}
+
+std::filesystem::path CurrentLogFile() { return R().file_path; }
+
+void FlushLogging() { Flush(); }
 
 }  // namespace vos::logging

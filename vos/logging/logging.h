@@ -3,7 +3,11 @@
 
 #include <spdlog/spdlog.h>
 
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace vos::logging {
@@ -30,5 +34,29 @@ void InitLoggingEarly();
 // Stops console output (for quiet tests) without touching other sinks.
 void SetConsoleOutput(bool enabled);
 void Flush();
+
+// What InitLogging sets up: a level for every category, per-category levels and a file sink.
+struct LogConfig {
+  std::optional<std::string> file;             // explicit log file
+  std::string level = "info";                  // level text of every category
+  std::map<std::string, std::string> category_levels;
+  std::string app_name;                        // without a file: <log_dir>/<app_name>.log
+  std::string log_dir;
+};
+
+// Level text to level: trace, debug, info, warning (or warn), error, critical, off; null when unknown.
+std::optional<spdlog::level::level_enum> ParseLevel(std::string_view text);
+// The [Logging.categories] table of the configuration file (category name to level text); empty when the file
+// is missing or has no such table.
+std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::filesystem::path& path);
+LogConfig BuildLogConfig(const char* file, std::string_view level, std::map<std::string, std::string> categories);
+// Applies the levels and opens the file sink (replacing an earlier one); false when the file cannot be opened
+// (logging goes on without it).
+bool InitLogging(const LogConfig& config);
+// Re-applies the level when the log_level flag changes while running.
+void RegisterLogLevelCallback();
+// The file InitLogging opened, empty when none.
+std::filesystem::path CurrentLogFile();
+void FlushLogging();
 
 }  // namespace vos::logging

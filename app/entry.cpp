@@ -1,0 +1,32 @@
+#include <memory>
+
+#include "app/vos_app.h"
+#include "vos/cvar/cvar.h"
+#include "vos/logging/logging.h"
+#include "vos/ui/windowed_app_context.h"
+
+namespace ozu {
+
+int RunEntry(const std::vector<std::string>& args, const PlatformHooks& hooks) {
+  std::vector<std::string> positional = vos::cvar::Init(args);
+  vos::cvar::ApplyEnvironment();
+  vos::logging::InitLoggingEarly();
+
+  auto context = std::make_unique<vos::ui::SDLWindowedAppContext>();
+  if (!context->Initialize()) return 1;
+  if (!hooks.com_init()) return 1;
+
+  std::unique_ptr<VosApp> app = GetApplicationFactory()(*context);
+  app->set_options(vos::ui::PairPositionalOptions(app->positional_options(), positional));
+  int result = app->OnInitialize() ? context->RunMainMessageLoop() : 1;
+
+  context->ExecutePendingFunctionsFromUIThread(false);
+  app->OnDestroy();
+  app.reset();
+  context.reset();
+  hooks.com_uninit();
+  vos::logging::FlushLogging();
+  return result;
+}
+
+}  // namespace ozu

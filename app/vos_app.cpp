@@ -1,0 +1,497 @@
+#include "app/vos_app.h"
+
+#include <cstdlib>
+
+#include "vos/cvar/cvar.h"
+#include "vos/cvar/runtime_flags.h"
+#include "vos/filesystem/filesystem.h"
+#include "vos/kernel/crt_startup.h"
+#include "vos/kernel/kernel_state.h"
+#include "vos/kernel/xthread.h"
+#include "vos/logging/log_capture_sink.h"
+#include "vos/logging/logging.h"
+#include "vos/profile/achievement_manager.h"
+#include "vos/system/graphics_system.h"
+#include "vos/ui/binds.h"
+#include "vos/ui/imgui_drawer.h"
+#include "vos/ui/immediate_drawer.h"
+#include "vos/ui/message_box.h"
+#include "vos/ui/presenter.h"
+#include "vos/ui/windowed_app_context.h"
+
+namespace ozu {
+
+namespace {
+
+// The program's own flag: which GPU plug-in to load.
+std::string g_gpu_plugin;
+
+struct GpuPluginFlagRegistrar {
+  GpuPluginFlagRegistrar() {
+    vos::cvar::FlagEntry entry;
+    entry.name = "gpu_plugin";
+    entry.type = vos::cvar::kFlagString;
+    entry.category = "GPU";
+    entry.description = "GPU emulation plugin to load at startup (e.g. 'opengl'); empty disables GPU emulation";
+    entry.setter = [](std::string_view text) {
+      // Shares the lock of the runtime's string flags, so the settings overlay and readers never race.
+      vos::cvar::WriteString(g_gpu_plugin, text);
+      return true;
+    };
+    entry.getter = [] { return vos::cvar::ReadString(g_gpu_plugin); };
+    entry.on_change = [](std::string_view, std::string_view) {};
+    entry.lifecycle = vos::cvar::kLifecycleLive;
+    vos::cvar::RegisterFlag(std::move(entry));
+  }
+  ~GpuPluginFlagRegistrar() { vos::cvar::UnregisterFlag("gpu_plugin"); }
+};
+const GpuPluginFlagRegistrar g_register_gpu_plugin_flag;
+
+spdlog::logger* Core() { return vos::logging::Core(); }
+
+void ShowError(const std::string& text) { vos::ui::ShowSimpleMessageBox(vos::ui::MessageBoxType::kError, text); }
+
+}  // namespace
+
+std::string GpuPluginFlag() { return vos::cvar::ReadString(g_gpu_plugin); }
+
+std::string WindowTitle(const std::string& app_name) { return app_name + " [quendra-v0.10.0-Release]"; }
+
+std::filesystem::path MapModulePath(const std::filesystem::path& game_folder, const std::string& module) {
+  std::string relative;
+  if (module.size() > 5 && module.compare(0, 6, "game:\\") == 0) {
+    relative = module.substr(6);
+  } else if (module.size() > 2 && module.compare(0, 3, "d:\\") == 0) {
+    relative = module.substr(3);
+  } else if (module.size() > 2) {
+    relative = module;
+  }
+  for (char& c : relative)
+    if (c == '\\') c = '/';
+  return game_folder / relative;
+}
+
+VosApp::VosApp(vos::ui::WindowedAppContext& context, std::string name, const vos::PPCImageInfo& image_info)
+    : WindowedApp(context, std::move(name)), image_info_(image_info) {}
+
+VosApp::~VosApp() {
+  // A waiter still running would outlive the application; wait for it instead of ending the process.
+  if (module_waiter_.joinable() && module_waiter_.get_id() != std::this_thread::get_id()) module_waiter_.join();
+  if (module_waiter_.joinable()) module_waiter_.detach();
+}
+
+bool VosApp::ReportStartupError(const std::exception& error) {
+  if (auto* fs = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
+    Core()->error("Filesystem error while starting: {} (path: {})", fs->code().message(), fs->path1().string());
+  } else {
+    Core()->error("Error while starting: {}", error.what());
+  }
+  return false;
+}
+
+bool VosApp::OnInitialize() {
+  try {
+    if (!SetupEnvironment()) return false;
+    if (!SetupPresentation()) return false;
+    std::optional<PathConfig> paths = RequestPathConfig(path_config_, MakeResumeCallback());
+    if (!paths) return true;  // a deferred answer continues through the resume callback
+    if (!ConstructRuntime(*paths)) return false;
+    LaunchModule();
+    return true;
+  } catch (const std::filesystem::filesystem_error& e) {
+    return ReportStartupError(e);
+  }
+}
+
+// ---- Environment, folders, configuration and logging ----
+
+bool VosApp::SetupEnvironment() {
+  namespace fs = std::filesystem;
+  fs::path exe = vos::filesystem::GetExecutableFolder();
+  fs::path game = vos::cvar::ReadString(vos::cvar::FLAGS_game_data_root);
+  fs::path user = vos::cvar::ReadString(vos::cvar::FLAGS_user_data_root);
+  if (user.empty()) user = vos::filesystem::GetUserFolder() / name();
+  fs::path update = vos::cvar::ReadString(vos::cvar::FLAGS_update_data_root);
+  fs::path cache = vos::cvar::ReadString(vos::cvar::FLAGS_cache_root);
+  if (cache.empty()) cache = user / "cache";
+  fs::path metadata = vos::cvar::ReadString(vos::cvar::FLAGS_metadata_root);
+  fs::path config = exe / (name() + ".toml");
+
+  PathConfig paths{game, user, update, cache, metadata, config};
+  OnConfigurePaths(paths);
+  game_folder_ = paths.game_data;
+  user_folder_ = paths.user_data;
+  update_folder_ = paths.update_data;
+  cache_folder_ = paths.cache_root;
+  metadata_folder_ = paths.metadata_root;
+  config_file_ = paths.config_file;
+  path_config_ = paths;
+
+  if (vos::filesystem::PathExists(config_file_)) vos::cvar::LoadConfig(config_file_);
+
+  std::string log_file = vos::cvar::ReadString(vos::cvar::FLAGS_log_file);
+  std::string log_level = vos::cvar::ReadString(vos::cvar::FLAGS_log_level);
+  if (vos::cvar::FLAGS_log_verbose && log_level == "info") log_level = "trace";
+  auto levels = vos::logging::ParseCategoryLevelsFromConfig(config_file_);
+  vos::logging::LogConfig log_config =
+      vos::logging::BuildLogConfig(log_file.empty() ? nullptr : log_file.c_str(), log_level, levels);
+  if (log_file.empty()) {
+    log_config.app_name = name();
+    log_config.log_dir = (exe / "logs").string();
+  }
+  vos::logging::InitLogging(log_config);
+  vos::logging::RegisterLogLevelCallback();
+
+  log_capture_sink_ = std::make_shared<vos::logging::LogCaptureSink>();
+  vos::logging::AddSink(log_capture_sink_);
+  OnLoggingReady();
+
+  auto* log = Core();
+  if (log->should_log(spdlog::level::debug)) {
+    if (vos::filesystem::PathExists(config_file_))
+      log->debug("Loaded config: {}", config_file_.filename().string());
+    log->debug("{} starting", name());
+    if (!game_folder_.empty()) log->debug("  Game directory: {}", game_folder_.string());
+    if (!user_folder_.empty()) log->debug("  User data:      {}", user_folder_.string());
+    if (!update_folder_.empty()) log->debug("  Update data:    {}", update_folder_.string());
+    log->debug("  Cache root:     {}", cache_folder_.string());
+    if (!metadata_folder_.empty()) log->debug("  Metadata root:  {}", metadata_folder_.string());
+  }
+  return true;
+}
+
+// ---- Presentation, window, overlays and key binds ----
+
+bool VosApp::SetupPresentation() {
+  runtime_config_.gpu_plugin = GpuPluginFlag();
+  runtime_config_.kernel_start = &vos::kernel::InitializeKernel;
+  OnConfigureRuntime(runtime_config_);
+
+  if (!runtime_config_.graphics_system && !runtime_config_.gpu_plugin.empty()) {
+    runtime_config_.graphics_system = vos::system::LoadGpuPlugin(runtime_config_.gpu_plugin, "any");
+    if (!runtime_config_.graphics_system) {
+      std::string message =
+          fmt::format("Failed to load GPU plugin '{}'. See log for details.", runtime_config_.gpu_plugin);
+      Core()->error("{}", message);
+      ShowError(message);
+      return false;
+    }
+  }
+  vos::system::GraphicsSystem* graphics = runtime_config_.graphics_system.get();
+  if (graphics) {
+    uint32_t status = graphics->SetupPresentation(app_context());
+    if (status > 0x3FFFFFFF) {
+      Core()->error("Graphics presentation setup failed: {:08X}", status);
+      return false;
+    }
+  }
+
+  window_ = vos::ui::Window::Create(app_context(), name(), kWindowWidth, kWindowHeight);
+  if (!window_) {
+    Core()->error("Failed to create window");
+    return false;
+  }
+  window_->SetTitle(WindowTitle(name()));
+  window_->AddListener(this);
+  window_->AddInputListener(this, 0);
+  if (vos::cvar::FLAGS_fullscreen) window_->SetFullscreen(true);
+  if (!fullscreen_callback_)
+    fullscreen_callback_ = vos::cvar::RegisterChangeCallback(
+        "fullscreen", [this](std::string_view flag, std::string_view value) { FullscreenFlagChanged(flag, value); });
+  window_->Open();
+
+  if (!graphics) {
+    if (auto drawer = CreateFallbackDrawer()) {
+      immediate_drawer_ = std::move(drawer);
+      SetupOverlays(nullptr, immediate_drawer_.get());
+    }
+  } else if (vos::ui::Presenter* presenter = graphics->presenter()) {
+    if (auto drawer = graphics->CreateImmediateDrawer()) {
+      immediate_drawer_ = std::move(drawer);
+      immediate_drawer_->SetPresenter(presenter);
+      SetupOverlays(presenter, immediate_drawer_.get());
+    }
+    window_->SetPresenter(presenter);
+  }
+  return true;
+}
+
+void VosApp::SetupOverlays(vos::ui::Presenter* presenter, vos::ui::ImmediateDrawer* drawer) {
+  imgui_drawer_ = std::make_unique<vos::ui::ImGuiDrawer>(
+      window_.get(), 64, [this](ImFontAtlas* atlas) { OnSetupFonts(atlas); },
+      [this](ImGuiStyle* style) { OnSetupStyle(style); });
+  imgui_drawer_->SetPresenter(presenter);
+  imgui_drawer_->SetImmediateDrawer(drawer);
+  vos::ui::RegisterBind("bind_debug_overlay", "F3", "Toggle debug overlay", [this] { ToggleDebugOverlay(); });
+  vos::ui::RegisterBind("bind_console", "Backtick", "Toggle console overlay", [this] { ToggleConsoleOverlay(); });
+  vos::ui::RegisterBind("bind_settings", "F4", "Toggle settings overlay", [this] { ToggleSettingsOverlay(); });
+  vos::ui::RegisterBind("bind_achievements", "F7", "Toggle achievements overlay",
+                        [this] { ToggleAchievementsOverlay(); });
+  OnOverlaysCreated(imgui_drawer_.get());
+}
+
+void VosApp::UpdateDialogsOpen() {
+  dialogs_open_ = debug_overlay_ || console_ || settings_ || achievements_;
+}
+
+void VosApp::ToggleDebugOverlay() {
+  if (debug_overlay_)
+    debug_overlay_.reset();
+  else
+    debug_overlay_ = std::make_unique<vos::ui::DebugOverlayDialog>(imgui_drawer_.get(), frame_stats_provider_);
+  UpdateDialogsOpen();
+}
+
+void VosApp::ToggleConsoleOverlay() {
+  if (console_)
+    console_.reset();
+  else
+    console_ = std::make_unique<vos::ui::ConsoleDialog>(imgui_drawer_.get(), log_capture_sink_);
+  UpdateDialogsOpen();
+}
+
+void VosApp::ToggleSettingsOverlay() {
+  if (settings_)
+    settings_.reset();
+  else
+    settings_ = std::make_unique<vos::ui::SettingsDialog>(imgui_drawer_.get(), config_file_);
+  UpdateDialogsOpen();
+}
+
+void VosApp::ToggleAchievementsOverlay() {
+  if (achievements_)
+    achievements_.reset();
+  else
+    achievements_ = CreateAchievementsOverlay();
+  UpdateDialogsOpen();
+}
+
+std::unique_ptr<vos::ui::AchievementsOverlayDialog> VosApp::CreateAchievementsOverlay() {
+  if (!runtime_ || !runtime_->kernel_state() || !imgui_drawer_ || !immediate_drawer_) return nullptr;
+  return std::make_unique<vos::ui::AchievementsOverlayDialog>(imgui_drawer_.get(), immediate_drawer_.get(),
+                                                              runtime_.get(),
+                                                              runtime_->kernel_state()->achievement_manager());
+}
+
+std::shared_ptr<vos::ui::AchievementToastDialog> VosApp::CreateAchievementToast() {
+  if (!imgui_drawer_ || !immediate_drawer_ || !runtime_) return nullptr;
+  return std::make_shared<vos::ui::AchievementToastDialog>(imgui_drawer_.get());
+}
+
+void VosApp::FullscreenFlagChanged(std::string_view, std::string_view value) {
+  if (!window_) return;
+  window_->SetFullscreen(value == "1" || value == "yes" || value == "true");
+}
+
+// ---- Runtime construction and image loading ----
+
+std::unique_ptr<vos::Runtime> VosApp::CreateRuntime(const PathConfig& paths) {
+  return std::make_unique<vos::Runtime>(paths.game_data, paths.user_data, paths.update_data, paths.cache_root,
+                                        paths.metadata_root);
+}
+
+bool VosApp::ConstructRuntime(const PathConfig& paths) {
+  if (paths.game_data.empty()) {
+    const std::string message = "--game_data_root was not provided.";
+    Core()->error("{}", message);
+    ShowError(message);
+    return false;
+  }
+  std::filesystem::file_status status = vos::filesystem::QueryStatus(paths.game_data);
+  if (!std::filesystem::is_directory(status)) {
+    std::string message = fmt::format("--game_data_root does not exist: {}", paths.game_data.string());
+    Core()->error("{}", message);
+    ShowError(message);
+    return false;
+  }
+  game_folder_ = paths.game_data;
+  user_folder_ = paths.user_data;
+  update_folder_ = paths.update_data;
+  cache_folder_ = paths.cache_root;
+  metadata_folder_ = paths.metadata_root;
+
+  runtime_.reset();
+  runtime_ = CreateRuntime(paths);
+  runtime_->set_app_context(&app_context());
+  if (window_) runtime_->set_window(window_.get());
+  if (imgui_drawer_) runtime_->set_imgui_drawer(imgui_drawer_.get());
+
+  uint32_t setup = runtime_->Setup(image_info_, std::move(runtime_config_));
+  runtime_config_ = vos::RuntimeConfig{};
+  if (vos::StatusFailed(setup)) {
+    Core()->error("Runtime setup failed: {:08X}", setup);
+    return false;
+  }
+  if (image_info_.image_hook) image_info_.image_hook(runtime_->kernel_state());
+
+  std::string module = kEntryModule;
+  OnSelectEntryModule(module);
+  std::filesystem::path host_module = MapModulePath(game_folder_, module);
+  if (!std::filesystem::is_regular_file(vos::filesystem::QueryStatus(host_module))) {
+    std::string message = fmt::format("Entrypoint XEX not found: {}", host_module.string());
+    Core()->error("{}", message);
+    ShowError(message);
+    return false;
+  }
+  uint32_t load = runtime_->LoadXexImage(module);
+  if (vos::StatusFailed(load)) {
+    std::string message = fmt::format("Failed to load XEX ({}): {:08X}", module, load);
+    Core()->error("{}", message);
+    ShowError(message);
+    return false;
+  }
+  OnModuleLoaded();
+  if (image_info_.init_guest_heap == 1) {
+    if (!vos::kernel::crt::InitHeap(vos::cvar::FLAGS_voscrt_heap_size_mb, runtime_->memory())) {
+      Core()->error("Failed to initialize voscrt heap");
+      return false;
+    }
+  }
+  OnRuntimeReady();
+  return true;
+}
+
+bool VosApp::IsGameInputActive() {
+  if (!dialogs_open_.load()) return true;
+  return imgui_drawer_ ? !imgui_drawer_->WantsInput() : true;
+}
+
+// ---- Module launch, waiter thread, closing and teardown ----
+
+void VosApp::LaunchModule() {
+  app_context().CallInUIThreadDeferred([this] { LaunchStep(); });
+}
+
+void VosApp::LaunchStep() {
+  if (!achievement_toast_) achievement_toast_ = CreateAchievementToast();
+  vos::kernel::KernelState* kernel = runtime_ ? runtime_->kernel_state() : nullptr;
+  if (achievement_toast_ && !achievement_callback_id_ && kernel && kernel->achievement_manager()) {
+    std::weak_ptr<vos::ui::AchievementToastDialog> weak = achievement_toast_;
+    achievement_callback_id_ = kernel->achievement_manager()->RegisterNotificationCallback(
+        [weak](const vos::system::xam::AchievementEvent& event) {
+          if (auto toast = weak.lock()) toast->Show(event.label);
+        });
+  }
+  OnPreLaunch();
+  vos::kernel::object_ref<vos::kernel::XThread> thread;
+  if (runtime_) thread = runtime_->PrepareModuleLaunch();
+  if (!thread) {
+    Core()->error("Failed to launch module");
+    app_context().QuitFromUIThread();
+    return;
+  }
+  if (vos::system::GraphicsSystem* graphics = runtime_->graphics_system(); graphics && !cache_folder_.empty()) {
+    uint32_t title_id = kernel->title_id();
+    if (title_id != 0) {
+      Core()->info("Initializing shader storage for title {:08X}...", title_id);
+      graphics->InitializeShaderStorage(cache_folder_, title_id, true);
+    }
+  }
+  OnModuleThreadCreated(thread.get());
+  thread->Resume();
+  if (module_waiter_.joinable()) {
+    // One title per run: a second launch would lose track of the first waiter.
+    Core()->error("The title is already running; launch refused");
+    return;
+  }
+  module_waiter_ = std::thread(&VosApp::ModuleWaiterThread, this, std::move(thread));
+}
+
+void VosApp::ModuleWaiterThread(VosApp* app, vos::kernel::object_ref<vos::kernel::XThread> thread) {
+  thread->Wait(0, 0, false, nullptr);
+  app->OnModuleExited(thread.get());
+  Core()->info("Execution complete");
+  if (!app->shutting_down_.load()) {
+    vos::ui::WindowedAppContext* context = &app->app_context();
+    context->CallInUIThread([context] { context->QuitFromUIThread(); });
+  }
+  thread.reset();
+}
+
+std::function<void(PathConfig)> VosApp::MakeResumeCallback() {
+  return [this](PathConfig paths) {
+    if (shutting_down_.load()) return;
+    bool ok = false;
+    try {
+      ok = ConstructRuntime(paths);
+    } catch (const std::filesystem::filesystem_error& e) {
+      ok = ReportStartupError(e);
+    }
+    if (ok)
+      LaunchModule();
+    else
+      app_context().QuitFromUIThread();
+  };
+}
+
+void VosApp::OnClosing() {
+  Core()->info("Window closing, shutting down...");
+  shutting_down_ = true;
+  if (runtime_ && runtime_->kernel_state()) runtime_->kernel_state()->TerminateTitle();
+  Core()->info("Title terminated; hard-exiting process.");
+  vos::logging::FlushLogging();
+  std::_Exit(0);
+}
+
+void VosApp::OnResize(int, int) {
+  if (!window_) return;
+  int width = 0, height = 0;
+  window_->GetDrawableSize(&width, &height);
+  OnWindowResized(width, height);
+  OnSurfaceResized(width, height);
+}
+
+void VosApp::OnDpiChanged(float scale) { OnDpiScaleChanged(scale == 0 ? 1.0f : scale); }
+
+bool VosApp::OnKeyEvent(const vos::ui::KeyEvent& event) { return vos::ui::ProcessKeyEvent(event); }
+
+void VosApp::OnDestroy() {
+  OnShutdown();
+  vos::ui::UnregisterBind("bind_debug_overlay");
+  vos::ui::UnregisterBind("bind_console");
+  vos::ui::UnregisterBind("bind_settings");
+  vos::ui::UnregisterBind("bind_achievements");
+  if (achievement_callback_id_) {
+    if (runtime_ && runtime_->kernel_state() && runtime_->kernel_state()->achievement_manager())
+      runtime_->kernel_state()->achievement_manager()->UnregisterCallback(achievement_callback_id_);
+    achievement_callback_id_ = 0;
+  }
+  achievement_toast_.reset();
+  achievements_.reset();
+  settings_.reset();
+  console_.reset();
+  debug_overlay_.reset();
+  UpdateDialogsOpen();
+  if (imgui_drawer_) {
+    imgui_drawer_->SetPresenter(nullptr);
+    imgui_drawer_->SetImmediateDrawer(nullptr);
+    imgui_drawer_.reset();
+  }
+  if (immediate_drawer_) {
+    immediate_drawer_->SetPresenter(nullptr);
+    immediate_drawer_.reset();
+  }
+  if (runtime_) {
+    runtime_->set_window(nullptr);
+    runtime_->set_imgui_drawer(nullptr);
+  }
+  if (window_) window_->SetPresenter(nullptr);
+  if (module_waiter_.joinable()) {
+    if (module_waiter_.get_id() == std::this_thread::get_id())
+      Core()->error("Teardown from the module waiter thread; not joining itself");
+    else
+      module_waiter_.join();
+  }
+  if (fullscreen_callback_) {
+    vos::cvar::UnregisterChangeCallback(fullscreen_callback_);
+    fullscreen_callback_ = 0;
+  }
+  if (window_) {
+    window_->RemoveInputListener(this);
+    window_->RemoveListener(this);
+    window_.reset();
+  }
+  runtime_.reset();
+}
+
+}  // namespace ozu

@@ -1,0 +1,173 @@
+// The real program, run as a child process: start-up failures end with their message and exit code 1; a run
+// with --max_frames closes its window through the closing path and exits 0.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int exit_code = -1;
+  std::string output;  // stdout, stderr and the log file
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(OZU_BINARY_DIR) / "test-output" / "program" / info->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    game_ = dir_ / "game";
+    fs::create_directories(game_);
+    fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", game_ / "default.xex");
+  }
+
+  // Runs the program headless with its user data and log inside the test's folder.
+  Result Run(std::vector<std::string> args, bool default_gpu = true) {
+    std::string log = (dir_ / "log.txt").string();
+    std::string out = (dir_ / "out.txt").string();
+    std::ostringstream cmd;
+    cmd << "timeout -s KILL 60 " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --log_file=" << log;
+    bool user_given = false;
+    for (auto& a : args) user_given |= a.rfind("--user_data_root", 0) == 0;
+    if (!user_given) cmd << " --user_data_root=" << (dir_ / "user").string();
+    if (default_gpu) cmd << " --gpu_plugin=";
+    for (auto& a : args) cmd << " '" << a << "'";
+    cmd << " >" << out << " 2>&1";
+    int status = std::system(cmd.str().c_str());
+    Result r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (const std::string& file : {out, log}) {
+      std::ifstream in(file);
+      r.output += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return r;
+  }
+
+  static bool Has(const Result& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
+
+  fs::path dir_;
+  fs::path game_;
+};
+
+TEST_F(ProgramTest, MaxFramesClosesThroughTheClosingPathAndExitsZero) {
+  Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=20"});
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_TRUE(Has(r, "Window closing, shutting down...")) << r.output;
+  EXPECT_TRUE(Has(r, "Title terminated; hard-exiting process.")) << r.output;
+  EXPECT_FALSE(Has(r, "Execution complete")) << r.output;
+  // The title's default setting reached the profile and was saved when the title terminated? Only set values
+  // are saved; the default is not written.
+  EXPECT_FALSE(fs::exists(dir_ / "user" / "content" / "4F5A5201" / "profile" / "63E83FFF"));
+}
+
+TEST_F(ProgramTest, MaxFramesWithTheOpenGLPluginHeadless) {
+  Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=20", "--gpu_plugin=opengl"}, false);
+  if (Has(r, "Failed to create an OpenGL 3.3 core context")) GTEST_SKIP() << "no OpenGL here: " << r.output;
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_TRUE(Has(r, "Initializing shader storage for title 4F5A5201...")) << r.output;
+  EXPECT_TRUE(Has(r, "Title terminated; hard-exiting process.")) << r.output;
+  EXPECT_TRUE(fs::is_directory(dir_ / "user" / "cache" / "shaders" / "4F5A5201"));
+}
+
+struct FailureCase {
+  const char* name;
+  std::function<std::vector<std::string>(const fs::path& dir, const fs::path& game)> prepare;
+  std::function<std::string(const fs::path& dir, const fs::path& game)> expected;
+};
+
+TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
+  const std::vector<FailureCase> cases = {
+      {"no game folder flag", [](auto&, auto&) { return std::vector<std::string>{}; },
+       [](auto&, auto&) { return std::string("--game_data_root was not provided."); }},
+      {"empty game folder flag", [](auto&, auto&) { return std::vector<std::string>{"--game_data_root="}; },
+       [](auto&, auto&) { return std::string("--game_data_root was not provided."); }},
+      {"missing game folder",
+       [](const fs::path& d, auto&) { return std::vector<std::string>{"--game_data_root=" + (d / "nope").string()}; },
+       [](const fs::path& d, auto&) { return "--game_data_root does not exist: " + (d / "nope").string(); }},
+      {"a file in place of the game folder",
+       [](const fs::path& d, auto&) {
+         std::ofstream(d / "plain").put('x');
+         return std::vector<std::string>{"--game_data_root=" + (d / "plain").string()};
+       },
+       [](const fs::path& d, auto&) { return "--game_data_root does not exist: " + (d / "plain").string(); }},
+      {"no default.xex",
+       [](const fs::path&, const fs::path& g) {
+         fs::remove(g / "default.xex");
+         return std::vector<std::string>{"--game_data_root=" + g.string()};
+       },
+       [](auto&, const fs::path& g) { return "Entrypoint XEX not found: " + (g / "default.xex").string(); }},
+      {"default.xex is a folder",
+       [](const fs::path&, const fs::path& g) {
+         fs::remove(g / "default.xex");
+         fs::create_directory(g / "default.xex");
+         return std::vector<std::string>{"--game_data_root=" + g.string()};
+       },
+       [](auto&, const fs::path& g) { return "Entrypoint XEX not found: " + (g / "default.xex").string(); }},
+      {"short default.xex",
+       [](const fs::path&, const fs::path& g) {
+         fs::resize_file(g / "default.xex", 20);
+         return std::vector<std::string>{"--game_data_root=" + g.string()};
+       },
+       [](auto&, auto&) { return std::string("Failed to load XEX (game:\\default.xex): C000007B"); }},
+      {"corrupt default.xex",
+       [](const fs::path&, const fs::path& g) {
+         std::fstream f(g / "default.xex", std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(100);
+         f.put('\x5A');
+         return std::vector<std::string>{"--game_data_root=" + g.string()};
+       },
+       [](auto&, auto&) { return std::string("Failed to load XEX (game:\\default.xex): C0000221"); }},
+      {"a GPU plug-in that does not load",
+       [](const fs::path&, const fs::path& g) {
+         return std::vector<std::string>{"--game_data_root=" + g.string(), "--gpu_plugin=nonexistent"};
+       },
+       [](auto&, auto&) { return std::string("Failed to load GPU plugin 'nonexistent'. See log for details."); }},
+      {"user folder under a regular file",
+       [](const fs::path& d, const fs::path& g) {
+         std::ofstream(d / "blocker").put('x');
+         return std::vector<std::string>{"--game_data_root=" + g.string(),
+                                         "--user_data_root=" + (d / "blocker" / "user").string()};
+       },
+       [](const fs::path& d, auto&) { return "Filesystem error while starting: "; }},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(game_);
+    fs::create_directories(game_);
+    fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", game_ / "default.xex");
+    std::vector<std::string> args = c.prepare(dir_, game_);
+    bool gpu_given = false;
+    for (auto& a : args) gpu_given |= a.rfind("--gpu_plugin", 0) == 0;
+    Result r = Run(args, !gpu_given);
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(Has(r, c.expected(dir_, game_))) << r.output;
+    EXPECT_FALSE(Has(r, "Window closing")) << r.output;
+  }
+}
+
+TEST_F(ProgramTest, FilesystemErrorNamesThePath) {
+  std::ofstream(dir_ / "blocker").put('x');
+  Result r = Run({"--game_data_root=" + game_.string(), "--user_data_root=" + (dir_ / "blocker" / "user").string()});
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_TRUE(Has(r, "(path: " + (dir_ / "blocker").string())) << r.output;
+}
+
+TEST_F(ProgramTest, HeadlessMessageBoxesAreOnlyLogged) {
+  Result r = Run({});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(Has(r, "Message box (not shown): --game_data_root was not provided.")) << r.output;
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// The application frame in this process, on an offscreen window, with a fake runtime or a fake GPU plug-in
+// where the real ones are not what is under test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/image_constants.h"
+#include "app/ozu_recompiled_app.h"
+#include "support/guest_fixture.h"
+#include "vos/cvar/cvar.h"
+#include "vos/cvar/runtime_flags.h"
+#include "vos/kernel/kernel_state.h"
+#include "vos/profile/content_manager.h"
+#include "vos/profile/user_profile.h"
+#include "vos/ui/binds.h"
+#include "vos/ui/presenter.h"
+#include "vos/ui/windowed_app_context.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ozu::PathConfig;
+using ozu::test::LogCapture;
+
+// Setup and image loading answer with chosen statuses; the console path given to the loader is kept.
+class FakeRuntime : public vos::Runtime {
+ public:
+  FakeRuntime(const PathConfig& p, uint32_t setup, uint32_t load)
+      : Runtime(p.game_data, p.user_data, p.update_data, p.cache_root, p.metadata_root),
+        setup_status(setup),
+        load_status(load) {}
+  uint32_t Setup(const vos::PPCImageInfo&, vos::RuntimeConfig&&) override { return setup_status; }
+  uint32_t LoadXexImage(std::string_view path) override {
+    loaded_path = std::string(path);
+    return load_status;
+  }
+  uint32_t setup_status, load_status;
+  std::string loaded_path;
+};
+
+// A plug-in with a presenter and a drawer but no device, so overlays and binds exist without a GPU.
+class FakeGraphicsSystem : public vos::system::GraphicsSystem, public vos::ui::Presenter {
+ public:
+  class Drawer : public vos::ui::ImmediateDrawer {
+    void BeginOverlayFrame() override {}
+    void RenderOverlay(ImDrawData*) override {}
+  };
+  const std::string& name() const override { return name_; }
+  bool has_gpu() const override { return false; }
+  bool MakeContextCurrent() override { return false; }
+  void ReleaseContext() override {}
+  void Present() override {}
+  void GetDrawableSize(int* w, int* h) const override { *w = *h = 0; }
+  uint32_t SetupPresentation(vos::ui::WindowedAppContext&) override { return presentation_status; }
+  vos::ui::Presenter* presenter() override { return this; }
+  std::unique_ptr<vos::ui::ImmediateDrawer> CreateImmediateDrawer() override { return std::make_unique<Drawer>(); }
+  void SetWindow(vos::ui::Window*) override {}
+  void SetUIDrawer(vos::ui::UIDrawer*) override {}
+  uint32_t presentation_status = 0;
+  std::string name_ = "fake";
+};
+
+class TestApp : public ozu::OzuRecompiledApp {
+ public:
+  using OzuRecompiledApp::OzuRecompiledApp;
+  using VosApp::ConstructRuntime;
+  bool use_fake_runtime = false;
+  uint32_t setup_status = 0, load_status = 0;
+  std::string module_override;
+  std::unique_ptr<FakeGraphicsSystem> graphics;
+  FakeRuntime* fake = nullptr;
+
+  void OnConfigureRuntime(vos::RuntimeConfig& config) override {
+    if (graphics) config.graphics_system = std::move(graphics);
+  }
+  void OnSelectEntryModule(std::string& module) override {
+    if (!module_override.empty()) module = module_override;
+  }
+  void OnRuntimeReady() override {
+    if (!use_fake_runtime) OzuRecompiledApp::OnRuntimeReady();
+  }
+
+ protected:
+  std::unique_ptr<vos::Runtime> CreateRuntime(const PathConfig& paths) override {
+    if (!use_fake_runtime) return OzuRecompiledApp::CreateRuntime(paths);
+    auto runtime = std::make_unique<FakeRuntime>(paths, setup_status, load_status);
+    fake = runtime.get();
+    return runtime;
+  }
+};
+
+class VosAppTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    vos::cvar::FLAGS_headless = true;
+    context_ = new vos::ui::SDLWindowedAppContext();
+    ASSERT_TRUE(context_->Initialize());
+  }
+  static void TearDownTestSuite() {
+    delete context_;
+    context_ = nullptr;
+  }
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(OZU_BINARY_DIR) / "test-output" / "vos_app" / info->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "game");
+    vos::cvar::SetFlag("gpu_plugin", "");
+    vos::cvar::SetFlag("fullscreen", "false");
+    app_ = std::make_unique<TestApp>(*context_);
+  }
+  void TearDown() override {
+    app_->OnDestroy();
+    app_.reset();
+    context_->ExecutePendingFunctionsFromUIThread();
+  }
+  PathConfig Paths() {
+    PathConfig p;
+    p.game_data = dir_ / "game";
+    p.user_data = dir_ / "user";
+    p.cache_root = dir_ / "user" / "cache";
+    p.config_file = dir_ / "ozu_recompiled.toml";
+    return p;
+  }
+
+  static vos::ui::SDLWindowedAppContext* context_;
+  fs::path dir_;
+  std::unique_ptr<TestApp> app_;
+};
+vos::ui::SDLWindowedAppContext* VosAppTest::context_ = nullptr;
+
+TEST_F(VosAppTest, RuntimeSetupStatusBoundary) {
+  app_->use_fake_runtime = true;
+  std::ofstream(dir_ / "game" / "default.xex").put('x');
+  {
+    LogCapture log;
+    app_->setup_status = 0x40000000;
+    EXPECT_FALSE(app_->ConstructRuntime(Paths()));
+    EXPECT_TRUE(log.Contains("Runtime setup failed: 40000000"));
+    EXPECT_FALSE(log.Contains("Message box"));  // no message box for this one
+  }
+  {
+    LogCapture log;
+    app_->setup_status = 0x3FFFFFFF;
+    EXPECT_TRUE(app_->ConstructRuntime(Paths()));
+    EXPECT_FALSE(log.Contains("Runtime setup failed"));
+    EXPECT_EQ(app_->fake->loaded_path, "game:\\default.xex");
+  }
+}
+
+TEST_F(VosAppTest, LoadFailureShowsTheConsolePathAndStatus) {
+  app_->use_fake_runtime = true;
+  app_->load_status = 0xC000007B;
+  std::ofstream(dir_ / "game" / "default.xex").put('x');
+  LogCapture log;
+  EXPECT_FALSE(app_->ConstructRuntime(Paths()));
+  EXPECT_TRUE(log.Contains("Failed to load XEX (game:\\default.xex): C000007B"));
+  EXPECT_TRUE(log.Contains("Message box (not shown): Failed to load XEX"));
+}
+
+TEST_F(VosAppTest, DriveFormModulePathLoadsTheHostFileButPassesTheConsoleForm) {
+  app_->use_fake_runtime = true;
+  app_->module_override = "d:\\media\\start.xex";
+  fs::create_directories(dir_ / "game" / "media");
+  std::ofstream(dir_ / "game" / "media" / "start.xex").put('x');
+  EXPECT_TRUE(app_->ConstructRuntime(Paths()));
+  EXPECT_EQ(app_->fake->loaded_path, "d:\\media\\start.xex");
+}
+
+TEST(ModulePathTest, Mapping) {
+  const fs::path game = "/g";
+  struct Case {
+    const char* module;
+    fs::path host;
+  } cases[] = {
+      {"game:\\default.xex", "/g/default.xex"},
+      {"game:\\a\\b.xex", "/g/a/b.xex"},
+      {"d:\\folder\\file", "/g/folder/file"},
+      {"game:", "/g/game:"},  // five characters: not stripped
+      {"d:", "/g/"},          // two characters or fewer: empty relative path
+      {"other\\x", "/g/other/x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ozu::MapModulePath(game, c.module), c.host) << c.module;
+}
+
+TEST_F(VosAppTest, WindowHasTheTitleAndFullscreenFollowsTheFlagText) {
+  ASSERT_TRUE(app_->SetupPresentation());
+  ASSERT_NE(app_->window(), nullptr);
+  EXPECT_EQ(app_->window()->title(), "ozu_recompiled [quendra-v0.10.0-Release]");
+  EXPECT_EQ(app_->imgui_drawer(), nullptr);  // no plug-in: no overlays
+  struct {
+    const char* text;
+    bool fullscreen;
+  } cases[] = {{"yes", true}, {"True", false}, {"1", true}, {"on", false}, {"true", true}, {"TRUE", false},
+               {"yes ", false}};
+  for (auto& c : cases) {
+    vos::cvar::SetFlag("fullscreen", c.text);  // through the change callback
+    EXPECT_EQ(app_->window()->fullscreen(), c.fullscreen) << c.text;
+  }
+}
+
+TEST_F(VosAppTest, PresentationSetupFailureStatus) {
+  app_->graphics = std::make_unique<FakeGraphicsSystem>();
+  app_->graphics->presentation_status = 0x40000000;
+  LogCapture log;
+  EXPECT_FALSE(app_->SetupPresentation());
+  EXPECT_TRUE(log.Contains("Graphics presentation setup failed: 40000000"));
+  EXPECT_EQ(app_->window(), nullptr);
+}
+
+TEST_F(VosAppTest, UnknownPluginFails) {
+  vos::cvar::SetFlag("gpu_plugin", "nonexistent");
+  LogCapture log;
+  EXPECT_FALSE(app_->SetupPresentation());
+  EXPECT_TRUE(log.Contains("Failed to load GPU plugin 'nonexistent'. See log for details."));
+  vos::cvar::SetFlag("gpu_plugin", "");
+}
+
+TEST_F(VosAppTest, BindsToggleTheOverlayDialogs) {
+  app_->graphics = std::make_unique<FakeGraphicsSystem>();
+  ASSERT_TRUE(app_->SetupPresentation());
+  ASSERT_NE(app_->imgui_drawer(), nullptr);
+  auto press = [](const char* key) {
+    vos::ui::KeyEvent e;
+    e.key = key;
+    return vos::ui::ProcessKeyEvent(e);
+  };
+  EXPECT_TRUE(press("F3"));
+  EXPECT_TRUE(app_->has_debug_overlay());
+  EXPECT_TRUE(press("F3"));
+  EXPECT_FALSE(app_->has_debug_overlay());
+
+  EXPECT_TRUE(press("Backtick"));
+  EXPECT_TRUE(app_->has_console());
+  EXPECT_TRUE(press("F4"));
+  EXPECT_TRUE(app_->has_settings());
+  EXPECT_TRUE(press("F7"));  // before the runtime exists: nothing to show
+  EXPECT_FALSE(app_->has_achievements());
+
+  // A held key's repeats do not toggle again.
+  vos::ui::KeyEvent repeat;
+  repeat.key = "Backtick";
+  repeat.repeat = true;
+  EXPECT_FALSE(vos::ui::ProcessKeyEvent(repeat));
+  EXPECT_TRUE(app_->has_console());
+
+  app_->OnDestroy();
+  EXPECT_FALSE(vos::ui::IsBindRegistered("bind_debug_overlay"));
+  EXPECT_FALSE(vos::ui::IsBindRegistered("bind_achievements"));
+  EXPECT_FALSE(app_->has_console());
+  EXPECT_EQ(app_->window(), nullptr);
+}
+
+// The real runtime on a copy of the built game data: the title's default profile setting.
+class TitleSettingTest : public VosAppTest {
+ protected:
+  void SetUp() override {
+    VosAppTest::SetUp();
+    fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", dir_ / "game" / "default.xex");
+  }
+};
+
+TEST_F(TitleSettingTest, WithoutASavedCopyTheProfileAnswersTheDefault) {
+  ASSERT_TRUE(app_->ConstructRuntime(Paths()));
+  auto* setting = app_->runtime()->kernel_state()->user_profile()->GetSetting(ozu::kTitleSettingId);
+  ASSERT_NE(setting, nullptr);
+  EXPECT_EQ(setting->type, 6);
+  EXPECT_EQ(setting->size, 8u);
+  EXPECT_TRUE(setting->is_set);
+  std::vector<uint8_t> expected(48, 0);
+  expected[3] = 2;
+  expected[19] = 2;
+  const uint8_t one[] = {0x3F, 0x80, 0x00, 0x00};
+  std::copy(one, one + 4, expected.begin() + 4);
+  std::copy(one, one + 4, expected.begin() + 8);
+  EXPECT_EQ(setting->Serialize(), expected);
+}
+
+TEST_F(TitleSettingTest, ASavedCopyWinsOverTheDefault) {
+  // The content folder depends on the title id, which is known once the image is loaded; write the file where
+  // the content manager will look.
+  fs::path folder = dir_ / "user" / "content" / "4F5A5201" / "profile";
+  fs::create_directories(folder);
+  std::vector<uint8_t> saved = {9, 8, 7};
+  std::ofstream(folder / "63E83FFF", std::ios::binary).write(reinterpret_cast<const char*>(saved.data()), 3);
+  ASSERT_TRUE(app_->ConstructRuntime(Paths()));
+  EXPECT_EQ(app_->runtime()->kernel_state()->content_manager()->ResolveGameUserContentPath(), folder);
+  auto* setting = app_->runtime()->kernel_state()->user_profile()->GetSetting(ozu::kTitleSettingId);
+  ASSERT_NE(setting, nullptr);
+  EXPECT_EQ(setting->Serialize(), saved);
+}
+
+TEST_F(TitleSettingTest, TerminateTitleSavesWrittenSettings) {
+  ASSERT_TRUE(app_->ConstructRuntime(Paths()));
+  auto* kernel = app_->runtime()->kernel_state();
+  kernel->user_profile()->WriteSetting(ozu::kTitleSettingId, {1, 2, 3, 4});
+  EXPECT_EQ(kernel->user_profile()->pending_writes(), 1u);
+  kernel->TerminateTitle();
+  EXPECT_EQ(kernel->user_profile()->pending_writes(), 0u);
+  std::ifstream in(kernel->content_manager()->ResolveGameUserContentPath() / "63E83FFF", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, std::string("\x01\x02\x03\x04", 4));
+}
+
+TEST(BinarySettingTest, SerialisesIntoAReply) {
+  using vos::system::xam::ByteStream;
+  using vos::system::xam::UserProfile;
+  std::vector<uint8_t> buffer(64, 0xEE);
+  uint8_t header[16];
+  {
+    std::fill(std::begin(header), std::end(header), 0xAA);
+    ByteStream stream(0x40001000, buffer.data(), buffer.size());
+    UserProfile::BinarySetting empty(ozu::kTitleSettingId, {});
+    empty.Append(header, &stream);
+    EXPECT_EQ(header[0], 6);
+    for (int i = 8; i < 16; ++i) EXPECT_EQ(header[i], 0) << i;
+    EXPECT_EQ(stream.offset(), 0u);
+  }
+  {
+    ByteStream stream(0x40001000, buffer.data(), buffer.size());
+    uint8_t skip[4] = {};
+    stream.Write(skip, 4);
+    UserProfile::BinarySetting setting(ozu::kTitleSettingId, std::vector<uint8_t>(48, 0x11));
+    setting.Append(header, &stream);
+    EXPECT_EQ(header[0], 6);
+    EXPECT_EQ((std::vector<uint8_t>(header + 8, header + 16)),
+              (std::vector<uint8_t>{0, 0, 0, 48, 0x40, 0x00, 0x10, 0x04}));
+    EXPECT_EQ(stream.offset(), 52u);
+    EXPECT_EQ(buffer[4], 0x11);
+  }
+  {
+    UserProfile::BinarySetting setting(1, std::vector<uint8_t>(48, 0));
+    setting.is_set = false;
+    setting.Deserialize({5, 6});
+    EXPECT_TRUE(setting.is_set);
+    EXPECT_EQ(setting.Serialize(), (std::vector<uint8_t>{5, 6}));
+  }
+}
+
+}  // namespace

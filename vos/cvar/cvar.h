@@ -1,0 +1,153 @@
+// Configuration flags: one registry fed, in rising precedence, by the `.toml` configuration file, the environment
+// and the command line. Flags are defined with VOS_DEFINE_* and read through their `FLAGS_` storage.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vos::cvar {
+
+// Value kinds; the kind decides how the configuration file writes the value back.
+enum FlagType : int {
+  kFlagBool = 1,
+  kFlagInt32 = 2,
+  kFlagUint32 = 3,
+  kFlagDouble = 4,
+  kFlagPath = 5,
+  kFlagString = 6,
+};
+
+// 0: may change while running (change callbacks fire); 1: read once at start-up.
+enum FlagLifecycle : int { kLifecycleLive = 0, kLifecycleStartup = 1 };
+
+using ChangeCallback = std::function<void(std::string_view name, std::string_view value)>;
+
+struct FlagEntry {
+  std::string name;
+  int type = kFlagString;
+  std::string category;
+  std::string description;
+  // Stores a value given as text; false when the text is not a valid value.
+  std::function<bool(std::string_view)> setter;
+  // The current value as text.
+  std::function<std::string()> getter;
+  ChangeCallback on_change;
+  int lifecycle = kLifecycleLive;
+};
+
+struct FlagInfo {
+  std::string name;
+  int type;
+  std::string category;
+  std::string description;
+  std::string value;
+  std::string default_value;
+};
+
+// Adds a flag; false when the name is taken.
+bool RegisterFlag(FlagEntry entry);
+void UnregisterFlag(std::string_view name);
+
+// Parses `--name=value` (and `--name` for a true boolean); anything else is positional and returned in order (an
+// empty argument stays an empty string). `--` ends the flags. Unknown flags are reported on stderr and ignored.
+std::vector<std::string> Init(int argc, char** argv);
+std::vector<std::string> Init(const std::vector<std::string>& args);
+// Applies environment variables named `OZU_<flag name>` to flags the command line did not set.
+void ApplyEnvironment();
+// Loads a TOML file: every key (at any table depth) that names a flag sets it, unless the environment or the
+// command line already did. False when the file cannot be parsed (the reason is logged).
+bool LoadConfig(const std::filesystem::path& path);
+// Writes every flag into the TOML file under a table named after its category, keeping the file's other tables.
+bool SaveConfig(const std::filesystem::path& path);
+
+// Sets a flag from text and runs its change callbacks; false for an unknown flag or an invalid value.
+bool SetFlag(std::string_view name, std::string_view value);
+std::optional<std::string> GetFlag(std::string_view name);
+std::vector<FlagInfo> ListFlags();
+
+// Registers a callback run after the flag changes; returns an id for UnregisterChangeCallback.
+int RegisterChangeCallback(std::string_view name, ChangeCallback callback);
+void UnregisterChangeCallback(int id);
+
+// Forgets where values came from (tests run several start-ups in one process).
+void ResetSourcesForTesting();
+
+// Boolean text rule shared by the flags and their callbacks: exactly "1", "yes" or "true" is true.
+bool ParseBoolText(std::string_view text);
+
+// Keeps a flag registered from static initialisation until process exit.
+class FlagRegistrar {
+ public:
+  explicit FlagRegistrar(FlagEntry entry);
+  ~FlagRegistrar();
+  FlagRegistrar(const FlagRegistrar&) = delete;
+  FlagRegistrar& operator=(const FlagRegistrar&) = delete;
+
+ private:
+  std::string name_;
+};
+
+// Typed storage helpers used by the definition macros.
+FlagEntry MakeBoolFlag(const char* name, bool* storage, const char* category, const char* description);
+FlagEntry MakeInt32Flag(const char* name, int32_t* storage, const char* category, const char* description);
+FlagEntry MakeUint32Flag(const char* name, uint32_t* storage, const char* category, const char* description);
+FlagEntry MakeDoubleFlag(const char* name, double* storage, const char* category, const char* description);
+FlagEntry MakeStringFlag(const char* name, std::string* storage, int type, const char* category,
+                         const char* description);
+
+// String flags may be written by the settings overlay while another thread reads them; read them through this.
+std::string ReadString(const std::string& storage);
+void WriteString(std::string& storage, std::string_view text);
+
+}  // namespace vos::cvar
+
+#define VOS_DEFINE_bool(name, value, category, description)                                             \
+  namespace vos::cvar {                                                                                 \
+  bool FLAGS_##name = value;                                                                            \
+  static FlagRegistrar flag_registrar_##name(MakeBoolFlag(#name, &FLAGS_##name, category, description)); \
+  }
+#define VOS_DEFINE_int32(name, value, category, description)                                               \
+  namespace vos::cvar {                                                                                    \
+  int32_t FLAGS_##name = value;                                                                            \
+  static FlagRegistrar flag_registrar_##name(MakeInt32Flag(#name, &FLAGS_##name, category, description)); \
+  }
+#define VOS_DEFINE_uint32(name, value, category, description)                                               \
+  namespace vos::cvar {                                                                                     \
+  uint32_t FLAGS_##name = value;                                                                            \
+  static FlagRegistrar flag_registrar_##name(MakeUint32Flag(#name, &FLAGS_##name, category, description)); \
+  }
+#define VOS_DEFINE_string(name, value, category, description)                                      \
+  namespace vos::cvar {                                                                            \
+  std::string FLAGS_##name = value;                                                                \
+  static FlagRegistrar flag_registrar_##name(                                                      \
+      MakeStringFlag(#name, &FLAGS_##name, ::vos::cvar::kFlagString, category, description));      \
+  }
+#define VOS_DEFINE_path(name, value, category, description)                                   \
+  namespace vos::cvar {                                                                       \
+  std::string FLAGS_##name = value;                                                           \
+  static FlagRegistrar flag_registrar_##name(                                                 \
+      MakeStringFlag(#name, &FLAGS_##name, ::vos::cvar::kFlagPath, category, description));   \
+  }
+
+#define VOS_DECLARE_bool(name) \
+  namespace vos::cvar {        \
+  extern bool FLAGS_##name;    \
+  }
+#define VOS_DECLARE_int32(name) \
+  namespace vos::cvar {         \
+  extern int32_t FLAGS_##name;  \
+  }
+#define VOS_DECLARE_uint32(name) \
+  namespace vos::cvar {          \
+  extern uint32_t FLAGS_##name;  \
+  }
+#define VOS_DECLARE_string(name)    \
+  namespace vos::cvar {             \
+  extern std::string FLAGS_##name;  \
+  }
+#define VOS_DECLARE_path(name) VOS_DECLARE_string(name)

@@ -1,0 +1,16 @@
+#include "vos/cvar/runtime_flags.h"
+
+VOS_DEFINE_path(game_data_root, "", "Storage", "Folder holding the game's image default.xex and its data files");
+VOS_DEFINE_path(user_data_root, "", "Storage", "Folder for saved settings, profiles and the cache (default: the "
+                "user data folder's ozu_recompiled)");
+VOS_DEFINE_path(update_data_root, "", "Storage", "Folder of title update data (optional)");
+VOS_DEFINE_path(cache_root, "", "Storage", "Folder for caches (default: the user data folder's cache)");
+VOS_DEFINE_path(metadata_root, "", "Storage", "Folder of title metadata (optional)");
+VOS_DEFINE_path(log_file, "", "Logging", "Log file; empty writes logs/ozu_recompiled.log beside the executable");
+VOS_DEFINE_string(log_level, "info", "Logging", "Log level: trace, debug, info, warning, error, critical or off");
+VOS_DEFINE_bool(log_verbose, false, "Logging", "Log everything (turns the level info into trace)");
+VOS_DEFINE_bool(fullscreen, false, "Display", "Start in full screen");
+VOS_DEFINE_uint32(voscrt_heap_size_mb, 256, "Memory", "Size of the title's C runtime heap in MiB");
+VOS_DEFINE_uint32(max_frames, 0, "Testing", "Close the window after this many presented frames (0 = never)");
+VOS_DEFINE_bool(headless, false, "Testing", "Run without a display: offscreen video, dummy audio, message boxes "
+                "logged only");

@@ -1,0 +1,48 @@
+#include "vos/kernel/crt_startup.h"
+
+#include "vos/crt/startup.h"
+#include "vos/cvar/runtime_flags.h"
+#include "vos/logging/logging.h"
+#include "vos/memory/guest_heap.h"
+#include "vos/memory/guest_layout.h"
+#include "vos/memory/guest_memory.h"
+#include "vos/ppc/guest_call.h"
+
+namespace vos::kernel::crt {
+namespace {
+
+GuestHeap g_title_heap;
+
+// The title's main thread starts here. `main` is the game function registered under that name.
+void CrtStartup(PPCContext& ctx) {
+  if (!InitHeap(cvar::FLAGS_voscrt_heap_size_mb, ActiveGuestMemory())) {
+    logging::Core()->critical("Failed to initialize voscrt heap");
+    return;
+  }
+  vos::crt::RunStaticInitializers(ctx);
+  uint32_t main_address = FunctionRegistry::Get().AddressOf("main");
+  if (!main_address) {
+    logging::Core()->critical("The title has no main function");
+    return;
+  }
+  CallGuest(ctx, main_address);
+  vos::crt::RunAtexit(ctx);
+}
+
+}  // namespace
+
+bool InitHeap(uint32_t size_mb, GuestMemory* memory) {
+  uint64_t bytes = uint64_t(size_mb) << 20;
+  if (!memory || bytes == 0 || bytes > layout::kHeapLimit - layout::kHeapBase) return false;
+  if (!g_title_heap.Initialize(*memory, layout::kHeapBase, uint32_t(bytes))) return false;
+  SetActiveGuestHeap(&g_title_heap);
+  return true;
+}
+
+GuestHeap* TitleHeap() { return &g_title_heap; }
+
+uint32_t StartupEntryAddress() { return GuestAddressOf<&CrtStartup>(); }
+
+VOS_LIBRARY_FUNCTION("_crt_startup", CrtStartup);
+
+}  // namespace vos::kernel::crt

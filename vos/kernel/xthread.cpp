@@ -1,0 +1,83 @@
+#include "vos/kernel/xthread.h"
+
+#include <xmmintrin.h>
+
+#include <cstring>
+
+#include "vos/kernel/kernel_state.h"
+#include "vos/logging/logging.h"
+#include "vos/memory/guest_memory.h"
+#include "vos/ppc/guest_call.h"
+
+namespace vos::kernel {
+namespace {
+thread_local XThread* t_current = nullptr;
+std::atomic<uint32_t> g_next_thread_id{1};
+}  // namespace
+
+XThread* XThread::Current() { return t_current; }
+
+object_ref<XThread> XThread::Create(KernelState* kernel_state, uint32_t stack_size, uint32_t entry,
+                                    uint32_t parameter, bool suspended) {
+  if (stack_size == 0) stack_size = kDefaultStackSize;
+  stack_size = (stack_size + 0xFFF) & ~0xFFFu;
+  // One guard page below the stack, the thread block above it.
+  uint32_t region = kernel_state->AllocateStackRegion(stack_size + 0x2000);
+  if (!region) {
+    logging::Core()->error("No guest stack of {} bytes for a new thread", stack_size);
+    return {};
+  }
+  object_ref<XThread> thread(new XThread(kernel_state));
+  XThread* t = thread.get();
+  t->thread_id_ = g_next_thread_id.fetch_add(1);
+  t->entry_ = entry;
+  t->parameter_ = parameter;
+  t->stack_limit_ = region + 0x1000;
+  t->stack_base_ = t->stack_limit_ + stack_size;
+  t->thread_block_ = t->stack_base_;
+  t->suspend_count_ = suspended ? 1 : 0;
+
+  auto* block = GuestToHost<ThreadBlock>(t->thread_block_);
+  std::memset(block, 0, sizeof(ThreadBlock));
+  block->thread_id = t->thread_id_;
+  block->stack_base = t->stack_base_;
+  block->stack_limit = t->stack_limit_;
+
+  t->context_ = std::make_unique<PPCContext>();
+  PPCContext& ctx = *t->context_;
+  std::memset(&ctx, 0, sizeof(ctx));
+  ctx.r1.u64 = t->stack_base_ - 0x100;  // leaves the caller's linkage area above the first frame
+  ctx.r13.u64 = t->thread_block_;
+  ctx.r3.u64 = parameter;
+  ctx.fpscr = _mm_getcsr();
+
+  t->Retain();  // the running thread's own reference
+  std::thread([t] {
+    t->Run();
+    t->Release();
+  }).detach();
+  return thread;
+}
+
+XThread::~XThread() = default;
+
+uint32_t XThread::Resume(uint32_t* previous) {
+  std::lock_guard guard(suspend_lock_);
+  if (previous) *previous = suspend_count_;
+  if (suspend_count_ > 0 && --suspend_count_ == 0) suspend_cv_.notify_all();
+  return 0;
+}
+
+void XThread::Run() {
+  {
+    std::unique_lock lock(suspend_lock_);
+    suspend_cv_.wait(lock, [&] { return suspend_count_ == 0; });
+  }
+  t_current = this;
+  PPCContext& ctx = *context_;
+  CallIndirect(ctx, g_guest_base, entry_);
+  t_current = nullptr;
+  Signal();
+}
+
+}  // namespace vos::kernel

@@ -1,0 +1,70 @@
+// A guest thread: a host thread with its own register record, a guest stack in the stack region and a thread
+// block that r13 points at.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "vos/base/byte_order.h"
+#include "vos/kernel/xobject.h"
+#include "vos/ppc/ppc_context.h"
+
+namespace vos::kernel {
+
+// The block r13 points at while a guest thread runs (our own layout; guest code reads it through the kernel).
+struct ThreadBlock {
+  /* 0x00 */ be<uint32_t> tls_address;
+  /* 0x04 */ be<uint32_t> thread_id;
+  /* 0x08 */ be<uint32_t> stack_base;   // highest address + 1
+  /* 0x0C */ be<uint32_t> stack_limit;  // lowest address
+  /* 0x10 */ be<uint32_t> processor;
+  /* 0x14 */ uint8_t reserved[0xEC];
+};
+static_assert(sizeof(ThreadBlock) == 0x100);
+static_assert(offsetof(ThreadBlock, thread_id) == 0x04);
+static_assert(offsetof(ThreadBlock, stack_base) == 0x08);
+static_assert(offsetof(ThreadBlock, stack_limit) == 0x0C);
+static_assert(offsetof(ThreadBlock, processor) == 0x10);
+
+class XThread : public XObject {
+ public:
+  static constexpr uint32_t kDefaultStackSize = 256 * 1024;
+
+  // A thread that runs guest code at `entry` with r3 = `parameter`; suspended until Resume when asked.
+  // Null when its stack cannot be had.
+  static object_ref<XThread> Create(KernelState* kernel_state, uint32_t stack_size, uint32_t entry,
+                                    uint32_t parameter, bool suspended);
+  ~XThread() override;
+
+  // Returns 0; the previous suspend count goes to `previous` when given.
+  uint32_t Resume(uint32_t* previous = nullptr);
+  uint32_t thread_id() const { return thread_id_; }
+  PPCContext& context() { return *context_; }
+  uint32_t stack_base() const { return stack_base_; }
+  uint32_t stack_limit() const { return stack_limit_; }
+  uint32_t thread_block() const { return thread_block_; }
+  bool exited() { return signalled(); }
+
+  // The guest thread running on this host thread, or null.
+  static XThread* Current();
+
+ private:
+  XThread(KernelState* kernel_state) : XObject(kernel_state) {}
+  void Run();
+
+  uint32_t thread_id_ = 0;
+  uint32_t entry_ = 0;
+  uint32_t parameter_ = 0;
+  uint32_t stack_limit_ = 0;
+  uint32_t stack_base_ = 0;
+  uint32_t thread_block_ = 0;
+  std::unique_ptr<PPCContext> context_;
+  std::mutex suspend_lock_;
+  std::condition_variable suspend_cv_;
+  uint32_t suspend_count_ = 0;
+};
+
+}  // namespace vos::kernel

@@ -1,0 +1,110 @@
+#include "vos/profile/user_profile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "vos/base/byte_order.h"
+#include "vos/filesystem/filesystem.h"
+#include "vos/logging/logging.h"
+#include "vos/profile/content_manager.h"
+
+namespace vos::system::xam {
+
+bool ByteStream::Write(const void* bytes, size_t count) {
+  if (count > size_ - offset_) return false;
+  std::memcpy(data_ + offset_, bytes, count);
+  offset_ += count;
+  return true;
+}
+
+void UserProfile::BinarySetting::Append(uint8_t* header, ByteStream* stream) {
+  header[0] = type;
+  if (value.empty()) {
+    std::memset(header + 8, 0, 8);
+    return;
+  }
+  StoreBE<uint32_t>(header + 8, uint32_t(value.size()));
+  StoreBE<uint32_t>(header + 12, stream->absolute_offset());
+  stream->Write(value.data(), value.size());
+}
+
+void UserProfile::BinarySetting::Deserialize(std::vector<uint8_t> data) {
+  if (value.capacity() >= data.size()) {
+    value.assign(data.begin(), data.end());  // reuses the buffer
+  } else {
+    value = std::move(data);
+  }
+  is_set = true;
+}
+
+void UserProfile::AddSetting(std::unique_ptr<Setting> setting) {
+  std::lock_guard guard(lock_);
+  uint32_t id = setting->setting_id;
+  settings_[id] = std::move(setting);
+}
+
+UserProfile::Setting* UserProfile::GetSetting(uint32_t id) {
+  std::lock_guard guard(lock_);
+  auto it = settings_.find(id);
+  if (it != settings_.end()) return it->second.get();
+  if (!content_) return nullptr;
+  std::filesystem::path path = content_->ResolveGameUserContentPath() / fmt::format("{:08X}", id);
+  if (!filesystem::PathExists(path)) return nullptr;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto setting = std::make_unique<BinarySetting>(id, std::move(data));
+  Setting* raw = setting.get();
+  settings_[id] = std::move(setting);
+  return raw;
+}
+
+bool UserProfile::WriteSetting(uint32_t id, std::vector<uint8_t> data) {
+  std::lock_guard guard(lock_);
+  Setting* setting = GetSetting(id);
+  if (!setting) {
+    settings_[id] = std::make_unique<BinarySetting>(id, std::move(data));
+  } else {
+    setting->Deserialize(std::move(data));
+  }
+  if (std::find(dirty_.begin(), dirty_.end(), id) == dirty_.end()) dirty_.push_back(id);
+  return true;
+}
+
+bool UserProfile::Flush() {
+  std::lock_guard guard(lock_);
+  if (dirty_.empty() || !content_) return true;
+  std::filesystem::path folder = content_->ResolveGameUserContentPath();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  bool ok = true;
+  std::vector<uint32_t> still_dirty;
+  for (uint32_t id : dirty_) {
+    auto it = settings_.find(id);
+    if (it == settings_.end()) continue;
+    std::vector<uint8_t> data = it->second->Serialize();
+    std::filesystem::path path = folder / fmt::format("{:08X}", id);
+    std::filesystem::path temp = path;
+    temp += ".tmp";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    out.close();
+    if (out) std::filesystem::rename(temp, path, ec);
+    if (!out || ec) {
+      logging::Core()->error("Failed to save profile setting {:08X} to {}", id, path.string());
+      still_dirty.push_back(id);
+      ok = false;
+    }
+  }
+  dirty_ = std::move(still_dirty);
+  return ok;
+}
+
+size_t UserProfile::pending_writes() {
+  std::lock_guard guard(lock_);
+  return dirty_.size();
+}
+
+}  // namespace vos::system::xam

@@ -1,0 +1,126 @@
+#include "vos/runtime/runtime.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "vos/kernel/crt_startup.h"
+#include "vos/kernel/kernel_state.h"
+#include "vos/kernel/xthread.h"
+#include "vos/logging/logging.h"
+#include "vos/memory/guest_global.h"
+#include "vos/memory/guest_layout.h"
+#include "vos/memory/guest_memory.h"
+#include "vos/runtime/xex_image.h"
+
+namespace vos {
+
+Runtime::Runtime(std::filesystem::path game_root, std::filesystem::path user_root, std::filesystem::path update_root,
+                 std::filesystem::path cache_root, std::filesystem::path metadata_root)
+    : game_root_(std::move(game_root)),
+      user_root_(std::move(user_root)),
+      update_root_(std::move(update_root)),
+      cache_root_(std::move(cache_root)),
+      metadata_root_(std::move(metadata_root)) {
+  // The title writes here; a folder that cannot be made is a filesystem error for the launcher to report.
+  if (!user_root_.empty()) std::filesystem::create_directories(user_root_);
+  if (!cache_root_.empty()) std::filesystem::create_directories(cache_root_);
+}
+
+Runtime::~Runtime() {
+  if (ActiveGuestMemory() == memory_.get()) SetActiveGuestMemory(nullptr);
+}
+
+uint8_t* Runtime::virtual_membase() const { return memory_ ? memory_->base() : nullptr; }
+
+uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig&& config) {
+  if (memory_) return kStatusUnsuccessful;
+  image_info_ = image_info;
+  memory_ = GuestMemory::Create();
+  if (!memory_) {
+    logging::Core()->error("Cannot reserve the guest address space");
+    return kStatusNoMemory;
+  }
+  InstallGuestFaultHandler();
+  SetActiveGuestMemory(memory_.get());
+  if (!memory_->Commit(image_info.image_base, image_info.image_size)) return kStatusNoMemory;
+  if (!image_info.func_mappings || !FillFunctionTable(*memory_, image_info.func_mappings)) {
+    logging::Core()->error("Cannot build the guest function table");
+    return kStatusUnsuccessful;
+  }
+  graphics_system_ = std::move(config.graphics_system);
+  kernel_state_ = std::make_unique<kernel::KernelState>(this, memory_.get(), user_root_);
+  // Without a start function of the launcher's choosing, the standard one.
+  if (config.kernel_start)
+    config.kernel_start(this, kernel_state_.get());
+  else
+    kernel::InitializeKernel(this, kernel_state_.get());
+  return 0;
+}
+
+std::optional<std::filesystem::path> Runtime::ResolveConsolePath(std::string_view console_path) const {
+  auto starts_with_nocase = [&](std::string_view prefix) {
+    if (console_path.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(console_path[i])) != prefix[i]) return false;
+    return true;
+  };
+  std::string_view rest;
+  if (starts_with_nocase("game:\\"))
+    rest = console_path.substr(6);
+  else if (starts_with_nocase("d:\\"))
+    rest = console_path.substr(3);
+  else
+    return std::nullopt;
+  std::filesystem::path path = game_root_;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = rest.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = rest.size();
+    std::string_view part = rest.substr(start, end - start);
+    if (part == "..") return std::nullopt;
+    if (!part.empty() && part != ".") path /= std::string(part);
+    start = end + 1;
+  }
+  return path;
+}
+
+uint32_t Runtime::LoadXexImage(std::string_view console_path) {
+  if (!memory_) return kStatusUnsuccessful;
+  if (image_loaded_) return kStatusImageAlreadyLoaded;
+  auto path = ResolveConsolePath(console_path);
+  if (!path) return kStatusObjectNameNotFound;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return kStatusObjectNameNotFound;
+  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  xex::Image image;
+  std::string error;
+  if (!xex::Parse(file, image_info_.image_base, image_info_.image_size, &image, &error)) {
+    logging::Core()->error("{}: {}", path->string(), error);
+    return error == "checksum mismatch" ? kStatusImageChecksumMismatch : kStatusInvalidImageFormat;
+  }
+  for (const xex::Section& s : image.sections) {
+    uint8_t* dest = memory_->Translate(s.address);
+    if (s.flags & xex::kSectionZeroFill)
+      std::memset(dest, 0, s.size);
+    else
+      std::memcpy(dest, file.data() + s.file_offset, s.size);
+  }
+  // The function table follows the image and is not part of it; the title's globals go into its data now.
+  if (!GuestGlobalRegistry::Place(*memory_)) return kStatusNoMemory;
+  main_stack_size_ = image.stack_size;
+  kernel_state_->set_title_id(image.title_id);
+  image_loaded_ = true;
+  logging::Core()->info("Loaded {} (title {:08X}, {} sections)", std::string(console_path), image.title_id,
+                        image.sections.size());
+  return 0;
+}
+
+kernel::object_ref<kernel::XThread> Runtime::PrepareModuleLaunch() {
+  if (!image_loaded_) return {};
+  return kernel::XThread::Create(kernel_state_.get(), main_stack_size_, kernel::crt::StartupEntryAddress(), 0,
+                                 /*suspended=*/true);
+}
+
+}  // namespace vos

@@ -1,0 +1,120 @@
+// Overlay dialogs drawn by the ImGui drawer: the debug overlay, the console, the settings and the achievements.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace vos {
+class Runtime;
+}
+namespace vos::logging {
+class LogCaptureSink;
+}
+namespace vos::system::xam {
+class AchievementManager;
+}
+
+namespace vos::ui {
+
+class ImGuiDrawer;
+class ImmediateDrawer;
+
+class ImGuiDialog {
+ public:
+  explicit ImGuiDialog(ImGuiDrawer* drawer);
+  virtual ~ImGuiDialog();
+  ImGuiDialog(const ImGuiDialog&) = delete;
+  ImGuiDialog& operator=(const ImGuiDialog&) = delete;
+  // Called by the drawer inside an ImGui frame.
+  void Draw() { OnDraw(); }
+  ImGuiDrawer* drawer() const { return drawer_; }
+
+ protected:
+  virtual void OnDraw() = 0;
+
+ private:
+  ImGuiDrawer* drawer_;
+};
+
+struct FrameStats {
+  double frame_time_ms = 0;
+  double frames_per_second = 0;
+};
+using FrameStatsProvider = std::function<FrameStats()>;
+
+// Frame time and rate in a corner; without a provider it measures the overlay's own frames.
+class DebugOverlayDialog : public ImGuiDialog {
+ public:
+  DebugOverlayDialog(ImGuiDrawer* drawer, FrameStatsProvider provider);
+
+ protected:
+  void OnDraw() override;
+
+ private:
+  FrameStatsProvider provider_;
+  std::deque<uint64_t> frame_times_ns_;
+};
+
+// The captured log lines, newest at the bottom.
+class ConsoleDialog : public ImGuiDialog {
+ public:
+  ConsoleDialog(ImGuiDrawer* drawer, std::shared_ptr<logging::LogCaptureSink> sink);
+
+ protected:
+  void OnDraw() override;
+
+ private:
+  std::shared_ptr<logging::LogCaptureSink> sink_;
+  uint64_t seen_total_ = 0;
+};
+
+// Every flag by category, editable; changes apply on the UI thread and "Save" writes the configuration file.
+class SettingsDialog : public ImGuiDialog {
+ public:
+  SettingsDialog(ImGuiDrawer* drawer, std::filesystem::path config_path);
+
+ protected:
+  void OnDraw() override;
+
+ private:
+  std::filesystem::path config_path_;
+  std::map<std::string, std::string> edits_;
+  std::string status_;
+};
+
+// The title's achievements and whether each is unlocked.
+class AchievementsOverlayDialog : public ImGuiDialog {
+ public:
+  AchievementsOverlayDialog(ImGuiDrawer* drawer, ImmediateDrawer* immediate, Runtime* runtime,
+                            system::xam::AchievementManager* achievements);
+
+ protected:
+  void OnDraw() override;
+
+ private:
+  Runtime* runtime_;
+  system::xam::AchievementManager* achievements_;
+};
+
+// A short notice at the top of the screen when an achievement unlocks.
+class AchievementToastDialog : public ImGuiDialog {
+ public:
+  explicit AchievementToastDialog(ImGuiDrawer* drawer);
+  // From any thread.
+  void Show(const std::string& label);
+
+ protected:
+  void OnDraw() override;
+
+ private:
+  std::mutex lock_;
+  std::deque<std::pair<std::string, uint64_t>> pending_;  // label, time shown first (0 = not yet)
+};
+
+}  // namespace vos::ui

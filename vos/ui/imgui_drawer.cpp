@@ -1,0 +1,167 @@
+#include "vos/ui/imgui_drawer.h"
+
+#include <SDL2/SDL.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "vos/ui/imgui_dialog.h"
+#include "vos/ui/immediate_drawer.h"
+#include "vos/ui/window.h"
+
+namespace vos::ui {
+namespace {
+
+uint64_t NowNs() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+// Makes the drawer's ImGui context current for a scope and restores the previous one.
+class ContextScope {
+ public:
+  explicit ContextScope(ImGuiContext* context) : previous_(ImGui::GetCurrentContext()) {
+    ImGui::SetCurrentContext(context);
+  }
+  ~ContextScope() { ImGui::SetCurrentContext(previous_); }
+
+ private:
+  ImGuiContext* previous_;
+};
+
+}  // namespace
+
+ImGuiDrawer::ImGuiDrawer(Window* window, int z_order, FontCallback fonts, StyleCallback style)
+    : window_(window), z_order_(z_order) {
+  std::lock_guard guard(lock_);
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  context_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // dialog placement is not saved
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  static const std::pair<int, int> kKeys[] = {
+      {ImGuiKey_Tab, SDL_SCANCODE_TAB},          {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+      {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT}, {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+      {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},   {ImGuiKey_PageUp, SDL_SCANCODE_PAGEUP},
+      {ImGuiKey_PageDown, SDL_SCANCODE_PAGEDOWN}, {ImGuiKey_Home, SDL_SCANCODE_HOME},
+      {ImGuiKey_End, SDL_SCANCODE_END},          {ImGuiKey_Insert, SDL_SCANCODE_INSERT},
+      {ImGuiKey_Delete, SDL_SCANCODE_DELETE},    {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
+      {ImGuiKey_Space, SDL_SCANCODE_SPACE},      {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+      {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},    {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER},
+      {ImGuiKey_A, SDL_SCANCODE_A},              {ImGuiKey_C, SDL_SCANCODE_C},
+      {ImGuiKey_V, SDL_SCANCODE_V},              {ImGuiKey_X, SDL_SCANCODE_X},
+      {ImGuiKey_Y, SDL_SCANCODE_Y},              {ImGuiKey_Z, SDL_SCANCODE_Z}};
+  for (auto [key, scancode] : kKeys) io.KeyMap[key] = scancode;
+  ImGui::StyleColorsDark();
+  if (style) style(&ImGui::GetStyle());
+  if (fonts) fonts(io.Fonts);
+  ImGui::SetCurrentContext(previous);
+  if (window_) event_hook_ = window_->AddEventHook([this](const void* event) { OnEvent(event); });
+}
+
+ImGuiDrawer::~ImGuiDrawer() {
+  if (window_ && event_hook_) window_->RemoveEventHook(event_hook_);
+  SetPresenter(nullptr);
+  std::lock_guard guard(lock_);
+  if (ImGui::GetCurrentContext() == context_) ImGui::SetCurrentContext(nullptr);
+  ImGui::DestroyContext(context_);
+}
+
+void ImGuiDrawer::SetPresenter(Presenter* presenter) {
+  if (presenter_ == presenter) return;
+  if (presenter_) presenter_->SetUIDrawer(nullptr);
+  presenter_ = presenter;
+  if (presenter_) presenter_->SetUIDrawer(this);
+}
+
+void ImGuiDrawer::SetImmediateDrawer(ImmediateDrawer* drawer) {
+  std::lock_guard guard(lock_);
+  immediate_ = drawer;
+}
+
+void ImGuiDrawer::AddDialog(ImGuiDialog* dialog) {
+  std::lock_guard guard(lock_);
+  dialogs_.push_back(dialog);
+}
+
+void ImGuiDrawer::RemoveDialog(ImGuiDialog* dialog) {
+  std::lock_guard guard(lock_);
+  dialogs_.erase(std::remove(dialogs_.begin(), dialogs_.end(), dialog), dialogs_.end());
+}
+
+bool ImGuiDrawer::HasDialogs() {
+  std::lock_guard guard(lock_);
+  return !dialogs_.empty();
+}
+
+ImGuiIO* ImGuiDrawer::GetIO() {
+  ContextScope scope(context_);
+  return &ImGui::GetIO();
+}
+
+bool ImGuiDrawer::WantsInput() {
+  std::lock_guard guard(lock_);
+  ContextScope scope(context_);
+  return ImGui::GetIO().WantCaptureKeyboard;
+}
+
+void ImGuiDrawer::OnEvent(const void* raw) {
+  const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
+  std::lock_guard guard(lock_);
+  ContextScope scope(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      io.MousePos = ImVec2(float(event.motion.x), float(event.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                   : event.button.button == SDL_BUTTON_RIGHT ? 1
+                   : event.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                             : -1;
+      if (button >= 0) io.MouseDown[button] = event.type == SDL_MOUSEBUTTONDOWN;
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+      io.MouseWheel += float(event.wheel.y);
+      io.MouseWheelH += float(event.wheel.x);
+      break;
+    case SDL_TEXTINPUT:
+      io.AddInputCharactersUTF8(event.text.text);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      int scancode = event.key.keysym.scancode;
+      if (scancode >= 0 && scancode < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[scancode] = event.type == SDL_KEYDOWN;
+      SDL_Keymod mod = SDL_GetModState();
+      io.KeyShift = (mod & KMOD_SHIFT) != 0;
+      io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+      io.KeyAlt = (mod & KMOD_ALT) != 0;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ImGuiDrawer::Draw(int width, int height) {
+  std::lock_guard guard(lock_);
+  if (dialogs_.empty() || !immediate_ || width <= 0 || height <= 0) return;
+  ContextScope scope(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  uint64_t now = NowNs();
+  io.DeltaTime = last_frame_ns_ && now > last_frame_ns_ ? float(double(now - last_frame_ns_) * 1e-9) : 1.0f / 60.0f;
+  last_frame_ns_ = now;
+  io.DisplaySize = ImVec2(float(width), float(height));
+  immediate_->BeginOverlayFrame();
+  ImGui::NewFrame();
+  for (ImGuiDialog* dialog : std::vector(dialogs_)) dialog->Draw();
+  ImGui::Render();
+  immediate_->RenderOverlay(ImGui::GetDrawData());
+}
+
+}  // namespace vos::ui

@@ -1,0 +1,61 @@
+// The overlay layer: Dear ImGui over the presented frames. Dialogs add themselves; the presenter calls Draw on
+// its thread; the window's events reach ImGui on the UI thread. One lock serialises all of it.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "vos/ui/presenter.h"
+
+struct ImFontAtlas;
+struct ImGuiContext;
+struct ImGuiIO;
+struct ImGuiStyle;
+
+namespace vos::ui {
+
+class ImGuiDialog;
+class ImmediateDrawer;
+class Window;
+
+class ImGuiDrawer : public UIDrawer {
+ public:
+  using FontCallback = std::function<void(ImFontAtlas*)>;
+  using StyleCallback = std::function<void(ImGuiStyle*)>;
+
+  // `z_order` places the layer among a window's drawers (higher is on top).
+  ImGuiDrawer(Window* window, int z_order, FontCallback fonts = {}, StyleCallback style = {});
+  ~ImGuiDrawer() override;
+
+  void SetPresenter(Presenter* presenter);
+  void SetImmediateDrawer(ImmediateDrawer* drawer);
+  Window* window() const { return window_; }
+  int z_order() const { return z_order_; }
+
+  void AddDialog(ImGuiDialog* dialog);
+  void RemoveDialog(ImGuiDialog* dialog);
+  bool HasDialogs();
+  // ImGui's IO record (take lock() while using it).
+  ImGuiIO* GetIO();
+  // True when the overlay takes keyboard input (a dialog has focus).
+  bool WantsInput();
+  std::recursive_mutex& lock() { return lock_; }
+
+  void Draw(int width, int height) override;
+
+ private:
+  void OnEvent(const void* event);
+
+  Window* window_;
+  int z_order_;
+  std::recursive_mutex lock_;
+  ImGuiContext* context_ = nullptr;
+  Presenter* presenter_ = nullptr;
+  ImmediateDrawer* immediate_ = nullptr;
+  std::vector<ImGuiDialog*> dialogs_;
+  int event_hook_ = 0;
+  uint64_t last_frame_ns_ = 0;
+};
+
+}  // namespace vos::ui

@@ -1,0 +1,92 @@
+// A top-level window with listeners for its life and its keys.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vos/ui/key_event.h"
+
+struct SDL_Window;
+
+namespace vos::ui {
+
+class Presenter;
+class Window;
+class WindowedAppContext;
+
+class WindowListener {
+ public:
+  virtual ~WindowListener() = default;
+  // The window is being closed (the close button, the system, or --max_frames).
+  virtual void OnClosing() {}
+  virtual void OnResize(int width, int height) {}
+  virtual void OnDpiChanged(float scale) {}
+  virtual void OnFocusChanged(bool focused) {}
+};
+
+class WindowInputListener {
+ public:
+  virtual ~WindowInputListener() = default;
+  // True when the event was used.
+  virtual bool OnKeyEvent(const KeyEvent& event) { return false; }
+};
+
+class Window {
+ public:
+  static std::unique_ptr<Window> Create(WindowedAppContext& context, std::string_view title, int width,
+                                        int height);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  void SetTitle(std::string_view title);
+  const std::string& title() const { return title_; }
+  void SetFullscreen(bool fullscreen);
+  bool fullscreen() const { return fullscreen_; }
+  // Shows the window; false when it cannot be shown.
+  bool Open();
+  void SetPresenter(Presenter* presenter);
+  Presenter* presenter() const { return presenter_; }
+
+  void AddListener(WindowListener* listener);
+  void RemoveListener(WindowListener* listener);
+  // Higher priorities hear keys first.
+  void AddInputListener(WindowInputListener* listener, int priority);
+  void RemoveInputListener(WindowInputListener* listener);
+  // Raw SDL events for the overlay layer (`event` is an SDL_Event).
+  using EventHook = std::function<void(const void* event)>;
+  int AddEventHook(EventHook hook);
+  void RemoveEventHook(int id);
+
+  // Runs the closing path: listeners' OnClosing, then the loop quits.
+  void RequestClose();
+  // Delivers a key event to the input listeners as the keyboard would.
+  bool DispatchKeyEvent(const KeyEvent& event);
+  // Called by the application context's loop for each SDL event (`event` is an SDL_Event).
+  void HandleEvent(const void* event);
+
+  SDL_Window* sdl_window() const { return window_; }
+  WindowedAppContext& context() const { return context_; }
+  void GetDrawableSize(int* width, int* height) const;
+
+ private:
+  Window(WindowedAppContext& context, SDL_Window* window, std::string_view title);
+  WindowedAppContext& context_;
+  SDL_Window* window_;
+  std::string title_;
+  bool fullscreen_ = false;
+  bool closing_ = false;
+  Presenter* presenter_ = nullptr;
+  std::vector<WindowListener*> listeners_;
+  std::vector<std::pair<int, WindowInputListener*>> input_listeners_;
+  std::vector<std::pair<int, EventHook>> hooks_;
+  int next_hook_ = 1;
+};
+
+// The name binds use for an SDL scancode ("F3", "Backtick", ...).
+std::string KeyNameForScancode(int scancode);
+
+}  // namespace vos::ui

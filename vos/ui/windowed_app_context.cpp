@@ -1,0 +1,121 @@
+#include "vos/ui/windowed_app_context.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "vos/cvar/runtime_flags.h"
+#include "vos/logging/logging.h"
+#include "vos/ui/presenter.h"
+#include "vos/ui/window.h"
+
+namespace vos::ui {
+
+void WindowedAppContext::CallInUIThread(std::function<void()> fn) {
+  {
+    std::lock_guard guard(pending_lock_);
+    if (closed_) return;
+    pending_.push_back(std::move(fn));
+  }
+  NotifyUILoop();
+}
+
+void WindowedAppContext::CallInUIThreadDeferred(std::function<void()> fn) { CallInUIThread(std::move(fn)); }
+
+void WindowedAppContext::ExecutePendingFunctionsFromUIThread(bool is_final) {
+  for (;;) {
+    std::function<void()> fn;
+    {
+      std::lock_guard guard(pending_lock_);
+      if (pending_.empty()) {
+        if (is_final) closed_ = true;
+        return;
+      }
+      fn = std::move(pending_.front());
+      pending_.pop_front();
+    }
+    fn();
+  }
+}
+
+void WindowedAppContext::QuitFromUIThread() {
+  quit_ = true;
+  NotifyUILoop();
+}
+
+void WindowedAppContext::AddWindow(Window* window) { windows_.push_back(window); }
+void WindowedAppContext::RemoveWindow(Window* window) {
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+}
+
+SDLWindowedAppContext::~SDLWindowedAppContext() {
+  if (initialized_) SDL_Quit();
+}
+
+bool SDLWindowedAppContext::Initialize() {
+  if (cvar::FLAGS_headless) {
+    // An environment choice (for example the dummy driver) still wins over these hints.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    logging::Core()->error("Failed to initialize SDL: {}", SDL_GetError());
+    return false;
+  }
+  initialized_ = true;
+  wake_event_ = SDL_RegisterEvents(1);
+  return true;
+}
+
+void SDLWindowedAppContext::NotifyUILoop() {
+  if (!initialized_ || wake_event_ == uint32_t(-1)) return;
+  SDL_Event event{};
+  event.type = wake_event_;
+  SDL_PushEvent(&event);
+}
+
+void SDLWindowedAppContext::Tick() {
+  ++ticks_;
+  uint32_t max_frames = cvar::FLAGS_max_frames;
+  if (max_frames == 0) return;
+  // Presented frames count once the title presents; until then the 60 Hz ticks stand in for them.
+  uint64_t presented = PresentedFrameCount();
+  uint64_t frames = presented ? presented : ticks_;
+  if (frames < max_frames) return;
+  auto windows = windows_;
+  for (Window* window : windows) window->RequestClose();
+}
+
+int SDLWindowedAppContext::RunMainMessageLoop() {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kTick = std::chrono::microseconds(16667);
+  auto next_tick = Clock::now() + kTick;
+  while (!quit_) {
+    auto now = Clock::now();
+    int timeout_ms = int(std::max<int64_t>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - now).count()));
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
+      do {
+        if (event.type == wake_event_) continue;
+        if (event.type == SDL_QUIT) {
+          auto windows = windows_;
+          for (Window* window : windows) window->RequestClose();
+          continue;
+        }
+        auto windows = windows_;
+        for (Window* window : windows) window->HandleEvent(&event);
+      } while (!quit_ && SDL_PollEvent(&event));
+    }
+    ExecutePendingFunctionsFromUIThread();
+    if (Clock::now() >= next_tick) {
+      next_tick += kTick;
+      if (Clock::now() > next_tick + 10 * kTick) next_tick = Clock::now() + kTick;  // resynchronise after a stall
+      Tick();
+    }
+  }
+  return 0;
+}
+
+}  // namespace vos::ui

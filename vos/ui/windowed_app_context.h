@@ -1,0 +1,70 @@
+// The UI thread's loop: SDL events, functions queued for the UI thread, and the 60 Hz tick.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vos::ui {
+
+class Window;
+
+class WindowedAppContext {
+ public:
+  virtual ~WindowedAppContext() = default;
+
+  // Queue a function for the UI thread (from any thread); both run in order on the next pass of the loop,
+  // after the UI work in progress.
+  void CallInUIThread(std::function<void()> fn);
+  void CallInUIThreadDeferred(std::function<void()> fn);
+  // Runs what is queued; with `is_final` set the queue is closed afterwards and later calls are dropped.
+  void ExecutePendingFunctionsFromUIThread(bool is_final = false);
+  bool IsInUIThread() const { return std::this_thread::get_id() == ui_thread_; }
+  // Ends the message loop after the current pass.
+  virtual void QuitFromUIThread();
+  bool quit_requested() const { return quit_.load(); }
+
+  // Set by a GPU plug-in before windows are made: windows then carry a GL drawable.
+  void set_opengl_windows(bool enabled) { opengl_windows_ = enabled; }
+  bool opengl_windows() const { return opengl_windows_; }
+
+  void AddWindow(Window* window);
+  void RemoveWindow(Window* window);
+
+ protected:
+  WindowedAppContext() : ui_thread_(std::this_thread::get_id()) {}
+  virtual void NotifyUILoop() {}
+  std::vector<Window*> windows_;
+  std::atomic<bool> quit_{false};
+
+ private:
+  std::thread::id ui_thread_;
+  std::mutex pending_lock_;
+  std::deque<std::function<void()>> pending_;
+  bool closed_ = false;
+  bool opengl_windows_ = false;
+};
+
+class SDLWindowedAppContext : public WindowedAppContext {
+ public:
+  SDLWindowedAppContext() = default;
+  ~SDLWindowedAppContext() override;
+  // Starts SDL video and events (offscreen video and dummy audio with --headless); false when it fails.
+  bool Initialize();
+  // Runs until QuitFromUIThread; returns the exit code (0).
+  int RunMainMessageLoop();
+
+ protected:
+  void NotifyUILoop() override;
+
+ private:
+  void Tick();
+  bool initialized_ = false;
+  uint32_t wake_event_ = 0;
+  uint64_t ticks_ = 0;
+};
+
+}  // namespace vos::ui
