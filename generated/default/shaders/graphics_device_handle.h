@@ -1,4 +1,5 @@
-// The graphics device handle of the game: 0 until the video-mode set-up creates the device.
+// The graphics device handle of the game (defined with the video-mode set-up, which creates the device): 0 until
+// then. Every graphics call of this subsystem reads it afresh.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,6 @@ namespace ozu {
 
 extern vos::GuestGlobal<vos::be<uint32_t>> g_graphics_device;
 
-// The current device handle, read afresh at every call.
 inline uint32_t GraphicsDeviceHandle() { return g_graphics_device->get(); }
 
 }  // namespace ozu
