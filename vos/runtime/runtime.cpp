@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "vos/gpu/gpu_backend.h"
 #include "vos/kernel/crt_startup.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xthread.h"
@@ -29,6 +30,10 @@ Runtime::Runtime(std::filesystem::path game_root, std::filesystem::path user_roo
 }
 
 Runtime::~Runtime() {
+  if (graphics_system_ && gpu::InstalledGraphicsSystem() == graphics_system_.get()) {
+    gpu::ResetGraphicsDevice();
+    gpu::InstallGraphicsSystem(nullptr);
+  }
   if (ActiveGuestMemory() == memory_.get()) SetActiveGuestMemory(nullptr);
 }
 
@@ -50,6 +55,8 @@ uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig&& config) 
     return kStatusUnsuccessful;
   }
   graphics_system_ = std::move(config.graphics_system);
+  // The title's graphics device draws on this plug-in's context (none: the device draws nothing).
+  gpu::InstallGraphicsSystem(graphics_system_.get());
   kernel_state_ = std::make_unique<kernel::KernelState>(this, memory_.get(), user_root_);
   // Without a start function of the launcher's choosing, the standard one.
   if (config.kernel_start)
