@@ -1,0 +1,59 @@
+// The OpenGL plug-in on an offscreen window: its context moves to another thread (as to the title's main
+// thread), presents, and draws the overlay dialogs over each frame.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "vos/cvar/runtime_flags.h"
+#include "vos/logging/log_capture_sink.h"
+#include "vos/system/opengl_graphics_system.h"
+#include "vos/ui/imgui_dialog.h"
+#include "vos/ui/imgui_drawer.h"
+#include "vos/ui/window.h"
+#include "vos/ui/windowed_app_context.h"
+
+namespace {
+
+TEST(OpenGLPluginTest, PresentsWithTheOverlayFromAnotherThread) {
+  vos::cvar::FLAGS_headless = true;
+  vos::ui::SDLWindowedAppContext context;
+  ASSERT_TRUE(context.Initialize());
+  auto system = vos::system::LoadGpuPlugin("opengl", "any");
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(system->name(), "opengl");
+  EXPECT_EQ(system->SetupPresentation(context), 0u);
+  auto window = vos::ui::Window::Create(context, "gl test", 320, 200);
+  ASSERT_NE(window, nullptr);
+  window->SetPresenter(system->presenter());
+  if (!system->has_gpu()) GTEST_SKIP() << "no OpenGL context on this machine";
+
+  auto immediate = system->CreateImmediateDrawer();
+  ASSERT_NE(immediate, nullptr);
+  vos::ui::ImGuiDrawer drawer(window.get(), 64);
+  drawer.SetPresenter(system->presenter());
+  drawer.SetImmediateDrawer(immediate.get());
+  auto sink = std::make_shared<vos::logging::LogCaptureSink>();
+  auto debug = std::make_unique<vos::ui::DebugOverlayDialog>(&drawer, vos::ui::FrameStatsProvider());
+  auto console = std::make_unique<vos::ui::ConsoleDialog>(&drawer, sink);
+  EXPECT_TRUE(drawer.HasDialogs());
+
+  uint64_t before = vos::ui::PresentedFrameCount();
+  bool current = false;
+  std::thread title([&] {
+    current = system->MakeContextCurrent();
+    if (current)
+      for (int i = 0; i < 3; ++i) system->Present();
+    system->ReleaseContext();
+  });
+  title.join();
+  ASSERT_TRUE(current);
+  EXPECT_EQ(vos::ui::PresentedFrameCount(), before + 3);
+
+  debug.reset();
+  console.reset();
+  EXPECT_FALSE(drawer.HasDialogs());
+  drawer.SetPresenter(nullptr);
+  window->SetPresenter(nullptr);
+}
+
+}  // namespace
