@@ -326,3 +326,37 @@ TEST_F(ShaderRenderTest, CompositeGivesSaturatedSumWithoutShadowAndShadowsBehind
 }
 
 }  // namespace
+
+namespace {
+
+// Row 0 of every picture is the top: what the CPU wrote first is what v = 0 reads, pixel row 0 is the first row
+// drawn in pixel mode, and the front buffer reads back the same way.
+TEST_F(ShaderRenderTest, PictureRowsRunTopDown) {
+  uint32_t surface = Target(1, 4);
+  PointSampler(0, Texture(1, 2, {{255, 0, 0, 255}, {0, 0, 255, 255}}));
+  FullScreen(3);
+  Image copied = Read(surface);
+  EXPECT_NEAR(copied.at(0, 0)[0], 1.0f, 1e-3f);  // top half red
+  EXPECT_NEAR(copied.at(0, 3)[2], 1.0f, 1e-3f);  // bottom half blue
+
+  // Pixel mode: a quad over rows 0 and 1 of the back buffer, presented and read from the front buffer.
+  uint32_t back = vos::GuestToHost<GraphicsDevice>(device)->back_buffer;
+  GraphicsDevice::SetRenderTarget(device, 0, back);
+  GraphicsDevice::Clear(device, 0, 0, 15, 0, 0.0f, 0, 0);
+  SelectShaderProgram(BuiltinProgram(19));
+  GraphicsDevice::SetViewportEnable(device, 0);
+  Constants(true, 0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+  Draw(kPrimitiveQuadList, {{0, 0, 0, 0, 1, 1, 1, 1}, {64, 0, 0, 0, 1, 1, 1, 1}, {64, 2, 0, 0, 1, 1, 1, 1},
+                            {0, 2, 0, 0, 1, 1, 1, 1}});
+  GraphicsDevice::Present(device);
+  uint32_t front = GraphicsDevice::GetFrontBuffer(device);
+  ASSERT_NE(front, 0u);
+  auto* t = vos::GuestToHost<GraphicsTexture>(front);
+  const uint8_t* texels = vos::GuestToHost(t->base_address);
+  EXPECT_EQ(texels[2], 255);                    // row 0: red byte of white
+  EXPECT_EQ(texels[t->pitch * 1 + 2], 255);     // row 1
+  EXPECT_EQ(texels[t->pitch * 2 + 2], 0);       // row 2 stays black
+  GraphicsResource::Release(front);
+}
+
+}  // namespace

@@ -179,6 +179,8 @@ void DestroyHeaderAndObject(uint32_t handle, GraphicsResource* head) {
     if (d.declaration == handle) d.declaration = 0, d.state.declaration_id = 0, d.state.attributes.clear();
     if (d.stream_buffer == handle) d.stream_buffer = 0;
     if (d.index_buffer == handle) d.index_buffer = 0;
+    if (d.render_target == handle) d.render_target = 0;
+    if (d.front_buffer == handle) d.front_buffer = 0;
     d.declarations.erase(id);
   }
   head->host_id = 0;
@@ -416,8 +418,11 @@ int32_t CreateGraphicsDevice(uint32_t adapter, uint32_t device_type, uint32_t fo
 
 uint32_t GraphicsResource::AddRef(uint32_t resource) {
   Trace("GraphicsResource::AddRef", resource);
-  if (!resource || !G().objects.count(GuestToHost<GraphicsResource>(resource)->host_id)) return 0;
+  GuestMemory* memory = ActiveGuestMemory();
+  if (!resource || !memory || !memory->IsCommitted(resource)) return 0;
   auto* head = GuestToHost<GraphicsResource>(resource);
+  auto it = G().objects.find(head->host_id);
+  if (it == G().objects.end() || it->second.handle != resource) return 0;
   return ++head->reference_count;
 }
 
@@ -823,6 +828,8 @@ void GraphicsDevice::SetViewportEnable(uint32_t device, uint32_t enable) {
   if (Device* d = Dev(device)) d->state.viewport_enable = enable != 0;
 }
 
+// The host GPU always samples pixel centres at half-pixel positions (the mode the renderer asks for with 1); the
+// mode is kept in the state for the record.
 void GraphicsDevice::SetPixelCenterMode(uint32_t device, uint32_t mode) {
   Trace("GraphicsDevice::SetPixelCenterMode", device, mode);
   if (Device* d = Dev(device)) d->state.pixel_center_mode = mode;
@@ -852,7 +859,7 @@ void GraphicsDevice::SetPointSize(uint32_t device, float size) {
 uint32_t GraphicsDevice::GetRenderTarget(uint32_t device, uint32_t index) {
   Trace("GraphicsDevice::GetRenderTarget", device, index);
   Device* d = Dev(device);
-  if (!d || index != 0 || !d->render_target) return 0;
+  if (!d || index != 0 || !Header<GraphicsSurface>(d->render_target, kResourceSurface)) return 0;
   ++GuestToHost<GraphicsResource>(d->render_target)->reference_count;
   return d->render_target;
 }

@@ -1,0 +1,117 @@
+// Textures from image files of the game folder: PNG and JPEG, sizes, and the failures callers must see.
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "support/gpu_fixture.h"
+#include "support/png_image.h"
+#include "vos/gpu/graphics_device.h"
+#include "vos/gpu/texture_file.h"
+#include "vos/kernel/file_io.h"
+
+namespace {
+
+using namespace vos::gpu;
+using ozu::test::DeviceTest;
+using ozu::test::LogCapture;
+
+class TextureFileTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    MakeDevice(false);
+    folder_ = std::filesystem::temp_directory_path() / ("ozu_texture_file_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    vos::kernel::SetGameFolder(folder_);
+  }
+  void TearDown() override {
+    vos::kernel::SetGameFolder({});
+    std::filesystem::remove_all(folder_);
+    DeviceTest::TearDown();
+  }
+  int32_t Load(const char* name, uint32_t width, uint32_t height, uint32_t* handle) {
+    auto* out = machine.New<vos::be<uint32_t>>();
+    int32_t status = CreateTextureFromImageFile(device, name, width, height, 1, 0, 0x18280186, 0, 1, 1, 0, 0, 0, out);
+    *handle = *out;
+    return status;
+  }
+  // Texel (x, y) of a loaded texture as bytes red, green, blue, alpha.
+  std::array<uint8_t, 4> Texel(uint32_t texture, uint32_t x, uint32_t y) {
+    auto* t = vos::GuestToHost<GraphicsTexture>(texture);
+    const uint8_t* p = vos::GuestToHost(t->base_address + t->pitch * y + 4 * x);
+    return {p[1], p[2], p[3], p[0]};
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(TextureFileTest, PngLoadsWithItsTexelsInGuestOrder) {
+  // 2 x 2: red, green / blue, half-transparent white.
+  std::vector<float> pixels = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 0.2f};
+  ASSERT_TRUE(ozu::test::WritePng((folder_ / "square.png").string(), pixels, 2, 2));
+  uint32_t t = 0;
+  ASSERT_EQ(Load("game:\\square.png", 2, 2, &t), 0);
+  ASSERT_NE(t, 0u);
+  EXPECT_EQ(vos::GuestToHost<GraphicsTexture>(t)->format.get(), 0x18280186u);
+  EXPECT_EQ(Texel(t, 0, 0), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(Texel(t, 1, 0), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+  EXPECT_EQ(Texel(t, 0, 1), (std::array<uint8_t, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(Texel(t, 1, 1), (std::array<uint8_t, 4>{255, 255, 255, 51}));
+  // The texture is the device's: the last release frees it.
+  uint64_t heap = machine.heap().bytes_in_use();
+  EXPECT_EQ(GraphicsResource::Release(t), 0u);
+  EXPECT_LT(machine.heap().bytes_in_use(), heap);
+}
+
+TEST_F(TextureFileTest, JpegLoadsAndASmallerPictureFillsTheTopLeft) {
+  // A 4 x 2 mid-grey JPEG.
+  std::string path = (folder_ / "grey.jpg").string();
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = 4;
+  info.image_height = 2;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(12, 128);
+  while (info.next_scanline < 2) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(file);
+
+  LogCapture log;
+  uint32_t t = 0;
+  ASSERT_EQ(Load("game:\\grey.jpg", 8, 4, &t), 0);
+  EXPECT_TRUE(log.Contains("not scaled"));
+  auto inside = Texel(t, 3, 1);
+  EXPECT_NEAR(inside[0], 128, 2);
+  EXPECT_EQ(inside[3], 255);
+  EXPECT_EQ(Texel(t, 5, 3), (std::array<uint8_t, 4>{0, 0, 0, 0}));
+}
+
+TEST_F(TextureFileTest, FailuresReturnANegativeStatusNamingTheFile) {
+  LogCapture log;
+  uint32_t t = 1;
+  EXPECT_EQ(Load("game:\\missing.png", 4, 4, &t), kStatusFileNotFound);
+  EXPECT_EQ(t, 0u);
+  EXPECT_TRUE(log.Contains("game:\\missing.png"));
+  std::ofstream(folder_ / "junk.png") << "not an image";
+  EXPECT_EQ(Load("game:\\junk.png", 4, 4, &t), kStatusInvalidData);
+  EXPECT_EQ(t, 0u);
+  EXPECT_LT(Load("game:\\..\\outside.png", 4, 4, &t), 0);  // a path that leaves the folder
+  EXPECT_EQ(t, 0u);
+}
+
+}  // namespace
