@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -169,13 +170,13 @@ class GlBackend final : public GpuBackend {
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ebo_);
     glGenSamplers(GLsizei(kBoundSamplers), samplers_);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
     glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, line_range_);
   }
 
   ~GlBackend() override {
+    // GL objects can only be deleted where the context is current: the thread that made the backend. Elsewhere
+    // (a shutdown from another thread) they go with the context.
+    if (std::this_thread::get_id() != owner_) return;
     for (auto& [id, s] : shaders_) glDeleteShader(s.object);
     for (auto& [key, p] : programs_) glDeleteProgram(p.object);
     for (auto& [id, t] : textures_) DeleteTexture(t);
@@ -298,8 +299,8 @@ class GlBackend final : public GpuBackend {
   void Clear(uint32_t colour) override {
     Surface* s = Current();
     if (!s) return;
+    FixedState();
     glBindFramebuffer(GL_FRAMEBUFFER, s->fbo);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
                  float(colour & 0xFF) / 255.0f, float(colour >> 24) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -310,6 +311,7 @@ class GlBackend final : public GpuBackend {
     auto it = textures_.find(texture_id);
     if (!s || it == textures_.end()) return;
     Texture& t = it->second;
+    FixedState();
     if (!t.resolve_fbo) {
       glGenFramebuffers(1, &t.resolve_fbo);
       glBindFramebuffer(GL_FRAMEBUFFER, t.resolve_fbo);
@@ -326,6 +328,7 @@ class GlBackend final : public GpuBackend {
     Surface* target = Current();
     Program* program = Link(state.vertex_shader_id, state.pixel_shader_id);
     if (!target || !program || state.attributes.empty()) return;
+    FixedState();
     glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
     glViewport(0, 0, GLsizei(target->width), GLsizei(target->height));
     glUseProgram(program->object);
@@ -387,6 +390,7 @@ class GlBackend final : public GpuBackend {
     auto it = surfaces_.find(back_buffer_id);
     if (it == surfaces_.end()) return;
     Surface& back = it->second;
+    FixedState();
     if (front_.width != back.width || front_.height != back.height) {
       DeleteSurface(front_);
       front_ = Surface{};
@@ -404,6 +408,7 @@ class GlBackend final : public GpuBackend {
       glBlitFramebuffer(0, 0, GLint(back.width), GLint(back.height), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                         GL_LINEAR);
       system_->Present();
+      fixed_state_ = false;  // the plug-in draws its overlay with state of its own
     }
     CheckErrors("Present");
   }
@@ -434,12 +439,24 @@ class GlBackend final : public GpuBackend {
   void Flush() override { glFlush(); }
 
  private:
+  // State the device never changes: no depth, stencil, culling or scissor; all channels written.
+  void FixedState() {
+    if (fixed_state_) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    fixed_state_ = true;
+  }
+
   Surface* Current() {
     auto it = surfaces_.find(current_);
     return it == surfaces_.end() ? nullptr : &it->second;
   }
 
   bool MakeSurface(Surface* s, uint32_t width, uint32_t height, GLenum internal_format) {
+    FixedState();
     s->width = width;
     s->height = height;
     glGenTextures(1, &s->texture);
@@ -590,6 +607,7 @@ class GlBackend final : public GpuBackend {
   }
 
   system::GraphicsSystem* system_;
+  std::thread::id owner_ = std::this_thread::get_id();
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
   GLuint samplers_[kBoundSamplers] = {};
   GLfloat line_range_[2] = {1, 1};
@@ -602,6 +620,7 @@ class GlBackend final : public GpuBackend {
   std::vector<uint32_t> triangles_;
   std::vector<uint8_t> rect_vertices_;
   int error_reports_ = 0;
+  bool fixed_state_ = false;
 };
 
 }  // namespace
