@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/file_handle.h"
+#include "kernel/kernel_fixture.h"
+#include "vos/kernel/file_io.h"
+#include "vos/kernel/system_library.h"
+
+namespace {
+
+using namespace vos::kernel;
+using ozu::FileHandle;
+using ozu::test::KernelTest;
+namespace fs = std::filesystem;
+
+class FileTest : public KernelTest {
+ protected:
+  FileTest() {
+    root_ = fs::temp_directory_path() / ("ozu_files_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "data" / "sub");
+    std::ofstream(root_ / "data" / "ten.bin", std::ios::binary) << "0123456789";
+    std::ofstream(root_.string() + "_secret.txt") << "outside";
+    SetGameFolder(root_ / "data");
+  }
+  ~FileTest() override {
+    SetGameFolder({});
+    fs::remove_all(root_);
+    fs::remove(root_.string() + "_secret.txt");
+  }
+  uint32_t Name(const std::string& text) { return machine.String(text); }
+
+  fs::path root_;
+};
+
+TEST_F(FileTest, GamePathsStayInsideTheGameFolder) {
+  fs::path data = fs::weakly_canonical(root_ / "data");
+  EXPECT_EQ(MapConsolePath("game:\\ten.bin"), data / "ten.bin");
+  EXPECT_EQ(MapConsolePath("GAME:\\sub\\..\\ten.bin"), data / "ten.bin");
+  EXPECT_EQ(MapConsolePath("d:\\sub\\x"), data / "sub" / "x");
+  fs::create_symlink(root_.string() + "_secret.txt", root_ / "data" / "link.txt");
+  std::string secret_name = "game:\\..\\" + root_.filename().string() + "_secret.txt";
+  for (const std::string& bad : {std::string("game:\\..\\x"), std::string("game:\\sub\\..\\..\\x"),
+                                 std::string("game:\\/etc/passwd"), std::string("game:\\"), std::string("cache:\\x"),
+                                 std::string("game:\\link.txt"), secret_name}) {
+    EXPECT_FALSE(MapConsolePath(bad)) << bad;
+    EXPECT_EQ(CreateFileWrapper(bad.c_str(), kGenericRead, kFileShareRead, 0, kOpenExisting, 0, 0),
+              kInvalidFileHandle)
+        << bad;
+  }
+}
+
+TEST_F(FileTest, FileHandleReadsWholeBlocksAndShortReadsAtTheEnd) {
+  auto* slot = machine.New<FileHandle>();
+  slot->handle = ozu::kClosedFileHandle;
+  uint32_t buffer = machine.heap().AllocZeroed(64);
+  EXPECT_EQ(FileHandle::Read(slot, buffer, 4), 0u);  // closed: no system call
+  ASSERT_EQ(FileHandle::Open(slot, vos::GuestToHost<char>(Name("game:\\ten.bin")), 0, 1), 1u);
+  EXPECT_EQ(FileHandle::Read(slot, buffer, 4), 1u);
+  EXPECT_EQ(std::string(vos::GuestToHost<char>(buffer), 4), "0123");
+  EXPECT_EQ(FileHandle::Read(slot, buffer, 8), 0u);  // 6 bytes left: short, not fatal
+  EXPECT_EQ(std::string(vos::GuestToHost<char>(buffer), 6), "456789");
+
+  // Opening again closes the old file first (its handle no longer works).
+  uint32_t old = slot->handle;
+  ASSERT_EQ(FileHandle::Open(slot, vos::GuestToHost<char>(Name("game:\\ten.bin")), 0, 0), 1u);
+  EXPECT_EQ(ReadFileWrapper(old, buffer, 1, nullptr, 0), 0u);
+  vos::be<uint32_t> high(1u);
+  EXPECT_EQ(GetFileSizeWrapper(slot->handle, &high), 10u);
+  EXPECT_EQ(high, 0u);
+  CloseHandleWrapper(slot->handle);
+}
+
+TEST_F(FileTest, MissingFileIsLoggedByNameAndLeavesTheHandleClosed) {
+  auto* slot = machine.New<FileHandle>();
+  slot->handle = ozu::kClosedFileHandle;
+  ozu::test::LogCapture log;
+  EXPECT_EQ(FileHandle::Open(slot, vos::GuestToHost<char>(Name("game:\\missing.dat")), 0, 0), 0u);
+  EXPECT_EQ(slot->handle, ozu::kClosedFileHandle);
+  EXPECT_TRUE(log.Contains("game:\\missing.dat"));
+}
+
+TEST_F(FileTest, WritingCreatesAndReplacesAFile) {
+  auto* slot = machine.New<FileHandle>();
+  slot->handle = ozu::kClosedFileHandle;
+  ASSERT_EQ(FileHandle::Open(slot, vos::GuestToHost<char>(Name("game:\\sub\\out.bin")), 1, 0), 1u);
+  CloseHandleWrapper(slot->handle);
+  EXPECT_TRUE(fs::exists(root_ / "data" / "sub" / "out.bin"));
+}
+
+// The fatal path: the file is named in the log before the disc-error message, and the title ends.
+TEST_F(FileTest, FatalMissingFileEndsInTheDiscErrorMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto* slot = machine.New<FileHandle>();
+  slot->handle = ozu::kClosedFileHandle;
+  const char* name = vos::GuestToHost<char>(Name("game:\\gone.dat"));
+  EXPECT_EXIT(FileHandle::Open(slot, name, 0, 1), ::testing::ExitedWithCode(1),
+              "game:\\\\gone.dat(.|\n)*The game data could not be read");
+}
+
+}  // namespace

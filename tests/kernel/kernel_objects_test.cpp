@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "kernel/kernel_fixture.h"
+#include "vos/kernel/critical_section.h"
+#include "vos/kernel/system_library.h"
+#include "vos/kernel/xthread.h"
+
+namespace {
+
+using namespace vos::kernel;
+using ozu::test::KernelTest;
+using Clock = std::chrono::steady_clock;
+
+std::atomic<int> g_thread_runs{0};
+std::atomic<uint32_t> g_thread_parameter{0};
+void CountingThread(uint32_t parameter) {
+  g_thread_parameter = parameter;
+  ++g_thread_runs;
+}
+
+}  // namespace
+
+VOS_GUEST_FUNCTION(CountingThread);
+
+namespace {
+
+TEST_F(KernelTest, EventsResetAsCreatedAndWaitsReportTimeouts) {
+  uint32_t automatic = CreateEventWrapper(0, 0, 1, 0);
+  uint32_t manual = CreateEventWrapper(0, 1, 0, 0);
+  ASSERT_NE(automatic, 0u);
+  ASSERT_NE(manual, 0u);
+  EXPECT_EQ(WaitForObjectWrapper(automatic, 0, 0), kWaitObject0);  // initially signalled, taken
+  EXPECT_EQ(WaitForObjectWrapper(automatic, 0, 0), kWaitTimeout);  // auto-reset
+  EXPECT_EQ(WaitForObjectWrapper(manual, 10, 0), kWaitTimeout);
+  EXPECT_EQ(SetEventWrapper(manual), 1u);
+  EXPECT_EQ(WaitForObjectWrapper(manual, 0, 0), kWaitObject0);
+  EXPECT_EQ(WaitForObjectWrapper(manual, kWaitInfinite, 0), kWaitObject0);  // stays signalled
+  EXPECT_EQ(ResetEventWrapper(manual), 1u);
+  EXPECT_EQ(WaitForObjectWrapper(manual, 0, 0), kWaitTimeout);
+
+  auto start = Clock::now();
+  EXPECT_EQ(WaitForObjectWrapper(manual, 50, 0), kWaitTimeout);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(45));
+
+  EXPECT_EQ(CloseHandleWrapper(automatic), 1u);
+  EXPECT_EQ(CloseHandleWrapper(automatic), 0u);  // already closed
+  EXPECT_EQ(WaitForObjectWrapper(automatic, 0, 0), kWaitFailed);
+  EXPECT_EQ(SetEventWrapper(automatic), 0u);
+  CloseHandleWrapper(manual);
+}
+
+TEST_F(KernelTest, SemaphoresCountUpToTheirMaximum) {
+  EXPECT_EQ(CreateSemaphoreWrapper(0, 3, 2, 0), 0u);  // initial above maximum
+  uint32_t s = CreateSemaphoreWrapper(0, 1, 3, 0);
+  ASSERT_NE(s, 0u);
+  vos::be<int32_t> previous(-1);
+  EXPECT_EQ(ReleaseSemaphoreWrapper(s, 2, &previous), 1u);
+  EXPECT_EQ(int32_t(previous), 1);
+  EXPECT_EQ(ReleaseSemaphoreWrapper(s, 1, nullptr), 0u);  // 3 + 1 > 3
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(WaitForObjectWrapper(s, 0, 0), kWaitObject0);
+  EXPECT_EQ(WaitForObjectWrapper(s, 0, 0), kWaitTimeout);
+  CloseHandleWrapper(s);
+}
+
+TEST_F(KernelTest, MutantsAreRecursiveAndOwnedByOneThread) {
+  uint32_t m = CreateMutexWrapper(0, 0, 0);
+  ASSERT_NE(m, 0u);
+  EXPECT_EQ(ReleaseMutexWrapper(m), 0u);  // not owned
+  EXPECT_EQ(WaitForObjectWrapper(m, kWaitInfinite, 0), kWaitObject0);
+  EXPECT_EQ(WaitForObjectWrapper(m, kWaitInfinite, 0), kWaitObject0);  // recursive
+  uint32_t other_wait = 0, other_release = 1;
+  std::thread([&] {
+    other_wait = WaitForObjectWrapper(m, 20, 0);
+    other_release = ReleaseMutexWrapper(m);
+  }).join();
+  EXPECT_EQ(other_wait, kWaitTimeout);
+  EXPECT_EQ(other_release, 0u);
+  EXPECT_EQ(ReleaseMutexWrapper(m), 1u);
+  EXPECT_EQ(ReleaseMutexWrapper(m), 1u);
+  EXPECT_EQ(ReleaseMutexWrapper(m), 0u);
+  std::thread([&] { other_wait = WaitForObjectWrapper(m, 0, 0); }).join();
+  EXPECT_EQ(other_wait, kWaitObject0);  // free now (that thread still owns it)
+  CloseHandleWrapper(m);
+}
+
+// Ping-pong through signal-and-wait: a wake-up lost between the signal and the wait would hang the test.
+TEST_F(KernelTest, SignalAndWaitLosesNoWakeUp) {
+  uint32_t ping = CreateEventWrapper(0, 0, 0, 0);
+  uint32_t pong = CreateEventWrapper(0, 0, 0, 0);
+  constexpr int kRounds = 2000;
+  std::thread partner([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      WaitForObjectWrapper(ping, kWaitInfinite, 0);
+      SetEventWrapper(pong);
+    }
+  });
+  int ok = 0;
+  for (int i = 0; i < kRounds; ++i) ok += SignalAndWaitWrapper(ping, pong, 5000, 0) == kWaitObject0;
+  partner.join();
+  EXPECT_EQ(ok, kRounds);
+  // Releasing a mutex we do not own fails the whole call.
+  uint32_t m = CreateMutexWrapper(0, 0, 0);
+  EXPECT_EQ(SignalAndWaitWrapper(m, pong, 0, 0), kWaitFailed);
+  for (uint32_t h : {ping, pong, m}) CloseHandleWrapper(h);
+}
+
+TEST_F(KernelTest, CriticalSectionsExcludeAndRecurseWithoutHostObjects) {
+  auto* cs = machine.New<CriticalSection>();
+  uint32_t handles = HandleCount();
+  RtlInitializeCriticalSection(cs);
+  EXPECT_EQ(cs->lock_count, -1);
+  RtlEnterCriticalSection(cs);
+  RtlEnterCriticalSection(cs);
+  EXPECT_EQ(cs->recursion_count, 2);
+  bool other_entered = true;
+  std::thread([&] { other_entered = RtlTryEnterCriticalSection(cs); }).join();
+  EXPECT_FALSE(other_entered);
+  RtlLeaveCriticalSection(cs);
+  RtlLeaveCriticalSection(cs);
+  EXPECT_EQ(cs->owning_thread, 0u);
+
+  // Four threads add to an unguarded counter inside the section.
+  int counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i) {
+        RtlEnterCriticalSection(cs);
+        int v = counter;
+        counter = v + 1;
+        RtlLeaveCriticalSection(cs);
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(counter, 80000);
+
+  for (int i = 0; i < 1000; ++i) RtlInitializeCriticalSection(machine.New<CriticalSection>());
+  EXPECT_EQ(HandleCount(), handles);
+}
+
+TEST_F(KernelTest, GuestThreadsRunTheirStartRoutineAndSignalAtExit) {
+  g_thread_runs = 0;
+  vos::be<uint32_t> id(0u);
+  uint32_t thread = CreateThreadWrapper(0, 0, vos::GuestAddressOf<&CountingThread>(), 0x1234, 0, &id);
+  ASSERT_NE(thread, 0u);
+  EXPECT_NE(id, 0u);
+  EXPECT_EQ(WaitForObjectWrapper(thread, 5000, 0), kWaitObject0);
+  EXPECT_EQ(g_thread_runs.load(), 1);
+  EXPECT_EQ(g_thread_parameter.load(), 0x1234u);
+  EXPECT_EQ(SetThreadAffinityWrapper(kCurrentThreadHandle, 3), 1u);
+  CloseHandleWrapper(thread);
+
+  // Suspended at creation: runs only when resumed.
+  uint32_t suspended = CreateThread(0, vos::GuestAddressOf<&CountingThread>(), 7, 1, nullptr);
+  EXPECT_EQ(WaitForObjectWrapper(suspended, 30, 0), kWaitTimeout);
+  ResumeThread(suspended);
+  EXPECT_EQ(WaitForObjectWrapper(suspended, 5000, 0), kWaitObject0);
+  EXPECT_EQ(g_thread_runs.load(), 2);
+  CloseHandleWrapper(suspended);
+
+  EXPECT_EQ(CreateThreadWrapper(0, 0, 0, 0, 0, nullptr), 0u);  // no start routine
+}
+
+TEST_F(KernelTest, SleepAndTickCountAgree) {
+  uint32_t before = ReadTickCount();
+  SleepWrapper(30);
+  EXPECT_GE(ReadTickCount() - before, 29u);
+}
+
+}  // namespace

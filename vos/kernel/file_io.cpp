@@ -1,0 +1,163 @@
+#include "vos/kernel/file_io.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "vos/cvar/runtime_flags.h"
+#include "vos/kernel/kernel_objects.h"
+#include "vos/kernel/system_library.h"
+#include "vos/logging/logging.h"
+#include "vos/memory/guest_memory.h"
+#include "vos/ppc/guest_call.h"
+
+namespace vos::kernel {
+namespace {
+
+std::mutex g_folder_lock;
+std::filesystem::path g_game_folder;
+
+spdlog::logger* Log() { return logging::Category("fs"); }
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  return true;
+}
+
+// An open file behind a handle.
+class XFile final : public XObject {
+ public:
+  XFile(KernelState* kernel_state, std::FILE* file, std::string name)
+      : XObject(kernel_state), file_(file), name_(std::move(name)) {}
+  ~XFile() override { std::fclose(file_); }
+
+  // Bytes read, or -1 on an error.
+  int64_t Read(void* buffer, uint32_t count) {
+    std::lock_guard guard(lock_);
+    size_t n = std::fread(buffer, 1, count, file_);
+    if (n < count && std::ferror(file_)) {
+      std::clearerr(file_);
+      return -1;
+    }
+    return int64_t(n);
+  }
+  int64_t Size() {
+    std::lock_guard guard(lock_);
+    long position = std::ftell(file_);
+    if (position < 0 || std::fseek(file_, 0, SEEK_END) != 0) return -1;
+    long end = std::ftell(file_);
+    std::fseek(file_, position, SEEK_SET);
+    return end;
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::mutex lock_;
+  std::FILE* file_;
+  std::string name_;
+};
+
+}  // namespace
+
+void SetGameFolder(std::filesystem::path folder) {
+  std::lock_guard guard(g_folder_lock);
+  g_game_folder = std::move(folder);
+}
+
+std::filesystem::path GameFolder() {
+  {
+    std::lock_guard guard(g_folder_lock);
+    if (!g_game_folder.empty()) return g_game_folder;
+  }
+  return std::filesystem::path(cvar::ReadString(cvar::FLAGS_game_data_root));
+}
+
+std::optional<std::filesystem::path> MapConsolePath(std::string_view console_path) {
+  std::string_view rest;
+  if (StartsWithNoCase(console_path, "game:\\") || StartsWithNoCase(console_path, "game:/"))
+    rest = console_path.substr(6);
+  else if (StartsWithNoCase(console_path, "d:\\") || StartsWithNoCase(console_path, "d:/"))
+    rest = console_path.substr(3);
+  else
+    return std::nullopt;
+  std::filesystem::path folder = GameFolder();
+  if (folder.empty() || rest.empty() || rest.find('\0') != std::string_view::npos) return std::nullopt;
+  std::string relative(rest);
+  for (char& c : relative)
+    if (c == '\\') c = '/';
+  std::filesystem::path rel(relative);
+  if (rel.is_absolute() || rel.has_root_name()) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::path root = std::filesystem::weakly_canonical(folder, ec);
+  if (ec) return std::nullopt;
+  // Resolves "..", "." and links, then checks that the result is still inside the folder.
+  std::filesystem::path full = std::filesystem::weakly_canonical(root / rel, ec);
+  if (ec) return std::nullopt;
+  auto [root_end, full_it] = std::mismatch(root.begin(), root.end(), full.begin(), full.end());
+  if (root_end != root.end() || full_it == full.end()) return std::nullopt;
+  return full;
+}
+
+uint32_t CreateFileWrapper(const char* name, uint32_t access, uint32_t share, uint32_t security,
+                           uint32_t disposition, uint32_t attributes, uint32_t template_file) {
+  if (!name) return kInvalidFileHandle;
+  std::string console_name(name, strnlen(name, 260));
+  std::optional<std::filesystem::path> path = MapConsolePath(console_name);
+  if (!path) {
+    Log()->warn("Refused file path: {}", console_name);
+    return kInvalidFileHandle;
+  }
+  const char* mode = nullptr;
+  if ((access & kGenericWrite) && disposition == kCreateAlways) mode = "wb";
+  else if ((access & kGenericRead) && !(access & kGenericWrite) && disposition == kOpenExisting) mode = "rb";
+  if (!mode) {
+    Log()->warn("Unsupported file access {:08X} (disposition {}): {}", access, disposition, console_name);
+    return kInvalidFileHandle;
+  }
+  std::error_code ec;
+  if (mode[0] == 'r' && !std::filesystem::is_regular_file(*path, ec)) {
+    Log()->warn("File not found: {}", console_name);
+    return kInvalidFileHandle;
+  }
+  std::FILE* file = std::fopen(path->c_str(), mode);
+  if (!file) {
+    Log()->warn("Cannot open file {}: {}", console_name, std::strerror(errno));
+    return kInvalidFileHandle;
+  }
+  object_ref<XFile> object(new XFile(ActiveKernelState(), file, console_name));
+  uint32_t handle = CreateHandle(object.get());
+  return handle ? handle : kInvalidFileHandle;
+}
+
+uint32_t ReadFileWrapper(uint32_t handle, uint32_t buffer, uint32_t count, be<uint32_t>* read, uint32_t overlapped) {
+  if (read) *read = 0u;
+  object_ref<XObject> object = LookupHandle(handle);
+  auto* file = dynamic_cast<XFile*>(object.get());
+  if (!file) return 0;
+  if (count == 0) return 1;
+  if (!buffer || uint64_t(buffer) + count > 0x100000000ull) return 0;
+  int64_t n = file->Read(GuestToHost(buffer), count);
+  if (n < 0) {
+    Log()->error("Read error in {}", file->name());
+    return 0;
+  }
+  if (read) *read = uint32_t(n);
+  return 1;
+}
+
+uint32_t GetFileSizeWrapper(uint32_t handle, be<uint32_t>* high) {
+  object_ref<XObject> object = LookupHandle(handle);
+  auto* file = dynamic_cast<XFile*>(object.get());
+  int64_t size = file ? file->Size() : -1;
+  if (size < 0) return 0xFFFFFFFF;
+  if (high) *high = uint32_t(uint64_t(size) >> 32);
+  return uint32_t(size);
+}
+
+VOS_LIBRARY_FUNCTION("CreateFileWrapper", CreateFileWrapper);
+VOS_LIBRARY_FUNCTION("ReadFileWrapper", ReadFileWrapper);
+VOS_LIBRARY_FUNCTION("GetFileSizeWrapper", GetFileSizeWrapper);
+
+}  // namespace vos::kernel

@@ -1,0 +1,295 @@
+#include "vos/kernel/kernel_objects.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "vos/chrono/clock.h"
+#include "vos/kernel/xthread.h"
+
+namespace vos::kernel {
+namespace {
+
+// One lock for every dispatcher object: a signal and the wait that follows it are one step under it, and each
+// wait re-tests its object after every wake-up.
+std::mutex g_dispatcher_lock;
+std::condition_variable g_dispatcher_cv;
+
+std::atomic<KernelState*> g_active_kernel_state{nullptr};
+std::atomic<uint32_t> g_next_host_key{0x40000000};
+
+struct HandleTable {
+  std::mutex lock;
+  std::unordered_map<uint32_t, object_ref<XObject>> objects;
+  uint32_t next = 0x1000;
+};
+HandleTable& Handles() {
+  static HandleTable table;
+  return table;
+}
+
+template <typename T>
+object_ref<T> Lookup(uint32_t handle) {
+  object_ref<XObject> object = LookupHandle(handle);
+  T* typed = dynamic_cast<T*>(object.get());
+  if (!typed) return {};
+  typed->Retain();
+  return object_ref<T>(typed);
+}
+
+// Waits for a dispatcher object with the lock held; false on time-out.
+bool WaitLocked(std::unique_lock<std::mutex>& lock, XDispatcherObject* object, uint32_t timeout_ms) {
+  uint32_t me = CurrentThreadKey();
+  auto ready = [&] { return object->IsSignalledLocked(me); };
+  if (timeout_ms == kInfinite) {
+    g_dispatcher_cv.wait(lock, ready);
+  } else if (!g_dispatcher_cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), ready)) {
+    return false;
+  }
+  object->AcquireLocked(me);
+  return true;
+}
+
+uint32_t WaitObject(XObject* object, uint32_t timeout_ms) {
+  if (auto* d = dynamic_cast<XDispatcherObject*>(object)) {
+    std::unique_lock lock(g_dispatcher_lock);
+    return WaitLocked(lock, d, timeout_ms) ? kStatusSuccess : kStatusTimeout;
+  }
+  // Threads and other plain objects signal once, for good.
+  if (timeout_ms == kInfinite) return object->Wait(0, 0, false, nullptr);
+  int64_t units = -int64_t(timeout_ms) * 10000;
+  return object->Wait(0, 0, false, &units);
+}
+
+}  // namespace
+
+// ---- Objects ------------------------------------------------------------------------------------------------
+
+XEvent::XEvent(KernelState* kernel_state, bool manual_reset, bool initial_state)
+    : XDispatcherObject(kernel_state), manual_reset_(manual_reset), signalled_(initial_state) {}
+
+int32_t XEvent::Set() {
+  int32_t previous;
+  {
+    std::lock_guard guard(g_dispatcher_lock);
+    previous = signalled_ ? 1 : 0;
+    signalled_ = true;
+  }
+  g_dispatcher_cv.notify_all();
+  return previous;
+}
+
+int32_t XEvent::Reset() {
+  std::lock_guard guard(g_dispatcher_lock);
+  int32_t previous = signalled_ ? 1 : 0;
+  signalled_ = false;
+  return previous;
+}
+
+XSemaphore::XSemaphore(KernelState* kernel_state, int32_t initial, int32_t maximum)
+    : XDispatcherObject(kernel_state), count_(initial), maximum_(maximum) {}
+
+uint32_t XSemaphore::ReleaseLocked(int32_t count, int32_t* previous) {
+  if (count <= 0 || int64_t(count_) + count > maximum_) return kStatusSemaphoreLimitExceeded;
+  if (previous) *previous = count_;
+  count_ += count;
+  return kStatusSuccess;
+}
+
+uint32_t XSemaphore::ReleaseCount(int32_t count, int32_t* previous) {
+  uint32_t status;
+  {
+    std::lock_guard guard(g_dispatcher_lock);
+    status = ReleaseLocked(count, previous);
+  }
+  if (status == kStatusSuccess) g_dispatcher_cv.notify_all();
+  return status;
+}
+
+int32_t XSemaphore::count() const {
+  std::lock_guard guard(g_dispatcher_lock);
+  return count_;
+}
+
+XMutant::XMutant(KernelState* kernel_state, bool initial_owner) : XDispatcherObject(kernel_state) {
+  if (initial_owner) {
+    owner_ = CurrentThreadKey();
+    recursion_ = 1;
+  }
+}
+
+uint32_t XMutant::ReleaseLocked() {
+  if (owner_ != CurrentThreadKey() || recursion_ == 0) return kStatusMutantNotOwned;
+  if (--recursion_ == 0) owner_ = 0;
+  return kStatusSuccess;
+}
+
+uint32_t XMutant::ReleaseOwnership() {
+  uint32_t status;
+  {
+    std::lock_guard guard(g_dispatcher_lock);
+    status = ReleaseLocked();
+  }
+  if (status == kStatusSuccess) g_dispatcher_cv.notify_all();
+  return status;
+}
+
+uint32_t CurrentThreadKey() {
+  if (XThread* thread = XThread::Current()) return thread->thread_id();
+  thread_local uint32_t key = g_next_host_key.fetch_add(1);
+  return key;
+}
+
+KernelState* ActiveKernelState() {
+  if (XThread* thread = XThread::Current()) return thread->kernel_state();
+  return g_active_kernel_state.load();
+}
+void SetActiveKernelState(KernelState* kernel_state) { g_active_kernel_state = kernel_state; }
+
+// ---- Handles ------------------------------------------------------------------------------------------------
+
+uint32_t CreateHandle(XObject* object) {
+  if (!object) return 0;
+  HandleTable& t = Handles();
+  std::lock_guard guard(t.lock);
+  uint32_t handle;
+  do {
+    handle = t.next;
+    t.next = t.next >= 0x7FFFFFF0 ? 0x1000 : t.next + 4;
+  } while (t.objects.count(handle));
+  object->Retain();
+  t.objects.emplace(handle, object_ref<XObject>(object));
+  return handle;
+}
+
+object_ref<XObject> LookupHandle(uint32_t handle) {
+  HandleTable& t = Handles();
+  std::lock_guard guard(t.lock);
+  auto it = t.objects.find(handle);
+  return it == t.objects.end() ? object_ref<XObject>() : it->second;
+}
+
+bool CloseHandle(uint32_t handle) {
+  object_ref<XObject> dropped;  // released outside the table lock
+  HandleTable& t = Handles();
+  std::lock_guard guard(t.lock);
+  auto it = t.objects.find(handle);
+  if (it == t.objects.end()) return false;
+  dropped = std::move(it->second);
+  t.objects.erase(it);
+  return true;
+}
+
+uint32_t HandleCount() {
+  HandleTable& t = Handles();
+  std::lock_guard guard(t.lock);
+  return uint32_t(t.objects.size());
+}
+
+// ---- Services -----------------------------------------------------------------------------------------------
+
+namespace {
+template <typename T>
+uint32_t Publish(T* object) {
+  object_ref<XObject> ref(object);
+  return CreateHandle(object);
+}
+}  // namespace
+
+uint32_t CreateEvent(bool manual_reset, bool initial_state) {
+  return Publish(new XEvent(ActiveKernelState(), manual_reset, initial_state));
+}
+
+bool SetEvent(uint32_t handle) {
+  auto event = Lookup<XEvent>(handle);
+  if (!event) return false;
+  event->Set();
+  return true;
+}
+
+bool ResetEvent(uint32_t handle) {
+  auto event = Lookup<XEvent>(handle);
+  if (!event) return false;
+  event->Reset();
+  return true;
+}
+
+uint32_t CreateSemaphore(int32_t initial, int32_t maximum) {
+  if (maximum <= 0 || initial < 0 || initial > maximum) return 0;
+  return Publish(new XSemaphore(ActiveKernelState(), initial, maximum));
+}
+
+bool ReleaseSemaphore(uint32_t handle, int32_t count, int32_t* previous) {
+  auto semaphore = Lookup<XSemaphore>(handle);
+  return semaphore && semaphore->ReleaseCount(count, previous) == kStatusSuccess;
+}
+
+uint32_t CreateMutant(bool initial_owner) { return Publish(new XMutant(ActiveKernelState(), initial_owner)); }
+
+bool ReleaseMutant(uint32_t handle) {
+  auto mutant = Lookup<XMutant>(handle);
+  return mutant && mutant->ReleaseOwnership() == kStatusSuccess;
+}
+
+uint32_t WaitForSingleObject(uint32_t handle, uint32_t timeout_ms) {
+  object_ref<XObject> object = LookupHandle(handle);
+  if (!object) return kStatusWaitFailed;
+  return WaitObject(object.get(), timeout_ms);
+}
+
+uint32_t SignalAndWait(uint32_t signal, uint32_t wait, uint32_t timeout_ms) {
+  object_ref<XObject> to_signal = LookupHandle(signal);
+  object_ref<XObject> to_wait = LookupHandle(wait);
+  if (!to_signal || !to_wait) return kStatusWaitFailed;
+  auto* waitable = dynamic_cast<XDispatcherObject*>(to_wait.get());
+  std::unique_lock lock(g_dispatcher_lock);
+  uint32_t status = kStatusObjectTypeMismatch;
+  if (auto* e = dynamic_cast<XEvent*>(to_signal.get())) {
+    e->signalled_ = true;
+    status = kStatusSuccess;
+  } else if (auto* s = dynamic_cast<XSemaphore*>(to_signal.get())) {
+    status = s->ReleaseLocked(1, nullptr);
+  } else if (auto* m = dynamic_cast<XMutant*>(to_signal.get())) {
+    status = m->ReleaseLocked();
+  }
+  if (status != kStatusSuccess) return kStatusWaitFailed;
+  g_dispatcher_cv.notify_all();
+  if (!waitable) {
+    lock.unlock();
+    return WaitObject(to_wait.get(), timeout_ms);
+  }
+  return WaitLocked(lock, waitable, timeout_ms) ? kStatusSuccess : kStatusTimeout;
+}
+
+uint32_t CreateThread(uint32_t stack_size, uint32_t start, uint32_t parameter, uint32_t flags, uint32_t* thread_id) {
+  KernelState* kernel_state = ActiveKernelState();
+  if (!kernel_state || !start) return 0;
+  object_ref<XThread> thread = XThread::Create(kernel_state, stack_size, start, parameter, (flags & 1) != 0);
+  if (!thread) return 0;
+  if (thread_id) *thread_id = thread->thread_id();
+  return CreateHandle(thread.get());
+}
+
+uint32_t ResumeThread(uint32_t handle) {
+  auto thread = Lookup<XThread>(handle);
+  if (!thread) return kStatusInvalidHandle;
+  return thread->Resume();
+}
+
+void Sleep(uint32_t milliseconds) {
+  if (milliseconds == kInfinite) {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
+  }
+  if (milliseconds == 0) {
+    std::this_thread::yield();
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+uint32_t GetTickCount() { return chrono::Clock::QueryTickCountMs(); }
+
+}  // namespace vos::kernel

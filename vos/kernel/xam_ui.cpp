@@ -1,0 +1,37 @@
+// The system's own messages over the title.
+#include <cstdlib>
+
+#include "vos/kernel/kernel_objects.h"
+#include "vos/kernel/kernel_state.h"
+#include "vos/kernel/system_library.h"
+#include "vos/logging/logging.h"
+#include "vos/ppc/guest_call.h"
+#include "vos/ui/message_box.h"
+
+namespace vos::kernel {
+
+constexpr const char* kDiscErrorText =
+    "The game data could not be read. The game cannot continue and will now close. Check that the game data "
+    "folder (--game_data_root) is complete and readable; the log names the file that failed.";
+
+uint32_t XamShowDirtyDiscErrorUI(uint32_t user) {
+  logging::Core()->critical("{}", kDiscErrorText);
+  logging::FlushLogging();
+  ui::ShowSimpleMessageBox(ui::MessageBoxType::kError, kDiscErrorText);
+  return 0;
+}
+
+void ShowDiscErrorAndExit(uint32_t user) {
+  XamShowDirtyDiscErrorUI(user);
+  // Leaving the title: pending profile writes are finished first, as when the window closes.
+  if (KernelState* kernel_state = ActiveKernelState()) kernel_state->TerminateTitle();
+  logging::Core()->critical("Title ended after a data error");
+  logging::FlushLogging();
+  std::_Exit(1);
+}
+
+static const FunctionRegistrar kDiscErrorExport("__imp__XamShowDirtyDiscErrorUI",
+                                                &GuestEntry<&XamShowDirtyDiscErrorUI>, FunctionKind::kImport);
+VOS_LIBRARY_FUNCTION("ShowDiscErrorAndExit", ShowDiscErrorAndExit);
+
+}  // namespace vos::kernel

@@ -1,0 +1,108 @@
+#include "vos/video/video.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "vos/cvar/runtime_flags.h"
+#include "vos/logging/logging.h"
+#include "vos/ppc/guest_call.h"
+
+VOS_DEFINE_bool(throttle, true, "Video",
+                "Present at the title's refresh rate (60 Hz); false presents as fast as possible (benchmarks)");
+
+namespace vos::video {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::mutex g_lock;
+std::optional<VideoMode> g_mode_override;
+Clock::time_point g_last_swap{};
+bool g_have_last_swap = false;
+std::atomic<uint64_t> g_swaps{0};
+
+VideoMode OurMode() {
+  VideoMode mode{};
+  mode.display_width = 1280u;
+  mode.display_height = 720u;
+  mode.is_interlaced = 0u;
+  mode.is_widescreen = 1u;
+  mode.is_hi_def = 1u;
+  mode.refresh_rate = 60.0f;
+  mode.video_standard = kStandardNtscM;
+  return mode;
+}
+
+double RefreshRate() {
+  std::lock_guard guard(g_lock);
+  float rate = g_mode_override ? float(g_mode_override->refresh_rate) : 60.0f;
+  return rate >= 1.0f && rate <= 1000.0f ? double(rate) : 60.0;
+}
+
+}  // namespace
+
+void XGetVideoMode(VideoMode* mode) {
+  if (!mode) return;
+  std::lock_guard guard(g_lock);
+  *mode = g_mode_override ? *g_mode_override : OurMode();
+}
+
+void SetVideoModeForTesting(const VideoMode* mode) {
+  std::lock_guard guard(g_lock);
+  if (mode)
+    g_mode_override = *mode;
+  else
+    g_mode_override.reset();
+}
+
+uint32_t VerticalBlanksOf(uint32_t present_interval) {
+  if (present_interval & kPresentImmediate) return 0;
+  if (present_interval == 0) return 1;
+  if (present_interval == 4) return 3;
+  return present_interval > 4 ? 4 : present_interval;
+}
+
+void VdSwap(uint32_t present_interval) {
+  uint32_t blanks = VerticalBlanksOf(present_interval);
+  if (cvar::FLAGS_throttle && blanks) {
+    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(blanks / RefreshRate()));
+    Clock::time_point deadline;
+    {
+      std::lock_guard guard(g_lock);
+      deadline = g_have_last_swap ? g_last_swap + period : Clock::now();
+    }
+    std::this_thread::sleep_until(deadline);
+    std::lock_guard guard(g_lock);
+    Clock::time_point now = Clock::now();
+    // Keep a steady cadence; after a stall (a slow frame, a debugger) start again from now instead of racing.
+    g_last_swap = (g_have_last_swap && now - deadline < period) ? deadline : now;
+    g_have_last_swap = true;
+  } else {
+    std::lock_guard guard(g_lock);
+    g_last_swap = Clock::now();
+    g_have_last_swap = true;
+  }
+  uint64_t count = g_swaps.fetch_add(1) + 1;
+  uint32_t max_frames = cvar::FLAGS_max_frames;
+  if (max_frames && count >= max_frames) {
+    if (count == max_frames) logging::Core()->info("Presented {} frames; the title stops here", count);
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+}
+
+uint64_t SwapCount() { return g_swaps.load(); }
+
+void ResetSwapsForTesting() {
+  std::lock_guard guard(g_lock);
+  g_swaps = 0;
+  g_have_last_swap = false;
+}
+
+static const FunctionRegistrar kVideoModeExport("__imp__XGetVideoMode", &GuestEntry<&XGetVideoMode>,
+                                                FunctionKind::kImport);
+static const FunctionRegistrar kSwapExport("__imp__VdSwap", &GuestEntry<&VdSwap>, FunctionKind::kImport);
+
+}  // namespace vos::video
