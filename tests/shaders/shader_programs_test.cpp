@@ -14,6 +14,7 @@
 #include "support/gpu_fixture.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/graphics_device.h"
+#include "vos/gpu/shader_library.h"
 #include "vos/ppc/function_registry.h"
 
 namespace {
@@ -379,6 +380,31 @@ TEST(ShaderCatalogueTest, ElementArraysEndWithTheMarkerAfterTheLastElement) {
     EXPECT_EQ(W(e, end + 4), 0xFFFFFFFFu);
     EXPECT_EQ(W(e, end + 8), 0u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// GLSL that does not compile: the device names the program and passes on the compiler's log; nothing is created.
+const vos::gpu::ShaderSourceRegistrar kBroken(1, 900, "pixel 900 (deliberately broken)",
+                                              "void main() { o_colour = undefined_value; }\n");
+
+TEST_F(ShaderProgramTest, ShaderThatFailsToCompileNamesTheProgramAndTheLog) {
+  Start(true);
+  auto in = Copy(3);
+  // Point the pixel container's program id at the broken source.
+  const auto& container = BuiltinProgramCatalogue(3).pixel_container;
+  uint32_t code = vos::LoadBE<uint32_t>(&container[4]);
+  uint32_t descriptor = vos::LoadBE<uint32_t>(&container[24]);
+  uint32_t micro = vos::LoadBE<uint32_t>(&container[descriptor]);
+  vos::StoreBE<uint32_t>(vos::GuestToHost(in.ps + code + micro + 8), 900);
+  LogCapture log;
+  ShaderProgram* record = machine.New<ShaderProgram>();
+  EXPECT_EQ(Create(record, in), 0u);
+  EXPECT_EQ(record->pixel_shader.get(), 0u);
+  EXPECT_TRUE(log.Contains("pixel 900 (deliberately broken) failed to compile")) << testing::PrintToString(log.lines());
+  EXPECT_TRUE(log.Contains("undefined_value")) << testing::PrintToString(log.lines());
 }
 
 }  // namespace

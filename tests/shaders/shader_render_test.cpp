@@ -360,3 +360,81 @@ TEST_F(ShaderRenderTest, PictureRowsRunTopDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Programs that read one texel per pixel, on a 1 x 1 texture of known value: the sprites, the grid passes, the
+// trail mix and the flat colour.
+TEST_F(ShaderRenderTest, SingleTexelProgramsComputeTheirFormulas) {
+  uint32_t surface = Target(4, 4);
+  const float q = 0.6f;  // texel value, every channel (alpha too)
+  uint8_t qb = uint8_t(std::lround(q * 255));
+  float qv = qb / 255.0f;
+  PointSampler(0, Texture(1, 1, {{qb, qb, qb, qb}}));
+  PointSampler(1, Texture(1, 1, {{255, 255, 255, 255}}));
+  GraphicsDevice::SetViewportEnable(device, 0);
+  const float c[3] = {1.0f, 0.5f, 0.25f};
+  auto centre = [&] {
+    Image image = Read(surface);
+    return std::vector<float>(image.at(2, 2), image.at(2, 2) + 4);
+  };
+
+  // Sprites: position, texture coordinate, colour (alpha 1).
+  for (int program : {23, 25}) {
+    SelectShaderProgram(BuiltinProgram(program));
+    Constants(true, 0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    Draw(kPrimitiveQuadList, {{0, 0, 0, 0, c[0], c[1], c[2]}, {4, 0, 1, 0, c[0], c[1], c[2]},
+                              {4, 4, 1, 1, c[0], c[1], c[2]}, {0, 4, 0, 1, c[0], c[1], c[2]}});
+    auto p = centre();
+    float t = program == 23 ? qv : qv * qv;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[size_t(i)], t * c[i], 2e-3f) << program << " " << i;
+    EXPECT_NEAR(p[3], t, 2e-3f) << program;
+  }
+  // The curved sprite near the curve's centre.
+  SelectShaderProgram(BuiltinProgram(24));
+  Constants(true, 0, {1, 0, 0, -318, 0, 1, 0, -178, 0, 0, 0, 0, 0, 0, 0, 1});
+  Draw(kPrimitiveQuadList, {{318, 178, 0, 0, c[0], c[1], c[2]}, {322, 178, 1, 0, c[0], c[1], c[2]},
+                            {322, 182, 1, 1, c[0], c[1], c[2]}, {318, 182, 0, 1, c[0], c[1], c[2]}});
+  EXPECT_NEAR(centre()[1], qv * qv * c[1], 2e-3f);
+
+  // Flat colour (program 12 on normal vertices): the pixel constant c0.
+  SelectShaderProgram(BuiltinProgram(12));
+  Constants(true, 0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+  Constants(false, 0, {0.25f, 0.5f, 0.75f, 1.0f});
+  Draw(kPrimitiveQuadList,
+       {{0, 0, 0, 0, 0, 1}, {4, 0, 0, 0, 0, 1}, {4, 4, 0, 0, 0, 1}, {0, 4, 0, 0, 0, 1}});
+  EXPECT_NEAR(centre()[2], 0.75f, 1e-3f);
+
+  // Grid image: (T x b)^2 clamped at 16, times sat(1 - |w|)^3. The grid vertex is position (x, y, z) and
+  // colour (r, g, b = brightness, a = across-the-line w).
+  SelectShaderProgram(BuiltinProgram(2));
+  Constants(true, 0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+  for (float b : {2.0f, 10.0f}) {
+    Draw(kPrimitiveQuadList, {{0, 0, 0, 0, 0, b, 0}, {4, 0, 0, 0, 0, b, 0}, {4, 4, 0, 0, 0, b, 0},
+                              {0, 4, 0, 0, 0, b, 0}});
+    EXPECT_NEAR(centre()[0], std::min(qv * b * qv * b, 16.0f), 2e-2f) << b;
+  }
+
+  // Trail mix: T(s0) x gConst.x + T(s1) x gConst.y.
+  Constants(false, 0, {0.5f, 2.0f, 0, 0});
+  FullScreen(15);
+  EXPECT_NEAR(Read(surface).at(1, 1)[0], qv * 0.5f + 2.0f, 3e-3f);
+}
+
+// The grid warp with no displacement samples the image at the vertex's own screen coordinate.
+TEST_F(ShaderRenderTest, GridWarpWithoutDisplacementCopiesTheImage) {
+  uint32_t surface = Target(2, 2);
+  PointSampler(0, Texture(2, 2, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}));
+  SelectShaderProgram(BuiltinProgram(16));
+  GraphicsDevice::SetViewportEnable(device, 1);
+  // Grid vertex: displacement (x, y, z), then the screen coordinate q in the colour's first two components.
+  Draw(kPrimitiveQuadList, {{0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 0}, {0, 0, 0, 1, 1, 0, 0},
+                            {0, 0, 0, 0, 1, 0, 0}});
+  Image image = Read(surface);
+  EXPECT_NEAR(image.at(0, 0)[0], 1.0f, 1e-3f);
+  EXPECT_NEAR(image.at(1, 0)[1], 1.0f, 1e-3f);
+  EXPECT_NEAR(image.at(0, 1)[2], 1.0f, 1e-3f);
+  EXPECT_NEAR(image.at(1, 1)[0] + image.at(1, 1)[1] + image.at(1, 1)[2], 3.0f, 3e-3f);
+}
+
+}  // namespace
