@@ -438,3 +438,46 @@ TEST_F(ShaderRenderTest, GridWarpWithoutDisplacementCopiesTheImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The renderer's full-screen pass: a rectangle list of three corners in pixels (viewport off, pixel centres at
+// halves), completed to the fourth corner, copies a texture texel for texel.
+TEST_F(ShaderRenderTest, RectangleListCoversTheTargetTexelForTexel) {
+  uint32_t surface = Target(4, 2);
+  std::vector<std::array<uint8_t, 4>> texels;
+  for (uint8_t i = 0; i < 8; ++i) texels.push_back({uint8_t(i * 30), uint8_t(255 - i * 30), 0, 255});
+  PointSampler(0, Texture(4, 2, texels));
+  SelectShaderProgram(BuiltinProgram(3));
+  GraphicsDevice::SetViewportEnable(device, 0);
+  GraphicsDevice::SetPixelCenterMode(device, 1);
+  Draw(kPrimitiveRectList, {{0, 0, 0, 0}, {4, 0, 1, 0}, {4, 2, 1, 1}});
+  Image image = Read(surface);
+  for (uint32_t i = 0; i < 8; ++i) {
+    EXPECT_NEAR(image.at(i % 4, i / 4)[0], float(i * 30) / 255.0f, 1e-3f) << i;
+    EXPECT_NEAR(image.at(i % 4, i / 4)[1], float(255 - i * 30) / 255.0f, 1e-3f) << i;
+  }
+}
+
+// Colours above 1 survive a resolve into a float texture and a read back from it.
+TEST_F(ShaderRenderTest, ResolveKeepsColoursAboveOne) {
+  uint32_t bright = Target(4, 4);
+  SelectShaderProgram(BuiltinProgram(12));
+  GraphicsDevice::SetViewportEnable(device, 0);
+  Constants(true, 0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+  Constants(false, 0, {5.0f, 17.0f, 0.5f, 1.0f});
+  Draw(kPrimitiveQuadList, {{0, 0, 0, 0, 0, 1}, {4, 0, 0, 0, 0, 1}, {4, 4, 0, 0, 0, 1}, {0, 4, 0, 0, 0, 1}});
+  uint32_t texture = CreateTexture2D(4, 4, 0x1A20015A, 5);
+  ASSERT_NE(texture, 0u);
+  GraphicsDevice::Resolve(device, 0xEC000000u, 0, texture, 0, 0, 0, 0, 0.0f, 0, 0);
+  uint32_t copy = Target(4, 4);
+  PointSampler(0, texture);
+  FullScreen(3);
+  Image image = Read(copy);
+  EXPECT_NEAR(image.at(1, 1)[0], 5.0f, 1e-2f);
+  EXPECT_NEAR(image.at(1, 1)[1], 17.0f, 2e-2f);
+  EXPECT_NEAR(image.at(1, 1)[2], 0.5f, 1e-3f);
+  (void)bright;
+}
+
+}  // namespace
