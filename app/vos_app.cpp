@@ -1,5 +1,6 @@
 #include "app/vos_app.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "vos/cvar/cvar.h"
@@ -54,6 +55,10 @@ void ShowError(const std::string& text) { vos::ui::ShowSimpleMessageBox(vos::ui:
 }  // namespace
 
 std::string GpuPluginFlag() { return vos::cvar::ReadString(g_gpu_plugin); }
+
+std::string EffectiveLogLevel(const std::string& level, bool verbose) {
+  return verbose && level == "info" ? "trace" : level;
+}
 
 std::string WindowTitle(const std::string& app_name) { return app_name + " [quendra-v0.10.0-Release]"; }
 
@@ -130,8 +135,8 @@ bool VosApp::SetupEnvironment() {
   if (vos::filesystem::PathExists(config_file_)) vos::cvar::LoadConfig(config_file_);
 
   std::string log_file = vos::cvar::ReadString(vos::cvar::FLAGS_log_file);
-  std::string log_level = vos::cvar::ReadString(vos::cvar::FLAGS_log_level);
-  if (vos::cvar::FLAGS_log_verbose && log_level == "info") log_level = "trace";
+  std::string log_level =
+      EffectiveLogLevel(vos::cvar::ReadString(vos::cvar::FLAGS_log_level), vos::cvar::FLAGS_log_verbose);
   auto levels = vos::logging::ParseCategoryLevelsFromConfig(config_file_);
   vos::logging::LogConfig log_config =
       vos::logging::BuildLogConfig(log_file.empty() ? nullptr : log_file.c_str(), log_level, levels);
@@ -438,7 +443,9 @@ void VosApp::OnResize(int, int) {
   int width = 0, height = 0;
   window_->GetDrawableSize(&width, &height);
   OnWindowResized(width, height);
-  OnSurfaceResized(width, height);
+  // Logical units: pixels times the default DPI over the window's, rounded up.
+  float scale = window_->GetDpiScale();
+  OnSurfaceResized(int(std::ceil(float(width) / scale)), int(std::ceil(float(height) / scale)));
 }
 
 void VosApp::OnDpiChanged(float scale) { OnDpiScaleChanged(scale == 0 ? 1.0f : scale); }

@@ -50,6 +50,8 @@ std::string WindowTitle(const std::string& app_name);
 // Host file of the entry module's console path under the game folder ("game:\x" and "d:\x" lose their prefix,
 // backslashes become slashes).
 std::filesystem::path MapModulePath(const std::filesystem::path& game_folder, const std::string& module);
+// The log level in effect: verbose logging turns exactly "info" into "trace".
+std::string EffectiveLogLevel(const std::string& level, bool verbose);
 // The `gpu_plugin` flag's current text.
 std::string GpuPluginFlag();
 

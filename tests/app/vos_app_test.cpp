@@ -11,7 +11,10 @@
 #include "support/guest_fixture.h"
 #include "vos/cvar/cvar.h"
 #include "vos/cvar/runtime_flags.h"
+#include "vos/filesystem/filesystem.h"
 #include "vos/kernel/kernel_state.h"
+#include "vos/kernel/xthread.h"
+#include "vos/logging/log_capture_sink.h"
 #include "vos/profile/content_manager.h"
 #include "vos/profile/user_profile.h"
 #include "vos/ui/binds.h"
@@ -23,6 +26,10 @@ namespace {
 namespace fs = std::filesystem;
 using ozu::PathConfig;
 using ozu::test::LogCapture;
+
+bool g_quick_main_ran = false;
+// A title main thread that ends at once.
+void QuickMain() { g_quick_main_ran = true; }
 
 // Setup and image loading answer with chosen statuses; the console path given to the loader is kept.
 class FakeRuntime : public vos::Runtime {
@@ -62,11 +69,21 @@ class FakeGraphicsSystem : public vos::system::GraphicsSystem, public vos::ui::P
   std::string name_ = "fake";
 };
 
+// The real runtime whose title main thread runs QuickMain instead of the C runtime start-up.
+class QuickRuntime : public vos::Runtime {
+ public:
+  using Runtime::Runtime;
+  vos::kernel::object_ref<vos::kernel::XThread> PrepareModuleLaunch() override {
+    return vos::kernel::XThread::Create(kernel_state(), 0, vos::GuestAddressOf<&QuickMain>(), 0, true);
+  }
+};
+
 class TestApp : public ozu::OzuRecompiledApp {
  public:
   using OzuRecompiledApp::OzuRecompiledApp;
   using VosApp::ConstructRuntime;
   bool use_fake_runtime = false;
+  bool use_quick_runtime = false;
   uint32_t setup_status = 0, load_status = 0;
   std::string module_override;
   std::unique_ptr<FakeGraphicsSystem> graphics;
@@ -84,6 +101,9 @@ class TestApp : public ozu::OzuRecompiledApp {
 
  protected:
   std::unique_ptr<vos::Runtime> CreateRuntime(const PathConfig& paths) override {
+    if (use_quick_runtime)
+      return std::make_unique<QuickRuntime>(paths.game_data, paths.user_data, paths.update_data, paths.cache_root,
+                                            paths.metadata_root);
     if (!use_fake_runtime) return OzuRecompiledApp::CreateRuntime(paths);
     auto runtime = std::make_unique<FakeRuntime>(paths, setup_status, load_status);
     fake = runtime.get();
@@ -304,6 +324,68 @@ TEST_F(TitleSettingTest, TerminateTitleSavesWrittenSettings) {
   EXPECT_EQ(bytes, std::string("\x01\x02\x03\x04", 4));
 }
 
+TEST_F(TitleSettingTest, TheAchievementsOverlayNeedsTheRuntime) {
+  app_->graphics = std::make_unique<FakeGraphicsSystem>();
+  ASSERT_TRUE(app_->SetupPresentation());
+  app_->ToggleAchievementsOverlay();
+  EXPECT_FALSE(app_->has_achievements());
+  ASSERT_TRUE(app_->ConstructRuntime(Paths()));
+  app_->ToggleAchievementsOverlay();
+  EXPECT_TRUE(app_->has_achievements());
+  app_->ToggleAchievementsOverlay();
+  EXPECT_FALSE(app_->has_achievements());
+}
+
+TEST_F(TitleSettingTest, WhenTheTitleThreadEndsTheLoopQuits) {
+  app_->use_quick_runtime = true;
+  g_quick_main_ran = false;
+  ASSERT_TRUE(app_->ConstructRuntime(Paths()));
+  LogCapture log;
+  app_->LaunchModule();
+  EXPECT_EQ(context_->RunMainMessageLoop(), 0);  // the waiter posts the quit
+  EXPECT_TRUE(g_quick_main_ran);
+  EXPECT_TRUE(log.Contains("Execution complete"));
+  EXPECT_TRUE(log.Contains("Initializing shader storage") == false);  // no GPU plug-in: no shader storage
+}
+
+TEST(LogLevelTest, VerboseTurnsOnlyExactInfoIntoTrace) {
+  struct {
+    const char* level;
+    bool verbose;
+    const char* effective;
+  } cases[] = {{"info", true, "trace"}, {"info", false, "info"}, {"INFO", true, "INFO"}, {"info ", true, "info "},
+               {"debug", true, "debug"}};
+  for (auto& c : cases) EXPECT_EQ(ozu::EffectiveLogLevel(c.level, c.verbose), c.effective) << c.level;
+}
+
+TEST_F(VosAppTest, DefaultFoldersComeFromTheUserFolder) {
+  for (const char* flag : {"game_data_root", "user_data_root", "cache_root", "update_data_root", "metadata_root"})
+    vos::cvar::SetFlag(flag, "");
+  vos::cvar::SetFlag("log_level", "debug");
+  vos::cvar::SetFlag("log_file", (dir_ / "log.txt").string());
+  std::string old_xdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+  setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
+  LogCapture log;
+  EXPECT_TRUE(app_->SetupEnvironment());
+  if (old_xdg.empty())
+    unsetenv("XDG_DATA_HOME");
+  else
+    setenv("XDG_DATA_HOME", old_xdg.c_str(), 1);
+  vos::cvar::SetFlag("log_level", "info");
+  vos::cvar::SetFlag("log_file", "");
+  const PathConfig& p = app_->path_config();
+  EXPECT_EQ(p.user_data, dir_ / "xdg" / "ozu_recompiled");
+  EXPECT_EQ(p.cache_root, dir_ / "xdg" / "ozu_recompiled" / "cache");
+  EXPECT_EQ(p.config_file, vos::filesystem::GetExecutableFolder() / "ozu_recompiled.toml");
+  EXPECT_TRUE(p.game_data.empty());
+  EXPECT_TRUE(log.Contains("ozu_recompiled starting"));
+  EXPECT_TRUE(log.Contains("  Cache root:     " + p.cache_root.string()));
+  EXPECT_FALSE(log.Contains("  Game directory:"));
+  EXPECT_FALSE(log.Contains("Loaded config:"));  // no configuration file beside the test program
+  ASSERT_NE(app_->log_capture_sink(), nullptr);
+  EXPECT_GT(app_->log_capture_sink()->total(), 0u);
+}
+
 TEST(BinarySettingTest, SerialisesIntoAReply) {
   using vos::system::xam::ByteStream;
   using vos::system::xam::UserProfile;
@@ -340,3 +422,5 @@ TEST(BinarySettingTest, SerialisesIntoAReply) {
 }
 
 }  // namespace
+
+VOS_GUEST_FUNCTION(QuickMain);

@@ -104,6 +104,14 @@ void Window::GetDrawableSize(int* width, int* height) const {
     SDL_GetWindowSize(window_, width, height);
 }
 
+float Window::GetDpiScale() const {
+  constexpr float kDefaultDpi = 96.0f;
+  float dpi = 0;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0 || dpi <= 0) return 1.0f;
+  return dpi / kDefaultDpi;
+}
+
 void Window::HandleEvent(const void* raw) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
   uint32_t id = SDL_GetWindowID(window_);
@@ -116,6 +124,9 @@ void Window::HandleEvent(const void* raw) {
           return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           for (WindowListener* l : std::vector(listeners_)) l->OnResize(event.window.data1, event.window.data2);
+          break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          for (WindowListener* l : std::vector(listeners_)) l->OnDpiChanged(GetDpiScale());
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           for (WindowListener* l : std::vector(listeners_)) l->OnFocusChanged(true);

@@ -71,6 +71,8 @@ class Window {
   SDL_Window* sdl_window() const { return window_; }
   WindowedAppContext& context() const { return context_; }
   void GetDrawableSize(int* width, int* height) const;
+  // The display's DPI over the default 96 (1 when the display does not say).
+  float GetDpiScale() const;
 
  private:
   Window(WindowedAppContext& context, SDL_Window* window, std::string_view title);
