@@ -6,6 +6,7 @@
 #include "vos/cvar/cvar.h"
 #include "vos/cvar/runtime_flags.h"
 #include "vos/filesystem/filesystem.h"
+#include "vos/input/input_system.h"
 #include "vos/kernel/crt_startup.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xthread.h"
@@ -169,6 +170,7 @@ bool VosApp::SetupEnvironment() {
 
 bool VosApp::SetupPresentation() {
   runtime_config_.gpu_plugin = GpuPluginFlag();
+  runtime_config_.input_factory = &vos::input::CreateDefaultInputSystem;
   runtime_config_.kernel_start = &vos::kernel::InitializeKernel;
   OnConfigureRuntime(runtime_config_);
 
@@ -327,7 +329,10 @@ bool VosApp::ConstructRuntime(const PathConfig& paths) {
     Core()->error("Runtime setup failed: {:08X}", setup);
     return false;
   }
+  if (window_ && runtime_->input_system()) runtime_->input_system()->AttachWindow(window_.get());
   if (image_info_.image_hook) image_info_.image_hook(runtime_->kernel_state());
+  if (imgui_drawer_ && runtime_->input_system())
+    runtime_->input_system()->SetActiveCallback([this] { return IsGameInputActive(); });
 
   std::string module = kEntryModule;
   OnSelectEntryModule(module);
@@ -479,6 +484,10 @@ void VosApp::OnDestroy() {
     immediate_drawer_.reset();
   }
   if (runtime_) {
+    if (runtime_->input_system()) {
+      runtime_->input_system()->SetActiveCallback(nullptr);
+      runtime_->input_system()->AttachWindow(nullptr);
+    }
     runtime_->set_window(nullptr);
     runtime_->set_imgui_drawer(nullptr);
   }

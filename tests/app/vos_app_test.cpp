@@ -330,8 +330,11 @@ TEST_F(TitleSettingTest, TheAchievementsOverlayNeedsTheRuntime) {
   app_->ToggleAchievementsOverlay();
   EXPECT_FALSE(app_->has_achievements());
   ASSERT_TRUE(app_->ConstructRuntime(Paths()));
+  EXPECT_NE(app_->runtime()->input_system(), nullptr);  // the pads hear the window
+  EXPECT_TRUE(app_->IsGameInputActive());
   app_->ToggleAchievementsOverlay();
   EXPECT_TRUE(app_->has_achievements());
+  EXPECT_TRUE(app_->IsGameInputActive());  // a dialog is open, but it has not taken the keyboard
   app_->ToggleAchievementsOverlay();
   EXPECT_FALSE(app_->has_achievements());
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vos/gpu/gpu_backend.h"
+#include "vos/input/input_system.h"
 #include "vos/kernel/crt_startup.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xthread.h"
@@ -30,6 +31,7 @@ Runtime::Runtime(std::filesystem::path game_root, std::filesystem::path user_roo
 }
 
 Runtime::~Runtime() {
+  if (input_system_) input::SetActiveInputSystem(nullptr);
   if (graphics_system_ && gpu::InstalledGraphicsSystem() == graphics_system_.get()) {
     gpu::ResetGraphicsDevice();
     gpu::InstallGraphicsSystem(nullptr);
@@ -57,6 +59,10 @@ uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig&& config) 
   graphics_system_ = std::move(config.graphics_system);
   // The title's graphics device draws on this plug-in's context (none: the device draws nothing).
   gpu::InstallGraphicsSystem(graphics_system_.get());
+  if (config.input_factory) {
+    input_system_ = config.input_factory(window_ != nullptr);
+    if (input_system_) input::SetActiveInputSystem(input_system_.get());
+  }
   kernel_state_ = std::make_unique<kernel::KernelState>(this, memory_.get(), user_root_);
   // Without a start function of the launcher's choosing, the standard one.
   if (config.kernel_start)

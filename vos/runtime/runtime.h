@@ -13,6 +13,9 @@
 #include "vos/runtime/image_info.h"
 #include "vos/system/graphics_system.h"
 
+namespace vos::input {
+class InputSystem;
+}
 namespace vos::kernel {
 class KernelState;
 class XThread;
@@ -40,6 +43,9 @@ constexpr bool StatusFailed(uint32_t status) { return status >= 0x40000000u; }
 struct RuntimeConfig {
   std::unique_ptr<system::GraphicsSystem> graphics_system;
   std::string gpu_plugin;
+  // Makes the pads' input system (the argument: whether a window feeds it); none: the pads read as absent
+  // until the title's first read makes a default one.
+  std::function<std::unique_ptr<input::InputSystem>(bool)> input_factory;
   std::function<void(Runtime*, kernel::KernelState*)> kernel_start;
   uint64_t reserved = 0;
 };
@@ -71,6 +77,7 @@ class Runtime {
   GuestMemory* memory() const { return memory_.get(); }
   kernel::KernelState* kernel_state() const { return kernel_state_.get(); }
   system::GraphicsSystem* graphics_system() const { return graphics_system_.get(); }
+  input::InputSystem* input_system() const { return input_system_.get(); }
   const std::filesystem::path& game_root() const { return game_root_; }
   const std::filesystem::path& user_root() const { return user_root_; }
   const std::filesystem::path& update_root() const { return update_root_; }
@@ -89,6 +96,7 @@ class Runtime {
   std::unique_ptr<GuestMemory> memory_;
   std::unique_ptr<kernel::KernelState> kernel_state_;
   std::unique_ptr<system::GraphicsSystem> graphics_system_;
+  std::unique_ptr<input::InputSystem> input_system_;
   PPCImageInfo image_info_{};
   bool image_loaded_ = false;
   uint32_t main_stack_size_ = 0;

@@ -9,6 +9,7 @@
 #include "vos/logging/logging.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/window.h"
+#include "vos/video/video.h"
 
 namespace vos::ui {
 
@@ -79,8 +80,9 @@ void SDLWindowedAppContext::Tick() {
   ++ticks_;
   uint32_t max_frames = cvar::FLAGS_max_frames;
   if (max_frames == 0) return;
-  // Presented frames count once the title presents; until then the 60 Hz ticks stand in for them.
-  uint64_t presented = PresentedFrameCount();
+  // Presented frames count once the title presents (its swaps, or the plug-in's presents); until then the
+  // 60 Hz ticks stand in for them.
+  uint64_t presented = std::max<uint64_t>(video::SwapCount(), PresentedFrameCount());
   uint64_t frames = presented ? presented : ticks_;
   if (frames < max_frames) return;
   auto windows = windows_;
