@@ -10,6 +10,7 @@
 #include "vos/logging/log_capture_sink.h"
 #include "vos/memory/guest_layout.h"
 #include "vos/runtime/xex_image.h"
+#include "vos/ui/windowed_app.h"
 
 namespace {
 
@@ -70,6 +71,16 @@ TEST(FlagsTest, CommandLineBeatsTheConfigAndPositionalsKeepEmptyArguments) {
   vos::cvar::ResetSourcesForTesting();
   ASSERT_TRUE(vos::cvar::LoadConfig(config));
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "saved");
+}
+
+TEST(PositionalOptionsTest, PairedByIndexAsFarAsBothGo) {
+  using vos::ui::PairPositionalOptions;
+  EXPECT_TRUE(PairPositionalOptions({}, {"a", "b"}).empty());
+  auto options = PairPositionalOptions({"target", "mode"}, {"", "fast", "extra"});
+  EXPECT_EQ(options.size(), 2u);
+  EXPECT_EQ(options.at("target"), "");  // an empty argument is a value, not a missing one
+  EXPECT_EQ(options.at("mode"), "fast");
+  EXPECT_EQ(PairPositionalOptions({"x", "x"}, {"1", "2"}).at("x"), "2");
 }
 
 TEST(FlagsTest, ChangeCallbacksSeeTheNewText) {
