@@ -149,6 +149,7 @@ bool VosApp::SetupEnvironment() {
   vos::logging::RegisterLogLevelCallback();
 
   log_capture_sink_ = std::make_shared<vos::logging::LogCaptureSink>();
+  log_capture_sink_->set_pattern("[%H:%M:%S.%e] [%n] [%l] %v");
   vos::logging::AddSink(log_capture_sink_);
   OnLoggingReady();
 
