@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/image_info.h"
 #include "vos/base/byte_order.h"
+#include "vos/runtime/runtime.h"
 #include "vos/cvar/cvar.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/memory/guest_layout.h"
@@ -135,6 +137,26 @@ TEST(XexImageTest, TheBuiltImageParsesAndEveryCorruptionIsRefused) {
     c.corrupt(file);
     EXPECT_FALSE(xex::Parse(file, layout::kImageBase, layout::kImageSize, &image, &error)) << c.name;
   }
+}
+
+TEST(RuntimeTest, LoadingRefusesMissingFilesAndPathsOutsideTheGameFolder) {
+  fs::path dir = fs::path(OZU_BINARY_DIR) / "test-output" / "runtime_load";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "game" / "sub");
+  fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", dir / "game" / "sub" / "default.xex");
+  fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", dir / "outside.xex");
+  vos::Runtime runtime(dir / "game", dir / "user", {}, dir / "user" / "cache", {});
+  EXPECT_TRUE(fs::is_directory(dir / "user" / "cache"));
+  EXPECT_EQ(runtime.LoadXexImage("game:\\sub\\default.xex"), vos::kStatusUnsuccessful);  // before Setup
+  ASSERT_EQ(runtime.Setup(ozu::GetImageInfo(), vos::RuntimeConfig{}), 0u);
+  EXPECT_EQ(runtime.LoadXexImage("game:\\missing.xex"), vos::kStatusObjectNameNotFound);
+  EXPECT_EQ(runtime.LoadXexImage("game:\\..\\outside.xex"), vos::kStatusObjectNameNotFound);
+  EXPECT_EQ(runtime.LoadXexImage("cache:\\default.xex"), vos::kStatusObjectNameNotFound);
+  EXPECT_FALSE(runtime.PrepareModuleLaunch());  // nothing loaded yet
+  EXPECT_EQ(runtime.LoadXexImage("GAME:\\sub/default.xex"), 0u);
+  EXPECT_EQ(runtime.LoadXexImage("game:\\sub\\default.xex"), vos::kStatusImageAlreadyLoaded);
+  // The image is in guest memory: the constant pool starts with 1.0.
+  EXPECT_EQ(vos::LoadBE<uint32_t>(runtime.virtual_membase() + 0x82000000u), 0x3F800000u);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "vos/kernel/xobject.h"
+#include "vos/kernel/xthread.h"
 #include "vos/runtime/image_info.h"
 #include "vos/system/graphics_system.h"
 
@@ -18,7 +18,6 @@ class InputSystem;
 }
 namespace vos::kernel {
 class KernelState;
-class XThread;
 }  // namespace vos::kernel
 namespace vos::ui {
 class ImGuiDrawer;
