@@ -14,6 +14,7 @@
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/system/graphics_system.h"
+#include "vos/video/video.h"
 
 namespace vos::gpu {
 
@@ -902,6 +903,8 @@ void GraphicsDevice::Present(uint32_t device) {
   uint32_t id = 0;
   if (Header<GraphicsSurface>(d->back_buffer, kResourceSurface, &id)) d->backend->Present(id);
   d->presented = true;
+  // The console's video swap: paced to the guest refresh rate at the device's present interval.
+  video::VdSwap(GuestToHost<GraphicsDevice>(d->handle)->present_interval);
 }
 
 uint32_t GraphicsDevice::GetFrontBuffer(uint32_t device) {

@@ -184,6 +184,12 @@ void SleepWrapper(uint32_t milliseconds) {
 }
 uint32_t ReadTickCount() { return GetTickCount(); }
 
+uint32_t ControlFp(uint32_t new_value, uint32_t mask) {
+  thread_local uint32_t word = 0;
+  word = (word & ~mask) | (new_value & mask);
+  return word;
+}
+
 VOS_LIBRARY_FUNCTION("CreateEventWrapper", CreateEventWrapper);
 VOS_LIBRARY_FUNCTION("SetEventWrapper", SetEventWrapper);
 VOS_LIBRARY_FUNCTION("ResetEventWrapper", ResetEventWrapper);
@@ -198,5 +204,6 @@ VOS_LIBRARY_FUNCTION("CreateThreadWrapper", CreateThreadWrapper);
 VOS_LIBRARY_FUNCTION("SetThreadAffinityWrapper", SetThreadAffinityWrapper);
 VOS_LIBRARY_FUNCTION("SleepWrapper", SleepWrapper);
 VOS_LIBRARY_FUNCTION("ReadTickCount", ReadTickCount);
+VOS_LIBRARY_FUNCTION("_controlfp", ControlFp);
 
 }  // namespace vos::kernel

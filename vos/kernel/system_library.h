@@ -58,6 +58,10 @@ uint32_t ReadFileWrapper(uint32_t handle, uint32_t buffer, uint32_t count, be<ui
 // The file's size (low word); the high word through `high` when given. 0xFFFFFFFF for a bad handle.
 uint32_t GetFileSizeWrapper(uint32_t handle, be<uint32_t>* high);
 
+// The C runtime's floating-point control word of the calling thread: sets the bits of `mask` from `new_value`
+// and returns the new word. Scalar guest arithmetic keeps its own fixed modes, so only the word changes.
+uint32_t ControlFp(uint32_t new_value, uint32_t mask);
+
 // Debug output: the text goes to the log (category "debug"), a line at a time.
 void OutputDebugStringWrapper(const char* text);
 

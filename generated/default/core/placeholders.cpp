@@ -1,37 +1,107 @@
-// PLACEHOLDERS: the game functions that the guest `main` calls but that are not written yet. Each stands in for
-// the real function with the same name and does only what keeps the frame loop alive (the present paces it at
-// 60 Hz). The game-core and vector-drawing work replaces this file entry by entry.
-#include <chrono>
-#include <thread>
+// PLACEHOLDERS: see placeholders.h. Every entry here is removed by the work that writes its subsystem.
+#include "core/placeholders.h"
 
+#include "draw/video_mode.h"
+#include "shaders/shader_programs.h"
+#include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
 
-// Placeholder: brings every subsystem up in order.
-void Startup() {}
+void StringTable::SelectLanguage() {}
 
-// Placeholder: shows the frame; here only the pace of one frame per 60 Hz tick.
-void PresentFrame() {
-  using Clock = std::chrono::steady_clock;
-  constexpr auto kFrame = std::chrono::microseconds(16667);
-  static thread_local Clock::time_point next = Clock::now();
-  next += kFrame;
-  auto now = Clock::now();
-  if (next < now) next = now;
-  std::this_thread::sleep_until(next);
+void InitGraphics(vos::PPCContext& ctx) {
+  SetupVideoMode(ctx);
+  BuildBuiltinShaders(ctx);
 }
 
-// The game's main: start-up, then one pass of the frame steps per presented frame, forever.
-void MainLoop() {
-  Startup();
-  for (;;) PresentFrame();
+void NamedValueTable::Load(vos::PPCContext& ctx) {}
+void NamedValueTable::Apply(vos::PPCContext& ctx) {}
+uint32_t PollRequests() { return 0; }
+
+void Starfield::FillTables() {}
+void Starfield::Create() {}
+void CreateParticleSystem() {}
+void EffectPool::Create() {}
+void BackgroundGrid::Create() {}
+void BackgroundGrid::Reset() {}
+void UpdateViewFromPad() {}
+
+void OnlineServices::Init() {}
+void OnlineServices::StartWorkers() {}
+void OnlineServices::PumpNotifications() {}
+void TaskWorker::PumpCompletions() {}
+void LeaderboardScreen::ProcessRefresh() {}
+
+void GameFlow::Init() {}
+void GameFlow::Step() {}
+void WorldUpdate() {}
+
+void InitFrameRenderer() {}
+void SetCameraTransform() {}
+void RenderFrame() {}
+
+VOS_GUEST_GLOBAL(RenderSettings, g_render_settings);
+namespace {
+void InitRenderSettings() { g_render_settings->applied_present_interval = 1; }
+}  // namespace
+VOS_GUEST_FUNCTION(InitRenderSettings);
+VOS_STATIC_INITIALIZER("06.render.settings", InitRenderSettings);
+
+void StartSound() {}
+void TickSound() {}
+uint32_t MusicPlayerStatusQuery(be<uint32_t>* status) {
+  *status = 1u;
+  return 0;
 }
+
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_0);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_1);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_2);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_3);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_4);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_5);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_6);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_7);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_8);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_9);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_10);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_11);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_12);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_13);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_14);
+VOS_GUEST_GLOBAL(LineBatch, g_line_batch_15);
+vos::GuestGlobal<LineBatch>* const g_line_batches[kLineBatchCount] = {
+    &g_line_batch_0,  &g_line_batch_1,  &g_line_batch_2,  &g_line_batch_3, &g_line_batch_4,  &g_line_batch_5,
+    &g_line_batch_6,  &g_line_batch_7,  &g_line_batch_8,  &g_line_batch_9, &g_line_batch_10, &g_line_batch_11,
+    &g_line_batch_12, &g_line_batch_13, &g_line_batch_14, &g_line_batch_15};
+VOS_GUEST_GLOBAL(be<int32_t>, g_screen_item_count);
+
+VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
+VOS_GUEST_FUNCTION(InitGraphics);
+VOS_GUEST_FUNCTION(NamedValueTable::Load);
+VOS_GUEST_FUNCTION(NamedValueTable::Apply);
+VOS_GUEST_FUNCTION(PollRequests);
+VOS_GUEST_FUNCTION(Starfield::FillTables);
+VOS_GUEST_FUNCTION(Starfield::Create);
+VOS_GUEST_FUNCTION(CreateParticleSystem);
+VOS_GUEST_FUNCTION(EffectPool::Create);
+VOS_GUEST_FUNCTION(BackgroundGrid::Create);
+VOS_GUEST_FUNCTION(BackgroundGrid::Reset);
+VOS_GUEST_FUNCTION(UpdateViewFromPad);
+VOS_GUEST_FUNCTION(OnlineServices::Init);
+VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
+VOS_GUEST_FUNCTION(OnlineServices::PumpNotifications);
+VOS_GUEST_FUNCTION(TaskWorker::PumpCompletions);
+VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
+VOS_GUEST_FUNCTION(GameFlow::Init);
+VOS_GUEST_FUNCTION(GameFlow::Step);
+VOS_GUEST_FUNCTION(WorldUpdate);
+VOS_GUEST_FUNCTION(InitFrameRenderer);
+VOS_GUEST_FUNCTION(SetCameraTransform);
+VOS_GUEST_FUNCTION(RenderFrame);
+VOS_GUEST_FUNCTION(StartSound);
+VOS_GUEST_FUNCTION(TickSound);
+VOS_GUEST_FUNCTION(MusicPlayerStatusQuery);
 
 }  // namespace ozu
-
-VOS_GUEST_FUNCTION(ozu::Startup);
-VOS_GUEST_FUNCTION(ozu::PresentFrame);
-VOS_GUEST_FUNCTION(ozu::MainLoop);
-// The guest C runtime start-up calls the function registered as "main".
-VOS_RAW_FUNCTION("main", ::vos::GuestEntry<&ozu::MainLoop>, ::vos::FunctionKind::kGame);

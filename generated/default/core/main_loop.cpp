@@ -1,0 +1,161 @@
+#include "core/main_loop.h"
+
+#include "core/pad_input.h"
+#include "core/placeholders.h"
+#include "draw/frame.h"
+#include "foundation/random.h"
+#include "foundation/registered_variable.h"
+#include "vos/kernel/system_library.h"
+#include "vos/memory/guest_heap.h"
+#include "vos/ppc/guest_call.h"
+
+namespace ozu {
+
+namespace k = vos::kernel;
+
+VOS_GUEST_GLOBAL(be<uint32_t>, g_music_player_status);
+VOS_GUEST_GLOBAL(be<uint32_t>[3], g_link_node_pools);
+
+// The switches of the world update and the tunables the game-core source file constructs.
+OZU_FLAG_VARIABLE("03.core.main.00", g_camera_follow_flag, "CameraFollow", true);
+OZU_FLAG_VARIABLE("03.core.main.01", g_ambient_spawn_flag, "AmbientSpawn", false);
+OZU_FLAG_VARIABLE("03.core.main.02", g_ambient_bursts_flag, "AmbientBursts", false);
+OZU_FLAG_VARIABLE("03.core.main.03", g_camera_debug_draw_flag, "CameraDebugDraw", false);
+OZU_FLAG_VARIABLE("03.core.main.04", g_camera_shake_flag, "CameraShake", false);
+OZU_FLOAT_RANGE_VARIABLE("03.core.main.05", g_core_time_scale, "TimeScale", 1.0f, 0.0f, 4.0f);
+OZU_FLOAT_RANGE_VARIABLE("03.core.main.06", g_core_view_scale, "ViewScale", 1.0f, 0.25f, 4.0f);
+OZU_INT_RANGE_VARIABLE("03.core.main.07", g_stage_select, "StageSelect", -1, -1, 19);
+OZU_INT_RANGE_VARIABLE("03.core.main.08", g_stage_start, "StageStart", 0, 0, 19);
+
+namespace {
+
+constexpr uint32_t kDenormalControl = 0x1000000;
+constexpr uint32_t kDenormalControlMask = 0x3000000;
+constexpr uint32_t kMusicStatusProcessor = 3;
+constexpr uint32_t kMusicStatusPeriodMs = 20;
+
+MainLoopObserver g_observer = nullptr;
+
+inline void Note(const char* step) {
+  if (g_observer) g_observer(step);
+}
+
+}  // namespace
+
+void SetMainLoopObserver(MainLoopObserver observer) { g_observer = observer; }
+
+void EmptyFunction() {}
+
+void Startup(vos::PPCContext& ctx) {
+  Note("_controlfp");
+  k::ControlFp(kDenormalControl, kDenormalControlMask);
+  Note("PadInput::Init");
+  PadInput::Init(g_pad_input.get());
+  Note("StringTable::SelectLanguage");
+  StringTable::SelectLanguage();
+  Note("RandomGenerator::Seed");
+  RandomGenerator::Seed(g_random.get(), StartupSeed(k::ReadTickCount()));
+  Note("InitGraphics");
+  InitGraphics(ctx);
+  Note("NamedValueTable::Load");
+  NamedValueTable::Load(ctx);
+  Note("Starfield::FillTables");
+  Starfield::FillTables();
+  Note("CreateParticleSystem");
+  CreateParticleSystem();
+  Note("EffectPool::Create");
+  EffectPool::Create();
+  Note("Starfield::Create");
+  Starfield::Create();
+  Note("BackgroundGrid::Create");
+  BackgroundGrid::Create();
+  Note("OnlineServices::Init");
+  OnlineServices::Init();
+  Note("OnlineServices::StartWorkers");
+  OnlineServices::StartWorkers();
+  Note("GameFlow::Init");
+  GameFlow::Init();
+  Note("MusicStatusThread");
+  uint32_t thread = k::CreateThreadWrapper(0, 0, vos::GuestAddressOf<&MusicStatusThread>(), 0, 0, nullptr);
+  k::CloseHandleWrapper(thread);  // the thread keeps running
+  Note("InitFrameRenderer");
+  InitFrameRenderer();
+  Note("LinkNodePools");
+  for (be<uint32_t>& pool : *g_link_node_pools) {
+    if (pool != 0u) vos::GuestDelete(pool);
+    uint32_t block = vos::GuestNew(kLinkNodePoolBytes);
+    if (block) {
+      auto* nodes = vos::GuestToHost<LinkNode>(block);
+      for (uint32_t i = 0; i < kLinkNodesPerPool; ++i) {
+        uint32_t self = block + i * uint32_t(sizeof(LinkNode));
+        nodes[i].owner = 0u;
+        nodes[i].next = self;
+        nodes[i].prev = self;
+        nodes[i].cell = -1;
+      }
+    }
+    pool = block;
+  }
+  Note("BackgroundGrid::Reset");
+  BackgroundGrid::Reset();
+  Note("SetCameraTransform");
+  SetCameraTransform();
+  Note("StartSound");
+  StartSound();
+}
+
+void MainLoop(vos::PPCContext& ctx) {
+  Startup(ctx);
+  for (;;) {
+    Note("EmptyFunction");
+    EmptyFunction();
+    Note("PollRequests");
+    if (PollRequests() & 0xFF) {
+      Note("NamedValueTable::Apply");
+      NamedValueTable::Apply(ctx);
+    }
+    Note("PadInput::Poll");
+    PadInput::Poll(g_pad_input.get());
+    Note("UpdateViewFromPad");
+    UpdateViewFromPad();
+    Note("EmptyFunction");
+    EmptyFunction();
+    Note("OnlineServices::PumpNotifications");
+    OnlineServices::PumpNotifications();
+    Note("TaskWorker::PumpCompletions");
+    TaskWorker::PumpCompletions();
+    Note("LeaderboardScreen::ProcessRefresh");
+    LeaderboardScreen::ProcessRefresh();
+    Note("GameFlow::Step");
+    GameFlow::Step();
+    Note("WorldUpdate");
+    WorldUpdate();
+    Note("TickSound");
+    TickSound();
+    Note("BeginFrame");
+    BeginFrame();
+    Note("RenderFrame");
+    RenderFrame();
+    Note("PresentFrame");
+    PresentFrame();
+  }
+}
+
+void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter) {
+  k::SetThreadAffinityWrapper(k::kCurrentThreadHandle, kMusicStatusProcessor);
+  vos::GuestLocal<be<uint32_t>> status(ctx);
+  for (;;) {
+    *status = 1u;
+    if (MusicPlayerStatusQuery(status.get()) != 0) *status = 1u;
+    *g_music_player_status = *status;
+    k::SleepWrapper(kMusicStatusPeriodMs);
+  }
+}
+
+VOS_GUEST_FUNCTION(EmptyFunction);
+VOS_GUEST_FUNCTION(Startup);
+VOS_GUEST_FUNCTION(MusicStatusThread);
+// The guest C runtime start-up calls the function registered as "main".
+VOS_RAW_FUNCTION("main", ::vos::GuestEntry<&MainLoop>, ::vos::FunctionKind::kGame);
+
+}  // namespace ozu

@@ -1,0 +1,50 @@
+// The game's main: start-up of every subsystem in a fixed order, then the frame loop, one pass per presented frame;
+// and the small thread that keeps the music-player status current.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vos/base/byte_order.h"
+#include "vos/memory/guest_global.h"
+#include "vos/memory/guest_ptr.h"
+#include "vos/ppc/ppc_context.h"
+
+namespace ozu {
+
+using vos::be;
+
+// An empty, self-linked link node.
+struct LinkNode {
+  /* 0x0 */ be<uint32_t> owner;  // 0
+  /* 0x4 */ be<uint32_t> next;   // own address
+  /* 0x8 */ be<uint32_t> prev;   // own address
+  /* 0xC */ be<int32_t> cell;    // -1
+};
+static_assert(offsetof(LinkNode, next) == 4);
+static_assert(offsetof(LinkNode, prev) == 8);
+static_assert(offsetof(LinkNode, cell) == 12);
+static_assert(sizeof(LinkNode) == 16);
+constexpr uint32_t kLinkNodesPerPool = 1024;
+constexpr uint32_t kLinkNodePoolBytes = kLinkNodesPerPool * sizeof(LinkNode);  // 0x4000
+
+// 1 when no user soundtrack plays (or the query failed), 0 while the player's own music plays.
+extern vos::GuestGlobal<be<uint32_t>> g_music_player_status;
+// Three pool blocks of link nodes (0 when an allocation failed).
+extern vos::GuestGlobal<be<uint32_t>[3]> g_link_node_pools;
+
+// The odd seed of the random generator from a tick count: bit 31 is dropped before doubling.
+constexpr uint32_t StartupSeed(uint32_t ticks) { return ((ticks & 0x7FFFFFFFu) * 2u) + 1u; }
+
+void Startup(vos::PPCContext& ctx);
+[[noreturn]] void MainLoop(vos::PPCContext& ctx);
+void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter);
+// The shared empty routine.
+void EmptyFunction();
+
+// Diagnostics: an observer told the name of every step of the start-up and of each frame before it runs (tests
+// record the order with it). Null (the default) observes nothing.
+using MainLoopObserver = void (*)(const char* step);
+void SetMainLoopObserver(MainLoopObserver observer);
+
+}  // namespace ozu

@@ -1,0 +1,100 @@
+// PLACEHOLDERS: the functions and records of subsystems not written yet that the start-up, the frame loop and the
+// frame bracket call. Each entry stands in for the real one of the same name and does nothing (or only what is
+// noted); the work that builds a subsystem moves its entries out of this file and placeholders.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vos/base/byte_order.h"
+#include "vos/memory/guest_global.h"
+#include "vos/ppc/ppc_context.h"
+
+namespace ozu {
+
+using vos::be;
+
+// ---- Localized text (12) ----
+struct StringTable {
+  static void SelectLanguage();
+};
+
+// ---- Graphics start-up (4): the video mode and the built-in shaders only, no textures yet ----
+void InitGraphics(vos::PPCContext& ctx);
+
+// ---- Named record tables and their request poll (2) ----
+struct NamedValueTable {
+  static void Load(vos::PPCContext& ctx);
+  static void Apply(vos::PPCContext& ctx);
+};
+uint32_t PollRequests();
+
+// ---- World effects (11) ----
+struct Starfield {
+  static void FillTables();
+  static void Create();
+};
+void CreateParticleSystem();
+struct EffectPool {
+  static void Create();
+};
+struct BackgroundGrid {
+  static void Create();
+  static void Reset();
+};
+void UpdateViewFromPad();
+
+// ---- Online services (14) ----
+struct OnlineServices {
+  static void Init();
+  static void StartWorkers();
+  static void PumpNotifications();
+};
+struct TaskWorker {
+  static void PumpCompletions();
+};
+struct LeaderboardScreen {
+  static void ProcessRefresh();
+};
+
+// ---- Game flow and world update (3) ----
+struct GameFlow {
+  static void Init();
+  static void Step();
+};
+void WorldUpdate();
+
+// ---- Frame renderer (6) ----
+void InitFrameRenderer();
+void SetCameraTransform();
+void RenderFrame();
+
+// The render settings block (only the word the frame bracket uses so far).
+struct RenderSettings {
+  /* 0x00 */ be<int32_t> applied_present_interval;  // initially 1, the setting's default
+};
+static_assert(sizeof(RenderSettings) == 4);
+extern vos::GuestGlobal<RenderSettings> g_render_settings;
+
+// ---- Sound layer (15) ----
+void StartSound();
+void TickSound();
+// Writes 1 (no user soundtrack) and returns 0 until the sound layer asks the system.
+uint32_t MusicPlayerStatusQuery(be<uint32_t>* status);
+
+// ---- Line batches (4) and the screen-item queue (4) ----
+struct LineBatch {
+  /* 0x000 */ be<uint32_t> entries[256][2];  // vertex count, buffer
+  /* 0x800 */ be<int32_t> entry_count;
+  /* 0x804 */ be<uint32_t> write_base;
+  /* 0x808 */ be<int32_t> used;
+};
+static_assert(offsetof(LineBatch, entry_count) == 2048);
+static_assert(offsetof(LineBatch, write_base) == 2052);
+static_assert(offsetof(LineBatch, used) == 2056);
+static_assert(sizeof(LineBatch) == 2060);
+constexpr int kLineBatchCount = 16;
+extern vos::GuestGlobal<LineBatch>* const g_line_batches[kLineBatchCount];
+extern vos::GuestGlobal<be<int32_t>> g_screen_item_count;
+
+}  // namespace ozu

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/main_loop.h"
+#include "core/pad_input.h"
+#include "core/placeholders.h"
+#include "draw/frame.h"
+#include "draw/video_mode.h"
+#include "foundation/random.h"
+#include "support/guest_fixture.h"
+#include "vos/chrono/clock.h"
+#include "vos/crt/startup.h"
+#include "vos/cvar/cvar.h"
+#include "vos/gpu/graphics_device.h"
+#include "vos/gpu/recording_backend.h"
+#include "vos/kernel/kernel_objects.h"
+#include "vos/kernel/kernel_state.h"
+#include "vos/video/video.h"
+
+namespace {
+
+using namespace ozu;
+using vos::video::VideoMode;
+
+// One machine for the whole binary: the start-up leaves a music-status thread running that writes guest memory
+// for as long as the process lives.
+struct Machine {
+  ozu::test::GuestMachine machine;
+  vos::kernel::KernelState kernel{nullptr, &machine.memory(), std::filesystem::temp_directory_path()};
+  Machine() {
+    kernel.AllocateStackRegion(ozu::test::GuestMachine::kStackSize + 0x10000);
+    vos::kernel::SetActiveKernelState(&kernel);
+    vos::crt::RunStaticInitializers(machine.ctx());
+    vos::cvar::SetFlag("throttle", "false");
+  }
+};
+Machine& M() {
+  static Machine* m = new Machine;  // never destroyed, see above
+  return *m;
+}
+
+struct StopLoop {};
+std::vector<std::string> g_steps;
+int g_frames_to_run = 0;
+void Record(const char* step) {
+  std::string name = step;
+  if (name == "EmptyFunction" && !g_steps.empty() && g_steps.back() == "PresentFrame" && --g_frames_to_run == 0)
+    throw StopLoop{};
+  g_steps.push_back(name);
+}
+
+std::vector<std::string> RunMainLoop(int frames) {
+  g_steps.clear();
+  g_frames_to_run = frames;
+  SetMainLoopObserver(&Record);
+  try {
+    MainLoop(M().machine.ctx());
+  } catch (const StopLoop&) {
+  }
+  SetMainLoopObserver(nullptr);
+  return g_steps;
+}
+
+const std::vector<std::string> kStartupOrder = {
+    "_controlfp", "PadInput::Init", "StringTable::SelectLanguage", "RandomGenerator::Seed", "InitGraphics",
+    "NamedValueTable::Load", "Starfield::FillTables", "CreateParticleSystem", "EffectPool::Create",
+    "Starfield::Create", "BackgroundGrid::Create", "OnlineServices::Init", "OnlineServices::StartWorkers",
+    "GameFlow::Init", "MusicStatusThread", "InitFrameRenderer", "LinkNodePools", "BackgroundGrid::Reset",
+    "SetCameraTransform", "StartSound"};
+const std::vector<std::string> kFrameOrder = {
+    "EmptyFunction", "PollRequests", "PadInput::Poll", "UpdateViewFromPad", "EmptyFunction",
+    "OnlineServices::PumpNotifications", "TaskWorker::PumpCompletions", "LeaderboardScreen::ProcessRefresh",
+    "GameFlow::Step", "WorldUpdate", "TickSound", "BeginFrame", "RenderFrame", "PresentFrame"};
+
+TEST(MainLoopTest, StartsUpOnceThenRunsEveryFrameInOrder) {
+  M();
+  vos::video::ResetSwapsForTesting();
+  std::vector<std::string> steps = RunMainLoop(600);
+  std::vector<std::string> expected = kStartupOrder;
+  for (int i = 0; i < 600; ++i) expected.insert(expected.end(), kFrameOrder.begin(), kFrameOrder.end());
+  EXPECT_EQ(steps, expected);
+  EXPECT_EQ(vos::video::SwapCount(), 600u);  // each frame ends in one video swap
+  EXPECT_NE(*g_graphics_device, 0u);
+
+  // The pools: 1024 empty self-linked nodes each.
+  for (int p = 0; p < 3; ++p) {
+    uint32_t block = (*g_link_node_pools)[p];
+    ASSERT_NE(block, 0u);
+    auto* nodes = vos::GuestToHost<LinkNode>(block);
+    for (uint32_t i : {0u, 511u, 1023u}) {
+      uint32_t self = block + i * 16;
+      EXPECT_EQ(nodes[i].owner, 0u);
+      EXPECT_EQ(nodes[i].next, self);
+      EXPECT_EQ(nodes[i].prev, self);
+      EXPECT_EQ(nodes[i].cell, -1);
+    }
+  }
+  // The music-status thread reports no user soundtrack.
+  for (int i = 0; i < 100 && *g_music_player_status != 1u; ++i) vos::kernel::Sleep(10);
+  EXPECT_EQ(*g_music_player_status, 1u);
+}
+
+TEST(MainLoopTest, StartupSeedsTheGeneratorWithAnOddTickSeed) {
+  EXPECT_EQ(StartupSeed(0), 1u);
+  EXPECT_EQ(StartupSeed(0x80000000u), 1u);  // bit 31 is lost before doubling
+  EXPECT_EQ(StartupSeed(0x80000005u), 11u);
+  EXPECT_EQ(StartupSeed(0xFFFFFFFFu), 0xFFFFFFFFu);
+
+  M();
+  vos::chrono::Clock::SetSourceForTesting([] { return uint64_t(0x80000005ull) * 1'000'000u; });
+  Startup(M().machine.ctx());
+  vos::chrono::Clock::SetSourceForTesting(nullptr);
+  RandomGenerator expected;
+  RandomGenerator::Seed(&expected, 11);
+  EXPECT_EQ(g_random->state[0], 11u);
+  EXPECT_EQ(RandomGenerator::Next(g_random.get()), RandomGenerator::Next(&expected));
+}
+
+// ---- Video mode ----
+
+VideoMode Mode(uint32_t hd, float refresh, uint32_t standard) {
+  VideoMode m{};
+  m.is_hi_def = hd;
+  m.refresh_rate = refresh;
+  m.video_standard = standard;
+  return m;
+}
+
+TEST(VideoModeTest, FrameRateAndScreenConstantsFollowTheMode) {
+  M();
+  struct Case {
+    VideoMode mode;
+    int32_t rate;
+    bool hd;
+  };
+  const Case cases[] = {
+      {Mode(1, 60.0f, 1), 60, true},  {Mode(1, 50.0f, 3), 50, true},   {Mode(0, 50.0f, 3), 50, false},
+      {Mode(0, 60.0f, 3), 60, false}, {Mode(0, 49.9f, 3), 60, false},  {Mode(0, 50.0f, 1), 60, false},
+      {Mode(1, 50.9f, 3), 50, true},  {Mode(7, 60.0f, 2), 60, true},
+  };
+  vos::cvar::SetFlag("throttle", "false");
+  for (const Case& c : cases) {
+    vos::video::SetVideoModeForTesting(&c.mode);
+    SetupVideoMode(M().machine.ctx());
+    const FrameRateAndScreen& s = *g_frame_rate_and_screen;
+    EXPECT_EQ(s.frame_rate, c.rate);
+    EXPECT_EQ(float(*g_frame_delta), c.rate == 50 ? 0.02f : float(1.0 / 60.0));
+    EXPECT_EQ(s.screen.high_definition, c.hd ? 1 : 0);
+    EXPECT_EQ(s.screen.always_one, 1);
+    EXPECT_EQ(s.screen.always_two, 2);
+    EXPECT_EQ(float(s.screen.scale_a), c.hd ? kHighDefinitionScale : 1.0f);
+    EXPECT_EQ(float(s.screen.scale_b), float(s.screen.scale_a));
+    EXPECT_EQ(float(s.screen.width), c.hd ? kScreenWidthHigh : kScreenWidthStandard);
+    EXPECT_EQ(float(s.screen.height), c.hd ? kScreenHeightHigh : kScreenHeightStandard);
+    auto* device = vos::GuestToHost<vos::gpu::GraphicsDevice>(*g_graphics_device);
+    EXPECT_EQ(device->width, uint32_t(float(s.screen.width)));
+    EXPECT_EQ(device->present_interval, 1u);
+  }
+  vos::video::SetVideoModeForTesting(nullptr);
+  VideoMode ours;
+  vos::video::XGetVideoMode(&ours);
+  EXPECT_EQ(ours.is_hi_def, 1u);
+  EXPECT_EQ(float(ours.refresh_rate), 60.0f);
+  EXPECT_EQ(ours.display_width, 1280u);
+  EXPECT_EQ(ours.display_height, 720u);
+}
+
+// ---- Frame begin and present ----
+
+TEST(FrameTest, PresentIntervalChangesReachTheDeviceOnce) {
+  M();
+  vos::video::SetVideoModeForTesting(nullptr);
+  SetupVideoMode(M().machine.ctx());
+  auto* device = vos::GuestToHost<vos::gpu::GraphicsDevice>(*g_graphics_device);
+  g_present_interval_setting->value = 1;
+  g_render_settings->applied_present_interval = 1;
+  device->present_interval = 99u;
+  BeginFrame();
+  EXPECT_EQ(device->present_interval, 99u);  // unchanged setting: no call
+  struct Case {
+    int32_t setting;
+    uint32_t passed;
+  };
+  for (const Case& c : {Case{3, 4}, Case{7, 0x80000000u}, Case{-1, 0x80000000u}, Case{0, 0x80000000u},
+                        Case{2, 2}, Case{1, 1}}) {
+    g_present_interval_setting->value = c.setting;
+    BeginFrame();
+    EXPECT_EQ(device->present_interval, c.passed) << c.setting;
+    EXPECT_EQ(g_render_settings->applied_present_interval, c.setting);
+    device->present_interval = 99u;
+    BeginFrame();  // the second frame makes no call
+    EXPECT_EQ(device->present_interval, 99u) << c.setting;
+  }
+  EXPECT_EQ(g_present_interval_setting->default_value, 1);
+}
+
+TEST(FrameTest, BeginFrameEmptiesEveryBatchAndTheScreenItems) {
+  M();
+  for (auto* batch : g_line_batches) {
+    (*batch)->entry_count = 3;
+    (*batch)->write_base = 0x1234u;
+    (*batch)->used = 77;
+    (*batch)->entries[0][0] = 5u;
+  }
+  *g_screen_item_count = 12;
+  BeginFrame();
+  for (auto* batch : g_line_batches) {
+    EXPECT_EQ((*batch)->entry_count, 0);
+    EXPECT_EQ((*batch)->write_base, 0u);
+    EXPECT_EQ((*batch)->used, 0);
+    EXPECT_EQ((*batch)->entries[0][0], 5u);  // recorded entries stay
+  }
+  EXPECT_EQ(*g_screen_item_count, 0);
+}
+
+TEST(FrameTest, SwapsArePacedToTheRefreshRateWhenThrottled) {
+  M();
+  using Clock = std::chrono::steady_clock;
+  vos::cvar::SetFlag("throttle", "true");
+  vos::video::ResetSwapsForTesting();
+  auto start = Clock::now();
+  for (int i = 0; i < 13; ++i) vos::video::VdSwap(1);  // 12 intervals of 1/60 s
+  auto paced = Clock::now() - start;
+  start = Clock::now();
+  for (int i = 0; i < 7; ++i) vos::video::VdSwap(2);  // 6 intervals of 2/60 s
+  auto paced_two = Clock::now() - start;
+  start = Clock::now();
+  for (int i = 0; i < 50; ++i) vos::video::VdSwap(0x80000000u);  // immediate
+  auto immediate = Clock::now() - start;
+  vos::cvar::SetFlag("throttle", "false");
+  start = Clock::now();
+  for (int i = 0; i < 50; ++i) vos::video::VdSwap(1);
+  auto unthrottled = Clock::now() - start;
+  EXPECT_GE(paced, std::chrono::milliseconds(190));
+  EXPECT_GE(paced_two, std::chrono::milliseconds(190));
+  EXPECT_LT(immediate, std::chrono::milliseconds(100));
+  EXPECT_LT(unthrottled, std::chrono::milliseconds(100));
+  EXPECT_EQ(vos::video::SwapCount(), 120u);
+  EXPECT_EQ(vos::video::VerticalBlanksOf(4), 3u);
+  EXPECT_EQ(vos::video::VerticalBlanksOf(0x80000001u), 0u);
+}
+
+}  // namespace
