@@ -151,15 +151,17 @@ void InputSystem::AttachWindow(ui::Window* window) {
   if (window_ && hook_id_) window_->RemoveEventHook(hook_id_);
   window_ = window;
   hook_id_ = 0;
-  {
-    std::lock_guard guard(lock_);
-    keyboard_ = window != nullptr;
-  }
+  SetKeyboardAttached(window != nullptr);
   if (!window) return;
   hook_id_ = window->AddEventHook([this](const void* event) { HandleSdlEvent(event); });
   // Controllers present at start arrive as "added" events once the subsystem is up.
   if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log()->warn("No game controller support: {}", SDL_GetError());
+}
+
+void InputSystem::SetKeyboardAttached(bool attached) {
+  std::lock_guard guard(lock_);
+  keyboard_ = attached;
 }
 
 void InputSystem::SetActiveCallback(std::function<bool()> callback) {

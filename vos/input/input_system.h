@@ -104,6 +104,9 @@ class InputSystem {
   // Asked before each read: false (an overlay takes the input) reads every pad as released.
   void SetActiveCallback(std::function<bool()> callback);
 
+  // Whether the keyboard stands for pad 0 (AttachWindow turns it on).
+  void SetKeyboardAttached(bool attached);
+
   // Feeding, from the UI thread. `sdl_event` is an SDL_Event.
   void HandleSdlEvent(const void* sdl_event);
   void SetKey(int scancode, bool down);

@@ -1,0 +1,50 @@
+// One frame of the game's main loop with presents unthrottled (every subsystem not yet written does nothing).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/main_loop.h"
+#include "support/guest_fixture.h"
+#include "vos/crt/startup.h"
+#include "vos/cvar/cvar.h"
+#include "vos/kernel/kernel_objects.h"
+#include "vos/kernel/kernel_state.h"
+#include "vos/video/video.h"
+
+namespace {
+
+struct StopLoop {};
+benchmark::State* g_state = nullptr;
+
+// Each frame starts at its first step: one benchmark iteration per frame.
+void OnStep(const char* step) {
+  if (std::string_view(step) != "PollRequests") return;
+  // The start-up is behind us at the first call, which starts the clock.
+  if (!g_state->KeepRunning()) throw StopLoop{};
+}
+
+}  // namespace
+
+static void BM_MainLoopFrameUnthrottled(benchmark::State& state) {
+  // Kept for the process: the start-up leaves a thread running over guest memory.
+  static auto* machine = new ozu::test::GuestMachine;
+  static auto* kernel =
+      new vos::kernel::KernelState(nullptr, &machine->memory(), std::filesystem::temp_directory_path());
+  static bool ready = [] {
+    kernel->AllocateStackRegion(ozu::test::GuestMachine::kStackSize + 0x10000);
+    vos::kernel::SetActiveKernelState(kernel);
+    vos::crt::RunStaticInitializers(machine->ctx());
+    return true;
+  }();
+  benchmark::DoNotOptimize(ready);
+  vos::cvar::SetFlag("throttle", "false");
+  g_state = &state;
+  ozu::SetMainLoopObserver(&OnStep);
+  try {
+    ozu::MainLoop(machine->ctx());
+  } catch (const StopLoop&) {
+  }
+  ozu::SetMainLoopObserver(nullptr);
+}
+BENCHMARK(BM_MainLoopFrameUnthrottled);

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "core/pad_input.h"
+#include "support/guest_fixture.h"
+#include "vos/input/input_system.h"
+#include "vos/video/video.h"
+
+namespace {
+
+using namespace ozu;
+using vos::input::InputSystem;
+using ozu::test::GuestTest;
+
+// A pad layer over an input system of the test's own.
+class PadTest : public GuestTest {
+ protected:
+  PadTest() {
+    vos::input::SetActiveInputSystem(&input);
+    vos::video::ResetSwapsForTesting();
+    PadInput::Init(g_pad_input.get());
+  }
+  ~PadTest() override { vos::input::SetActiveInputSystem(nullptr); }
+
+  PadState* Pad(int i) { return PadInput::GetPad(g_pad_input.get(), i); }
+  float Control(int pad, uint32_t control) { return PadState::GetControl(Pad(pad), control); }
+  void Poll() { PadInput::Poll(g_pad_input.get()); }
+  void Key(SDL_Scancode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = code;
+    input.HandleSdlEvent(&e);
+  }
+  void Button(int32_t controller, SDL_GameControllerButton button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = controller;
+    e.cbutton.button = uint8_t(button);
+    input.HandleSdlEvent(&e);
+  }
+  void Axis(int32_t controller, SDL_GameControllerAxis axis, int16_t value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = controller;
+    e.caxis.axis = uint8_t(axis);
+    e.caxis.value = value;
+    input.HandleSdlEvent(&e);
+  }
+
+  InputSystem input;
+};
+
+TEST_F(PadTest, InitMakesFourPadsForControllersZeroToThree) {
+  EXPECT_EQ(g_pad_input->count, 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Pad(i)->user, i);
+    EXPECT_EQ(PadState::IsConnected(Pad(i)), 0);
+  }
+  EXPECT_EQ(Pad(-1), nullptr);
+  EXPECT_EQ(Pad(4), nullptr);
+  auto* fresh = machine.New<PadState>();
+  PadState::Construct(fresh);
+  EXPECT_EQ(fresh->user, -1);
+}
+
+TEST_F(PadTest, ControllersHotPlugAndDriveTheirPad) {
+  input.ControllerAdded(41);
+  input.ControllerAdded(42);
+  Button(42, SDL_CONTROLLER_BUTTON_A, true);
+  Axis(42, SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed up
+  Axis(42, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+  Axis(42, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  Poll();
+  EXPECT_EQ(PadState::IsConnected(Pad(0)), 1);
+  EXPECT_EQ(PadState::IsConnected(Pad(1)), 1);
+  EXPECT_EQ(PadState::IsConnected(Pad(2)), 0);
+  EXPECT_EQ(Control(1, kPadA), 1.0f);
+  EXPECT_EQ(Control(0, kPadA), 0.0f);
+  EXPECT_LT(Control(1, kPadLeftStickY), -0.999f);  // up reads negative
+  EXPECT_GT(Control(1, kPadRightStickX), 0.999f);
+  EXPECT_EQ(Control(1, kPadRightTrigger), 1.0f);
+
+  // Unplugged with A held: released at the next poll, and every control reads its rest value.
+  SDL_Event removed{};
+  removed.type = SDL_CONTROLLERDEVICEREMOVED;
+  removed.cdevice.which = 42;
+  input.HandleSdlEvent(&removed);
+  Poll();
+  EXPECT_EQ(PadState::IsConnected(Pad(1)), 0);
+  for (uint32_t c = 0; c < kPadControlCount; ++c) {
+    float expected = c <= 3 ? (0.0f - kStickBias) * (c % 2 ? kStickScaleY : kStickScaleX) : 0.0f;
+    EXPECT_EQ(Control(1, c), expected) << c;
+  }
+  // Plugged in again: takes the lowest free pad.
+  input.ControllerAdded(43);
+  Poll();
+  EXPECT_EQ(PadState::IsConnected(Pad(1)), 1);
+}
+
+TEST_F(PadTest, KeyboardDrivesPadZeroWithTheDefaultMapping) {
+  vos::input::GamepadState state;
+  EXPECT_FALSE(input.GetState(0, &state, nullptr));  // no keyboard yet
+  input.SetKeyboardAttached(true);
+  Key(SDL_SCANCODE_RETURN, true);  // A
+  Key(SDL_SCANCODE_W, true);       // left stick up
+  Key(SDL_SCANCODE_LEFT, true);    // right stick left
+  Key(SDL_SCANCODE_J, true);       // d-pad left and right together
+  Key(SDL_SCANCODE_L, true);
+  Key(SDL_SCANCODE_I, true);       // d-pad up
+  Key(SDL_SCANCODE_C, true);       // right trigger
+  Key(SDL_SCANCODE_SPACE, true);   // Start
+  Poll();
+  EXPECT_EQ(PadState::IsConnected(Pad(0)), 1);
+  EXPECT_EQ(PadState::IsConnected(Pad(1)), 0);
+  EXPECT_EQ(Control(0, kPadA), 1.0f);
+  EXPECT_EQ(Control(0, kPadStart), 1.0f);
+  EXPECT_LT(Control(0, kPadLeftStickY), -0.99f);
+  EXPECT_LT(Control(0, kPadRightStickX), -0.99f);
+  EXPECT_EQ(Control(0, kPadDpadX), 0.0f);  // left and right cancel
+  EXPECT_EQ(Control(0, kPadDpadY), -1.0f);
+  EXPECT_EQ(Control(0, kPadRightTrigger), 1.0f);
+  Key(SDL_SCANCODE_RETURN, false);
+  SDL_Event repeat{};
+  repeat.type = SDL_KEYUP;
+  repeat.key.repeat = 1;  // repeats change nothing
+  repeat.key.keysym.scancode = SDL_SCANCODE_W;
+  input.HandleSdlEvent(&repeat);
+  Poll();
+  EXPECT_EQ(Control(0, kPadA), 0.0f);
+  EXPECT_LT(Control(0, kPadLeftStickY), -0.99f);
+
+  // A controller on pad 0 and the keyboard add up; an overlay that takes the input hides both.
+  input.ControllerAdded(5);
+  Button(5, SDL_CONTROLLER_BUTTON_B, true);
+  Poll();
+  EXPECT_EQ(Control(0, kPadB), 1.0f);
+  EXPECT_EQ(Control(0, kPadStart), 1.0f);
+  input.SetActiveCallback([] { return false; });
+  Poll();
+  EXPECT_EQ(PadState::IsConnected(Pad(0)), 1);
+  EXPECT_EQ(Control(0, kPadB), 0.0f);
+  EXPECT_EQ(Control(0, kPadStart), 0.0f);
+}
+
+TEST_F(PadTest, ControlsOutsideTheTableReadZero) {
+  input.SetKeyboardAttached(true);
+  for (SDL_Scancode code : {SDL_SCANCODE_RETURN, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_X, SDL_SCANCODE_Y,
+                            SDL_SCANCODE_ESCAPE, SDL_SCANCODE_Q, SDL_SCANCODE_E, SDL_SCANCODE_F, SDL_SCANCODE_G,
+                            SDL_SCANCODE_Z, SDL_SCANCODE_C, SDL_SCANCODE_D, SDL_SCANCODE_UP})
+    Key(code, true);
+  Poll();
+  for (uint32_t c : {6u, 7u, 10u, 11u, 12u, 13u, 14u, 15u, 17u}) EXPECT_EQ(Control(0, c), 1.0f) << c;
+  EXPECT_EQ(Control(0, kPadLeftTrigger), 1.0f);
+  EXPECT_GT(Control(0, kPadLeftStickX), 0.99f);
+  EXPECT_LT(Control(0, kPadRightStickY), -0.99f);
+  for (uint32_t c : {18u, 19u, 1000u, 0x80000000u, 0xFFFFFFFFu}) EXPECT_EQ(Control(0, c), 0.0f) << c;
+  // Triggers at rest read exactly 0 (no bias); sticks at rest read the bias term only.
+  input.ReleaseAllKeys();
+  Poll();
+  EXPECT_EQ(Control(0, kPadLeftTrigger), 0.0f);
+  EXPECT_EQ(Control(0, kPadLeftStickX), -kStickBias * kStickScaleX);
+  EXPECT_GT(Control(0, kPadLeftStickY), 0.0f);
+  // Through the register entry too.
+  uint32_t get = vos::GuestAddressOf<&PadState::GetControl>();
+  EXPECT_EQ(vos::CallGuest<float>(ctx, get, Pad(0), 0xFFFFFFFFu), 0.0f);
+}
+
+TEST_F(PadTest, ScriptedPressReachesGetControlOnItsFrame) {
+  input.SetScript(vos::input::ParseInputScript(
+      "# frame pad control value\n"
+      "3 1 a 1\n"
+      "3 1 ly 1.0   # pushed up\n"
+      "5 1 a 0\n"
+      "6 2 rt 0.5\n",
+      "script"));
+  int first_press = -1, release = -1;
+  for (int frame = 0; frame < 8; ++frame) {
+    Poll();
+    EXPECT_EQ(PadState::IsConnected(Pad(1)), 1);  // a scripted pad is connected from the start
+    if (first_press < 0 && Control(1, kPadA) == 1.0f) first_press = frame;
+    if (first_press >= 0 && release < 0 && Control(1, kPadA) == 0.0f) release = frame;
+    if (frame == 4) {
+      EXPECT_LT(Control(1, kPadLeftStickY), -0.99f);
+    }
+    vos::video::VdSwap(0x80000000u);  // the frame's present
+  }
+  EXPECT_EQ(first_press, 3);
+  EXPECT_EQ(release, 5);
+  EXPECT_NEAR(Control(2, kPadRightTrigger), 128.0f / 255.0f, 1e-6);
+  EXPECT_EQ(PadState::IsConnected(Pad(0)), 0);
+}
+
+TEST(InputScriptTest, BadLinesAreSkippedAndNamed) {
+  ozu::test::LogCapture log;
+  auto events = vos::input::ParseInputScript(
+      "10 0 start 1\n"
+      "x 0 a 1\n"
+      "1 4 a 1\n"
+      "1 0 jump 1\n"
+      "1 0 a\n"
+      "1 0 a 1 2\n"
+      "1 0 a nan\n"
+      "\n"
+      "   # only a comment\n"
+      "2 3 lx -0.5\n",
+      "demo.txt");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].frame, 2u);  // ordered by frame
+  EXPECT_EQ(events[0].pad, 3u);
+  EXPECT_EQ(events[0].value, -0.5f);
+  EXPECT_EQ(events[1].control, "start");
+  EXPECT_TRUE(log.Contains("demo.txt:2:"));
+  EXPECT_TRUE(log.Contains("demo.txt:7:"));
+  EXPECT_FALSE(log.Contains("demo.txt:10:"));
+}
+
+TEST(InputSystemTest, ExportsReportMissingPadsAndUsersAboveThree) {
+  InputSystem input;
+  vos::input::SetActiveInputSystem(&input);
+  vos::input::XInputState state;
+  std::memset(&state, 0xAA, sizeof(state));
+  EXPECT_EQ(vos::input::XamInputGetState(0, 1, &state), vos::input::kErrorDeviceNotConnected);
+  EXPECT_EQ(vos::input::XamInputGetState(4, 1, &state), vos::input::kErrorDeviceNotConnected);
+  input.ControllerAdded(3);
+  EXPECT_EQ(vos::input::XamInputGetState(0, 1, &state), 0u);
+  EXPECT_EQ(state.buttons, 0u);
+  uint32_t packet = state.packet_number;
+  input.ControllerButton(3, SDL_CONTROLLER_BUTTON_START, true);
+  EXPECT_EQ(vos::input::XamInputGetState(0, 1, &state), 0u);
+  EXPECT_EQ(state.buttons, uint16_t(vos::input::kStart));
+  EXPECT_NE(state.packet_number, packet);  // changes with the state
+  vos::input::XInputVibration vibration{};
+  EXPECT_EQ(vos::input::XamInputSetState(0, 0, &vibration), 0u);
+  EXPECT_EQ(vos::input::XamInputSetState(1, 0, &vibration), vos::input::kErrorDeviceNotConnected);
+  vos::input::SetActiveInputSystem(nullptr);
+}
+
+}  // namespace
