@@ -391,7 +391,8 @@ void VosApp::LaunchStep() {
     app_context().QuitFromUIThread();
     return;
   }
-  if (vos::system::GraphicsSystem* graphics = runtime_->graphics_system(); graphics && !cache_folder_.empty()) {
+  if (vos::system::GraphicsSystem* graphics = runtime_->graphics_system();
+      graphics && kernel && !cache_folder_.empty()) {
     uint32_t title_id = kernel->title_id();
     if (title_id != 0) {
       Core()->info("Initializing shader storage for title {:08X}...", title_id);
