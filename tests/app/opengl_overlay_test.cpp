@@ -23,7 +23,7 @@ TEST(OpenGLPluginTest, PresentsWithTheOverlayFromAnotherThread) {
   EXPECT_EQ(system->name(), "opengl");
   EXPECT_EQ(system->SetupPresentation(context), 0u);
   auto window = vos::ui::Window::Create(context, "gl test", 320, 200);
-  ASSERT_NE(window, nullptr);
+  if (!window) GTEST_SKIP() << "no OpenGL window on this machine";
   window->SetPresenter(system->presenter());
   if (!system->has_gpu()) GTEST_SKIP() << "no OpenGL context on this machine";
 

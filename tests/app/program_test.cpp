@@ -74,7 +74,8 @@ TEST_F(ProgramTest, MaxFramesClosesThroughTheClosingPathAndExitsZero) {
 
 TEST_F(ProgramTest, MaxFramesWithTheOpenGLPluginHeadless) {
   Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=20", "--gpu_plugin=opengl"}, false);
-  if (Has(r, "Failed to create an OpenGL 3.3 core context")) GTEST_SKIP() << "no OpenGL here: " << r.output;
+  if (Has(r, "Failed to create an OpenGL 3.3 core context") || Has(r, "SDL_CreateWindow failed"))
+    GTEST_SKIP() << "no OpenGL here: " << r.output;
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_TRUE(Has(r, "Initializing shader storage for title 4F5A5201...")) << r.output;
   EXPECT_TRUE(Has(r, "Title terminated; hard-exiting process.")) << r.output;
