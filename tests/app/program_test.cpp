@@ -72,6 +72,20 @@ TEST_F(ProgramTest, MaxFramesClosesThroughTheClosingPathAndExitsZero) {
   EXPECT_FALSE(fs::exists(dir_ / "user" / "content" / "4F5A5201" / "profile" / "63E83FFF"));
 }
 
+TEST_F(ProgramTest, AQuitRequestClosesTheWindowAndExitsZero) {
+  // SDL turns SIGTERM into a quit request, as when the desktop closes the window.
+  std::string log = (dir_ / "log.txt").string();
+  std::string cmd = "bash -c '" + std::string(OZU_BINARY_DIR) + "/ozu_recompiled --headless=true --gpu_plugin= --log_file=" +
+                    log + " --user_data_root=" + (dir_ / "user").string() + " --game_data_root=" + game_.string() +
+                    " >/dev/null 2>&1 & pid=$!; sleep 1.5; kill -TERM $pid; wait $pid'";
+  int status = std::system(cmd.c_str());
+  std::ifstream in(log);
+  std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << output;
+  EXPECT_NE(output.find("Window closing, shutting down..."), std::string::npos) << output;
+  EXPECT_NE(output.find("Title terminated; hard-exiting process."), std::string::npos) << output;
+}
+
 TEST_F(ProgramTest, MaxFramesWithTheOpenGLPluginHeadless) {
   Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=20", "--gpu_plugin=opengl"}, false);
   if (Has(r, "Failed to create an OpenGL 3.3 core context") || Has(r, "SDL_CreateWindow failed"))
