@@ -41,6 +41,8 @@ TEST(HeadlessRunTest, SixHundredFramesTakeTenSecondsThrottledAndLessWithout) {
   EXPECT_LT(paced.seconds, 30.0);
   EXPECT_NE(paced.log.find("Title terminated; hard-exiting process."), std::string::npos) << paced.log;
 
+  // Without an OpenGL window nothing is presented and the run counts 60 Hz ticks instead, throttle or not.
+  if (paced.log.find("OpenGL context ready") == std::string::npos) GTEST_SKIP() << "no OpenGL here";
   RunResult fast = RunHeadless("--throttle=false");
   EXPECT_EQ(fast.exit_code, 0);
   EXPECT_LT(fast.seconds, paced.seconds - 3.0);

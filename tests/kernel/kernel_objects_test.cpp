@@ -173,3 +173,26 @@ TEST_F(KernelTest, SleepAndTickCountAgree) {
 }
 
 }  // namespace
+
+namespace {
+
+// The console exports through the register entry: out words are guest addresses, time-outs 100 ns units.
+TEST_F(KernelTest, ExportsTakeGuestOutWordsAndConsoleTimeouts) {
+  auto& registry = vos::FunctionRegistry::Get();
+  auto* words = machine.New<vos::be<uint32_t>[4]>();
+  uint32_t out = vos::HostToGuest(&(*words)[0]);
+  EXPECT_EQ(vos::CallGuest<uint32_t>(ctx, registry.Require("__imp__NtCreateEvent"), out, 0u, 1u, 0u), 0u);
+  uint32_t event = (*words)[0];
+  ASSERT_NE(event, 0u);
+  auto* timeout = machine.New<vos::be<int64_t>>();
+  *timeout = -200000;  // 20 ms, relative
+  uint32_t wait = registry.Require("__imp__NtWaitForSingleObjectEx");
+  EXPECT_EQ(vos::CallGuest<uint32_t>(ctx, wait, event, 1u, 0u, vos::HostToGuest(timeout)), kStatusTimeout);
+  EXPECT_EQ(vos::CallGuest<uint32_t>(ctx, registry.Require("__imp__NtSetEvent"), event, 0u), 0u);
+  EXPECT_EQ(vos::CallGuest<uint32_t>(ctx, wait, event, 1u, 0u, vos::HostToGuest(timeout)), 0u);
+  EXPECT_EQ(vos::CallGuest<uint32_t>(ctx, registry.Require("__imp__NtClose"), event), 0u);
+  EXPECT_EQ(vos::CallGuest<uint32_t>(ctx, registry.Require("__imp__NtClose"), event), kStatusInvalidHandle);
+  EXPECT_EQ(vos::CallGuest<uint32_t>(ctx, registry.Require("_controlfp"), 0x1000000u, 0x3000000u), 0x1000000u);
+}
+
+}  // namespace
