@@ -220,7 +220,7 @@ class Writer {
 std::vector<uint8_t> ConstantTable(std::vector<Constant> constants, bool vertex) {
   std::sort(constants.begin(), constants.end(),
             [](const Constant& a, const Constant& b) { return std::strcmp(a.name, b.name) < 0; });
-  constexpr uint32_t kHeader = 28, kRecord = 20, kType = 16;
+  constexpr uint32_t kHeader = 28, kRecord = 20;
   Writer names_and_types;
   std::vector<uint32_t> name_offsets, type_offsets;
   uint32_t base = kHeader + kRecord * uint32_t(constants.size());
@@ -259,7 +259,6 @@ std::vector<uint8_t> ConstantTable(std::vector<Constant> constants, bool vertex)
   t.Append(names_and_types.take());
   t.Text(kConstantTableCreator);
   t.Text(vertex ? "vs_3_0" : "ps_3_0");
-  (void)kType;
   return t.take();
 }
 
