@@ -6,6 +6,7 @@
 
 #include "shaders/shader_catalogue.h"
 #include "vos/crt/startup.h"
+#include "vos/logging/logging.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
@@ -60,6 +61,10 @@ void BuildBuiltinShaders(vos::PPCContext& ctx) {
     uint32_t elements = scratch.guest();
     uint32_t vertex = elements + uint32_t(p.elements.size());
     uint32_t pixel = vertex + uint32_t(p.vertex_container.size());
+    if (pixel - elements + p.pixel_container.size() > kScratch) {
+      vos::logging::Core()->critical("Built-in program {} does not fit the {}-byte scratch area", k, kScratch);
+      continue;
+    }
     std::memcpy(scratch.host(0), p.elements.data(), p.elements.size());
     std::memcpy(scratch.host(vertex - elements), p.vertex_container.data(), p.vertex_container.size());
     std::memcpy(scratch.host(pixel - elements), p.pixel_container.data(), p.pixel_container.size());
