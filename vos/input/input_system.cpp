@@ -221,7 +221,11 @@ InputSystem::Pad* InputSystem::PadOfController(int32_t instance_id) {
 
 void InputSystem::ControllerAdded(int32_t instance_id, void* sdl_controller) {
   std::lock_guard guard(lock_);
-  if (instance_id < 0 || PadOfController(instance_id)) return;
+  if (instance_id < 0 || PadOfController(instance_id)) {
+    // Announced again: SDL counted this open as one more reference; the pad keeps its first one.
+    if (sdl_controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(sdl_controller));
+    return;
+  }
   for (uint32_t i = 0; i < kPadCount; ++i) {
     Pad& pad = pads_[i];
     if (pad.controller >= 0) continue;
