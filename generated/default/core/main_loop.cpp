@@ -144,10 +144,11 @@ void MainLoop(vos::PPCContext& ctx) {
 void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter) {
   k::SetThreadAffinityWrapper(k::kCurrentThreadHandle, kMusicStatusProcessor);
   vos::GuestLocal<be<uint32_t>> status(ctx);
+  be<uint32_t>* published = g_music_player_status.get();  // the same word for the life of the process
   for (;;) {
     *status = 1u;
     if (MusicPlayerStatusQuery(status.get()) != 0) *status = 1u;
-    *g_music_player_status = *status;
+    *published = *status;
     k::SleepWrapper(kMusicStatusPeriodMs);
   }
 }
