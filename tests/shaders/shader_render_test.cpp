@@ -481,3 +481,49 @@ TEST_F(ShaderRenderTest, ResolveKeepsColoursAboveOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The starfield's point sprites: each point covers `size` pixels and reads the whole texture across them.
+TEST_F(ShaderRenderTest, PointSpritesReadTheTextureAcrossThePoint) {
+  uint32_t surface = Target(16, 16);
+  std::vector<std::array<uint8_t, 4>> star(9, {0, 0, 0, 0});
+  star[4] = {255, 255, 255, 255};  // bright centre texel
+  PointSampler(0, Texture(3, 3, star));
+  SelectShaderProgram(BuiltinProgram(14));
+  GraphicsDevice::SetViewportEnable(device, 0);
+  GraphicsDevice::SetPointSpriteEnable(device, 1);
+  GraphicsDevice::SetPointSize(device, 9.0f);
+  Constants(true, 0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+  Draw(kPrimitivePointList, {{8, 8, 0, 1.0f, 0.5f, 0.25f}});  // star vertex: position, colour (r, g, b)
+  GraphicsDevice::SetPointSpriteEnable(device, 0);
+  Image image = Read(surface);
+  Save(image, "point_sprite_program_14.png");
+  EXPECT_NEAR(image.at(8, 8)[0], 1.0f, 1e-3f);   // centre texel times the colour
+  EXPECT_NEAR(image.at(8, 8)[1], 0.5f, 1e-3f);
+  EXPECT_NEAR(image.at(4, 4)[0], 0.0f, 1e-3f);   // the point's corner reads a dark texel
+  EXPECT_NEAR(image.at(1, 1)[0], 0.0f, 1e-3f);   // outside the point
+}
+
+// The grid's second pass: 13 taps around the vertex's texture coordinate, less 0.05, halved, faded by |w|.
+TEST_F(ShaderRenderTest, CrossSumThresholdsAndFades) {
+  uint32_t surface = Target(4, 4);
+  std::vector<std::array<uint8_t, 4>> flat(16, {26, 26, 26, 26});
+  uint32_t texture = Texture(4, 4, flat);
+  PointSampler(0, texture);
+  GraphicsDevice::SetSamplerAddressU(device, 0, 0);
+  GraphicsDevice::SetSamplerAddressV(device, 0, 0);
+  SelectShaderProgram(BuiltinProgram(18));
+  GraphicsDevice::SetViewportEnable(device, 0);
+  Constants(true, 0, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+  const float v = 26 / 255.0f;
+  for (float w : {0.0f, 0.25f, 0.6f}) {
+    // Grid vertex: position (x, y, z), colour (u, v, unused, w).
+    Draw(kPrimitiveQuadList, {{0, 0, 0, 0.5f, 0.5f, 0, w}, {4, 0, 0, 0.5f, 0.5f, 0, w},
+                              {4, 4, 0, 0.5f, 0.5f, 0, w}, {0, 4, 0, 0.5f, 0.5f, 0, w}});
+    float fade = std::min(std::max(1.0f - 2.0f * w, 0.0f), 1.0f);
+    EXPECT_NEAR(Read(surface).at(2, 2)[0], std::max(13 * v - 0.05f, 0.0f) * 0.5f * fade, 2e-3f) << w;
+  }
+}
+
+}  // namespace
