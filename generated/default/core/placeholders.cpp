@@ -16,7 +16,6 @@ void InitGraphics(vos::PPCContext& ctx) {
 }
 
 void NamedValueTable::Load(vos::PPCContext& ctx) {}
-void NamedValueTable::Apply(vos::PPCContext& ctx) {}
 uint32_t PollRequests() { return 0; }
 
 void Starfield::FillTables() {}
@@ -80,7 +79,6 @@ VOS_GUEST_GLOBAL(be<int32_t>, g_screen_item_count);
 VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
 VOS_GUEST_FUNCTION(InitGraphics);
 VOS_GUEST_FUNCTION(NamedValueTable::Load);
-VOS_GUEST_FUNCTION(NamedValueTable::Apply);
 VOS_GUEST_FUNCTION(PollRequests);
 VOS_GUEST_FUNCTION(Starfield::FillTables);
 VOS_GUEST_FUNCTION(Starfield::Create);

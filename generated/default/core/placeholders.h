@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/named_value_table.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"
 #include "vos/ppc/ppc_context.h"
@@ -22,11 +23,8 @@ struct StringTable {
 // ---- Graphics start-up (4): the video mode and the built-in shaders only, no textures yet ----
 void InitGraphics(vos::PPCContext& ctx);
 
-// ---- Named record tables and their request poll (2) ----
-struct NamedValueTable {
-  static void Load(vos::PPCContext& ctx);
-  static void Apply(vos::PPCContext& ctx);
-};
+// ---- Named record tables and their request poll (2): the table is real (foundation/named_value_table.h); its
+// start-up load `NamedValueTable::Load` and the frame's `PollRequests` are still placeholders here ----
 uint32_t PollRequests();
 
 // ---- World effects (11) ----

@@ -1,0 +1,209 @@
+// The named record table over the authored data: look-ups by name and id, reloads, and the shape builds of Apply.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "record_fixture.h"
+#include "record_source.h"
+
+namespace ozu::test {
+
+// Until the drawing code supplies them, the shape-tree routines that Apply and the shape data's destroy routine
+// reach by name are recorded here.
+#if !__has_include("draw/shape_tree.h")
+#define OZU_RECORD_SHAPE_TREE_FAKE 1
+std::vector<uint32_t>& BuiltShapes() {
+  static std::vector<uint32_t> shapes;
+  return shapes;
+}
+std::vector<uint32_t>& ReleasedCaches() {
+  static std::vector<uint32_t> caches;
+  return caches;
+}
+void FakeShapeTreeBuild(uint32_t record) {
+  BuiltShapes().push_back(record);
+  if (record) vos::StoreBE<uint32_t>(vos::GuestToHost(record + 44), 0xCAC4E000u + uint32_t(BuiltShapes().size()));
+}
+void FakeShapeTreeRelease(uint32_t cache) { ReleasedCaches().push_back(cache); }
+#endif
+
+}  // namespace ozu::test
+
+#ifdef OZU_RECORD_SHAPE_TREE_FAKE
+VOS_RAW_FUNCTION("ShapeTree::Build", ::vos::GuestEntry<&ozu::test::FakeShapeTreeBuild>, ::vos::FunctionKind::kGame);
+VOS_RAW_FUNCTION("ShapeTree::Release", ::vos::GuestEntry<&ozu::test::FakeShapeTreeRelease>,
+                 ::vos::FunctionKind::kGame);
+#endif
+
+namespace ozu::test {
+namespace {
+
+std::vector<uint8_t> AuthoredFile(uint32_t version) {
+  std::vector<std::filesystem::path> sources;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(OZU_SOURCE_DIR) + "/data/records"))
+    if (entry.path().extension() == ".toml") sources.push_back(entry.path());
+  std::sort(sources.begin(), sources.end());
+  RecordFileWriter writer;
+  for (const auto& source : sources) records::ReadSourceFile(source, writer);
+  return writer.Write(version);
+}
+
+// The shape data type's layout as far as these tests read it.
+struct Shape {
+  /* 0x00 */ be<float> cap_length;
+  /* 0x04 */ gaddr base_steps;
+  /* 0x08 */ be<uint32_t> base_step_count;
+  /* 0x0C */ gaddr shapes;
+  /* 0x10 */ be<uint32_t> shape_count;
+  /* 0x14 */ uint8_t unused0[8];
+  /* 0x1C */ gaddr points;
+  /* 0x20 */ be<uint32_t> point_count;
+  /* 0x24 */ uint8_t unused1[8];
+  /* 0x2C */ gaddr cache;
+};
+static_assert(sizeof(Shape) == 48);
+
+class TableTest : public RecordTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(Compile(), nullptr);
+    MakeNullHandle(&g_named_value_table->root);
+    pool = NewPool();
+#ifdef OZU_RECORD_SHAPE_TREE_FAKE
+    BuiltShapes().clear();
+    ReleasedCaches().clear();
+#endif
+  }
+  RecordHandle Find(const char* name) {
+    RecordHandle h;
+    NamedValueTable::Find(&h, vos::GuestToHost<const char>(machine.String(name)));
+    return h;
+  }
+  RecordHandle FindById(uint32_t id) {
+    RecordHandle h;
+    NamedValueTable::FindById(&h, id);
+    return h;
+  }
+  RecordPool* pool = nullptr;
+};
+
+TEST_F(TableTest, AuthoredRecordsResolveInBothVersions) {
+  for (uint32_t version : {1u, 2u}) {
+    ASSERT_NE(Link(pool, AuthoredFile(version), Reporter()), nullptr) << version;
+    EXPECT_TRUE(ReportedMessages().empty()) << ReportedMessages().front();
+
+    RecordHandle emblem = Find("emblem");
+    auto* record = vos::GuestToHost<NamedRecord>(emblem.Resolve());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(TextAt(record->name), "emblem");
+    EXPECT_EQ(record->orientation, 0u);
+    EXPECT_EQ(record->up[1], 1.0f);
+    EXPECT_EQ(record->glow_colour[2], 1.0f);
+    auto* shape = vos::GuestToHost<Shape>(record->model.Resolve());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->cap_length, 1.0f);
+    ASSERT_EQ(shape->point_count, 4u);
+    EXPECT_EQ(vos::GuestToHost<be<float>>(shape->points)[1], 20.0f);
+    ASSERT_EQ(shape->shape_count, 1u);
+
+    // The shape's roots: the shared diamond line set, an arc, and a transform whose child is the same diamond.
+    auto* entry = vos::GuestToHost<be<uint32_t>>(shape->shapes);
+    EXPECT_EQ(TextAt(entry[0]), "emblem");
+    ASSERT_EQ(entry[2], 3u);
+    auto* roots = vos::GuestToHost<be<uint32_t>>(entry[1]);
+    auto* diamond = vos::GuestToHost<be<uint32_t>>(roots[0]);
+    auto* arc = vos::GuestToHost<be<uint32_t>>(roots[1]);
+    auto* transform = vos::GuestToHost<be<uint32_t>>(roots[2]);
+    EXPECT_EQ(diamond[0], 1u);  // kinds come from the construct routines
+    EXPECT_EQ(arc[0], 2u);
+    EXPECT_EQ(transform[0], 3u);
+    EXPECT_EQ(TextAt(*vos::GuestToHost<be<uint32_t>>(diamond[1])), "white");
+    EXPECT_EQ(diamond[3], 4u);  // pairs
+    EXPECT_EQ(vos::GuestToHost<be<int32_t>>(diamond[2])[7], 0);
+    EXPECT_EQ(arc[6], 24u);
+    EXPECT_EQ(transform[1], roots[0]);
+    ASSERT_EQ(transform[3], 2u);
+    auto* steps = vos::GuestToHost<be<uint32_t>>(transform[2]);
+    EXPECT_EQ(*vos::GuestToHost<be<uint32_t>>(steps[0]), 1u);  // scale
+    EXPECT_EQ(*vos::GuestToHost<be<uint32_t>>(steps[1]), 2u);  // rotate
+    EXPECT_EQ(vos::GuestToHost<be<float>>(steps[1])[3], 45.0f);
+
+    auto* script = vos::GuestToHost<IdRecord>(FindById(0).Resolve());
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(TextAt(script->text), "; stage 0\n");
+
+    auto* root = vos::GuestToHost<RootRecord>(g_named_value_table->root.Resolve());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->shapes[0].Resolve(), record->model.Resolve());
+    EXPECT_NE(root->shapes[1].Resolve(), 0u);
+    EXPECT_EQ(root->shapes[2].Resolve(), 0u);
+  }
+}
+
+TEST_F(TableTest, MissingNamesAndIdsGiveTheNullHandle) {
+  ASSERT_NE(Link(pool, AuthoredFile(1)), nullptr);
+  for (RecordHandle h : {Find("Emblem"), Find("emblem "), Find(""), FindById(12345)}) {
+    EXPECT_EQ(h.slot.get(), g_default_named_record.get());
+    EXPECT_EQ(h.generation, 0);
+    EXPECT_EQ(h.offset, 0);
+    EXPECT_EQ(h.Resolve(), 0u);
+  }
+}
+
+TEST_F(TableTest, WithoutCompiledTypesNothingIsFound) {
+  GuestMachine fresh;
+  RecordHandle h;
+  NamedValueTable::Find(&h, "emblem");
+  EXPECT_EQ(h.slot.get(), g_default_named_record.get());
+}
+
+TEST_F(TableTest, AReloadedRecordKeepsItsHandleAndMovesToTheEnd) {
+  ASSERT_NE(Link(pool, AuthoredFile(1)), nullptr);
+  RecordHandle emblem = Find("emblem");
+  EXPECT_EQ(vos::GuestToHost<NamedRecord>(emblem.Resolve())->line_brightness, 1.0f);
+  ASSERT_EQ(g_named_value_table->named.count, 2u);
+  EXPECT_EQ(TextAt(vos::GuestToHost<NamedRecord>(g_named_value_table->named.entries.get()[0].record)->name), "emblem");
+
+  // Only the emblem again.
+  RecordFileWriter w;
+  for (const auto& source : {"schema.toml", "shapes.toml"})
+    records::ReadSourceFile(std::string(OZU_SOURCE_DIR) + "/data/records/" + source, w);
+  w.AddObject(Object("emblem", "NamedRecord", T({{"name", S("emblem")}, {"model", S("shape.emblem")}})));
+  ASSERT_NE(Link(pool, w.Write(2)), nullptr);
+  EXPECT_EQ(g_named_value_table->named.count, 2u);
+  EXPECT_EQ(TextAt(vos::GuestToHost<NamedRecord>(g_named_value_table->named.entries.get()[1].record)->name), "emblem");
+  // The old handle sees the new object (which has no brightness).
+  ASSERT_NE(emblem.Resolve(), 0u);
+  EXPECT_EQ(vos::GuestToHost<NamedRecord>(emblem.Resolve())->line_brightness, 0.0f);
+  EXPECT_EQ(Find("emblem").slot, emblem.slot);
+}
+
+#ifdef OZU_RECORD_SHAPE_TREE_FAKE
+TEST_F(TableTest, ApplyBuildsEveryNamedShapeThenTheRootsShapes) {
+  ASSERT_NE(Link(pool, AuthoredFile(2)), nullptr);
+  NamedValueTable::Apply(ctx);
+  uint32_t emblem = vos::GuestToHost<NamedRecord>(Find("emblem").Resolve())->model.Resolve();
+  uint32_t ring = vos::GuestToHost<NamedRecord>(Find("ring").Resolve())->model.Resolve();
+  std::vector<uint32_t> expected = {emblem, ring, emblem, ring};
+  for (int i = 0; i < 10; ++i) expected.push_back(0);  // the root's empty handles
+  EXPECT_EQ(BuiltShapes(), expected);
+
+  // Relinking the shapes destroys the old ones: each releases the cache its build left.
+  uint32_t emblem_cache = vos::GuestToHost<Shape>(emblem)->cache;
+  ASSERT_NE(Link(pool, AuthoredFile(1)), nullptr);
+  EXPECT_NE(std::find(ReleasedCaches().begin(), ReleasedCaches().end(), emblem_cache), ReleasedCaches().end());
+}
+#endif
+
+TEST_F(TableTest, TheBuildWritesTheFileIntoTheGameDataFolder) {
+  std::ifstream file(std::string(OZU_BINARY_DIR) + "/game/records.bin", std::ios::binary);
+  ASSERT_TRUE(file) << "the build writes game/records.bin";
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Get32(bytes, 4), 2u);
+  ASSERT_NE(Link(pool, bytes, Reporter()), nullptr);
+  EXPECT_TRUE(ReportedMessages().empty());
+  EXPECT_NE(Find("ring").Resolve(), 0u);
+}
+
+}  // namespace
+}  // namespace ozu::test
