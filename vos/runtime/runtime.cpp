@@ -8,6 +8,7 @@
 #include "vos/gpu/gpu_backend.h"
 #include "vos/input/input_system.h"
 #include "vos/kernel/crt_startup.h"
+#include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xthread.h"
 #include "vos/logging/logging.h"
@@ -31,6 +32,7 @@ Runtime::Runtime(std::filesystem::path game_root, std::filesystem::path user_roo
 }
 
 Runtime::~Runtime() {
+  if (kernel_state_ && kernel::ActiveKernelState() == kernel_state_.get()) kernel::SetActiveKernelState(nullptr);
   if (input_system_) input::SetActiveInputSystem(nullptr);
   if (graphics_system_ && gpu::InstalledGraphicsSystem() == graphics_system_.get()) {
     gpu::ResetGraphicsDevice();
@@ -64,6 +66,8 @@ uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig&& config) 
     if (input_system_) input::SetActiveInputSystem(input_system_.get());
   }
   kernel_state_ = std::make_unique<kernel::KernelState>(this, memory_.get(), user_root_);
+  // Host threads (the UI thread's closing path, for one) reach the kernel through the active state.
+  kernel::SetActiveKernelState(kernel_state_.get());
   // Without a start function of the launcher's choosing, the standard one.
   if (config.kernel_start)
     config.kernel_start(this, kernel_state_.get());
