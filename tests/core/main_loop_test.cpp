@@ -9,6 +9,8 @@
 #include "core/pad_input.h"
 #include "core/placeholders.h"
 #include "draw/frame.h"
+#include "draw/line_batch.h"
+#include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "foundation/random.h"
 #include "support/guest_fixture.h"
@@ -204,7 +206,7 @@ TEST(FrameTest, BeginFrameEmptiesEveryBatchAndTheScreenItems) {
     (*batch)->entry_count = 3;
     (*batch)->write_base = 0x1234u;
     (*batch)->used = 77;
-    (*batch)->entries[0][0] = 5u;
+    (*batch)->entries[0].vertex_count = 5;
   }
   *g_screen_item_count = 12;
   BeginFrame();
@@ -212,7 +214,7 @@ TEST(FrameTest, BeginFrameEmptiesEveryBatchAndTheScreenItems) {
     EXPECT_EQ((*batch)->entry_count, 0);
     EXPECT_EQ((*batch)->write_base, 0u);
     EXPECT_EQ((*batch)->used, 0);
-    EXPECT_EQ((*batch)->entries[0][0], 5u);  // recorded entries stay
+    EXPECT_EQ((*batch)->entries[0].vertex_count, 5);  // recorded entries stay
   }
   EXPECT_EQ(*g_screen_item_count, 0);
 }

@@ -25,6 +25,9 @@ void EffectPool::Create() {}
 void BackgroundGrid::Create() {}
 void BackgroundGrid::Reset() {}
 void UpdateViewFromPad() {}
+OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width", g_glow_line_width, "GlowLineWidth", 1.0f, 0.0f, 8.0f);
+OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width_b", g_glow_line_width_layer_b, "GlowLineWidthB", 1.0f, 0.0f,
+                         8.0f);
 
 void OnlineServices::Init() {}
 void OnlineServices::StartWorkers() {}
@@ -53,28 +56,6 @@ uint32_t MusicPlayerStatusQuery(be<uint32_t>* status) {
   *status = 1u;
   return 0;
 }
-
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_0);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_1);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_2);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_3);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_4);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_5);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_6);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_7);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_8);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_9);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_10);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_11);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_12);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_13);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_14);
-VOS_GUEST_GLOBAL(LineBatch, g_line_batch_15);
-vos::GuestGlobal<LineBatch>* const g_line_batches[kLineBatchCount] = {
-    &g_line_batch_0,  &g_line_batch_1,  &g_line_batch_2,  &g_line_batch_3, &g_line_batch_4,  &g_line_batch_5,
-    &g_line_batch_6,  &g_line_batch_7,  &g_line_batch_8,  &g_line_batch_9, &g_line_batch_10, &g_line_batch_11,
-    &g_line_batch_12, &g_line_batch_13, &g_line_batch_14, &g_line_batch_15};
-VOS_GUEST_GLOBAL(be<int32_t>, g_screen_item_count);
 
 VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
 VOS_GUEST_FUNCTION(InitGraphics);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/named_value_table.h"
+#include "foundation/registered_variable.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"
 #include "vos/ppc/ppc_context.h"
@@ -41,6 +42,9 @@ struct BackgroundGrid {
   static void Reset();
 };
 void UpdateViewFromPad();
+// The half-widths of the world-space glow lines (among the background grid's settings).
+extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width;
+extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width_layer_b;
 
 // ---- Online services (14) ----
 struct OnlineServices {
@@ -79,20 +83,5 @@ void StartSound();
 void TickSound();
 // Writes 1 (no user soundtrack) and returns 0 until the sound layer asks the system.
 uint32_t MusicPlayerStatusQuery(be<uint32_t>* status);
-
-// ---- Line batches (4) and the screen-item queue (4) ----
-struct LineBatch {
-  /* 0x000 */ be<uint32_t> entries[256][2];  // vertex count, buffer
-  /* 0x800 */ be<int32_t> entry_count;
-  /* 0x804 */ be<uint32_t> write_base;
-  /* 0x808 */ be<int32_t> used;
-};
-static_assert(offsetof(LineBatch, entry_count) == 2048);
-static_assert(offsetof(LineBatch, write_base) == 2052);
-static_assert(offsetof(LineBatch, used) == 2056);
-static_assert(sizeof(LineBatch) == 2060);
-constexpr int kLineBatchCount = 16;
-extern vos::GuestGlobal<LineBatch>* const g_line_batches[kLineBatchCount];
-extern vos::GuestGlobal<be<int32_t>> g_screen_item_count;
 
 }  // namespace ozu

@@ -1,6 +1,8 @@
 #include "draw/frame.h"
 
 #include "core/placeholders.h"
+#include "draw/line_batch.h"
+#include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "shaders/shader_programs.h"
 #include "vos/gpu/graphics_device.h"
@@ -36,12 +38,8 @@ void BeginFrame() {
   GraphicsDevice::SetCullMode(*g_graphics_device, 0);
   GraphicsDevice::SetSamplerMagFilter(*g_graphics_device, 0, 1);
   GraphicsDevice::SetSamplerMinFilter(*g_graphics_device, 0, 1);
-  for (vos::GuestGlobal<LineBatch>* batch : g_line_batches) {
-    (*batch)->entry_count = 0;
-    (*batch)->write_base = 0u;
-    (*batch)->used = 0;
-  }
-  *g_screen_item_count = 0;
+  EmptyLineBatches();
+  ScreenItemQueue::Clear();
   SelectShaderProgram(BuiltinProgram(0));
   GraphicsDevice::SetTexture(*g_graphics_device, 0, 0, 0);
 }
