@@ -45,6 +45,9 @@ TEST(HeadlessRunTest, SixHundredFramesTakeTenSecondsThrottledAndLessWithout) {
   if (paced.log.find("OpenGL context ready") == std::string::npos) GTEST_SKIP() << "no OpenGL here";
   RunResult fast = RunHeadless("--throttle=false");
   EXPECT_EQ(fast.exit_code, 0);
+  // The whole frame (world, layers, both bloom chains, composite) may take longer than a 60 Hz period on a
+  // software GPU; then there is no headroom for the throttle to remove.
+  if (fast.seconds > 600.0 / 60.0) GTEST_SKIP() << "frames render slower than 60 Hz here: " << fast.seconds << " s";
   EXPECT_LT(fast.seconds, paced.seconds - 3.0);
 }
 

@@ -5,6 +5,8 @@
 #include "draw/frame.h"
 #include "foundation/random.h"
 #include "foundation/registered_variable.h"
+#include "render/camera.h"
+#include "render/render_targets.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
@@ -79,7 +81,7 @@ void Startup(vos::PPCContext& ctx) {
   uint32_t thread = k::CreateThreadWrapper(0, 0, vos::GuestAddressOf<&MusicStatusThread>(), 0, 0, nullptr);
   k::CloseHandleWrapper(thread);  // the thread keeps running
   Note("InitFrameRenderer");
-  InitFrameRenderer();
+  InitFrameRenderer(ctx);
   Note("LinkNodePools");
   for (be<uint32_t>& pool : *g_link_node_pools) {
     if (pool != 0u) vos::GuestDelete(pool);
@@ -135,7 +137,7 @@ void MainLoop(vos::PPCContext& ctx) {
     Note("BeginFrame");
     BeginFrame();
     Note("RenderFrame");
-    RenderFrame();
+    RenderFrame(ctx);
     Note("PresentFrame");
     PresentFrame();
   }

@@ -1,0 +1,76 @@
+#include "render/world_pass.h"
+
+#include "core/placeholders.h"
+#include "draw/line_batch.h"
+#include "draw/screen_queues.h"
+#include "render/camera.h"
+#include "render/render_tunables.h"
+#include "shaders/graphics_device_handle.h"
+#include "vos/gpu/graphics_device.h"
+#include "vos/ppc/guest_call.h"
+
+namespace ozu {
+
+namespace {
+
+constexpr uint32_t kDeadFlag = 0x1;
+constexpr uint32_t kPlayerShipFlag = 0x2;
+
+// Calls Entity::Draw on every object of list k whose flags share no bit with `skip`. The next node is read
+// before the object draws.
+void DrawList(int k, uint32_t skip) {
+  ListNode* head = &(*g_entity_lists)[size_t(k)];
+  for (ListNode* node = head->next.get(); node->owner != 0u;) {
+    ListNode* next = node->next.get();
+    WorldObject* object = node->owner.get();
+    if ((object->flags & skip) == 0) Entity::Draw(object);
+    node = next;
+  }
+}
+
+void Open(int k) { LineBatch::BeginImmediate(LineBatchNumber(k)); }
+void Close(int k) { LineBatch::Close(LineBatchNumber(k)); }
+
+}  // namespace
+
+void DrawWorld() {
+  vos::gpu::GraphicsDevice::SetStreamSource(GraphicsDeviceHandle(), 0, 0, 0, 0, 1);
+  SetCameraTransform();
+  Open(kGlowSpriteBatch);
+  Open(kWorldCoreBatch);
+  Open(kWorldCapBatch);
+  DrawList(5, kDeadFlag);                     // power-ups
+  DrawList(1, kDeadFlag | kPlayerShipFlag);   // every entity; ships are drawn from list 2
+  EnemyType15::DrawAll();
+  DrawList(6, kDeadFlag);  // blasts
+  DrawList(3, kDeadFlag);  // bullets
+  DrawList(4, kDeadFlag);
+  DrawList(2, kDeadFlag);  // player ships
+  DrawColourCycledShape();
+  if (g_draw_world_shapes->value != 0) DrawWorldShapeQueue();
+  DrawPlayerLabels();
+  DrawEdgeRunCells();
+  Close(kWorldCapBatch);
+  Close(kWorldCoreBatch);
+
+  Open(kLayerBCoreBatch);
+  Open(kLayerBCapBatch);
+  DrawList(16, kDeadFlag);  // collectible drops
+  Close(kLayerBCapBatch);
+  Close(kLayerBCoreBatch);
+
+  Open(kLayerCCoreBatch);
+  Open(kLayerCCapBatch);
+  Open(kEffectCoreBatch);
+  Open(kEffectCapBatch);
+  EffectPool::Draw();
+  Close(kEffectCapBatch);
+  Close(kEffectCoreBatch);
+  Close(kLayerCCapBatch);
+  Close(kLayerCCoreBatch);
+  Close(kGlowSpriteBatch);  // open since the start, so the effect pool's sprites join the entities'
+}
+
+VOS_GUEST_FUNCTION(DrawWorld);
+
+}  // namespace ozu

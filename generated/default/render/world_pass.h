@@ -1,0 +1,9 @@
+// The world pass: every drawable object of the world writes its lines and sprites into the world's batches
+// (1/2, 8, 9 to 14), which the layer passes submit later. Nothing is drawn on the GPU here.
+#pragma once
+
+namespace ozu {
+
+void DrawWorld();
+
+}  // namespace ozu
