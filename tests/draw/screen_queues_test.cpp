@@ -6,6 +6,7 @@
 
 #include "draw/screen_queues.h"
 #include "draw_fixture.h"
+#include "shaders/gpu_resources.h"
 #include "vos/gpu/graphics_device.h"
 
 namespace {
@@ -19,7 +20,9 @@ class ScreenQueuesTest : public DrawTest {
     DrawTest::SetUp();
     ScreenItemQueue::Clear();
     WorldShapeQueue::Clear();
+    for (uint32_t& t : textures) t = CreateTexture2D(1, 1, 0x18280186, 0);
   }
+  uint32_t textures[3] = {};
   // The vertices of each BeginVertices draw (EndVertices carries them).
   std::vector<std::vector<float>> ItemDraws() const {
     std::vector<std::vector<float>> out;
@@ -36,11 +39,11 @@ class ScreenQueuesTest : public DrawTest {
 
 TEST_F(ScreenQueuesTest, The65thScreenItemIsDroppedByEitherAdd) {
   ColourRecord* colour = Colour(1, 0.5f, 0.25f, 0.5f);
-  for (int i = 0; i < 32; ++i) ScreenItemQueue::Add(float(i), 0, 1, 1, colour, 0x100u);
-  for (int i = 32; i < 64; ++i) ScreenItemQueue::AddFlagged(float(i), 0, 1, 1, colour, 0x200u);
+  for (int i = 0; i < 32; ++i) ScreenItemQueue::Add(float(i), 0, 1, 1, colour, textures[0]);
+  for (int i = 32; i < 64; ++i) ScreenItemQueue::AddFlagged(float(i), 0, 1, 1, colour, textures[1]);
   const ScreenItem last = (*g_screen_items)[63];
-  ScreenItemQueue::Add(99, 99, 1, 1, colour, 0x300u);
-  ScreenItemQueue::AddFlagged(99, 99, 1, 1, colour, 0x300u);
+  ScreenItemQueue::Add(99, 99, 1, 1, colour, textures[2]);
+  ScreenItemQueue::AddFlagged(99, 99, 1, 1, colour, textures[2]);
   EXPECT_EQ(*g_screen_item_count, 64);
   EXPECT_EQ(std::memcmp(&(*g_screen_items)[63], &last, sizeof(ScreenItem)), 0);
   EXPECT_EQ(last.x, 63.0f);
@@ -52,8 +55,8 @@ TEST_F(ScreenQueuesTest, The65thScreenItemIsDroppedByEitherAdd) {
 }
 
 TEST_F(ScreenQueuesTest, PassBDrawsOnlyFlaggedItemsPremultipliedAndRestoresTheSampler) {
-  ScreenItemQueue::Add(0, 0, 10, 10, Colour(1, 1, 1, 1), 0x100u);
-  ScreenItemQueue::AddFlagged(5, 6, -2, 3, Colour(1, 0.5f, 0, 0.5f), 0x200u);
+  ScreenItemQueue::Add(0, 0, 10, 10, Colour(1, 1, 1, 1), textures[0]);
+  ScreenItemQueue::AddFlagged(5, 6, -2, 3, Colour(1, 0.5f, 0, 0.5f), textures[1]);
   recorder->Clear();
   ScreenItemQueue::DrawPassB();
   auto draws = ItemDraws();
@@ -73,10 +76,10 @@ TEST_F(ScreenQueuesTest, PassBDrawsOnlyFlaggedItemsPremultipliedAndRestoresTheSa
 // Pass A cuts each rectangle into cells of 1/|factor| units: one cell below that size, one more per whole cell.
 TEST_F(ScreenQueuesTest, PassACutsItemsIntoCells) {
   const float cell = -1.0f / kScreenItemCellFactor;
-  ScreenItemQueue::AddFlagged(0, 0, 10, 10, Colour(1, 1, 1, 1), 0x200u);  // pass B only
-  ScreenItemQueue::Add(1, 2, 0.5f * cell, 0.5f * cell, Colour(1, 1, 1, 0.5f), 0x100u);
-  ScreenItemQueue::Add(0, 0, 2.5f * cell, 0, Colour(1, 1, 1, 1), 0x100u);
-  ScreenItemQueue::Add(0, 0, -3 * cell, 1, Colour(1, 1, 1, 1), 0x100u);  // no positive cell count: skipped
+  ScreenItemQueue::AddFlagged(0, 0, 10, 10, Colour(1, 1, 1, 1), textures[1]);  // pass B only
+  ScreenItemQueue::Add(1, 2, 0.5f * cell, 0.5f * cell, Colour(1, 1, 1, 0.5f), textures[0]);
+  ScreenItemQueue::Add(0, 0, 2.5f * cell, 0, Colour(1, 1, 1, 1), textures[0]);
+  ScreenItemQueue::Add(0, 0, -3 * cell, 1, Colour(1, 1, 1, 1), textures[0]);  // no positive cell count: skipped
   recorder->Clear();
   ScreenItemQueue::DrawPassA();
   auto draws = ItemDraws();
@@ -95,7 +98,7 @@ TEST_F(ScreenQueuesTest, PassACutsItemsIntoCells) {
     EXPECT_FLOAT_EQ(draws[1][size_t(28 * k + 7 + 2)], u[k][1]);
     EXPECT_FLOAT_EQ(draws[1][size_t(28 * k + 7)], 2.5f * cell * u[k][1]);
   }
-  EXPECT_EQ(recorder->CallsNamed("GraphicsDevice::SetTexture").front().args[2], 0x100u);
+  EXPECT_EQ(recorder->CallsNamed("GraphicsDevice::SetTexture").front().args[2], textures[0]);
   EXPECT_EQ(LastSampler0("GraphicsDevice::SetSamplerAddressU"), uint64_t(vos::gpu::kAddressWrap));
   EXPECT_EQ(LastSampler0("GraphicsDevice::SetTexture"), 0u);
 }
