@@ -64,7 +64,7 @@ TEST_F(FuzzTest, DamagedFilesAreRefusedOrLinkedWithoutReadingOutsideThem) {
       default: {  // payload words: references, counts, text offsets
         uint32_t payload = SectionOffset(b, 7), size = SectionCount(b, 7);
         for (int n = 1 + int(random() % 3); n > 0; --n) {
-          uint32_t at = payload + (random() % size & ~3u);
+          uint32_t at = payload + uint32_t(random() % (size - 3));
           Set32(b, at, random() % 2 ? uint32_t(random() % 64) : uint32_t(random()));
         }
         break;
