@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/request_poll.h"
+#include "foundation/sync_wrappers.h"
 #include "record_fixture.h"
 #include "record_source.h"
 
@@ -192,6 +194,39 @@ TEST_F(TableTest, ApplyBuildsEveryNamedShapeThenTheRootsShapes) {
   uint32_t emblem_cache = vos::GuestToHost<Shape>(emblem)->cache;
   ASSERT_NE(Link(pool, AuthoredFile(1)), nullptr);
   EXPECT_NE(std::find(ReleasedCaches().begin(), ReleasedCaches().end(), emblem_cache), ReleasedCaches().end());
+}
+#endif
+
+#ifdef OZU_RECORD_SHAPE_TREE_FAKE
+TEST_F(TableTest, ABufferFromThePollIsBuiltByTheNextApply) {
+  CriticalSectionInit(g_request_lock.get());
+  ASSERT_NE(Link(pool, AuthoredFile(2)), nullptr);
+  *g_request_pool = pool;
+  NamedValueTable::Apply(ctx);
+  size_t first_builds = BuiltShapes().size();
+
+  // A new ring shape arrives through the request queue: only it lacks a built tree afterwards.
+  RecordFileWriter w;
+  records::ReadSourceFile(std::string(OZU_SOURCE_DIR) + "/data/records/schema.toml", w);
+  ObjectDef ring = Object("shape.ring", "ShapeData", T({{"cap_length", F(2.0)}}));
+  w.AddObject(ring);
+  std::vector<uint8_t> bytes = w.Write(2);
+  uint32_t buffer = machine.heap().AllocZeroed(RequestBuffer::kHeaderSize + uint32_t(bytes.size()));
+  auto* b = vos::GuestToHost<RequestBuffer>(buffer);
+  b->size = uint32_t(bytes.size());
+  std::memcpy(b->bytes, bytes.data(), bytes.size());
+  auto* ref = vos::GuestToHost<RequestRef>(vos::GuestNew(sizeof(RequestRef)));
+  RequestRef::Take(ref, b);
+  ASSERT_TRUE(RequestList::Append(g_pending_requests.get(), ref));
+  ASSERT_TRUE(PollRequests(ctx));
+
+  uint32_t new_ring = vos::GuestToHost<NamedRecord>(Find("ring").Resolve())->model.Resolve();
+  ASSERT_NE(new_ring, 0u);
+  EXPECT_EQ(vos::GuestToHost<Shape>(new_ring)->cap_length, 2.0f);
+  EXPECT_EQ(vos::GuestToHost<Shape>(new_ring)->cache, 0u);
+  NamedValueTable::Apply(ctx);
+  EXPECT_EQ(BuiltShapes().size(), first_builds * 2);  // Apply hands every shape over again...
+  EXPECT_NE(vos::GuestToHost<Shape>(new_ring)->cache, 0u);  // ...and the new one gets its tree
 }
 #endif
 
