@@ -23,8 +23,7 @@ RunResult RunHeadless(const std::string& extra) {
   fs::path log = fs::temp_directory_path() / ("ozu_headless_" + std::to_string(::getpid()) + ".log");
   fs::remove(log);
   std::string command = std::string(OZU_BINARY_DIR) + "/ozu_recompiled --game_data_root=" + OZU_BINARY_DIR +
-                        "/game --headless=true --gpu_plugin=opengl --max_frames=600 --log_file=" + log.string() +
-                        " " + extra + " > /dev/null 2>&1";
+                        "/game --headless=true --log_file=" + log.string() + " " + extra + " > /dev/null 2>&1";
   auto start = std::chrono::steady_clock::now();
   int status = std::system(command.c_str());
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -34,21 +33,32 @@ RunResult RunHeadless(const std::string& extra) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, seconds, text.str()};
 }
 
+bool Contains(const std::string& log, const char* text) { return log.find(text) != std::string::npos; }
+
+// Pacing is measured without a GPU: the frames still present through the paced swap, and a software renderer's
+// frame time (which can exceed a 60 Hz period) does not blur the comparison.
 TEST(HeadlessRunTest, SixHundredFramesTakeTenSecondsThrottledAndLessWithout) {
-  RunResult paced = RunHeadless("--throttle=true");
+  RunResult paced = RunHeadless("--gpu_plugin= --max_frames=600 --throttle=true");
   EXPECT_EQ(paced.exit_code, 0);
   EXPECT_GE(paced.seconds, 9.5);
   EXPECT_LT(paced.seconds, 30.0);
-  EXPECT_NE(paced.log.find("Title terminated; hard-exiting process."), std::string::npos) << paced.log;
+  EXPECT_TRUE(Contains(paced.log, "Presented 600 frames")) << paced.log;
+  EXPECT_TRUE(Contains(paced.log, "Title terminated; hard-exiting process.")) << paced.log;
 
-  // Without an OpenGL window nothing is presented and the run counts 60 Hz ticks instead, throttle or not.
-  if (paced.log.find("OpenGL context ready") == std::string::npos) GTEST_SKIP() << "no OpenGL here";
-  RunResult fast = RunHeadless("--throttle=false");
+  RunResult fast = RunHeadless("--gpu_plugin= --max_frames=600 --throttle=false");
   EXPECT_EQ(fast.exit_code, 0);
-  // The whole frame (world, layers, both bloom chains, composite) may take longer than a 60 Hz period on a
-  // software GPU; then there is no headroom for the throttle to remove.
-  if (fast.seconds > 600.0 / 60.0) GTEST_SKIP() << "frames render slower than 60 Hz here: " << fast.seconds << " s";
+  EXPECT_TRUE(Contains(fast.log, "Presented 600 frames")) << fast.log;
   EXPECT_LT(fast.seconds, paced.seconds - 3.0);
+}
+
+// The same run through the real OpenGL device: every frame drawn and presented, then a clean exit.
+TEST(HeadlessRunTest, OpenGlRunPresentsEveryFrameAndExitsCleanly) {
+  RunResult run = RunHeadless("--gpu_plugin=opengl --max_frames=120 --throttle=true");
+  if (!Contains(run.log, "OpenGL context ready")) GTEST_SKIP() << "no OpenGL here";
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(Contains(run.log, "backend opengl")) << run.log;
+  EXPECT_TRUE(Contains(run.log, "Presented 120 frames")) << run.log;
+  EXPECT_TRUE(Contains(run.log, "Title terminated; hard-exiting process.")) << run.log;
 }
 
 }  // namespace
