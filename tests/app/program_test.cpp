@@ -31,6 +31,7 @@ class ProgramTest : public ::testing::Test {
     game_ = dir_ / "game";
     fs::create_directories(game_);
     fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", game_ / "default.xex");
+    fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "records.bin", game_ / "records.bin");
   }
 
   // Runs the program headless with its user data and log inside the test's folder.

@@ -19,6 +19,7 @@
 #include "vos/cvar/cvar.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/gpu/recording_backend.h"
+#include "vos/kernel/file_io.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/video/video.h"
@@ -36,6 +37,7 @@ struct Machine {
   Machine() {
     kernel.AllocateStackRegion(ozu::test::GuestMachine::kStackSize + 0x10000);
     vos::kernel::SetActiveKernelState(&kernel);
+    vos::kernel::SetGameFolder(std::filesystem::path(OZU_BINARY_DIR) / "game");
     vos::crt::RunStaticInitializers(machine.ctx());
     vos::cvar::SetFlag("throttle", "false");
   }

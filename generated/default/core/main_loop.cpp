@@ -112,7 +112,7 @@ void MainLoop(vos::PPCContext& ctx) {
     Note("EmptyFunction");
     EmptyFunction();
     Note("PollRequests");
-    if (PollRequests() & 0xFF) {
+    if (PollRequests(ctx)) {
       Note("NamedValueTable::Apply");
       NamedValueTable::Apply(ctx);
     }

@@ -15,9 +15,6 @@ void InitGraphics(vos::PPCContext& ctx) {
   BuildBuiltinShaders(ctx);
 }
 
-void NamedValueTable::Load(vos::PPCContext& ctx) {}
-uint32_t PollRequests() { return 0; }
-
 void Starfield::FillTables() {}
 void Starfield::Create() {}
 void Starfield::Draw() {}
@@ -95,8 +92,6 @@ uint32_t MusicPlayerStatusQuery(be<uint32_t>* status) {
 
 VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
 VOS_GUEST_FUNCTION(InitGraphics);
-VOS_GUEST_FUNCTION(NamedValueTable::Load);
-VOS_GUEST_FUNCTION(PollRequests);
 VOS_GUEST_FUNCTION(Starfield::FillTables);
 VOS_GUEST_FUNCTION(Starfield::Create);
 VOS_GUEST_FUNCTION(CreateParticleSystem);

@@ -9,6 +9,7 @@
 
 #include "draw/glow_lines.h"
 #include "foundation/named_value_table.h"
+#include "foundation/request_poll.h"
 #include "foundation/registered_variable.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"
@@ -26,10 +27,6 @@ struct StringTable {
 
 // ---- Graphics start-up (4): the video mode and the built-in shaders only, no textures yet ----
 void InitGraphics(vos::PPCContext& ctx);
-
-// ---- Named record tables and their request poll (2): the table is real (foundation/named_value_table.h); its
-// start-up load `NamedValueTable::Load` and the frame's `PollRequests` are still placeholders here ----
-uint32_t PollRequests();
 
 // ---- World effects (11) ----
 struct Starfield {

@@ -172,6 +172,9 @@ void LoadNamedRecordFile(vos::PPCContext& ctx, const char* name) {
   if (file->handle != kClosedFileHandle) vos::kernel::CloseHandleWrapper(file->handle);
 }
 
+// Start-up: the game's data file from the game data folder.
+void NamedValueTable::Load(vos::PPCContext& ctx) { LoadNamedRecordFile(ctx, kNamedRecordFileName.host()); }
+
 void ReleaseShapeCache(vos::PPCContext& ctx, uint32_t values, uint32_t count) {
   uint32_t release = DrawingRoutine("ShapeTree::Release");
   for (uint32_t i = 0; i < count; ++i) {
@@ -198,6 +201,7 @@ void InitNamedValueTable() {
 }
 }  // namespace
 
+VOS_GUEST_FUNCTION(NamedValueTable::Load);
 VOS_GUEST_FUNCTION(NamedValueTable::Find);
 VOS_GUEST_FUNCTION(NamedValueTable::FindById);
 VOS_GUEST_FUNCTION(NamedValueTable::Apply);

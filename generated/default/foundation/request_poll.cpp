@@ -180,6 +180,7 @@ VOS_GUEST_FUNCTION(RegisterRequestService);
 VOS_GUEST_FUNCTION(WaitForRequestSender);
 VOS_GUEST_FUNCTION(ReceiveRequest);
 VOS_GUEST_FUNCTION(OfferRequestWorker);
+VOS_GUEST_FUNCTION(PollRequests);
 VOS_GUEST_FUNCTION(RequestWorker);
 VOS_GUEST_FUNCTION(RequestLockAtExit);
 VOS_GUEST_FUNCTION(ReleasePendingRequestsAtExit);
