@@ -8,6 +8,7 @@
 #include "vos/gpu/gpu_backend.h"
 #include "vos/input/input_system.h"
 #include "vos/kernel/crt_startup.h"
+#include "vos/kernel/file_io.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xthread.h"
@@ -29,6 +30,8 @@ Runtime::Runtime(std::filesystem::path game_root, std::filesystem::path user_roo
   // The title writes here; a folder that cannot be made is a filesystem error for the launcher to report.
   if (!user_root_.empty()) std::filesystem::create_directories(user_root_);
   if (!cache_root_.empty()) std::filesystem::create_directories(cache_root_);
+  // The title's devices ("game:\\", "d:\\") name this runtime's game folder.
+  kernel::SetGameFolder(game_root_);
 }
 
 Runtime::~Runtime() {
@@ -39,6 +42,7 @@ Runtime::~Runtime() {
     gpu::InstallGraphicsSystem(nullptr);
   }
   if (ActiveGuestMemory() == memory_.get()) SetActiveGuestMemory(nullptr);
+  if (kernel::GameFolder() == game_root_) kernel::SetGameFolder({});
 }
 
 uint8_t* Runtime::virtual_membase() const { return memory_ ? memory_->base() : nullptr; }
@@ -76,37 +80,10 @@ uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig&& config) 
   return 0;
 }
 
-std::optional<std::filesystem::path> Runtime::ResolveConsolePath(std::string_view console_path) const {
-  auto starts_with_nocase = [&](std::string_view prefix) {
-    if (console_path.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(console_path[i])) != prefix[i]) return false;
-    return true;
-  };
-  std::string_view rest;
-  if (starts_with_nocase("game:\\"))
-    rest = console_path.substr(6);
-  else if (starts_with_nocase("d:\\"))
-    rest = console_path.substr(3);
-  else
-    return std::nullopt;
-  std::filesystem::path path = game_root_;
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t end = rest.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = rest.size();
-    std::string_view part = rest.substr(start, end - start);
-    if (part == "..") return std::nullopt;
-    if (!part.empty() && part != ".") path /= std::string(part);
-    start = end + 1;
-  }
-  return path;
-}
-
 uint32_t Runtime::LoadXexImage(std::string_view console_path) {
   if (!memory_) return kStatusUnsuccessful;
   if (image_loaded_) return kStatusImageAlreadyLoaded;
-  auto path = ResolveConsolePath(console_path);
+  auto path = kernel::MapConsolePath(console_path);
   if (!path) return kStatusObjectNameNotFound;
   std::ifstream in(*path, std::ios::binary);
   if (!in) return kStatusObjectNameNotFound;

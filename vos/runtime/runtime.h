@@ -83,10 +83,6 @@ class Runtime {
   const std::filesystem::path& cache_root() const { return cache_root_; }
   const std::filesystem::path& metadata_root() const { return metadata_root_; }
 
-  // Host file of a console path: "game:\" and "d:\" name the game folder (either case); null for other devices
-  // and for paths that would leave the folder.
-  std::optional<std::filesystem::path> ResolveConsolePath(std::string_view console_path) const;
-
  private:
   std::filesystem::path game_root_, user_root_, update_root_, cache_root_, metadata_root_;
   ui::WindowedAppContext* app_context_ = nullptr;
