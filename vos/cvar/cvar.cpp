@@ -283,37 +283,31 @@ FlagEntry MakeBoolFlag(const char* name, bool* storage, const char* category, co
   return e;
 }
 
-FlagEntry MakeInt32Flag(const char* name, int32_t* storage, const char* category, const char* description) {
+namespace {
+// The numeric kinds differ only in their type code and how the value prints.
+template <typename T>
+FlagEntry MakeNumberFlag(const char* name, T* storage, int type, const char* category, const char* description) {
   FlagEntry e;
   e.name = name;
-  e.type = kFlagInt32;
-  e.category = category;
-  e.description = description;
-  e.setter = [storage](std::string_view text) { return ParseNumber(text, storage); };
-  e.getter = [storage] { return std::to_string(*storage); };
-  return e;
-}
-
-FlagEntry MakeUint32Flag(const char* name, uint32_t* storage, const char* category, const char* description) {
-  FlagEntry e;
-  e.name = name;
-  e.type = kFlagUint32;
-  e.category = category;
-  e.description = description;
-  e.setter = [storage](std::string_view text) { return ParseNumber(text, storage); };
-  e.getter = [storage] { return std::to_string(*storage); };
-  return e;
-}
-
-FlagEntry MakeDoubleFlag(const char* name, double* storage, const char* category, const char* description) {
-  FlagEntry e;
-  e.name = name;
-  e.type = kFlagDouble;
+  e.type = type;
   e.category = category;
   e.description = description;
   e.setter = [storage](std::string_view text) { return ParseNumber(text, storage); };
   e.getter = [storage] { return fmt::format("{}", *storage); };
   return e;
+}
+}  // namespace
+
+FlagEntry MakeInt32Flag(const char* name, int32_t* storage, const char* category, const char* description) {
+  return MakeNumberFlag(name, storage, kFlagInt32, category, description);
+}
+
+FlagEntry MakeUint32Flag(const char* name, uint32_t* storage, const char* category, const char* description) {
+  return MakeNumberFlag(name, storage, kFlagUint32, category, description);
+}
+
+FlagEntry MakeDoubleFlag(const char* name, double* storage, const char* category, const char* description) {
+  return MakeNumberFlag(name, storage, kFlagDouble, category, description);
 }
 
 FlagEntry MakeStringFlag(const char* name, std::string* storage, int type, const char* category,
