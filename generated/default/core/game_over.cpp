@@ -71,11 +71,11 @@ void RecordSinglePlayerResult(const GameObject& game, int32_t user) {
     if (now < 0) now = 0;
     if (now > limit) now = limit;
     slot->progress[board] = int32_t(now);
-    if (uint32_t(now) < uint32_t(limit)) {
-      if (now != old) changed = true;
-    } else if (board < kLastBoard) {
-      if (UnlockModeForPlayer(user, kUnlockBitOfBoard[board])) changed = true;
-    }
+    // Any change of the counter is saved, also one that reaches the limit of a mode already open.
+    if (now != old) changed = true;
+    if (uint32_t(now) >= uint32_t(limit) && board < kLastBoard &&
+        UnlockModeForPlayer(user, kUnlockBitOfBoard[board]))
+      changed = true;
   }
   if (score > kBadgeScore && uint32_t(board) < uint32_t(kBoards)) {
     uint32_t bit = 1u << board;
