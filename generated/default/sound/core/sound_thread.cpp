@@ -24,7 +24,6 @@ VOS_GUEST_VTABLE(kSoundThreadVTable,
 
 namespace {
 
-constexpr uint32_t kCreateSuspended = 4;
 constexpr uint32_t kNoBinding = 0xFFFFFFFF;
 
 void Fill(SoundThread* self, uint32_t stack_kib, int32_t priority, uint32_t processor) {
@@ -57,7 +56,7 @@ uint32_t SoundThread::Start(vos::PPCContext& ctx, SoundThread* self, uint32_t ar
   if (self->handle) return 0;
   self->start_argument = argument;
   uint32_t handle = vos::kernel::CreateThreadWrapper(0, self->stack_kib * 1024, vos::GuestAddressOf<&ThreadEntry>(),
-                                                     vos::HostToGuest(self), kCreateSuspended, nullptr);
+                                                     vos::HostToGuest(self), vos::kernel::kCreateSuspended, nullptr);
   self->handle = handle;
   if (!handle) return 0;
   if (vos::kernel::SetThreadAffinityWrapper(handle, self->processor) == kNoBinding) return 0;
