@@ -7,7 +7,7 @@
 #include "sound/common/sound_hooks.h"
 #include "sound/core/command_queue.h"
 #include "sound/core/sound_thread.h"
-#include "sound_hook_recorder.h"
+#include "sound/sound_hook_recorder.h"
 #include "vos/kernel/system_library.h"
 
 namespace {

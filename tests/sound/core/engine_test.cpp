@@ -9,7 +9,7 @@
 #include "sound/common/sound_hooks.h"
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_thread.h"
-#include "sound_hook_recorder.h"
+#include "sound/sound_hook_recorder.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/system_library.h"
 

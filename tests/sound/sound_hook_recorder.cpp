@@ -1,4 +1,4 @@
-#include "sound_hook_recorder.h"
+#include "sound/sound_hook_recorder.h"
 
 #include "sound/common/sound_hooks.h"
 #include "vos/ppc/guest_call.h"
