@@ -130,7 +130,7 @@ SoundEngine* SoundEngineCtor(vos::PPCContext& ctx, SoundEngine* self, const Soun
   }
   self->spare = 0u;
   self->output = 0u;
-  self->control_word = 0u;
+  self->random_seed = 0u;
   self->update_tick = 0u;
   self->speaker_count = int32_t(kSpeakerCount);
   self->layout_value = kDefaultLayoutValue;

@@ -128,7 +128,7 @@ struct SoundEngine {
   /* 0xFAB8 */ vos::kernel::CriticalSection lock;
   /* 0xFAD4 */ be<uint32_t> spare;
   /* 0xFAD8 */ be<uint32_t> output;  // the SoundOutput, 0 until Start
-  /* 0xFADC */ be<uint32_t> control_word;
+  /* 0xFADC */ be<uint32_t> random_seed;  // the engine-wide random generator of the controllers
   /* 0xFAE0 */ be<uint32_t> update_tick;
   /* 0xFAE4 */ be<int32_t> speaker_count;
   /* 0xFAE8 */ be<float> layout_value;
@@ -221,6 +221,7 @@ static_assert(offsetof(SoundEngine, voice_manager) == 38608);
 static_assert(offsetof(SoundEngine, commands) == kEngineCommandQueueOffset);
 static_assert(offsetof(SoundEngine, lock) == 64184);
 static_assert(offsetof(SoundEngine, output) == 64216);
+static_assert(offsetof(SoundEngine, random_seed) == 64220);
 static_assert(offsetof(SoundEngine, update_tick) == 64224);
 static_assert(offsetof(SoundEngine, speaker_count) == 64228);
 static_assert(offsetof(SoundEngine, speaker_positions) == 64236);
