@@ -2,6 +2,8 @@
 #include "core/placeholders.h"
 
 #include "draw/video_mode.h"
+#include "effects/colour_cycle.h"
+#include "effects/particle_system.h"
 #include "shaders/shader_programs.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
@@ -17,19 +19,20 @@ void InitGraphics(vos::PPCContext& ctx) {
 
 void Starfield::FillTables() {}
 void Starfield::Create() {}
+void Starfield::Update() {}
 void Starfield::Draw() {}
-void CreateParticleSystem() {}
 void EffectPool::Create() {}
 void EffectPool::Draw() {}
+void UpdateEffectPool() {}
 void BackgroundGrid::Create() {}
 void BackgroundGrid::Reset() {}
 void BackgroundGrid::DrawPass(uint8_t in_game, uint32_t texture) {}
 void BackgroundGrid::DrawSecondPass(uint32_t texture) {}
-void DrawColourCycledShape() {}
+void BackgroundGrid::BeginFrame() {}
+void BackgroundGrid::EndFrame() {}
+void BackgroundGrid::WorkerUpdate() {}
 void PopupTexts::DrawHistory() {}
-VOS_GUEST_GLOBAL(ParticleBufferTable, g_particle_line_buffers);
-VOS_GUEST_GLOBAL(ParticleCountTable, g_particle_quad_counts);
-VOS_GUEST_GLOBAL(be<uint32_t>, g_frame_buffer_index);
+void PopupTexts::AdvanceRing() {}
 void UpdateViewFromPad() {}
 OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width", g_glow_line_width, "GlowLineWidth", 1.0f, 0.0f, 8.0f);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width_b", g_glow_line_width_layer_b, "GlowLineWidthB", 1.0f, 0.0f,
@@ -44,7 +47,13 @@ void LeaderboardScreen::ProcessRefresh() {}
 void GameFlow::Init() {}
 void GameFlow::Step() {}
 bool GameFlow::IsInGame() { return false; }
-void WorldUpdate() {}
+// Only the effects frame until the world update is written.
+void WorldUpdate() {
+  AdvanceColourPhase();
+  BackgroundGrid::BeginFrame();
+  StartWorkerFrame();
+  BackgroundGrid::EndFrame();
+}
 
 void RenderTrailPass() {}
 
@@ -94,7 +103,6 @@ VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
 VOS_GUEST_FUNCTION(InitGraphics);
 VOS_GUEST_FUNCTION(Starfield::FillTables);
 VOS_GUEST_FUNCTION(Starfield::Create);
-VOS_GUEST_FUNCTION(CreateParticleSystem);
 VOS_GUEST_FUNCTION(EffectPool::Create);
 VOS_GUEST_FUNCTION(BackgroundGrid::Create);
 VOS_GUEST_FUNCTION(BackgroundGrid::Reset);
@@ -112,7 +120,12 @@ VOS_GUEST_FUNCTION(Starfield::Draw);
 VOS_GUEST_FUNCTION(EffectPool::Draw);
 VOS_GUEST_FUNCTION(BackgroundGrid::DrawPass);
 VOS_GUEST_FUNCTION(BackgroundGrid::DrawSecondPass);
-VOS_GUEST_FUNCTION(DrawColourCycledShape);
+VOS_GUEST_FUNCTION(Starfield::Update);
+VOS_GUEST_FUNCTION(UpdateEffectPool);
+VOS_GUEST_FUNCTION(BackgroundGrid::BeginFrame);
+VOS_GUEST_FUNCTION(BackgroundGrid::EndFrame);
+VOS_GUEST_FUNCTION(BackgroundGrid::WorkerUpdate);
+VOS_GUEST_FUNCTION(PopupTexts::AdvanceRing);
 VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
 VOS_GUEST_FUNCTION(GameFlow::IsInGame);
 VOS_GUEST_FUNCTION(Entity::Draw);

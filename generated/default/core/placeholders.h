@@ -32,33 +32,32 @@ void InitGraphics(vos::PPCContext& ctx);
 struct Starfield {
   static void FillTables();
   static void Create();
+  static void Update();
   static void Draw();
 };
-void CreateParticleSystem();
+// Worker 0's steps of the effect workers' frame, after its particle and grid shares.
 struct EffectPool {
   static void Create();
   // Writes the effect records' lines into batches 11/12 and their glow sprites into batch 8.
   static void Draw();
 };
+void UpdateEffectPool();
 struct BackgroundGrid {
   static void Create();
   static void Reset();
   static void DrawPass(uint8_t in_game, uint32_t texture);
   static void DrawSecondPass(uint32_t texture);
+  // The grid's frame set-up and end on the main thread, around the effect workers' frame.
+  static void BeginFrame();
+  static void EndFrame();
+  // Each effect worker's share of the grid's row bands, after its particle share.
+  static void WorkerUpdate();
 };
-// Draws a colour-cycling shape into the world batches 1/2.
-void DrawColourCycledShape();
 struct PopupTexts {
   // The popup texts of the last frames into batches 3/4.
   static void DrawHistory();
+  static void AdvanceRing();
 };
-// The particle workers' line vertex buffers (worker w, frame slot f: 6f + w) and their quad counts.
-constexpr uint32_t kParticleWorkers = 6;
-using ParticleBufferTable = std::array<be<uint32_t>, 3 * kParticleWorkers>;
-using ParticleCountTable = std::array<be<int32_t>, kParticleWorkers>;
-extern vos::GuestGlobal<ParticleBufferTable> g_particle_line_buffers;
-extern vos::GuestGlobal<ParticleCountTable> g_particle_quad_counts;
-extern vos::GuestGlobal<be<uint32_t>> g_frame_buffer_index;
 void UpdateViewFromPad();
 // The half-widths of the world-space glow lines (among the background grid's settings).
 extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width;
@@ -134,6 +133,24 @@ extern vos::GuestGlobal<EntityListTable> g_entity_lists;
 struct Entity {
   static void Draw(WorldObject* self);
 };
+// The enemies of entity list 10 as the particle forces read them: an activated one pulls particles while neither
+// state flag is set, and pushes them otherwise (harder with the first flag).
+struct EnemyType4 {
+  /* 0x00 */ WorldObject base;
+  /* 0x5C */ uint8_t entity_rest[0x80 - 0x5C];
+  /* 0x80 */ be<int32_t> size;
+  /* 0x84 */ uint8_t activated;
+  /* 0x85 */ uint8_t world_spawned;
+  /* 0x86 */ uint8_t pad_86[2];
+  /* 0x88 */ be<int32_t> warning_count;
+  /* 0x8C */ be<float> phase;
+  /* 0x90 */ uint8_t impulse_flag;
+  /* 0x91 */ uint8_t state_flag_a;
+  /* 0x92 */ uint8_t state_flag_b;
+  /* 0x93 */ uint8_t pad_93;
+};
+static_assert(offsetof(EnemyType4, activated) == 0x84);
+static_assert(offsetof(EnemyType4, state_flag_a) == 0x91);
 struct EnemyType15 {
   static void DrawAll();
 };
