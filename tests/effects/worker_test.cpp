@@ -31,8 +31,10 @@ TEST_F(WorkerTest, AKickWithNoParticlesStillHearsFromEveryWorker) {
   StartWorkerFrame();
   // Each worker wrote its count (0: nothing to claim past entry 0), so each one ran and checked in twice.
   for (int32_t c : *g_particle_vertex_counts) EXPECT_EQ(c, 0);
+  MutexLock(&s->mutex);  // the workers re-park and check in again meanwhile
   EXPECT_EQ(s->phase, kPhaseParked);
   EXPECT_LE(int32_t(s->checkin_count), int32_t(kEffectWorkerCount));
+  MutexUnlock(&s->mutex);
   EXPECT_EQ(s->last_active, 0);
   EXPECT_EQ(s->order.get()[0], 0);
 }
@@ -80,8 +82,9 @@ TEST_F(WorkerTest, DeleteJoinsTheRunningWorkers) {
   *g_particle_system = 0u;
   // The workers' thread handles are closed only after they left; a new system starts fresh workers.
   CreateParticleSystem();
+  MarkCounts();
   StartWorkerFrame();
-  EXPECT_EQ(System()->phase, kPhaseParked);
+  for (int32_t c : *g_particle_vertex_counts) EXPECT_EQ(c, 0);
 }
 
 }  // namespace
