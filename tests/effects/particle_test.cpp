@@ -36,9 +36,11 @@ class ParticleTest : public EffectsTest {
     uint32_t sprite = machine.heap().AllocZeroed(4 * sizeof(ParticleSpriteVertex));
     ParticleSystem::UpdateParticle(System(), &src->particles[0], &src->particles[0], streak, sprite);
     streak_ = vos::GuestToHost<ParticleStreakVertex>(streak);
+    sprite_ = vos::GuestToHost<ParticleSpriteVertex>(sprite);
     return src->particles[0];
   }
   ParticleStreakVertex* streak_ = nullptr;
+  ParticleSpriteVertex* sprite_ = nullptr;
 };
 
 float F(const be<float>& v) { return v; }
@@ -143,6 +145,13 @@ TEST_F(ParticleTest, TheStreakFollowsTheMotionAndStaysFiniteWithoutPlanarMotion)
   EXPECT_FLOAT_EQ(F(streak_[2].x), 13.0f);
   EXPECT_FLOAT_EQ(F(streak_[0].u), kParticleStreakTexLow);
   EXPECT_FLOAT_EQ(F(streak_[2].v), 1.0f);
+  // The sprite square sits on the middle of the move, its colour the streak's times the glow gain.
+  const float h = kParticleSpriteHalfSize;
+  EXPECT_FLOAT_EQ(F(sprite_[0].x), 11.0f - h);
+  EXPECT_FLOAT_EQ(F(sprite_[2].y), h);
+  EXPECT_FLOAT_EQ(F(sprite_[2].u), 1.0f);
+  EXPECT_FLOAT_EQ(F(sprite_[3].v), 1.0f);
+  EXPECT_FLOAT_EQ(F(sprite_[1].r), F(streak_[1].r) * kParticleGlowGain);
   Kernel(10.0f, 0.0f, 0.0f, 0.0f);
   for (int i = 0; i < 4; ++i) {
     EXPECT_TRUE(std::isfinite(F(streak_[i].x)));
