@@ -51,6 +51,14 @@ class XFile final : public XObject {
     std::fseek(file_, position, SEEK_SET);
     return end;
   }
+  // Moves the position (0 from the start, 1 from the current position, 2 from the end); the new position, or -1.
+  int64_t Seek(int64_t distance, uint32_t method) {
+    static constexpr int kWhence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (method > 2) return -1;
+    std::lock_guard guard(lock_);
+    if (fseeko(file_, off_t(distance), kWhence[method]) != 0) return -1;
+    return int64_t(ftello(file_));
+  }
   const std::string& name() const { return name_; }
 
  private:
@@ -156,7 +164,21 @@ uint32_t GetFileSizeWrapper(uint32_t handle, be<uint32_t>* high) {
   return uint32_t(size);
 }
 
+uint32_t SetFilePointerWrapper(uint32_t handle, int32_t distance_low, be<int32_t>* distance_high, uint32_t method) {
+  object_ref<XObject> object = LookupHandle(handle);
+  auto* file = dynamic_cast<XFile*>(object.get());
+  // With a high part the distance is a signed 64-bit number; without one the low word alone is signed.
+  int64_t distance = distance_high ? int64_t((uint64_t(uint32_t(int32_t(*distance_high))) << 32) |
+                                             uint32_t(distance_low))
+                                   : int64_t(distance_low);
+  int64_t position = file ? file->Seek(distance, method) : -1;
+  if (position < 0) return 0xFFFFFFFF;
+  if (distance_high) *distance_high = int32_t(uint64_t(position) >> 32);
+  return uint32_t(position);
+}
+
 VOS_LIBRARY_FUNCTION("CreateFileWrapper", CreateFileWrapper);
+VOS_LIBRARY_FUNCTION("SetFilePointerWrapper", SetFilePointerWrapper);
 VOS_LIBRARY_FUNCTION("ReadFileWrapper", ReadFileWrapper);
 VOS_LIBRARY_FUNCTION("GetFileSizeWrapper", GetFileSizeWrapper);
 

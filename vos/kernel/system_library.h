@@ -55,6 +55,10 @@ uint32_t CreateFileWrapper(const char* name, uint32_t access, uint32_t share, ui
                            uint32_t disposition, uint32_t attributes, uint32_t template_file);
 // 1 on success (also a short read at the end of the file), 0 on failure; the count read goes to `read`.
 uint32_t ReadFileWrapper(uint32_t handle, uint32_t buffer, uint32_t count, be<uint32_t>* read, uint32_t overlapped);
+// Moves the file position by a distance (low word, and the high word through `distance_high` when given) from the
+// start (method 0), the current position (1) or the end (2). Returns the new position's low word (its high word
+// through `distance_high`), 0xFFFFFFFF on failure.
+uint32_t SetFilePointerWrapper(uint32_t handle, int32_t distance_low, be<int32_t>* distance_high, uint32_t method);
 // The file's size (low word); the high word through `high` when given. 0xFFFFFFFF for a bad handle.
 uint32_t GetFileSizeWrapper(uint32_t handle, be<uint32_t>* high);
 
