@@ -1,5 +1,6 @@
 // One frame of the full particle system (32,768 live particles, no force sources) through the six effect
-// workers and their hand-over, beside the same pass done by one worker alone on the calling thread. Damping 1 and
+// workers and their hand-over, beside the same pass done by one worker alone on the calling thread, and the
+// hand-over with nothing to move. Damping 1 and
 // a frame time of 0 keep every particle alive and bright, so each iteration moves all of them. The device has the
 // backend that draws nothing.
 #include <benchmark/benchmark.h>
@@ -88,5 +89,15 @@ void BM_ParticleFrameOneWorker(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kParticleCapacity);
 }
 BENCHMARK(BM_ParticleFrameOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The hand-over alone: the same six workers with no particle to move (run last: it empties the system).
+void BM_WorkerHandOverOnly(benchmark::State& state) {
+  Scene& scene = TheScene();
+  ParticleSystem* s = scene.System();
+  for (int32_t b = 0; b < kParticleBlockCount; ++b) s->blocks.get()[b].count = 0;
+  for (auto _ : state) StartWorkerFrame();
+  if (scene.Drawn() != 0) state.SkipWithError("particles left");
+}
+BENCHMARK(BM_WorkerHandOverOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -26,6 +26,9 @@ constexpr int32_t kAttractorList = 10;
 
 ParticleSystem* System() { return vos::GuestToHost<ParticleSystem>(*g_particle_system); }
 
+// The smaller of the two; a NaN first operand gives the second, as min does.
+float Min(float a, float b) { return a < b ? a : b; }
+
 float Length3(float x, float y, float z) { return std::sqrt(std::fmaf(z, z, std::fmaf(y, y, x * x))); }
 
 void WriteStreak(ParticleStreakVertex* v, float x, float y, float z, float u, float tv, const float* c) {
@@ -179,7 +182,7 @@ void ParticleSystem::UpdateParticle(ParticleSystem* self, const Particle* src, P
   for (int32_t i = 0; i < attractors; ++i) {
     float dx = forces.attractors[i][0] - px, dy = forces.attractors[i][1] - py, dz = forces.attractors[i][2] - pz;
     float d2 = std::fmaf(dz, dz, std::fmaf(dy, dy, dx * dx));
-    float s = std::fmin(kAttractorPull / d2, 0.5f);
+    float s = Min(kAttractorPull / d2, 0.5f);
     float rx = dx + (dy - dx) * s, ry = dy - (dx + dy) * s, rz = dz;
     if (d2 >= 1.0f) {
       float inv = 1.0f / std::sqrt(std::fmaf(rz, rz, std::fmaf(ry, ry, rx * rx)) + kAttractorSoftening);
@@ -192,7 +195,7 @@ void ParticleSystem::UpdateParticle(ParticleSystem* self, const Particle* src, P
   for (int32_t j = 0; j < repulsors; ++j) {
     float dx = forces.repulsors[j][0] - px, dy = forces.repulsors[j][1] - py, dz = forces.repulsors[j][2] - pz;
     float dist = Length3(dx, dy, dz);
-    float s = std::fmin(kRepulsorPush / dist, 0.5f);
+    float s = Min(kRepulsorPush / dist, 0.5f);
     float q = forces.repulsor_strengths[j];
     if (dist >= 1.0f) {
       vx -= q * s * dx / dist;
@@ -203,11 +206,11 @@ void ParticleSystem::UpdateParticle(ParticleSystem* self, const Particle* src, P
 
   float speed = old_speed + (Length3(vx, vy, vz) - old_speed) * kParticleSpeedFactor;
   float u = kParticleSpeedFactor * speed;
-  float t = std::fmin(u, 1.0f);
+  float t = Min(u, 1.0f);
   float w = (u - 2.0f) * 0.5f;
   float c = w >= 1.0f ? kParticleClampHigh : (w > 0.0f ? w : kParticleClampLow);
   float glow = 1.0f + kParticleGlowGain * (c * c * c);
-  float bright = std::fmin(kParticleLifeBrightness * life, kParticleBrightnessCap);
+  float bright = Min(kParticleLifeBrightness * life, kParticleBrightnessCap);
   float alpha = bright * glow * (t * t);
   float m = alpha < kParticleDimThreshold ? kParticleSoftFactor : kParticleClampHigh;
 
