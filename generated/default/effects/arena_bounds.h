@@ -13,10 +13,10 @@ namespace ozu {
 using vos::be;
 
 // The arena's half-sizes before the first world reset, and the ones every world reset stores.
-constexpr float kArenaInitialHalfWidth = 400.0f;
-constexpr float kArenaInitialHalfHeight = 300.0f;
-constexpr float kArenaResetHalfWidth = 400.0f;
-constexpr float kArenaResetHalfHeight = 300.0f;
+constexpr float kArenaInitialHalfWidth = 640.0f;
+constexpr float kArenaInitialHalfHeight = 360.0f;
+constexpr float kArenaResetHalfWidth = 640.0f;
+constexpr float kArenaResetHalfHeight = 360.0f;
 // Margin around the arena covered by the grid's buckets, and the lattice scale the bucket sizes use.
 constexpr float kArenaPadding = 16.0f;
 constexpr float kGridLatticeScale = 1.0f;
@@ -24,10 +24,10 @@ constexpr float kGridLatticeScale = 1.0f;
 constexpr double kCornerNormalThreshold = 1.5;
 constexpr double kCornerNormalScale = 0.70710678118654752440;
 // The four fixed corner points, inside the initial arena.
-constexpr float kArenaCornerXA = -360.0f;
-constexpr float kArenaCornerXB = 360.0f;
-constexpr float kArenaCornerYA = -260.0f;
-constexpr float kArenaCornerYB = 260.0f;
+constexpr float kArenaCornerXA = -600.0f;
+constexpr float kArenaCornerXB = 600.0f;
+constexpr float kArenaCornerYA = -320.0f;
+constexpr float kArenaCornerYB = 320.0f;
 
 extern vos::GuestGlobal<be<float>> g_arena_extent;  // half-width E
 extern vos::GuestGlobal<be<float>> g_arena_bounds;  // half-height B

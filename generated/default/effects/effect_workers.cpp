@@ -1,6 +1,8 @@
 #include "effects/effect_workers.h"
 
-#include <cstdlib>
+#include <fmt/format.h>
+
+#include <string>
 
 #include "core/placeholders.h"
 #include "effects/particle_system.h"
@@ -8,7 +10,6 @@
 #include "shaders/graphics_device_handle.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/kernel/system_library.h"
-#include "vos/logging/logging.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 
@@ -26,9 +27,8 @@ namespace {
 
 // Without its buffers or its six workers the frame hand-over would write through null buffers or wait for ever.
 [[noreturn]] void StartupFailed(const char* what) {
-  vos::logging::Core()->critical("Particle system: {}; the game cannot run without it", what);
-  vos::logging::Flush();
-  std::_Exit(1);
+  std::string text = fmt::format("Particle system: {}; the game cannot run without it", what);
+  k::ShowFatalErrorAndExit(text.c_str());
 }
 
 }  // namespace
