@@ -1,19 +1,14 @@
 // PLACEHOLDERS: see placeholders.h. Every entry here is removed by the work that writes its subsystem.
 #include "core/placeholders.h"
 
-#include "draw/video_mode.h"
-#include "shaders/shader_programs.h"
+#include "draw/graphics_startup.h"
+#include "draw/screen_queues.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
 
 void StringTable::SelectLanguage() {}
-
-void InitGraphics(vos::PPCContext& ctx) {
-  SetupVideoMode(ctx);
-  BuildBuiltinShaders(ctx);
-}
 
 void Starfield::FillTables() {}
 void Starfield::Create() {}
@@ -72,7 +67,12 @@ void InitEntityLists() {
 VOS_GUEST_FUNCTION(InitEntityLists);
 VOS_STATIC_INITIALIZER("07.entities.lists", InitEntityLists);
 
-void DrawUiLayer(vos::PPCContext& ctx) {}
+void DrawUiLayer(vos::PPCContext& ctx) {
+  uint32_t splash = g_image_textures->splashImage;
+  if (!splash) return;
+  static const ColourRecord kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+  ScreenItemQueue::Add(0.0f, 0.0f, 640.0f, 360.0f, &kWhite, splash);
+}
 VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
 namespace {
 void InitBloomLevel() { *g_bloom_level = 1.0f; }
@@ -91,7 +91,6 @@ uint32_t MusicPlayerStatusQuery(be<uint32_t>* status) {
 }
 
 VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
-VOS_GUEST_FUNCTION(InitGraphics);
 VOS_GUEST_FUNCTION(Starfield::FillTables);
 VOS_GUEST_FUNCTION(Starfield::Create);
 VOS_GUEST_FUNCTION(CreateParticleSystem);
