@@ -333,3 +333,20 @@ TEST_F(ShapeTreeTest, PointListsAreScaledTurnedAndMoved) {
 }
 
 }  // namespace
+
+namespace {
+
+// The debug dump: a header with the caller's text, the scale, then one line per segment in the unit square
+// (y flipped); nothing for a number past the lists.
+TEST_F(ShapeTreeTest, DumpListPrintsEachSegment) {
+  ShapeRecord* record = Record({{0, 0, 0}, {10, 20, 0}}, LineSet(Style(1, 1, 1, 1), {{0, 1}}));
+  ShapeTree::Build(record);
+  LogCapture log;
+  ShapeTree::DumpList(ctx, vos::GuestToHost<const char>(machine.String("ship")), record, 0);
+  ShapeTree::DumpList(ctx, vos::GuestToHost<const char>(machine.String("none")), record, 1);
+  EXPECT_TRUE(log.Contains("shape list ship"));
+  EXPECT_TRUE(log.Contains("0.500000 0.500000 0.600000 0.300000"));
+  EXPECT_FALSE(log.Contains("shape list none"));
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "draw/graphics_startup.h"
 #include "foundation/random.h"
 #include "render/render_fixture.h"
+#include "support/png_image.h"
 #include "render/render_targets.h"
 #include "render/render_tunables.h"
 #include "shaders/screenshot.h"
@@ -120,6 +121,30 @@ TEST_F(ScreenshotTest, TheScaleSettingSizesTheNextCapture) {
     EXPECT_EQ(float(g_projection_offset_y->value), 0.0f);
     EXPECT_EQ(g_screenshot_number->value, number);
   }
+}
+
+// The splash picture that graphics start-up loads reaches the frame through the screen-item queue: the capture of
+// a frame shows the picture's emblem ring where the picture has it, and its dark sky.
+TEST_F(ScreenshotTest, TheSplashReachesTheFrame) {
+  Start(true, 1280, 720);
+  vos::kernel::SetGameFolder(fs::path(OZU_BINARY_DIR) / "game");
+  LoadTextureFile(kSplashImageFile.host(), &g_image_textures->splashImage, 1280, 720);
+  vos::kernel::SetGameFolder({});
+  ASSERT_NE(g_image_textures->splashImage, 0u);
+  SaveScreenshot(ctx);
+  g_image_textures->splashImage = 0u;
+  std::vector<uint8_t> file = ReadFile(Shot(0));
+  ASSERT_EQ(file.size(), kTgaHeaderSize + 3u * 1280 * 720);
+  std::vector<float> rgba;
+  for (size_t i = kTgaHeaderSize; i < file.size(); i += 3)
+    rgba.insert(rgba.end(), {file[i + 2] / 255.0f, file[i + 1] / 255.0f, file[i] / 255.0f, 1.0f});
+  EXPECT_TRUE(ozu::test::WritePng(ozu::test::TestOutputPath("screenshot_splash.png"), rgba, 1280, 720));
+  auto pixel = [&](int x, int y) { return &file[kTgaHeaderSize + 3 * (size_t(y) * 1280 + x)]; };
+  // The ring's left edge on the emblem's row: cyan (blue and green well above red); the sky above it dark.
+  int brightest = 0;
+  for (int x = 470; x < 500; ++x) brightest = std::max(brightest, int(pixel(x, 260)[0]));
+  EXPECT_GT(brightest, 100);
+  EXPECT_LT(int(pixel(100, 60)[0]) + pixel(100, 60)[1] + pixel(100, 60)[2], 120);
 }
 
 // A recording device that notes the projection offsets in force at every present.
