@@ -48,7 +48,7 @@ void PointOf(Vector4* out, float x, float y, float z) {
 void WalkLineSet(ShapeLineList* list, const Matrix* matrix, const ShapeRecord* record, const LineSetNode* node) {
   const ShapeColour* colour = node->colour.get();
   const int32_t pairs = node->pair_count;
-  if (!colour || pairs <= 0) return;
+  if (!colour || pairs <= 0 || !node->pairs) return;
   const be<float> rgba[4] = {colour->red, colour->green, colour->blue, colour->alpha};
   const int32_t points = record->point_count;
   const ShapePoint* table = record->points.get();
@@ -185,7 +185,7 @@ uint32_t ShapeCache::Reset(ShapeCache* cache, uint32_t n, uint32_t capacity) {
 Matrix* ComposeTransformSteps(Matrix* out, const Matrix* parent, const gaddr* steps, int32_t step_count) {
   Matrix m, r, q;
   Identity(&m);
-  for (int32_t i = 0; i < step_count; ++i) {
+  for (int32_t i = 0; steps && i < step_count; ++i) {
     const uint32_t address = steps[i];
     if (!address) continue;
     const TransformStep* step = GuestToHost<const TransformStep>(address);
@@ -244,7 +244,7 @@ void ShapeTree::Walk(ShapeLineList* list, const Matrix* matrix, const ShapeRecor
     }
     case kGroupNode: {
       auto* g = reinterpret_cast<const GroupNode*>(node);
-      const int32_t n = g->child_count;
+      const int32_t n = g->children ? int32_t(g->child_count) : 0;
       for (int32_t i = 0; i < n; ++i)
         Walk(list, matrix, record, GuestToHost<const ShapeNode>(g->children.get()[i]), depth + 1);
       break;
@@ -264,7 +264,7 @@ void ShapeTree::Build(ShapeRecord* record) {
   cache->capacity = 0;
   record->cache = address;
   cache->cap_length = record->cap_length;
-  const int32_t shapes = record->shape_count;
+  const int32_t shapes = record->shapes ? int32_t(record->shape_count) : 0;
   if (!ShapeCache::Reset(cache, uint32_t(std::max(shapes, 0)), uint32_t(std::max(shapes, 0)))) return;
   Matrix identity, base;
   Identity(&identity);
@@ -272,7 +272,7 @@ void ShapeTree::Build(ShapeRecord* record) {
   for (int32_t i = 0; i < shapes; ++i) {
     const ShapeEntry& entry = record->shapes.get()[i];
     t_building = &entry;
-    for (int32_t j = 0; j < entry.root_node_count; ++j)
+    for (int32_t j = 0; entry.root_nodes && j < entry.root_node_count; ++j)
       Walk(&cache->lists.get()[i], &base, record, GuestToHost<const ShapeNode>(entry.root_nodes.get()[j]), 0);
   }
   t_building = nullptr;
