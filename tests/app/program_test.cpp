@@ -101,7 +101,8 @@ TEST_F(ProgramTest, MaxFramesWithTheOpenGLPluginHeadless) {
 // A picture of the game folder that is missing ends the program in the disc-error path, its file named.
 TEST_F(ProgramTest, AMissingPictureEndsWithItsNameAndExitCodeOne) {
   fs::remove(game_ / "images" / "splash.png");
-  Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=20"});
+  // No frame limit: the failure alone must end the program, however long the start-up takes.
+  Result r = Run({"--game_data_root=" + game_.string()});
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_TRUE(Has(r, "game:\\images\\splash.png cannot be opened")) << r.output;
   EXPECT_TRUE(Has(r, "Title ended after a data error")) << r.output;
