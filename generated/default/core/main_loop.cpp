@@ -5,6 +5,7 @@
 #include "core/placeholders.h"
 #include "draw/frame.h"
 #include "effects/particle_system.h"
+#include "draw/graphics_startup.h"
 #include "foundation/random.h"
 #include "foundation/registered_variable.h"
 #include "render/camera.h"

@@ -6,13 +6,15 @@
 #include <deque>
 #include <mutex>
 
+#include "draw/graphics_startup.h"
+#include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
+#include "shaders/shader_programs.h"
 #include "sound/common/diagnostics.h"
 #include "sound/core/sound_memory.h"
-#include "shaders/shader_programs.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 
@@ -47,11 +49,6 @@ void MenuSystem::Update(MenuInput* input) {
   Record("MenuSystem::Update");
 }
 MenuInput LastMenuInput() { return g_last_menu_input; }
-
-void InitGraphics(vos::PPCContext& ctx) {
-  SetupVideoMode(ctx);
-  BuildBuiltinShaders(ctx);
-}
 
 void Starfield::FillTables() {}
 void Starfield::Create() {}
@@ -182,7 +179,12 @@ void ReturnToModeSelect(MenuInput* input, MenuItemRef* item) {
 }
 void ReturnToStartNotice() { Record("ReturnToStartNotice"); }
 VOS_GUEST_GLOBAL(LobbyState, g_lobby_state);
-void DrawUiLayer(vos::PPCContext& ctx) {}
+void DrawUiLayer(vos::PPCContext& ctx) {
+  uint32_t splash = g_image_textures->splashImage;
+  if (!splash) return;
+  static const ColourRecord kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+  ScreenItemQueue::Add(0.0f, 0.0f, 640.0f, 360.0f, &kWhite, splash);
+}
 VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
 namespace {
 void InitBloomLevel() { *g_bloom_level = 1.0f; }
@@ -277,7 +279,6 @@ void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
 VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
-VOS_GUEST_FUNCTION(InitGraphics);
 VOS_GUEST_FUNCTION(Starfield::FillTables);
 VOS_GUEST_FUNCTION(Starfield::Create);
 VOS_GUEST_FUNCTION(EffectPool::Create);

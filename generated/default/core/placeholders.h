@@ -47,9 +47,6 @@ struct MenuSystem {
 };
 MenuInput LastMenuInput();
 
-// ---- Graphics start-up (4): the video mode and the built-in shaders only, no textures yet ----
-void InitGraphics(vos::PPCContext& ctx);
-
 // ---- World effects (11) ----
 struct Starfield {
   static void FillTables();
@@ -303,7 +300,8 @@ struct LobbyState {
 static_assert(offsetof(LobbyState, mode_choice) == 160);
 static_assert(sizeof(LobbyState) == 164);
 extern vos::GuestGlobal<LobbyState> g_lobby_state;
-// The menus and the scripted mode's overlay into batches 3 to 7.
+// The menus and the scripted mode's overlay into batches 3 to 7. Until the screens exist it only queues the
+// splash picture (once graphics start-up has loaded it) over the whole overlay through the screen-item queue.
 void DrawUiLayer(vos::PPCContext& ctx);
 // Both bloom terms of the composite are scaled by it; the opening screen sets 1.0.
 extern vos::GuestGlobal<be<float>> g_bloom_level;
