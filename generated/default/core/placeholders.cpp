@@ -1,6 +1,8 @@
 // PLACEHOLDERS: see placeholders.h. Every entry here is removed by the work that writes its subsystem.
 #include "core/placeholders.h"
 
+#include <array>
+
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -244,6 +246,52 @@ void VoiceManager::DestroyThread(vos::PPCContext& ctx, VoiceManager* self) {
   SoundThread::Destruct(&self->stream_thread);
 }
 void VoiceManager::Update(vos::PPCContext& ctx, VoiceManager* self) {}
+namespace {
+constexpr uint32_t kVoiceIds = 6144;
+constexpr int32_t kStreamSlots = 16;
+std::array<bool, kVoiceIds> g_placeholder_voices{};
+std::array<bool, kStreamSlots> g_placeholder_streams{};
+VoiceCreateParams g_placeholder_last_params{};
+}  // namespace
+const VoiceCreateParams& VoiceManager::LastVoiceParams() { return g_placeholder_last_params; }
+uint32_t VoiceManager::CreateVoice(vos::PPCContext& ctx, VoiceManager* self, const VoiceCreateParams* params) {
+  g_placeholder_last_params = *params;
+  for (uint32_t id = 0; id < kVoiceIds; ++id) {
+    if (!g_placeholder_voices[id]) {
+      g_placeholder_voices[id] = true;
+      return id;
+    }
+  }
+  return 0xFFFFFFFF;
+}
+uint32_t VoiceManager::ReleaseVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id) {
+  if (id < kVoiceIds) g_placeholder_voices[id] = false;
+  return 0;
+}
+uint32_t VoiceManager::CloseStream(vos::PPCContext& ctx, VoiceManager* self, int32_t slot) {
+  if (slot < 0 || slot >= kStreamSlots || !g_placeholder_streams[slot]) return 0;
+  g_placeholder_streams[slot] = false;
+  return 1;
+}
+int32_t VoiceManager::OpenStream(vos::PPCContext& ctx, VoiceManager* self, uint32_t path) {
+  for (int32_t slot = 0; slot < kStreamSlots; ++slot) {
+    if (!g_placeholder_streams[slot]) {
+      g_placeholder_streams[slot] = true;
+      return slot;
+    }
+  }
+  return -1;
+}
+uint32_t VoiceManager::LiveVoiceCount() {
+  uint32_t n = 0;
+  for (bool v : g_placeholder_voices) n += v;
+  return n;
+}
+uint32_t VoiceManager::OpenStreamCount() {
+  uint32_t n = 0;
+  for (bool v : g_placeholder_streams) n += v;
+  return n;
+}
 void XmaVoicePool::CreateVoicePool(vos::PPCContext& ctx) {}
 void XmaVoicePool::DrainReleaseQueue(vos::PPCContext& ctx) {}
 

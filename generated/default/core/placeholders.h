@@ -371,7 +371,30 @@ struct VoiceManager {
   static void Construct(vos::PPCContext& ctx, VoiceManager* self);
   static void DestroyThread(vos::PPCContext& ctx, VoiceManager* self);
   static void Update(vos::PPCContext& ctx, VoiceManager* self);
+  // Stream files and stream voices: only their slots and ids are kept (no file is read, no voice sounds).
+  static uint32_t CreateVoice(vos::PPCContext& ctx, VoiceManager* self, const struct VoiceCreateParams* params);
+  static uint32_t ReleaseVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);  // 0
+  static uint32_t CloseStream(vos::PPCContext& ctx, VoiceManager* self, int32_t slot);
+  static int32_t OpenStream(vos::PPCContext& ctx, VoiceManager* self, uint32_t path);
+  static uint32_t LiveVoiceCount();
+  static const struct VoiceCreateParams& LastVoiceParams();
+  static uint32_t OpenStreamCount();
 };
+// What a stream voice is made from.
+struct VoiceCreateParams {
+  /* 0x00 */ vos::be<uint32_t> block_bytes;
+  /* 0x04 */ vos::be<uint32_t> buffer_bytes;
+  /* 0x08 */ vos::be<uint32_t> count_low;
+  /* 0x0C */ vos::be<uint32_t> count_high;
+  /* 0x10 */ vos::be<uint32_t> start_offset;
+  /* 0x14 */ vos::be<uint32_t> end_offset;
+  /* 0x18 */ vos::be<uint32_t> read_align;
+  /* 0x1C */ uint8_t block_mode;
+  /* 0x1D */ uint8_t loop;
+  /* 0x1E */ uint8_t pad[2];
+  /* 0x20 */ vos::be<int32_t> stream_slot;
+};
+static_assert(sizeof(VoiceCreateParams) == 36);
 static_assert(offsetof(VoiceManager, stream_thread) == 25440);
 static_assert(sizeof(VoiceManager) == 25552);
 struct XmaVoicePool {
