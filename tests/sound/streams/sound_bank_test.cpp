@@ -202,3 +202,25 @@ TEST_F(SoundBankTest, HardwareDataNeverRunsPastTheSharedBlock) {
 
 }  // namespace
 }  // namespace ozu::test
+
+#include "sound/streams/locked_object_base.h"
+
+namespace ozu::test {
+namespace {
+
+TEST_F(SoundBankTest, LockedObjectBaseDefaultsReportOnceAndDestroyOnRequest) {
+  g_test_traces.Clear();
+  EXPECT_EQ(LockedObjectBase::TraceDefault(ctx), 0u);
+  EXPECT_EQ(LockedObjectBase::TraceDefaultRecord(ctx), g_locked_object_default_record.guest());
+  EXPECT_EQ(g_test_traces.count, 2u);
+
+  uint32_t object = SoundOperatorNew(ctx, 16);
+  EXPECT_EQ(LockedObjectBase::DeletingDestructor(ctx, object, 0), object);
+  EXPECT_EQ(*vos::GuestToHost<vos::be<uint32_t>>(object), kLockedObjectBaseVTable.guest());
+  EXPECT_EQ(files.blocks.count(object), 1u);  // flags 0 keeps the memory
+  LockedObjectBase::DeletingDestructor(ctx, object, 1);
+  EXPECT_EQ(files.blocks.count(object), 0u);
+}
+
+}  // namespace
+}  // namespace ozu::test
