@@ -12,6 +12,7 @@
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
+#include "entities/spatial_cells.h"
 #include "foundation/random.h"
 #include "support/guest_fixture.h"
 #include "vos/chrono/clock.h"
@@ -90,11 +91,11 @@ TEST(MainLoopTest, StartsUpOnceThenRunsEveryFrameInOrder) {
   EXPECT_EQ(vos::video::SwapCount(), 600u);  // each frame ends in one video swap
   EXPECT_NE(*g_graphics_device, 0u);
 
-  // The pools: 1024 empty self-linked nodes each.
-  for (int p = 0; p < 3; ++p) {
-    uint32_t block = (*g_link_node_pools)[p];
+  // The cell tables: 1024 empty self-linked heads each.
+  for (auto* table : {&g_spatial_cells, &g_bullet_cells, &g_marker_cells}) {
+    uint32_t block = (*table)->guest();
     ASSERT_NE(block, 0u);
-    auto* nodes = vos::GuestToHost<LinkNode>(block);
+    auto* nodes = vos::GuestToHost<CellNode>(block);
     for (uint32_t i : {0u, 511u, 1023u}) {
       uint32_t self = block + i * 16;
       EXPECT_EQ(nodes[i].owner, 0u);

@@ -2,6 +2,7 @@
 #include "core/placeholders.h"
 
 #include "draw/video_mode.h"
+#include "entities/entity_lists.h"
 #include "shaders/shader_programs.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
@@ -21,6 +22,7 @@ void Starfield::Draw() {}
 void CreateParticleSystem() {}
 void EffectPool::Create() {}
 void EffectPool::Draw() {}
+void EffectPool::Spawn(const Matrix*, uint32_t, float, const be<float>*, const be<float>*, const be<float>*) {}
 void BackgroundGrid::Create() {}
 void BackgroundGrid::Reset() {}
 void BackgroundGrid::DrawPass(uint8_t in_game, uint32_t texture) {}
@@ -31,6 +33,8 @@ VOS_GUEST_GLOBAL(ParticleBufferTable, g_particle_line_buffers);
 VOS_GUEST_GLOBAL(ParticleCountTable, g_particle_quad_counts);
 VOS_GUEST_GLOBAL(be<uint32_t>, g_frame_buffer_index);
 void UpdateViewFromPad() {}
+uint8_t ArenaBounds::Constrain(be<float>*, be<float>*, float) { return 0; }
+uint8_t ArenaBounds::ConstrainVariant(be<float>*, be<float>*, float, const be<float>*, const be<float>*) { return 0; }
 OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width", g_glow_line_width, "GlowLineWidth", 1.0f, 0.0f, 8.0f);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width_b", g_glow_line_width_layer_b, "GlowLineWidthB", 1.0f, 0.0f,
                          8.0f);
@@ -44,7 +48,7 @@ void LeaderboardScreen::ProcessRefresh() {}
 void GameFlow::Init() {}
 void GameFlow::Step() {}
 bool GameFlow::IsInGame() { return false; }
-void WorldUpdate() {}
+void WorldUpdate(vos::PPCContext& ctx) { StepEntityLists(ctx); }
 
 void RenderTrailPass() {}
 
@@ -55,22 +59,24 @@ void InitRenderSettings() { g_render_settings->applied_present_interval = 1; }
 VOS_GUEST_FUNCTION(InitRenderSettings);
 VOS_STATIC_INITIALIZER("06.render.settings", InitRenderSettings);
 
-VOS_GUEST_GLOBAL(EntityListTable, g_entity_lists);
-void Entity::Draw(WorldObject* self) {}
+void Entity::Draw(WorldObject*) {}
+void Entity::DrawDefault(Entity*) {}
+WorldObject* FindNearestPlayer(WorldObject*) { return nullptr; }
+void GiveExtraLife() {}
+void GiveExtraBomb() {}
+void ForceGameEnd() {}
+void DebugShieldEarliestPlayer() {}
+PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
+void AwardKill(const EntityMessage*, WorldObject*) {}
 void EnemyType15::DrawAll() {}
 void DrawPlayerLabels() {}
 void DrawEdgeRunCells() {}
-namespace {
-void InitEntityLists() {
-  for (ListNode& head : *g_entity_lists) {
-    head.owner = 0u;
-    head.next = vos::HostToGuest(&head);
-    head.prev = vos::HostToGuest(&head);
-  }
+OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
+void EntityKind25::Construct(WorldObject* self, const be<float>* position) {
+  WorldObject::Construct(self, position, kKindDeathMarker);
+  EntityManager::Kill(self);
 }
-}  // namespace
-VOS_GUEST_FUNCTION(InitEntityLists);
-VOS_STATIC_INITIALIZER("07.entities.lists", InitEntityLists);
+void DropCollectibles(const EntityMessage*, WorldObject*) {}
 
 void DrawUiLayer(vos::PPCContext& ctx) {}
 VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
@@ -85,6 +91,7 @@ void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale
 
 void StartSound() {}
 void TickSound() {}
+void PlaySoundCue(int32_t) {}
 uint32_t MusicPlayerStatusQuery(be<uint32_t>* status) {
   *status = 1u;
   return 0;
@@ -116,6 +123,19 @@ VOS_GUEST_FUNCTION(DrawColourCycledShape);
 VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
 VOS_GUEST_FUNCTION(GameFlow::IsInGame);
 VOS_GUEST_FUNCTION(Entity::Draw);
+VOS_GUEST_FUNCTION(Entity::DrawDefault);
+VOS_GUEST_FUNCTION(FindNearestPlayer);
+VOS_GUEST_FUNCTION(GiveExtraLife);
+VOS_GUEST_FUNCTION(GiveExtraBomb);
+VOS_GUEST_FUNCTION(ForceGameEnd);
+VOS_GUEST_FUNCTION(DebugShieldEarliestPlayer);
+VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
+VOS_GUEST_FUNCTION(AwardKill);
+VOS_GUEST_FUNCTION(EntityKind25::Construct);
+VOS_GUEST_FUNCTION(DropCollectibles);
+VOS_GUEST_FUNCTION(EffectPool::Spawn);
+VOS_GUEST_FUNCTION(ArenaBounds::Constrain);
+VOS_GUEST_FUNCTION(ArenaBounds::ConstrainVariant);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawPlayerLabels);
 VOS_GUEST_FUNCTION(DrawEdgeRunCells);
@@ -123,6 +143,7 @@ VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(DrawStringCentred);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
+VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(MusicPlayerStatusQuery);
 
 }  // namespace ozu

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "draw/glow_lines.h"
+#include "entities/entity.h"
+#include "foundation/matrix.h"
 #include "foundation/named_value_table.h"
 #include "foundation/request_poll.h"
 #include "foundation/registered_variable.h"
@@ -37,6 +39,9 @@ struct Starfield {
 void CreateParticleSystem();
 struct EffectPool {
   static void Create();
+  // Records of the model's lines moved by the matrix, placed at the point with the velocity; none yet.
+  static void Spawn(const Matrix* matrix, uint32_t model, float scale, const be<float>* point,
+                    const be<float>* velocity, const be<float>* colour);
   // Writes the effect records' lines into batches 11/12 and their glow sprites into batch 8.
   static void Draw();
 };
@@ -60,6 +65,12 @@ extern vos::GuestGlobal<ParticleBufferTable> g_particle_line_buffers;
 extern vos::GuestGlobal<ParticleCountTable> g_particle_quad_counts;
 extern vos::GuestGlobal<be<uint32_t>> g_frame_buffer_index;
 void UpdateViewFromPad();
+// The arena test: never reports a crossing until the arena bounds exist.
+struct ArenaBounds {
+  static uint8_t Constrain(be<float>* position, be<float>* correction, float radius);
+  static uint8_t ConstrainVariant(be<float>* position, be<float>* correction, float radius, const be<float>* a,
+                                  const be<float>* b);
+};
 // The half-widths of the world-space glow lines (among the background grid's settings).
 extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width;
 extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width_layer_b;
@@ -83,7 +94,8 @@ struct GameFlow {
   static void Step();
   static bool IsInGame();
 };
-void WorldUpdate();
+// For now only the entity lists' step (StepEntityLists): the flush and the ticks.
+void WorldUpdate(vos::PPCContext& ctx);
 
 // ---- Frame renderer (6): the grid-warped trail pass waits for the background grid ----
 void RenderTrailPass();
@@ -95,50 +107,51 @@ struct RenderSettings {
 static_assert(sizeof(RenderSettings) == 4);
 extern vos::GuestGlobal<RenderSettings> g_render_settings;
 
-// ---- Entity lists and the world's objects (7, 9) ----
-struct WorldObject;
-struct ListNode {
-  /* 0x00 */ vos::gptr<WorldObject> owner;  // 0 in a list head
-  /* 0x04 */ vos::gptr<ListNode> next;
-  /* 0x08 */ vos::gptr<ListNode> prev;
+// ---- Entity drawing (7): Entity::Draw and Entity::DrawDefault (declared in entities/entity.h) draw nothing ----
+// ---- Player ship (7): the fields the entity base reads, until the class exists ----
+struct PlayerShip {
+  /* 0x00 */ Entity base;
+  /* 0x80 */ uint8_t fields_before_player_number[0x20];
+  /* 0xA0 */ be<int32_t> player_number;  // 1 to 4 for a numbered player, else 0
+  /* 0xA4 */ be<int32_t> slot;           // its PlayerStats record
+  /* 0xA8 */ be<int32_t> user;           // its PlayerRecord
 };
-static_assert(sizeof(ListNode) == 12);
-struct WorldObject {
-  /* 0x00 */ be<uint32_t> vtable;
-  /* 0x04 */ be<float> x;
-  /* 0x08 */ be<float> y;
-  /* 0x0C */ be<float> vx;
-  /* 0x10 */ be<float> vy;
-  /* 0x14 */ be<float> angle;
-  /* 0x18 */ be<float> scale_x;
-  /* 0x1C */ be<float> scale_y;
-  /* 0x20 */ be<float> radius;
-  /* 0x24 */ be<uint32_t> flags;
-  /* 0x28 */ be<float> colour[4];
-  /* 0x38 */ be<float> fade;
-  /* 0x3C */ be<uint32_t> line_count;
-  /* 0x40 */ be<uint32_t> line_points;
-  /* 0x44 */ be<int32_t> kind;
-  /* 0x48 */ be<uint32_t> owner_player;
-  /* 0x4C */ ListNode node_all;
-  /* 0x58 */ be<uint32_t> next_dead;
+static_assert(offsetof(PlayerShip, player_number) == 0xA0);
+static_assert(offsetof(PlayerShip, user) == 0xA8);
+// The nearest live ship to the object; 0 (none) until the player queries exist.
+WorldObject* FindNearestPlayer(WorldObject* from);
+// The debug commands of the entity tunables.
+void GiveExtraLife();
+void GiveExtraBomb();
+void ForceGameEnd();
+void DebugShieldEarliestPlayer();
+
+// ---- Game object (3): a user's PlayerRecord arena fields; null until the game object exists ----
+struct PlayerArenaSettings {
+  /* 0x0 */ uint8_t mode;  // non-zero: the second arena test with the two parameters
+  /* 0x1 */ uint8_t pad[3];
+  /* 0x4 */ be<float> a;
+  /* 0x8 */ be<float> b;
 };
-static_assert(offsetof(WorldObject, flags) == 0x24);
-static_assert(offsetof(WorldObject, kind) == 0x44);
-static_assert(offsetof(WorldObject, node_all) == 0x4C);
-static_assert(sizeof(WorldObject) == 92);
-constexpr int kEntityListCount = 17;
-// The heads start as empty rings.
-using EntityListTable = std::array<ListNode, kEntityListCount>;
-extern vos::GuestGlobal<EntityListTable> g_entity_lists;
-struct Entity {
-  static void Draw(WorldObject* self);
-};
+static_assert(sizeof(PlayerArenaSettings) == 12);
+PlayerArenaSettings* PlayerRecordArenaSettings(int32_t user);
+// Scores the victim for the message's player; awards nothing yet.
+void AwardKill(const EntityMessage* message, WorldObject* victim);
+
+// ---- Enemy classes (9) ----
 struct EnemyType15 {
   static void DrawAll();
 };
 void DrawPlayerLabels();
 void DrawEdgeRunCells();
+// Only player ships and bullets move while it is set.
+extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
+// The death marker (kind 25, list 12): here a plain world object that is killed at once, so the next flush frees
+// its memory.
+struct EntityKind25 {
+  static void Construct(WorldObject* self, const be<float>* position);
+};
+void DropCollectibles(const EntityMessage* message, WorldObject* victim);
 
 // ---- Front-end screens (13) ----
 // The menus and the scripted mode's overlay into batches 3 to 7.
@@ -154,6 +167,7 @@ void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale
 // ---- Sound layer (15) ----
 void StartSound();
 void TickSound();
+void PlaySoundCue(int32_t cue);
 // Writes 1 (no user soundtrack) and returns 0 until the sound layer asks the system.
 uint32_t MusicPlayerStatusQuery(be<uint32_t>* status);
 
