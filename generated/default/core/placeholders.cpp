@@ -1,6 +1,8 @@
 // PLACEHOLDERS: see placeholders.h. Every entry here is removed by the work that writes its subsystem.
 #include "core/placeholders.h"
 
+#include <fmt/format.h>
+
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
 #include "shaders/shader_programs.h"
@@ -8,6 +10,11 @@
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
+
+std::vector<std::string>& PlaceholderCallLog() {
+  static std::vector<std::string> log;
+  return log;
+}
 
 void StringTable::SelectLanguage() {}
 
@@ -22,7 +29,13 @@ void Starfield::Draw() {}
 void CreateParticleSystem() {}
 void EffectPool::Create() {}
 void EffectPool::Draw() {}
-void EffectPool::Spawn(const Matrix*, uint32_t, float, const be<float>*, const be<float>*, const be<float>*) {}
+void EffectPool::Spawn(const Matrix*, uint32_t model, float, const be<float>* point, const be<float>* velocity,
+                       const be<float>* colour) {
+  PlaceholderCallLog().push_back(fmt::format("EffectPool::Spawn model {:08X} at ({}, {}) moving ({}, {}) colour ({}, {}, {}, {})",
+                                             model, float(point[0]), float(point[1]), float(velocity[0]),
+                                             float(velocity[1]), float(colour[0]), float(colour[1]),
+                                             float(colour[2]), float(colour[3])));
+}
 void BackgroundGrid::Create() {}
 void BackgroundGrid::Reset() {}
 void BackgroundGrid::DrawPass(uint8_t in_game, uint32_t texture) {}
@@ -67,7 +80,7 @@ void GiveExtraBomb() {}
 void ForceGameEnd() {}
 void DebugShieldEarliestPlayer() {}
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
-void AwardKill(const EntityMessage*, WorldObject*) {}
+void AwardKill(const EntityMessage*, WorldObject*) { PlaceholderCallLog().push_back("AwardKill"); }
 void EnemyType15::DrawAll() {}
 void DrawPlayerLabels() {}
 void DrawEdgeRunCells() {}
@@ -76,7 +89,7 @@ void EntityKind25::Construct(WorldObject* self, const be<float>* position) {
   WorldObject::Construct(self, position, kKindDeathMarker);
   EntityManager::Kill(self);
 }
-void DropCollectibles(const EntityMessage*, WorldObject*) {}
+void DropCollectibles(const EntityMessage*, WorldObject*) { PlaceholderCallLog().push_back("DropCollectibles"); }
 
 void DrawUiLayer(vos::PPCContext& ctx) {}
 VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
@@ -91,7 +104,7 @@ void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale
 
 void StartSound() {}
 void TickSound() {}
-void PlaySoundCue(int32_t) {}
+void PlaySoundCue(int32_t cue) { PlaceholderCallLog().push_back(fmt::format("PlaySoundCue {}", cue)); }
 uint32_t MusicPlayerStatusQuery(be<uint32_t>* status) {
   *status = 1u;
   return 0;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "draw/glow_lines.h"
 #include "entities/entity.h"
@@ -21,6 +23,10 @@
 namespace ozu {
 
 using vos::be;
+
+// The placeholders that stand for an outcome of play (a score, drops, a cue, an effect burst) note each call here,
+// in order ("PlaySoundCue 2", ...), so tests can see the calls until the real subsystems exist.
+std::vector<std::string>& PlaceholderCallLog();
 
 // ---- Localized text (12) ----
 struct StringTable {
