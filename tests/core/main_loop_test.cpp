@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/main_loop.h"
@@ -12,9 +13,11 @@
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
+#include "entities/entity_lists.h"
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"
 #include "support/guest_fixture.h"
+#include "support/world_fixture.h"
 #include "vos/chrono/clock.h"
 #include "vos/crt/startup.h"
 #include "vos/cvar/cvar.h"
@@ -107,6 +110,40 @@ TEST(MainLoopTest, StartsUpOnceThenRunsEveryFrameInOrder) {
   // The music-status thread reports no user soundtrack.
   for (int i = 0; i < 100 && *g_music_player_status != 1u; ++i) vos::kernel::Sleep(10);
   EXPECT_EQ(*g_music_player_status, 1u);
+}
+
+// The world update steps the entity lists every frame; a minute of frames ends with the guest heap's live blocks
+// where they were at the first frame, after a wave of entities has materialised, lived and died in between.
+int g_world_frames = 0;
+uint32_t g_live_at_start = 0, g_live_at_end = 0;
+void CountWorldFrames(const char* step) {
+  if (std::string_view(step) != "WorldUpdate") return;
+  ++g_world_frames;
+  if (g_world_frames == 1) {
+    g_live_at_start = M().machine.heap().live_blocks();
+    for (int i = 0; i < 20; ++i) {
+      ozu::test::TestEntity* e = ozu::test::NewTestEntity(M().machine.ctx(), float(i * 40), 0.0f);
+      e->base.base.flags |= kFlagMaterialising;  // about 48 frames of fade, then the first Update kills it
+      e->kill_in_update = 1;
+    }
+  }
+  if (g_world_frames == 3601) {
+    g_live_at_end = M().machine.heap().live_blocks();
+    throw StopLoop{};
+  }
+}
+
+TEST(MainLoopTest, TheWorldStepsTheEntityListsEveryFrameWithoutLeaking) {
+  M();
+  SetMainLoopObserver(&CountWorldFrames);
+  try {
+    MainLoop(M().machine.ctx());
+  } catch (const StopLoop&) {
+  }
+  SetMainLoopObserver(nullptr);
+  EXPECT_EQ(g_world_frames, 3601);
+  EXPECT_EQ(g_live_at_end, g_live_at_start);
+  EXPECT_EQ((*g_entity_lists)[kListWorldObjects].next.get(), &(*g_entity_lists)[kListWorldObjects]);
 }
 
 TEST(MainLoopTest, StartupSeedsTheGeneratorWithAnOddTickSeed) {
