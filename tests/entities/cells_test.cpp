@@ -24,11 +24,10 @@ TEST(CellFormulaTest, TruncatesTowardZeroSaturatesAndWrapsEvery1024Units) {
     float v;
     int32_t index;  // column for v as x (row for v as y is index x 32)
   } cases[] = {
-      {31.9f, 0}, {32.0f, 1},   {-0.5f, 0},  // truncates to 0
-      {-32.5f, 31},                          // -32 >> 5 = -1
-      {1024.0f, 0}, {1055.0f, 0}, {-1.0f, 31},
-      {nan, 0},                              // the lowest integer
-      {3.0e9f, 31}, {-3.0e9f, 0},            // saturated
+      {31.9f, 0},   {32.0f, 1},   {-0.5f, 0},             // truncates to 0
+      {-32.5f, 31},                                       // -32 >> 5 = -1
+      {1024.0f, 0}, {1055.0f, 0}, {-1.0f, 31}, {nan, 0},  // the lowest integer
+      {3.0e9f, 31}, {-3.0e9f, 0},                         // saturated
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CellColumn(c.v), c.index) << c.v;
@@ -71,7 +70,7 @@ TEST_F(CellsTest, OverlappingNeighboursOfTheSameKindArePushedApartSymmetrically)
   } cases[] = {
       {20.0f, false},  // touching at exactly r1 + r2: no push
       {16.0f, true},
-      {-5.0f, true},   // the neighbour sits in column 31, the other side of the wrap
+      {-5.0f, true},  // the neighbour sits in column 31, the other side of the wrap
   };
   for (const Case& c : cases) {
     TestEntity* a = NewTestEntity(ctx, 0.0f, 0.0f, kTestKind, 10.0f);

@@ -1,8 +1,7 @@
 // The common death with its options, the death handlers and the shape transform.
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <fmt/format.h>
 
 #include <array>
 #include <cmath>
@@ -45,8 +44,8 @@ TEST_F(DeathTest, OptionsSuppressOneStepEach) {
     uint32_t options;
     bool effects, award, sound, killed;
   } cases[] = {
-      {0x0, true, true, true, true},     {0x1, false, true, true, true},   {0x2, true, false, true, true},
-      {0x4, true, true, false, true},    {0x8, true, true, true, false},   {0xF, false, false, false, false},
+      {0x0, true, true, true, true},  {0x1, false, true, true, true}, {0x2, true, false, true, true},
+      {0x4, true, true, false, true}, {0x8, true, true, true, false}, {0xF, false, false, false, false},
       {0x10, true, true, true, true},
   };
   for (const Case& c : cases) {

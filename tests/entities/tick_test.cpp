@@ -91,7 +91,7 @@ TEST_F(TickTest, HostileEntitiesTouchEveryLiveShipInListOrderAtExactlyTheRadiusS
     bool touches;
   } cases[] = {
       {kFlagHostile, true},
-      {0, false},                                   // not hostile
+      {0, false},                                    // not hostile
       {kFlagHostile | kFlagNoPlayerContact, false},  // excluded
   };
   for (const Case& c : cases) {

@@ -82,9 +82,9 @@ VOS_GUEST_VTABLE(kTestEntityVTable, &GuestEntry<&TestEntityDeletingDestructor>, 
                  &GuestEntry<&Entity::ClaimByPlayer>, &GuestEntry<&EmptyFunction>);
 VOS_GUEST_VTABLE(kTestShipVTable, &GuestEntry<&TestShipDeletingDestructor>, &GuestEntry<&Entity::DrawGlow>,
                  &GuestEntry<&Entity::DrawDefault>, &GuestEntry<&EmptyFunction>, &GuestEntry<&Entity::UpdateCell>,
-                 &GuestEntry<&EmptyFunction>, &GuestEntry<&Entity::GetCustomMatrix>,
-                 &GuestEntry<&Entity::SendMessage>, &GuestEntry<&EmptyFunction>, &GuestEntry<&Entity::OnKilled>,
-                 &GuestEntry<&Entity::ClaimByPlayer>, &GuestEntry<&EmptyFunction>, &GuestEntry<&TestShipOnContact>);
+                 &GuestEntry<&EmptyFunction>, &GuestEntry<&Entity::GetCustomMatrix>, &GuestEntry<&Entity::SendMessage>,
+                 &GuestEntry<&EmptyFunction>, &GuestEntry<&Entity::OnKilled>, &GuestEntry<&Entity::ClaimByPlayer>,
+                 &GuestEntry<&EmptyFunction>, &GuestEntry<&TestShipOnContact>);
 VOS_GUEST_VTABLE(kTestBulletVTable, &GuestEntry<&TestBulletDeletingDestructor>, &GuestEntry<&Entity::DrawGlow>,
                  &GuestEntry<&Entity::DrawDefault>, &GuestEntry<&EmptyFunction>, &GuestEntry<&EmptyFunction>,
                  &GuestEntry<&EmptyFunction>);

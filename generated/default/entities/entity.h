@@ -27,7 +27,7 @@ enum EntityOrientation : uint32_t {
 
 // Cause codes of an EntityMessage.
 enum EntityMessageCode : int32_t {
-  kMessageScreenClear = 0,   // the world update's screen clear; an end that is nobody's kill
+  kMessageScreenClear = 0,  // the world update's screen clear; an end that is nobody's kill
   kMessageBulletHit = 1,
   kMessagePlayerContact = 2,
   kMessageBlast = 3,
@@ -75,10 +75,10 @@ struct Entity {
   const EntityClassRecord* ClassRecord() const;
 
   // ---- Defaults of the virtual slots ----
-  static void DrawGlow(Entity* self);                                                 // 1
-  static void DrawDefault(Entity* self);                                              // 2 (the drawing code's)
-  static void UpdateCell(Entity* self);                                               // 4
-  static void GetCustomMatrix(Matrix* result, Entity* self);                          // 6: identity
+  static void DrawGlow(Entity* self);                                                   // 1
+  static void DrawDefault(Entity* self);                                                // 2 (the drawing code's)
+  static void UpdateCell(Entity* self);                                                 // 4
+  static void GetCustomMatrix(Matrix* result, Entity* self);                            // 6: identity
   static void SendMessage(vos::PPCContext& ctx, Entity* self, EntityMessage* message);  // 7: passes on to 9
   static void OnKilled(vos::PPCContext& ctx, Entity* self, EntityMessage* message);     // 9: Die, no options
   static void ClaimByPlayer(Entity* self, WorldObject* ship);                           // 10
@@ -139,8 +139,7 @@ inline void CallOnBulletContact(vos::PPCContext& ctx, WorldObject* object, World
 }
 // A player ship's own slot.
 inline void CallOnContact(vos::PPCContext& ctx, WorldObject* ship, WorldObject* entity) {
-  vos::CallGuest(ctx, VirtualFunction(ship, EntitySlot::kOnContact), vos::HostToGuest(ship),
-                 vos::HostToGuest(entity));
+  vos::CallGuest(ctx, VirtualFunction(ship, EntitySlot::kOnContact), vos::HostToGuest(ship), vos::HostToGuest(entity));
 }
 
 // Sends `object` a message {source, instigator, code} built on the guest stack through slot 7 or 9.

@@ -58,12 +58,12 @@ void ResetListAtExit(vos::PPCContext& ctx, uint32_t list) {
 
 }  // namespace
 
-#define OZU_ENTITY_LIST(n)                                                                  \
-  void DestroyEntityList##n(vos::PPCContext& ctx) { DestroyEntityList(ctx, n); }           \
-  VOS_GUEST_FUNCTION(DestroyEntityList##n);                                                 \
-  namespace {                                                                               \
-  void EntityList##n##AtExit(vos::PPCContext& ctx) { ResetListAtExit(ctx, n); }            \
-  }                                                                                         \
+#define OZU_ENTITY_LIST(n)                                                       \
+  void DestroyEntityList##n(vos::PPCContext& ctx) { DestroyEntityList(ctx, n); } \
+  VOS_GUEST_FUNCTION(DestroyEntityList##n);                                      \
+  namespace {                                                                    \
+  void EntityList##n##AtExit(vos::PPCContext& ctx) { ResetListAtExit(ctx, n); }  \
+  }                                                                              \
   VOS_GUEST_FUNCTION(EntityList##n##AtExit);
 OZU_ENTITY_LIST(0)
 OZU_ENTITY_LIST(1)

@@ -36,11 +36,10 @@ void Entity::Tick(vos::PPCContext& ctx, WorldObject* object) {
   const uint32_t flags = object->flags;
   bool crossed = false;
   if (flags & kFlagPlayerShip) {
-    const PlayerArenaSettings* arena =
-        PlayerRecordArenaSettings(reinterpret_cast<const PlayerShip*>(object)->user);
+    const PlayerArenaSettings* arena = PlayerRecordArenaSettings(reinterpret_cast<const PlayerShip*>(object)->user);
     if (arena && arena->mode != 0)
-      crossed = ArenaBounds::ConstrainVariant(&object->x, correction->data(), object->radius, &arena->a,
-                                              &arena->b) != 0;
+      crossed =
+          ArenaBounds::ConstrainVariant(&object->x, correction->data(), object->radius, &arena->a, &arena->b) != 0;
     else
       crossed = ArenaBounds::Constrain(&object->x, correction->data(), object->radius) != 0;
   } else if ((flags & kFlagKeptInArena) || !(flags & kFlagNotKeptInArena)) {

@@ -22,8 +22,7 @@ OZU_CALLBACK_VARIABLE("07.entities.tunables.03", g_cmd_extra_life, "ExtraLife", 
 OZU_CALLBACK_VARIABLE("07.entities.tunables.04", g_cmd_extra_bomb, "ExtraBomb", GiveExtraBomb, 0);
 OZU_CALLBACK_VARIABLE("07.entities.tunables.05", g_cmd_end_game, "EndGame", ForceGameEnd, 0);
 OZU_CALLBACK_VARIABLE("07.entities.tunables.06", g_cmd_shield, "ShieldPlayer", DebugShieldEarliestPlayer, 0);
-OZU_FLOAT_RANGE_VARIABLE("07.entities.tunables.07", g_exhaust_speed, "ExhaustSpeed", 0.5f, 0.0f,
-                         kExhaustSpeedMax);
+OZU_FLOAT_RANGE_VARIABLE("07.entities.tunables.07", g_exhaust_speed, "ExhaustSpeed", 0.5f, 0.0f, kExhaustSpeedMax);
 OZU_FLOAT_RANGE_VARIABLE("07.entities.tunables.08", g_spare_float_2, "SpareFloat2", kSpareFloatDefault, 0.0f,
                          kSpareFloatMax);
 OZU_POINTER_VARIABLE("07.entities.tunables.09", g_spare_pointer, "SparePointer", g_spare_word.guest(), 0);

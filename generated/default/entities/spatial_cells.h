@@ -41,9 +41,7 @@ extern vos::GuestGlobal<gptr<CellNode>> g_marker_cells;
 // The cell formula: truncation toward zero, saturating (NaN gives the lowest integer), arithmetic shifts.
 inline int32_t CellColumn(float x) { return (vos::GuestFctiwz(x) >> 5) & 31; }
 inline int32_t CellRow(float y) { return (vos::GuestFctiwz(y) >> 5) & 31; }
-inline int32_t CellIndex(float x, float y) {
-  return ((vos::GuestFctiwz(x) >> 5) & 31) | (vos::GuestFctiwz(y) & 0x3E0);
-}
+inline int32_t CellIndex(float x, float y) { return ((vos::GuestFctiwz(x) >> 5) & 31) | (vos::GuestFctiwz(y) & 0x3E0); }
 
 // The start-up's step: frees any previous tables and makes the three, every head empty. Without them no entity
 // could be made, so a failed allocation ends the program (exit code 1) with a logged message.

@@ -38,17 +38,17 @@ static_assert(sizeof(ListNode) == 12);
 // The flags word, values as the game reads the big-endian word. Bits not named here belong to the classes that
 // test them.
 enum EntityFlags : uint32_t {
-  kFlagDead = 0x1,                 // queued for deletion; never cleared
-  kFlagPlayerShip = 0x2,           // arena test through the player record; moves while enemies are frozen
-  kFlagHostile = 0x4,              // can touch player ships and be claimed by a player
-  kFlagKeptInArena = 0x8,          // always clamped; moves while enemies are frozen (bullets)
-  kFlagMaterialising = 0x10,       // fade runs to 1.0; no update, move or player contact meanwhile
+  kFlagDead = 0x1,            // queued for deletion; never cleared
+  kFlagPlayerShip = 0x2,      // arena test through the player record; moves while enemies are frozen
+  kFlagHostile = 0x4,         // can touch player ships and be claimed by a player
+  kFlagKeptInArena = 0x8,     // always clamped; moves while enemies are frozen (bullets)
+  kFlagMaterialising = 0x10,  // fade runs to 1.0; no update, move or player contact meanwhile
   kFlagNoPlayerContact = 0x40,
   kFlagEntity = 0x100,
-  kFlagCustomDraw = 0x400,         // drawn through DrawCustom instead of the outline
-  kFlagPostMove = 0x800,           // PostMove after each move
-  kFlagOwnerReferences = 0x4000,   // others may name it in owner_player; its end clears those references
-  kFlagCountedEnemy = 0x10000,     // counted in g_live_enemy_count
+  kFlagCustomDraw = 0x400,        // drawn through DrawCustom instead of the outline
+  kFlagPostMove = 0x800,          // PostMove after each move
+  kFlagOwnerReferences = 0x4000,  // others may name it in owner_player; its end clears those references
+  kFlagCountedEnemy = 0x10000,    // counted in g_live_enemy_count
   kFlagNoSpawnRings = 0x40000,
   kFlagHostileShot = 0x200000,
   kFlagNotKeptInArena = 0x800000,  // no arena test unless 0x2 or 0x8
@@ -102,7 +102,7 @@ struct WorldObject {
   /* 0x40 */ gaddr line_points;  // pairs of floats
   /* 0x44 */ be<int32_t> kind;
   /* 0x48 */ gptr<WorldObject> owner_player;
-  /* 0x4C */ ListNode node_all;  // list 0
+  /* 0x4C */ ListNode node_all;            // list 0
   /* 0x58 */ gptr<WorldObject> next_dead;  // the pending-deletion chain
 
   // WorldObject::WorldObject: initial fields, the kind, linked at the tail of list 0.
