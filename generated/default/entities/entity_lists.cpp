@@ -39,7 +39,7 @@ void StepEntityLists(vos::PPCContext& ctx) {
   ForEachInList(kListPlayerShips, [&](WorldObject* ship) {
     if (!ship->Has(kFlagDead)) Entity::Tick(ctx, ship);
   });
-  // Objects made during the walk join the tail and are stepped in the same walk.
+  // Objects made during the walk join the tail; the walk reaches them unless the last object made them.
   ForEachInList(kListWorldObjects, [&](WorldObject* object) {
     if ((object->flags & (kFlagDead | kFlagPlayerShip)) == 0) Entity::Tick(ctx, object);
   });
