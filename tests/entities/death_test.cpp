@@ -13,7 +13,6 @@ namespace ozu::test {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 
 class DeathTest : public WorldTest {
  protected:
@@ -39,6 +38,14 @@ class DeathTest : public WorldTest {
 
 WorldObject* O(TestEntity* e) { return &e->base.base; }
 
+// The outcome placeholders' calls by name, the cue's number added to PlaySoundCue.
+std::vector<std::string> Calls() {
+  std::vector<std::string> names;
+  for (const PlaceholderCall& c : PlaceholderCalls())
+    names.push_back(std::string(c.name) == "PlaySoundCue" ? fmt::format("PlaySoundCue {}", c.a) : c.name);
+  return names;
+}
+
 TEST_F(DeathTest, OptionsSuppressOneStepEach) {
   struct Case {
     uint32_t options;
@@ -54,18 +61,24 @@ TEST_F(DeathTest, OptionsSuppressOneStepEach) {
     TestEntity* neighbour = NewTestEntity(ctx, 120.0f, 0.0f, kTestKind + 1);  // in reach of the shockwave
     TestEntity* source = NewTestEntity(ctx, 200.0f, 0.0f);
     O(source)->vx = 7.0f;
-    PlaceholderCallLog().clear();
+    ClearPlaceholderCalls();
     Die(e, O(source), c.options);
 
     std::vector<std::string> expected;
     if (c.effects) {
-      // White unless 0x10; from the rim towards the source (0.8 of the radius), moving with the source.
-      expected.push_back(std::string("EffectPool::Spawn model ") + fmt::format("{:08X}", record->model.Resolve()) +
-                         " at (108, 0) moving (7, 0) colour (" + (c.options & 0x10 ? "0.25" : "1") + ", 1, 1, 1)");
+      expected.push_back("EffectPool::Spawn");
+      EXPECT_EQ(uint32_t(PlaceholderCalls().front().a), record->model.Resolve());
+      // From the rim towards the source (0.8 of the radius), moving with the source; white unless 0x10.
+      EffectSpawn spawn = LastEffectSpawn();
+      EXPECT_FLOAT_EQ(spawn.point[0], 108.0f);
+      EXPECT_FLOAT_EQ(spawn.point[1], 0.0f);
+      EXPECT_FLOAT_EQ(spawn.velocity[0], 7.0f);
+      EXPECT_FLOAT_EQ(spawn.colour[0], c.options & 0x10 ? 0.25f : 1.0f);
+      EXPECT_FLOAT_EQ(spawn.colour[3], 1.0f);
     }
     if (c.award) expected.insert(expected.end(), {"AwardKill", "DropCollectibles"});
     if (c.sound) expected.push_back("PlaySoundCue 2");
-    EXPECT_EQ(PlaceholderCallLog(), expected) << c.options;
+    EXPECT_EQ(Calls(), expected) << c.options;
     EXPECT_EQ(Markers(), c.effects ? 1u : 0u) << c.options;
     EXPECT_EQ(float(O(neighbour)->vx) > 0.0f, c.effects) << c.options;  // the death handler's push
     EXPECT_EQ(O(e)->Has(kFlagDead), c.killed) << c.options;
@@ -81,12 +94,13 @@ TEST_F(DeathTest, ADeadEntityDiesOnlyOnceAndKeepAliveRepeatsThePresentation) {
   Die(e, O(e), 0);
   EXPECT_TRUE(O(e)->Has(kFlagDead));
   EXPECT_EQ(Markers(), 2u);
-  const size_t calls = PlaceholderCallLog().size();
+  const size_t calls = PlaceholderCalls().size();
   Die(e, O(e), 0);  // dead: no score, no sound, no marker
-  EXPECT_EQ(PlaceholderCallLog().size(), calls);
+  EXPECT_EQ(PlaceholderCalls().size(), calls);
   EXPECT_EQ(Markers(), 2u);
-  // A source on the centre places the burst at the source.
-  EXPECT_THAT(PlaceholderCallLog().front(), HasSubstr("at (0, 0)"));
+  // A source on the centre places the burst at the source (no direction to the rim, no NaN).
+  EXPECT_EQ(LastEffectSpawn().point[0], 0.0f);
+  EXPECT_EQ(LastEffectSpawn().point[1], 0.0f);
   // The markers go with the next flush, with the entity.
   const uint32_t before = LiveBlocks();
   Flush();
@@ -96,7 +110,7 @@ TEST_F(DeathTest, ADeadEntityDiesOnlyOnceAndKeepAliveRepeatsThePresentation) {
 TEST_F(DeathTest, WithoutAClassRecordThereIsNoBurstButTheRestHappens) {
   TestEntity* e = NewTestEntity(ctx, 0.0f, 0.0f, kTestKind, 10.0f, "no such class");
   Die(e, O(e), 0);
-  EXPECT_THAT(PlaceholderCallLog(), ElementsAre("AwardKill", "DropCollectibles", "PlaySoundCue 2"));
+  EXPECT_THAT(Calls(), ElementsAre("AwardKill", "DropCollectibles", "PlaySoundCue 2"));
   EXPECT_EQ(Markers(), 1u);
   EXPECT_TRUE(O(e)->Has(kFlagDead));
 }

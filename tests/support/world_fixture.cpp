@@ -162,12 +162,12 @@ WorldTest::WorldTest() {
   *g_frame_delta = kTestFrameDelta;
   RandomGenerator::Seed(g_random.get(), 12345);
   g_events.clear();
-  PlaceholderCallLog().clear();
+  ClearPlaceholderCalls();
 }
 
 WorldTest::~WorldTest() {
   g_events.clear();
-  PlaceholderCallLog().clear();
+  ClearPlaceholderCalls();
 }
 
 EntityClassRecord* WorldTest::AddClassRecord(const char* name, bool with_model) {

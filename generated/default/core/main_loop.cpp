@@ -1,5 +1,6 @@
 #include "core/main_loop.h"
 
+#include "core/game_flow.h"
 #include "core/pad_input.h"
 #include "core/placeholders.h"
 #include "draw/frame.h"
@@ -116,7 +117,7 @@ void MainLoop(vos::PPCContext& ctx) {
     Note("LeaderboardScreen::ProcessRefresh");
     LeaderboardScreen::ProcessRefresh();
     Note("GameFlow::Step");
-    GameFlow::Step();
+    GameFlow::Step(ctx);
     Note("WorldUpdate");
     WorldUpdate(ctx);
     Note("TickSound");

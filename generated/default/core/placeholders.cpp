@@ -1,7 +1,10 @@
 // PLACEHOLDERS: see placeholders.h. Every entry here is removed by the work that writes its subsystem.
 #include "core/placeholders.h"
 
-#include <fmt/format.h>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
 
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
@@ -13,12 +16,40 @@
 
 namespace ozu {
 
-std::vector<std::string>& PlaceholderCallLog() {
-  static std::vector<std::string> log;
-  return log;
+namespace {
+std::mutex g_calls_lock;
+std::deque<PlaceholderCall> g_calls;
+MenuInput g_last_menu_input{};
+
+void Record(const char* name, int64_t a = 0, int64_t b = 0, int64_t c = 0) {
+  std::lock_guard guard(g_calls_lock);
+  if (g_calls.size() == kPlaceholderCallLimit) g_calls.pop_front();
+  g_calls.push_back({name, a, b, c});
+}
+}  // namespace
+
+std::vector<PlaceholderCall> PlaceholderCalls() {
+  std::lock_guard guard(g_calls_lock);
+  return {g_calls.begin(), g_calls.end()};
+}
+
+void ClearPlaceholderCalls() {
+  std::lock_guard guard(g_calls_lock);
+  g_calls.clear();
 }
 
 void StringTable::SelectLanguage() {}
+
+void MenuSystem::Update(MenuInput* input) {
+  g_last_menu_input = *input;
+  Record("MenuSystem::Update");
+}
+MenuInput LastMenuInput() { return g_last_menu_input; }
+
+namespace {
+EffectSpawn g_last_effect_spawn{};
+}  // namespace
+EffectSpawn LastEffectSpawn() { return g_last_effect_spawn; }
 
 void InitGraphics(vos::PPCContext& ctx) {
   SetupVideoMode(ctx);
@@ -33,10 +64,8 @@ void EffectPool::Create() {}
 void EffectPool::Draw() {}
 void EffectPool::Spawn(const Matrix*, uint32_t model, float, const be<float>* point, const be<float>* velocity,
                        const be<float>* colour) {
-  PlaceholderCallLog().push_back(fmt::format("EffectPool::Spawn model {:08X} at ({}, {}) moving ({}, {}) colour ({}, {}, {}, {})",
-                                             model, float(point[0]), float(point[1]), float(velocity[0]),
-                                             float(velocity[1]), float(colour[0]), float(colour[1]),
-                                             float(colour[2]), float(colour[3])));
+  g_last_effect_spawn = {{point[0], point[1]}, {velocity[0], velocity[1]}, {colour[0], colour[1], colour[2], colour[3]}};
+  Record("EffectPool::Spawn", model);
 }
 void BackgroundGrid::Create() {}
 void BackgroundGrid::Reset() {}
@@ -54,16 +83,74 @@ OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width", g_glow_line_width, "GlowL
 OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width_b", g_glow_line_width_layer_b, "GlowLineWidthB", 1.0f, 0.0f,
                          8.0f);
 
-void OnlineServices::Init() {}
+VOS_GUEST_GLOBAL(OnlinePlayerRecordTable, g_online_player_records);
+VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
+VOS_GUEST_GLOBAL(uint8_t, g_game_user_online);
+VOS_GUEST_GLOBAL(uint8_t, g_system_ui_open);
+void OnlineServices::Init() {
+  for (int user = 0; user < 4; ++user) {
+    OnlinePlayerRecord& record = (*g_online_player_records)[user];
+    std::memset(record.name, 0, sizeof(record.name));
+    std::snprintf(record.name, sizeof(record.name), "Player %d", user + 1);
+  }
+}
 void OnlineServices::StartWorkers() {}
 void OnlineServices::PumpNotifications() {}
+uint8_t OnlineServices::IsGameUserOnline() { return *g_game_user_online; }
+uint8_t OnlineServices::IsSystemUiOpen() { return *g_system_ui_open; }
+OnlinePlayerRecord* OnlineServices::GetPlayerRecord(int32_t user) {
+  return &(*g_online_player_records)[uint32_t(user) < 4 ? user : 0];
+}
 void TaskWorker::PumpCompletions() {}
 void LeaderboardScreen::ProcessRefresh() {}
+void LeaderboardScreen::Open(uint32_t a, uint32_t b) { Record("LeaderboardScreen::Open", a, b); }
+PlayerSlot* PlayerSlots::Get(int32_t user) { return &(*g_player_slots)[user < 0 ? 0 : user > 3 ? 3 : user]; }
+uint8_t PlayerSlots::IsModeUnlocked(int32_t mode) {
+  static constexpr int32_t kModeBits[6] = {-1, 0, 5, 3, 2, 4};
+  if (mode == 0) return 1;
+  if (uint32_t(mode) >= 6) return 0;
+  return (Get(GameFlow::GetMenuUser())->unlock_mask & (1u << kModeBits[mode])) ? 1 : 0;
+}
+void PlayerSlots::RequestProfileWrite(int32_t user) { Record("PlayerSlots::RequestProfileWrite", user); }
+int32_t ModeMapA(int32_t mode) {
+  static constexpr int32_t kBoards[6] = {1, 0, 5, 3, 2, 4};
+  return uint32_t(mode) < 6 ? kBoards[mode] : -1;
+}
+int32_t ModeMapAInverse(int32_t board) {
+  static constexpr int32_t kModes[6] = {1, 0, 4, 3, 5, 2};
+  return uint32_t(board) < 6 ? kModes[board] : -1;
+}
+uint32_t ModeIndexToBit(int32_t index) { return uint32_t(index) < 6 ? 1u << index : 0u; }
+void SessionStartTask::Post(int32_t user, uint8_t online) { Record("SessionStartTask::Post", user, online); }
+void SessionWriteStatsTask::Post(int32_t user, int64_t score) { Record("SessionWriteStatsTask::Post", user, score); }
+void SessionEndTask::Post(int32_t user) { Record("SessionEndTask::Post", user); }
+void AchievementTask::Post(int32_t user, uint32_t bits) { Record("AchievementTask::Post", user, bits); }
+void ProfilePrompt::SetFlagA() { Record("ProfilePrompt::SetFlagA"); }
+void ProfilePrompt::SetFlagB() { Record("ProfilePrompt::SetFlagB"); }
+void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
+  Record("ProfilePrompt::Open", routine, draw, flag);
+}
 
-void GameFlow::Init() {}
-void GameFlow::Step() {}
-bool GameFlow::IsInGame() { return false; }
 void WorldUpdate(vos::PPCContext& ctx) { StepEntityLists(ctx); }
+VOS_GUEST_GLOBAL(be<float>, g_arena_extent);
+VOS_GUEST_GLOBAL(be<float>, g_arena_bounds);
+void WorldReset(vos::PPCContext& ctx) {
+  Record("WorldReset");
+  EntityManager::ClearAll(ctx);
+  *g_arena_extent = kArenaExtent;
+  *g_arena_bounds = kArenaBounds;
+}
+namespace {
+void InitArenaExtents() {
+  *g_arena_extent = kArenaExtent;
+  *g_arena_bounds = kArenaBounds;
+}
+}  // namespace
+VOS_GUEST_FUNCTION(InitArenaExtents);
+VOS_STATIC_INITIALIZER("03.core.world.arena", InitArenaExtents);
+void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
+  Record("AwardAchievement", index, mask, options);
+}
 
 void RenderTrailPass() {}
 
@@ -82,17 +169,37 @@ void GiveExtraBomb() {}
 void ForceGameEnd() {}
 void DebugShieldEarliestPlayer() {}
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
-void AwardKill(const EntityMessage*, WorldObject*) { PlaceholderCallLog().push_back("AwardKill"); }
+void AwardKill(const EntityMessage* message, WorldObject* victim) {
+  Record("AwardKill", vos::HostToGuest(message), vos::HostToGuest(victim));
+}
 void EnemyType15::DrawAll() {}
 void DrawPlayerLabels() {}
-void DrawEdgeRunCells() {}
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
 void EntityKind25::Construct(WorldObject* self, const be<float>* position) {
   WorldObject::Construct(self, position, kKindDeathMarker);
   EntityManager::Kill(self);
 }
-void DropCollectibles(const EntityMessage*, WorldObject*) { PlaceholderCallLog().push_back("DropCollectibles"); }
+void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
+  Record("DropCollectibles", vos::HostToGuest(message), vos::HostToGuest(victim));
+}
+VOS_GUEST_GLOBAL(be<int32_t>, g_ship_round_counter);
+VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
+uint8_t ScriptedMode::IsPhase5Or6() {
+  int32_t phase = *g_scripted_phase;
+  return phase == 5 || phase == 6 ? 1 : 0;
+}
+void DrawEdgeRunCells() {}
 
+void SplashScreen::Open() { Record("SplashScreen::Open"); }
+void HudScreen::Open() { Record("HudScreen::Open"); }
+void HudScreen::Draw() {}
+void PauseMenu::Open(uint32_t argument) { Record("PauseMenu::Open", argument); }
+void StartMenu::Open(uint32_t argument) { Record("StartMenu::Open", argument); }
+void ReturnToModeSelect(MenuInput* input, MenuItemRef* item) {
+  Record("ReturnToModeSelect", int32_t(input->pad), int32_t(item->index), int32_t(item->id));
+}
+void ReturnToStartNotice() { Record("ReturnToStartNotice"); }
+VOS_GUEST_GLOBAL(LobbyState, g_lobby_state);
 void DrawUiLayer(vos::PPCContext& ctx) {}
 VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
 namespace {
@@ -106,7 +213,6 @@ void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale
 
 void StartSound() {}
 void TickSound() {}
-void PlaySoundCue(int32_t cue) { PlaceholderCallLog().push_back(fmt::format("PlaySoundCue {}", cue)); }
 
 VOS_GUEST_GLOBAL(be<uint32_t>, g_render_scratch);
 void SoundObjectManager::Construct(vos::PPCContext& ctx, SoundObjectManager* self) {
@@ -185,6 +291,8 @@ void SoundOutput::Signal(vos::PPCContext& ctx, SoundOutput* self) {}
 void SoundOutput::SetAuxReverb(vos::PPCContext& ctx, SoundOutput* self, uint32_t settings, uint32_t index) {}
 void SoundOutput::SetSubmixFloat(vos::PPCContext& ctx, SoundOutput* self, float value) {}
 void SoundOutput::SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_t value) {}
+void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
+void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
 VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
 VOS_GUEST_FUNCTION(InitGraphics);
@@ -200,9 +308,37 @@ VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
 VOS_GUEST_FUNCTION(OnlineServices::PumpNotifications);
 VOS_GUEST_FUNCTION(TaskWorker::PumpCompletions);
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
-VOS_GUEST_FUNCTION(GameFlow::Init);
-VOS_GUEST_FUNCTION(GameFlow::Step);
+VOS_GUEST_FUNCTION(OnlineServices::IsGameUserOnline);
+VOS_GUEST_FUNCTION(OnlineServices::IsSystemUiOpen);
+VOS_GUEST_FUNCTION(OnlineServices::GetPlayerRecord);
+VOS_GUEST_FUNCTION(LeaderboardScreen::Open);
+VOS_GUEST_FUNCTION(PlayerSlots::Get);
+VOS_GUEST_FUNCTION(PlayerSlots::IsModeUnlocked);
+VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileWrite);
+VOS_GUEST_FUNCTION(ModeMapA);
+VOS_GUEST_FUNCTION(ModeMapAInverse);
+VOS_GUEST_FUNCTION(ModeIndexToBit);
+VOS_GUEST_FUNCTION(SessionStartTask::Post);
+VOS_GUEST_FUNCTION(SessionWriteStatsTask::Post);
+VOS_GUEST_FUNCTION(SessionEndTask::Post);
+VOS_GUEST_FUNCTION(AchievementTask::Post);
+VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
+VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
+VOS_GUEST_FUNCTION(ProfilePrompt::Open);
+VOS_GUEST_FUNCTION(MenuSystem::Update);
 VOS_GUEST_FUNCTION(WorldUpdate);
+VOS_GUEST_FUNCTION(WorldReset);
+VOS_GUEST_FUNCTION(AwardAchievement);
+VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
+VOS_GUEST_FUNCTION(SplashScreen::Open);
+VOS_GUEST_FUNCTION(HudScreen::Open);
+VOS_GUEST_FUNCTION(HudScreen::Draw);
+VOS_GUEST_FUNCTION(PauseMenu::Open);
+VOS_GUEST_FUNCTION(StartMenu::Open);
+VOS_GUEST_FUNCTION(ReturnToModeSelect);
+VOS_GUEST_FUNCTION(ReturnToStartNotice);
+VOS_GUEST_FUNCTION(PlaySoundCue);
+VOS_GUEST_FUNCTION(PlayModeMusic);
 VOS_GUEST_FUNCTION(RenderTrailPass);
 VOS_GUEST_FUNCTION(Starfield::Draw);
 VOS_GUEST_FUNCTION(EffectPool::Draw);
@@ -210,7 +346,6 @@ VOS_GUEST_FUNCTION(BackgroundGrid::DrawPass);
 VOS_GUEST_FUNCTION(BackgroundGrid::DrawSecondPass);
 VOS_GUEST_FUNCTION(DrawColourCycledShape);
 VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
-VOS_GUEST_FUNCTION(GameFlow::IsInGame);
 VOS_GUEST_FUNCTION(Entity::Draw);
 VOS_GUEST_FUNCTION(Entity::DrawDefault);
 VOS_GUEST_FUNCTION(FindNearestPlayer);
@@ -232,7 +367,6 @@ VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(DrawStringCentred);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
-VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(SoundObjectManager::Construct);
 VOS_GUEST_FUNCTION(SoundObjectManager::Destruct);
 VOS_GUEST_FUNCTION(SoundObjectManager::InitRenderState);

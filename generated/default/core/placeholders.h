@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "core/game_flow.h"
 #include "draw/glow_lines.h"
 #include "entities/entity.h"
 #include "foundation/matrix.h"
@@ -26,14 +26,27 @@ namespace ozu {
 
 using vos::be;
 
-// The placeholders that stand for an outcome of play (a score, drops, a cue, an effect burst) note each call here,
-// in order ("PlaySoundCue 2", ...), so tests can see the calls until the real subsystems exist.
-std::vector<std::string>& PlaceholderCallLog();
+// What the recording entries below were asked to do, oldest first (the last kPlaceholderCallLimit calls): the
+// name of the entry and its first three arguments (0 when it takes fewer).
+struct PlaceholderCall {
+  const char* name;
+  int64_t a;
+  int64_t b;
+  int64_t c;
+};
+constexpr size_t kPlaceholderCallLimit = 256;
+std::vector<PlaceholderCall> PlaceholderCalls();
+void ClearPlaceholderCalls();
 
-// ---- Localized text (12) ----
+// ---- Localized text and menus (12) ----
 struct StringTable {
   static void SelectLanguage();
 };
+// Records the call and keeps a copy of the input it was given (LastMenuInput).
+struct MenuSystem {
+  static void Update(MenuInput* input);
+};
+MenuInput LastMenuInput();
 
 // ---- Graphics start-up (4): the video mode and the built-in shaders only, no textures yet ----
 void InitGraphics(vos::PPCContext& ctx);
@@ -47,7 +60,8 @@ struct Starfield {
 void CreateParticleSystem();
 struct EffectPool {
   static void Create();
-  // Records of the model's lines moved by the matrix, placed at the point with the velocity; none yet.
+  // Records of the model's lines moved by the matrix, placed at the point with the velocity: none yet. Recorded
+  // with the model; the rest is kept (LastEffectSpawn).
   static void Spawn(const Matrix* matrix, uint32_t model, float scale, const be<float>* point,
                     const be<float>* velocity, const be<float>* colour);
   // Writes the effect records' lines into batches 11/12 and their glow sprites into batch 8.
@@ -73,6 +87,12 @@ extern vos::GuestGlobal<ParticleBufferTable> g_particle_line_buffers;
 extern vos::GuestGlobal<ParticleCountTable> g_particle_quad_counts;
 extern vos::GuestGlobal<be<uint32_t>> g_frame_buffer_index;
 void UpdateViewFromPad();
+struct EffectSpawn {
+  float point[2];
+  float velocity[2];
+  float colour[4];
+};
+EffectSpawn LastEffectSpawn();
 // The arena test: never reports a crossing until the arena bounds exist.
 struct ArenaBounds {
   static uint8_t Constrain(be<float>* position, be<float>* correction, float radius);
@@ -84,26 +104,91 @@ extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width;
 extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width_layer_b;
 
 // ---- Online services (14) ----
+struct OnlinePlayerRecord;
 struct OnlineServices {
-  static void Init();
+  static void Init();  // gives the four users their default names
   static void StartWorkers();
   static void PumpNotifications();
+  static uint8_t IsGameUserOnline();
+  static uint8_t IsSystemUiOpen();
+  static OnlinePlayerRecord* GetPlayerRecord(int32_t user);  // record 0 for users outside 0..3
 };
 struct TaskWorker {
   static void PumpCompletions();
 };
 struct LeaderboardScreen {
   static void ProcessRefresh();
+  static void Open(uint32_t a, uint32_t b);  // recorded
+};
+// A user's online record: the name text and the achievements the profile holds.
+struct OnlinePlayerRecord {
+  /* 0x00 */ uint8_t head[12];
+  /* 0x0C */ char name[32];
+  /* 0x2C */ be<uint32_t> achievements;
+  /* 0x30 */ uint8_t tail[56];
+};
+static_assert(offsetof(OnlinePlayerRecord, name) == 12);
+static_assert(offsetof(OnlinePlayerRecord, achievements) == 44);
+static_assert(sizeof(OnlinePlayerRecord) == 104);
+// A user's saved progress: unlocked modes, progress per board and score badges.
+struct PlayerSlot {
+  /* 0x00 */ uint8_t head[16];
+  /* 0x10 */ be<uint32_t> unlock_mask;
+  /* 0x14 */ be<int32_t> progress[6];
+  /* 0x2C */ be<uint32_t> badges;
+};
+static_assert(offsetof(PlayerSlot, unlock_mask) == 16);
+static_assert(offsetof(PlayerSlot, progress) == 20);
+static_assert(offsetof(PlayerSlot, badges) == 44);
+static_assert(sizeof(PlayerSlot) == 48);
+using OnlinePlayerRecordTable = std::array<OnlinePlayerRecord, 4>;
+using PlayerSlotTable = std::array<PlayerSlot, 4>;
+extern vos::GuestGlobal<OnlinePlayerRecordTable> g_online_player_records;
+extern vos::GuestGlobal<PlayerSlotTable> g_player_slots;
+// The answers of IsGameUserOnline and IsSystemUiOpen.
+extern vos::GuestGlobal<uint8_t> g_game_user_online;
+extern vos::GuestGlobal<uint8_t> g_system_ui_open;
+struct PlayerSlots {
+  static PlayerSlot* Get(int32_t user);  // index clamped to 0..3
+  static uint8_t IsModeUnlocked(int32_t mode);  // of the menu user's slot
+  static void RequestProfileWrite(int32_t user);  // recorded
+};
+int32_t ModeMapA(int32_t mode);
+int32_t ModeMapAInverse(int32_t board);
+uint32_t ModeIndexToBit(int32_t index);
+// The online tasks, recorded.
+struct SessionStartTask {
+  static void Post(int32_t user, uint8_t online);
+};
+struct SessionWriteStatsTask {
+  static void Post(int32_t user, int64_t score);
+};
+struct SessionEndTask {
+  static void Post(int32_t user);
+};
+struct AchievementTask {
+  static void Post(int32_t user, uint32_t bits);
+};
+struct ProfilePrompt {
+  static void SetFlagA();
+  static void SetFlagB();
+  static void Open(uint32_t routine, uint32_t draw, uint8_t flag);
 };
 
-// ---- Game flow and world update (3) ----
-struct GameFlow {
-  static void Init();
-  static void Step();
-  static bool IsInGame();
-};
+// ---- World update, world reset and kill scoring (3) ----
 // For now only the entity lists' step (StepEntityLists): the flush and the ticks.
 void WorldUpdate(vos::PPCContext& ctx);
+// Recorded; empties the world (EntityManager::ClearAll) and sets the arena extents.
+void WorldReset(vos::PPCContext& ctx);
+// The arena's half extents, held from load so that the split-arena presets of a first round see them.
+extern vos::GuestGlobal<be<float>> g_arena_extent;
+extern vos::GuestGlobal<be<float>> g_arena_bounds;
+constexpr float kArenaExtent = 640.0f;
+constexpr float kArenaBounds = 360.0f;
+// Recorded.
+void AwardAchievement(int32_t index, uint32_t mask, uint32_t options);
+// The value the scoring gives a bonus timer; the lobby start uses it too.
+constexpr float kBonusTimerValue = 5.0f;
 
 // ---- Frame renderer (6): the grid-warped trail pass waits for the background grid ----
 void RenderTrailPass();
@@ -133,8 +218,7 @@ void GiveExtraLife();
 void GiveExtraBomb();
 void ForceGameEnd();
 void DebugShieldEarliestPlayer();
-
-// ---- Game object (3): a user's PlayerRecord arena fields; null until the game object exists ----
+// A user's PlayerRecord arena fields (game object, 3); null until the ships' records are read there.
 struct PlayerArenaSettings {
   /* 0x0 */ uint8_t mode;  // non-zero: the second arena test with the two parameters
   /* 0x1 */ uint8_t pad[3];
@@ -143,25 +227,80 @@ struct PlayerArenaSettings {
 };
 static_assert(sizeof(PlayerArenaSettings) == 12);
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t user);
-// Scores the victim for the message's player; awards nothing yet.
+// Scores the victim for the message's player (recorded with both addresses).
 void AwardKill(const EntityMessage* message, WorldObject* victim);
+// The player-ship statics' round counter (compared with 25 by the mode-4 award).
+extern vos::GuestGlobal<be<int32_t>> g_ship_round_counter;
 
-// ---- Enemy classes (9) ----
+// ---- Spawner and scripted mode (8) ----
+// The scripted mode's phase word; IsPhase5Or6 reads it.
+extern vos::GuestGlobal<be<int32_t>> g_scripted_phase;
+struct ScriptedMode {
+  static uint8_t IsPhase5Or6();
+};
 struct EnemyType15 {
   static void DrawAll();
 };
 void DrawPlayerLabels();
 void DrawEdgeRunCells();
-// Only player ships and bullets move while it is set.
+// Only player ships and bullets move while it is set (enemy classes, 9).
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 // The death marker (kind 25, list 12): here a plain world object that is killed at once, so the next flush frees
 // its memory.
 struct EntityKind25 {
   static void Construct(WorldObject* self, const be<float>* position);
 };
+// Recorded with both addresses.
 void DropCollectibles(const EntityMessage* message, WorldObject* victim);
 
 // ---- Front-end screens (13) ----
+// Every opening below is recorded.
+struct SplashScreen {
+  static void Open();
+};
+struct HudScreen {
+  static void Open();
+  static void Draw();  // the in-game display's draw routine
+};
+struct PauseMenu {
+  static void Open(uint32_t argument);
+};
+struct StartMenu {
+  static void Open(uint32_t argument);
+};
+// The item record a menu hands to an item handler.
+struct MenuItemRef {
+  /* 0x0 */ be<int32_t> index;
+  /* 0x4 */ be<int32_t> id;
+};
+static_assert(sizeof(MenuItemRef) == 8);
+void ReturnToModeSelect(MenuInput* input, MenuItemRef* item);
+void ReturnToStartNotice();
+// One lobby user's record.
+struct LobbyTallyRecord {
+  /* 0x00 */ uint8_t joined;
+  /* 0x01 */ uint8_t pad_01[3];
+  /* 0x04 */ be<int32_t> group;  // 0..3
+  /* 0x08 */ be<int32_t> role;   // 1 and 2 share a ship
+  /* 0x0C */ uint8_t screen_0c[8];
+  /* 0x14 */ be<int32_t> total_points;
+  /* 0x18 */ be<int32_t> last_placing;
+  /* 0x1C */ be<int32_t> last_points;
+  /* 0x20 */ uint8_t screen_20[8];
+};
+static_assert(offsetof(LobbyTallyRecord, group) == 4);
+static_assert(offsetof(LobbyTallyRecord, role) == 8);
+static_assert(offsetof(LobbyTallyRecord, total_points) == 20);
+static_assert(offsetof(LobbyTallyRecord, last_placing) == 24);
+static_assert(offsetof(LobbyTallyRecord, last_points) == 28);
+static_assert(sizeof(LobbyTallyRecord) == 40);
+struct LobbyState {
+  /* 0x00 */ LobbyTallyRecord users[4];
+  /* 0xA0 */ be<int32_t> mode_choice;  // 0..5 in the lobby's order
+};
+static_assert(offsetof(LobbyState, mode_choice) == 160);
+static_assert(sizeof(LobbyState) == 164);
+extern vos::GuestGlobal<LobbyState> g_lobby_state;
 // The menus and the scripted mode's overlay into batches 3 to 7.
 void DrawUiLayer(vos::PPCContext& ctx);
 // Both bloom terms of the composite are scaled by it; the opening screen sets 1.0.
@@ -175,7 +314,9 @@ void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale
 // ---- Sound layer (15) ----
 void StartSound();
 void TickSound();
-void PlaySoundCue(int32_t cue);
+// Both recorded.
+void PlaySoundCue(uint32_t cue);
+void PlayModeMusic(uint32_t argument);
 
 // ---- Sound object manager and value commands (16): the record, and the scratch block of InitRenderState ----
 struct SoundObjectManager {
