@@ -5,6 +5,8 @@
 #include "core/placeholders.h"
 #include "draw/frame.h"
 #include "entities/spatial_cells.h"
+#include "effects/particle_system.h"
+#include "draw/graphics_startup.h"
 #include "foundation/random.h"
 #include "foundation/registered_variable.h"
 #include "render/camera.h"

@@ -6,11 +6,16 @@
 #include <deque>
 #include <mutex>
 
+#include "draw/graphics_startup.h"
+#include "draw/screen_queues.h"
 #include "draw/video_mode.h"
+#include "effects/arena_bounds.h"
+#include "effects/colour_cycle.h"
+#include "effects/particle_system.h"
 #include "entities/entity_lists.h"
+#include "shaders/shader_programs.h"
 #include "sound/common/diagnostics.h"
 #include "sound/core/sound_memory.h"
-#include "shaders/shader_programs.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 
@@ -51,15 +56,10 @@ EffectSpawn g_last_effect_spawn{};
 }  // namespace
 EffectSpawn LastEffectSpawn() { return g_last_effect_spawn; }
 
-void InitGraphics(vos::PPCContext& ctx) {
-  SetupVideoMode(ctx);
-  BuildBuiltinShaders(ctx);
-}
-
 void Starfield::FillTables() {}
 void Starfield::Create() {}
+void Starfield::Update() {}
 void Starfield::Draw() {}
-void CreateParticleSystem() {}
 void EffectPool::Create() {}
 void EffectPool::Draw() {}
 void EffectPool::Spawn(const Matrix*, uint32_t model, float, const be<float>* point, const be<float>* velocity,
@@ -67,18 +67,17 @@ void EffectPool::Spawn(const Matrix*, uint32_t model, float, const be<float>* po
   g_last_effect_spawn = {{point[0], point[1]}, {velocity[0], velocity[1]}, {colour[0], colour[1], colour[2], colour[3]}};
   Record("EffectPool::Spawn", model);
 }
+void UpdateEffectPool() {}
 void BackgroundGrid::Create() {}
 void BackgroundGrid::Reset() {}
 void BackgroundGrid::DrawPass(uint8_t in_game, uint32_t texture) {}
 void BackgroundGrid::DrawSecondPass(uint32_t texture) {}
-void DrawColourCycledShape() {}
+void BackgroundGrid::BeginFrame() {}
+void BackgroundGrid::EndFrame() {}
+void BackgroundGrid::WorkerUpdate() {}
 void PopupTexts::DrawHistory() {}
-VOS_GUEST_GLOBAL(ParticleBufferTable, g_particle_line_buffers);
-VOS_GUEST_GLOBAL(ParticleCountTable, g_particle_quad_counts);
-VOS_GUEST_GLOBAL(be<uint32_t>, g_frame_buffer_index);
+void PopupTexts::AdvanceRing() {}
 void UpdateViewFromPad() {}
-uint8_t ArenaBounds::Constrain(be<float>*, be<float>*, float) { return 0; }
-uint8_t ArenaBounds::ConstrainVariant(be<float>*, be<float>*, float, const be<float>*, const be<float>*) { return 0; }
 OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width", g_glow_line_width, "GlowLineWidth", 1.0f, 0.0f, 8.0f);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width_b", g_glow_line_width_layer_b, "GlowLineWidthB", 1.0f, 0.0f,
                          8.0f);
@@ -131,23 +130,20 @@ void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
   Record("ProfilePrompt::Open", routine, draw, flag);
 }
 
-void WorldUpdate(vos::PPCContext& ctx) { StepEntityLists(ctx); }
-VOS_GUEST_GLOBAL(be<float>, g_arena_extent);
-VOS_GUEST_GLOBAL(be<float>, g_arena_bounds);
+// Only the effects frame until the world update is written.
+void WorldUpdate(vos::PPCContext& ctx) {
+  StepEntityLists(ctx);
+  AdvanceColourPhase();
+  BackgroundGrid::BeginFrame();
+  StartWorkerFrame();
+  BackgroundGrid::EndFrame();
+}
 void WorldReset(vos::PPCContext& ctx) {
   Record("WorldReset");
   EntityManager::ClearAll(ctx);
   *g_arena_extent = kArenaExtent;
   *g_arena_bounds = kArenaBounds;
 }
-namespace {
-void InitArenaExtents() {
-  *g_arena_extent = kArenaExtent;
-  *g_arena_bounds = kArenaBounds;
-}
-}  // namespace
-VOS_GUEST_FUNCTION(InitArenaExtents);
-VOS_STATIC_INITIALIZER("03.core.world.arena", InitArenaExtents);
 void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
   Record("AwardAchievement", index, mask, options);
 }
@@ -172,8 +168,6 @@ PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
 void AwardKill(const EntityMessage* message, WorldObject* victim) {
   Record("AwardKill", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
-void EnemyType15::DrawAll() {}
-void DrawPlayerLabels() {}
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
 void EntityKind25::Construct(WorldObject* self, const be<float>* position) {
   WorldObject::Construct(self, position, kKindDeathMarker);
@@ -182,6 +176,8 @@ void EntityKind25::Construct(WorldObject* self, const be<float>* position) {
 void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
   Record("DropCollectibles", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
+void EnemyType15::DrawAll() {}
+void DrawPlayerLabels() {}
 VOS_GUEST_GLOBAL(be<int32_t>, g_ship_round_counter);
 VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
 uint8_t ScriptedMode::IsPhase5Or6() {
@@ -200,7 +196,12 @@ void ReturnToModeSelect(MenuInput* input, MenuItemRef* item) {
 }
 void ReturnToStartNotice() { Record("ReturnToStartNotice"); }
 VOS_GUEST_GLOBAL(LobbyState, g_lobby_state);
-void DrawUiLayer(vos::PPCContext& ctx) {}
+void DrawUiLayer(vos::PPCContext& ctx) {
+  uint32_t splash = g_image_textures->splashImage;
+  if (!splash) return;
+  static const ColourRecord kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+  ScreenItemQueue::Add(0.0f, 0.0f, 640.0f, 360.0f, &kWhite, splash);
+}
 VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
 namespace {
 void InitBloomLevel() { *g_bloom_level = 1.0f; }
@@ -295,10 +296,8 @@ void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
 VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
-VOS_GUEST_FUNCTION(InitGraphics);
 VOS_GUEST_FUNCTION(Starfield::FillTables);
 VOS_GUEST_FUNCTION(Starfield::Create);
-VOS_GUEST_FUNCTION(CreateParticleSystem);
 VOS_GUEST_FUNCTION(EffectPool::Create);
 VOS_GUEST_FUNCTION(BackgroundGrid::Create);
 VOS_GUEST_FUNCTION(BackgroundGrid::Reset);
@@ -344,7 +343,12 @@ VOS_GUEST_FUNCTION(Starfield::Draw);
 VOS_GUEST_FUNCTION(EffectPool::Draw);
 VOS_GUEST_FUNCTION(BackgroundGrid::DrawPass);
 VOS_GUEST_FUNCTION(BackgroundGrid::DrawSecondPass);
-VOS_GUEST_FUNCTION(DrawColourCycledShape);
+VOS_GUEST_FUNCTION(Starfield::Update);
+VOS_GUEST_FUNCTION(UpdateEffectPool);
+VOS_GUEST_FUNCTION(BackgroundGrid::BeginFrame);
+VOS_GUEST_FUNCTION(BackgroundGrid::EndFrame);
+VOS_GUEST_FUNCTION(BackgroundGrid::WorkerUpdate);
+VOS_GUEST_FUNCTION(PopupTexts::AdvanceRing);
 VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
 VOS_GUEST_FUNCTION(Entity::Draw);
 VOS_GUEST_FUNCTION(Entity::DrawDefault);
@@ -358,8 +362,6 @@ VOS_GUEST_FUNCTION(AwardKill);
 VOS_GUEST_FUNCTION(EntityKind25::Construct);
 VOS_GUEST_FUNCTION(DropCollectibles);
 VOS_GUEST_FUNCTION(EffectPool::Spawn);
-VOS_GUEST_FUNCTION(ArenaBounds::Constrain);
-VOS_GUEST_FUNCTION(ArenaBounds::ConstrainVariant);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawPlayerLabels);
 VOS_GUEST_FUNCTION(DrawEdgeRunCells);

@@ -3,6 +3,7 @@
 
 #include "core/placeholders.h"
 #include "draw/video_mode.h"
+#include "effects/arena_bounds.h"
 #include "entities/entity.h"
 #include "entities/entity_constants.h"
 #include "entities/entity_lists.h"
@@ -39,11 +40,11 @@ void Entity::Tick(vos::PPCContext& ctx, WorldObject* object) {
     const PlayerArenaSettings* arena = PlayerRecordArenaSettings(reinterpret_cast<const PlayerShip*>(object)->user);
     if (arena && arena->mode != 0)
       crossed =
-          ArenaBounds::ConstrainVariant(&object->x, correction->data(), object->radius, &arena->a, &arena->b) != 0;
+          ArenaBounds::ConstrainVariant(&object->x, correction->data(), object->radius, &arena->a, &arena->b);
     else
-      crossed = ArenaBounds::Constrain(&object->x, correction->data(), object->radius) != 0;
+      crossed = ArenaBounds::Constrain(&object->x, correction->data(), object->radius);
   } else if ((flags & kFlagKeptInArena) || !(flags & kFlagNotKeptInArena)) {
-    crossed = ArenaBounds::Constrain(&object->x, correction->data(), object->radius) != 0;
+    crossed = ArenaBounds::Constrain(&object->x, correction->data(), object->radius);
   }
   if (crossed) CallOnArenaEdge(ctx, object, correction.guest());
 

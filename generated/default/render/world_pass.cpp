@@ -4,6 +4,7 @@
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
 #include "entities/entity_lists.h"
+#include "effects/colour_cycle.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"
 #include "shaders/graphics_device_handle.h"
