@@ -215,6 +215,10 @@ TEST_F(SoundSystemTest, SearchOrderFailuresAndLongNames) {
   files.opened.clear();
   EXPECT_EQ(Load("interface", "click"), uint32_t(kLoadBadData));
   EXPECT_EQ(files.opened, (std::vector<std::string>{"A/interface.osb"}));
+  // The failed load left its record registered without a reference; unloading it by name releases it.
+  EXPECT_TRUE(Loaded("interface"));
+  EXPECT_EQ(SoundSystemObject::UnloadBankByName(ctx, system, machine.String("interface")), kSystemOk);
+  EXPECT_FALSE(Loaded("interface"));
 
   // Paths cut at 255 characters, file names at 127.
   SoundSystemObject* other = SoundSystemObject::Create(ctx);

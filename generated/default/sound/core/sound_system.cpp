@@ -108,6 +108,11 @@ void ReleaseRecord(vos::PPCContext& ctx, SoundSystemObject* self, SoundBankRecor
   vos::GuestDelete(vos::HostToGuest(record));
   HandleTable::Remove(ctx, &self->banks, index);
 }
+// A record left by a failed load has no reference to drop: it is released rather than counted below 0.
+void DropReference(vos::PPCContext& ctx, SoundSystemObject* self, SoundBankRecord* record) {
+  if (record->ref_count != 0u) record->ref_count = record->ref_count - 1;
+  if (record->ref_count == 0u) ReleaseRecord(ctx, self, record);
+}
 }  // namespace
 
 bool SameName(const char* a, const char* b, size_t limit) {
@@ -314,17 +319,14 @@ uint32_t SoundSystemObject::UnloadBank(vos::PPCContext& ctx, SoundSystemObject* 
     SoundFatalF(ctx, "sound system: cannot unload entry handle 0x%08x", handle);
     return kSystemNotFound;
   }
-  SoundBankRecord* record = Host<SoundBankRecord>(address);
-  record->ref_count = record->ref_count - 1;
-  if (record->ref_count == 0u) ReleaseRecord(ctx, self, record);
+  DropReference(ctx, self, Host<SoundBankRecord>(address));
   return kSystemOk;
 }
 
 uint32_t SoundSystemObject::UnloadBankByName(vos::PPCContext& ctx, SoundSystemObject* self, uint32_t name) {
   SoundBankRecord* record = FindBank(ctx, self, Host<const char>(name), false);
   if (!record) return kSystemNotFound;
-  record->ref_count = record->ref_count - 1;
-  if (record->ref_count == 0u) ReleaseRecord(ctx, self, record);
+  DropReference(ctx, self, record);
   return kSystemOk;
 }
 
@@ -380,6 +382,10 @@ uint32_t SoundSystemObject::FillEntryInfo(vos::PPCContext& ctx, SoundBankEntry* 
   uint32_t kind = entry->header.kind;
   if (kind != kEntryKindPcm16 && kind != kEntryKindAdpcm && kind != kEntryKindHardware8 &&
       kind != kEntryKindHardware9) {
+    SoundCheck(ctx, false);
+    return kSystemFailed;
+  }
+  if (!entry->format) {  // an entry of a bank whose load failed part-way
     SoundCheck(ctx, false);
     return kSystemFailed;
   }

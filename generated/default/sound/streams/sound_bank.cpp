@@ -252,12 +252,16 @@ bool StreamLoader::ReadEntryChunk(vos::PPCContext& ctx, SoundFileObject* file, u
     SoundTraceF(ctx, "sound bank: entry payload of %u bytes expected, %u found", expected, payload);
     return false;
   }
-  // Allocated even when empty, so every entry of a playable kind has a format block.
-  entry->format = BankAllocate(ctx, expected, 1, kBankMemoryOrdinary);
+  // A hardware-decoded entry's format is read up to its 32nd byte whatever its payload holds, so its block is
+  // never shorter than that; the bytes the file does not give stay 0.
+  bool hardware = kind == kEntryKindHardware8 || kind == kEntryKindHardware9;
+  uint32_t block = hardware && expected < kPlainHardwarePayload ? kPlainHardwarePayload : expected;
+  entry->format = BankAllocate(ctx, block, 1, kBankMemoryOrdinary);
   if (!entry->format) {
     SoundTraceF(ctx, "sound bank: no memory for an entry payload");
     return false;
   }
+  std::memset(Host<uint8_t>(entry->format), 0, block);
   if (!Read(ctx, file, entry->format, expected)) return false;
   ++entry_chunks_read;
   return true;
