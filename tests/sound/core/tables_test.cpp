@@ -101,7 +101,7 @@ TEST_F(HandleTableTest, GrowsAndTrimsBy32AndFailsThe1025thAdd) {
   HandleTable::Remove(ctx, t, 32);
   EXPECT_EQ(t->capacity, 32u);  // the all-free tail word is dropped
   EXPECT_EQ(t->free_count, 0u);
-  EXPECT_EQ(HandleTable::Lookup(ctx, t, 0x100 | 0), 0u);  // generation 0 never matches
+  EXPECT_EQ(HandleTable::Lookup(ctx, t, 0), 0u);  // generation 0 never matches
   // Trimmed slots come back from generation 0, so the first handle of slot 32 is generation 1 again.
   EXPECT_EQ(HandleTable::Add(ctx, t, 0x700), (1u << 10) | 32u);
 
