@@ -4,7 +4,7 @@
 #include <cstring>
 #include <numbers>
 
-#include <toml++/toml.hpp>
+#include <toml++/toml.h>
 
 #include "sound/streams/sound_bank.h"
 

@@ -172,6 +172,7 @@ TEST_F(SoundBankTest, DamagedFilesGiveTheirStatus) {
   ASSERT_GE(traces.size(), 2u);
   EXPECT_NE(traces[traces.size() - 2].find("2 entries expected, 0 data chunks read"), std::string::npos);
 
+  Release();
   g_test_warnings.Clear();
   files.files.clear();
   bank = NewBank("missing");

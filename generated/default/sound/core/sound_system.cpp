@@ -455,8 +455,18 @@ uint32_t SoundSystemObject::FillEntryInfo(vos::PPCContext& ctx, SoundBankEntry* 
   return kSystemOk;
 }
 
+VOS_GUEST_FUNCTION(SoundSystemInterface::DeletingDestructor);
+VOS_GUEST_FUNCTION(SoundSystemObject::DeletingDestructor);
 VOS_GUEST_FUNCTION(SoundSystemObject::LoadBank);
+VOS_GUEST_FUNCTION(SoundSystemObject::GetEntryKind);
+VOS_GUEST_FUNCTION(SoundSystemObject::PrepareEntry);
+VOS_GUEST_FUNCTION(SoundSystemObject::UnloadBank);
+VOS_GUEST_FUNCTION(SoundSystemObject::UnloadBankByName);
+VOS_GUEST_FUNCTION(SoundSystemObject::IsBankLoaded);
 VOS_GUEST_FUNCTION(SoundSystemObject::AddSearchPath);
+VOS_GUEST_FUNCTION(SoundSystemObject::GetEntryKindByName);
+VOS_GUEST_FUNCTION(SoundSystemObject::PrepareEntryByName);
+VOS_GUEST_FUNCTION(SoundSystemObject::SetNameResolver);
 VOS_GUEST_FUNCTION(ResolveBankName);
 VOS_GUEST_FUNCTION(FormatBankFileName);
 VOS_GUEST_FUNCTION(SwapBytes32InPlace);

@@ -26,6 +26,7 @@ uint32_t LockedObjectBase::TraceDefault(vos::PPCContext& ctx) {
   return 0;
 }
 
+VOS_GUEST_FUNCTION(LockedObjectBase::DeletingDestructor);
 VOS_GUEST_FUNCTION(LockedObjectBase::TraceDefaultRecord);
 VOS_GUEST_FUNCTION(LockedObjectBase::TraceDefault);
 
