@@ -43,6 +43,11 @@ class XFile final : public XObject {
     }
     return int64_t(n);
   }
+  // Moves the position to `offset` from the start; false when the system refuses.
+  bool Seek(int64_t offset) {
+    std::lock_guard guard(lock_);
+    return offset >= 0 && std::fseek(file_, long(offset), SEEK_SET) == 0;
+  }
   int64_t Size() {
     std::lock_guard guard(lock_);
     long position = std::ftell(file_);
@@ -156,7 +161,18 @@ uint32_t GetFileSizeWrapper(uint32_t handle, be<uint32_t>* high) {
   return uint32_t(size);
 }
 
+uint32_t SetFilePointerWrapper(uint32_t handle, int32_t distance, be<int32_t>* high, uint32_t method) {
+  object_ref<XObject> object = LookupHandle(handle);
+  auto* file = dynamic_cast<XFile*>(object.get());
+  if (!file || method != kFileBegin) return kInvalidSetFilePointer;
+  int64_t offset = high ? int64_t((uint64_t(uint32_t(int32_t(*high))) << 32) | uint32_t(distance)) : int64_t(distance);
+  if (!file->Seek(offset)) return kInvalidSetFilePointer;
+  if (high) *high = int32_t(uint64_t(offset) >> 32);
+  return uint32_t(offset);
+}
+
 VOS_LIBRARY_FUNCTION("CreateFileWrapper", CreateFileWrapper);
+VOS_LIBRARY_FUNCTION("SetFilePointerWrapper", SetFilePointerWrapper);
 VOS_LIBRARY_FUNCTION("ReadFileWrapper", ReadFileWrapper);
 VOS_LIBRARY_FUNCTION("GetFileSizeWrapper", GetFileSizeWrapper);
 

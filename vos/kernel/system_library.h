@@ -55,12 +55,21 @@ uint32_t CreateFileWrapper(const char* name, uint32_t access, uint32_t share, ui
                            uint32_t disposition, uint32_t attributes, uint32_t template_file);
 // 1 on success (also a short read at the end of the file), 0 on failure; the count read goes to `read`.
 uint32_t ReadFileWrapper(uint32_t handle, uint32_t buffer, uint32_t count, be<uint32_t>* read, uint32_t overlapped);
+// Moves the file position (method kFileBegin: from the start; a null `high` takes `distance` as a signed
+// 32-bit offset). Returns the new position's low word, or kInvalidSetFilePointer.
+constexpr uint32_t kFileBegin = 0;
+constexpr uint32_t kInvalidSetFilePointer = 0xFFFFFFFF;
+uint32_t SetFilePointerWrapper(uint32_t handle, int32_t distance, be<int32_t>* high, uint32_t method);
 // The file's size (low word); the high word through `high` when given. 0xFFFFFFFF for a bad handle.
 uint32_t GetFileSizeWrapper(uint32_t handle, be<uint32_t>* high);
 
 // The C runtime's floating-point control word of the calling thread: sets the bits of `mask` from `new_value`
 // and returns the new word. Scalar guest arithmetic keeps its own fixed modes, so only the word changes.
 uint32_t ControlFp(uint32_t new_value, uint32_t mask);
+
+// The console's language setting (1 to 12), falling back on the game region when the setting is missing or out
+// of range: 2 for region 0x101, 7 for the other regions of the 0x1xx group, 1 for every other region.
+int32_t GetSystemLanguage();
 
 // Debug output: the text goes to the log (category "debug"), a line at a time.
 void OutputDebugStringWrapper(const char* text);

@@ -3,10 +3,12 @@
 #include "core/pad_input.h"
 #include "core/placeholders.h"
 #include "draw/frame.h"
+#include "draw/vector_font.h"
 #include "foundation/random.h"
 #include "foundation/registered_variable.h"
 #include "render/camera.h"
 #include "render/render_targets.h"
+#include "ui/string_table.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
@@ -61,8 +63,8 @@ void Startup(vos::PPCContext& ctx) {
   InitGraphics(ctx);
   Note("NamedValueTable::Load");
   NamedValueTable::Load(ctx);
-  Note("Starfield::FillTables");
-  Starfield::FillTables();
+  Note("VectorFont::BuildGlyphTables");
+  VectorFont::BuildGlyphTables();
   Note("CreateParticleSystem");
   CreateParticleSystem();
   Note("EffectPool::Create");

@@ -8,14 +8,20 @@
 
 namespace ozu {
 
-void StringTable::SelectLanguage() {}
+VOS_GUEST_GLOBAL(UiStyle, g_ui_style);
+namespace {
+void InitUiStyle() {
+  for (ColourRecord& c : g_ui_style->colours) c.red = c.green = c.blue = c.alpha = 1.0f;
+}
+}  // namespace
+VOS_GUEST_FUNCTION(InitUiStyle);
+VOS_STATIC_INITIALIZER("12.ui.style", InitUiStyle);
 
 void InitGraphics(vos::PPCContext& ctx) {
   SetupVideoMode(ctx);
   BuildBuiltinShaders(ctx);
 }
 
-void Starfield::FillTables() {}
 void Starfield::Create() {}
 void Starfield::Draw() {}
 void CreateParticleSystem() {}
@@ -80,9 +86,6 @@ void InitBloomLevel() { *g_bloom_level = 1.0f; }
 VOS_GUEST_FUNCTION(InitBloomLevel);
 VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 
-void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale, float height_scale,
-                       const ColourRecord* colour, uint32_t format) {}
-
 void StartSound() {}
 void TickSound() {}
 uint32_t MusicPlayerStatusQuery(be<uint32_t>* status) {
@@ -90,9 +93,7 @@ uint32_t MusicPlayerStatusQuery(be<uint32_t>* status) {
   return 0;
 }
 
-VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
 VOS_GUEST_FUNCTION(InitGraphics);
-VOS_GUEST_FUNCTION(Starfield::FillTables);
 VOS_GUEST_FUNCTION(Starfield::Create);
 VOS_GUEST_FUNCTION(CreateParticleSystem);
 VOS_GUEST_FUNCTION(EffectPool::Create);
@@ -120,7 +121,6 @@ VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawPlayerLabels);
 VOS_GUEST_FUNCTION(DrawEdgeRunCells);
 VOS_GUEST_FUNCTION(DrawUiLayer);
-VOS_GUEST_FUNCTION(DrawStringCentred);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
 VOS_GUEST_FUNCTION(MusicPlayerStatusQuery);

@@ -20,17 +20,20 @@ namespace ozu {
 
 using vos::be;
 
-// ---- Localized text (12) ----
-struct StringTable {
-  static void SelectLanguage();
+// ---- UI toolkit (12): the UI style's palette, white until the colour pass exists ----
+constexpr int kUiColourCount = 26;
+constexpr int kUiAccentColour = 4;  // the glyph colour, also the accent of wrapped text
+struct UiStyle {
+  /* 0x000 */ ColourRecord colours[kUiColourCount];
 };
+static_assert(sizeof(UiStyle) == 416);
+extern vos::GuestGlobal<UiStyle> g_ui_style;
 
 // ---- Graphics start-up (4): the video mode and the built-in shaders only, no textures yet ----
 void InitGraphics(vos::PPCContext& ctx);
 
 // ---- World effects (11) ----
 struct Starfield {
-  static void FillTables();
   static void Create();
   static void Draw();
 };
@@ -145,11 +148,6 @@ void DrawEdgeRunCells();
 void DrawUiLayer(vos::PPCContext& ctx);
 // Both bloom terms of the composite are scaled by it; the opening screen sets 1.0.
 extern vos::GuestGlobal<be<float>> g_bloom_level;
-
-// ---- Vector font (4) ----
-// Formats `format` (no values), centres it on x and strokes it into batches 3 (core) and 4 (glow).
-void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale, float height_scale,
-                       const ColourRecord* colour, uint32_t format);
 
 // ---- Sound layer (15) ----
 void StartSound();
