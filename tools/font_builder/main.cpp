@@ -3,13 +3,14 @@
 //
 //   font_builder --out <glyphs .cpp> <glyphs.txt>
 //
-// Source lines ('#' starts a comment):
+// Source lines:
 //   <code> <width> | x,y x,y ... | x,y ...     a glyph: polylines separated by '|', each point x,y with x in units
 //                                                of the width (0 left, 1 right) and y downwards (0 top of a
 //                                                capital, 1 the base line)
 //   <code> = <base> <mark> ...                  a glyph made of a base glyph's strokes and marks
 //   mark <name> | x,y x,y ...                   strokes of a mark (accent) that glyphs can add
-// <code> is one printable ASCII character, "space", or 0xNN.
+// <code> is one printable ASCII character, "space", or 0xNN ('#' starts a comment line, so that glyph is
+// written 0x23).
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -111,15 +112,16 @@ int main(int argc, char** argv) {
   };
   while (std::getline(in, line)) {
     ++number;
-    if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::stringstream words(line);
     std::string first;
-    if (!(words >> first)) continue;
+    if (!(words >> first) || first[0] == '#') continue;
+    // Polylines start at the first bar after the code.
+    size_t after_code = line.find(first) + first.size();
     std::string error;
     if (first == "mark") {
       std::string name;
       words >> name;
-      size_t bar = line.find('|');
+      size_t bar = line.find('|', after_code);
       std::vector<Stroke> strokes;
       if (name.empty() || bar == std::string::npos || !ParsePolylines(line.substr(bar + 1), &strokes, &error))
         return fail("bad mark: " + error);
@@ -146,7 +148,7 @@ int main(int argc, char** argv) {
     } else {
       std::stringstream ws(second);
       if (!(ws >> g.width) || !ws.eof() || !(g.width > 0.0f)) return fail("a glyph needs a positive width");
-      size_t bar = line.find('|');
+      size_t bar = line.find('|', after_code);
       if (bar != std::string::npos && !ParsePolylines(line.substr(bar + 1), &g.strokes, &error)) return fail(error);
     }
     if (g.strokes.size() > size_t(kMaxStrokes)) return fail("more than 21 strokes");
