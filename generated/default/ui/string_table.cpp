@@ -76,7 +76,6 @@ void StringTable::SelectLanguage() {
     variable->base.flags = uint32_t(variable->base.flags) | kVariableChangedFlag;
     *g_variable_registry_changed = 1;
   }
-  vos::logging::Core()->info("Language {} (setting {})", language, setting);
   Load();
 }
 
@@ -96,7 +95,9 @@ void StringTable::Load() {
   vos::crt::FormatToBufferS(name, kTextFileNameSize, vos::crt::kTruncate, kTextFileNameFormat.host(), name_args);
   TextFileReader reader;
   TextFileReader::Init(&reader);
-  if (TextFileReader::Open(&reader, name, file.section)) {
+  int32_t translated = 0;
+  bool opened = TextFileReader::Open(&reader, name, file.section);
+  if (opened) {
     for (const StringKeyEntry* e = Keys(); e->id != 0; ++e) {
       if (!InRange(e->id)) continue;
       uint32_t key_id = TextFileReader::FindKey(&reader, vos::GuestToHost<const char>(e->key));
@@ -106,7 +107,11 @@ void StringTable::Load() {
       vos::crt::ValueArgs args{text};
       vos::crt::FormatToBufferS(slots[size_t(int32_t(e->id))].text, kStringSlotTextSize, vos::crt::kTruncate,
                                 kWideTextFormat.host(), args);
+      ++translated;
     }
+    vos::logging::Core()->info("Texts: {} from {}, {} strings", file.section, name, translated);
+  } else {
+    vos::logging::Core()->warn("Texts: {} not loaded from {}; the key names stand in", file.section, name);
   }
   TextFileReader::Release(&reader);
 }
