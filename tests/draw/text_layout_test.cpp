@@ -81,6 +81,29 @@ TEST_F(TextLayoutTest, StringsFormatTheirArgumentsAndCutLongTextsInsideTheBuffer
   EXPECT_NEAR(Midpoints()[0][1], 54.0f, 1e-4f);
 }
 
+TEST_F(TextLayoutTest, VariadicMembersTakeTheirArgumentsAfterTheFormatThroughTheRegisterCall) {
+  uint32_t colour = vos::HostToGuest(Colour(1, 1, 1, 1));
+  uint32_t format = machine.String("%s"), text = machine.String("AAA");
+  vos::CallGuest(ctx, vos::GuestAddressOf<&DrawString>(), 0.0f, 0.0f, 1.0f, 1.0f, colour, format, text);
+  EXPECT_EQ(Midpoints().size(), 3u);
+  EmptyOverlay();
+  vos::CallGuest(ctx, vos::GuestAddressOf<&DrawStringFitCentred>(), 0.0f, 0.0f, 1.0f, 1.0f, 100.0f, colour, format,
+                 text);
+  EXPECT_EQ(Midpoints().size(), 3u);
+  EmptyOverlay();
+  // Ten fixed arguments: the value comes from the caller's stack.
+  float h = vos::CallGuest<float>(ctx, vos::GuestAddressOf<&DrawWrappedText>(), 0.0f, 0.0f, 1.0f, 2.0f, 0.5f,
+                                  int32_t(0), int32_t(0), 100.0f, colour, format, text);
+  EXPECT_FLOAT_EQ(h, 2.0f);
+  EXPECT_EQ(Midpoints().size(), 3u);
+  auto* block = machine.New<TextBlock>();
+  TextBlock::Reset(block);
+  uint32_t line = vos::CallGuest<uint32_t>(ctx, vos::GuestAddressOf<&TextBlock::AddFormattedLine>(),
+                                           vos::HostToGuest(block), colour, format, text);
+  EXPECT_EQ(line, vos::HostToGuest(&block->lines[0]));
+  EXPECT_STREQ(block->text_pool, "AAA");
+}
+
 TEST_F(TextLayoutTest, WrappedParagraphHeightAndVerticalAlignment) {
   const float sy = 10.0f, gap = 2.0f;
   struct Case {
