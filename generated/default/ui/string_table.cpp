@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "foundation/debug_print.h"
 #include "ui/text_file_reader.h"
 #include "vos/crt/printf.h"
 #include "vos/crt/startup.h"
