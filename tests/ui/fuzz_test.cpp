@@ -74,8 +74,9 @@ TEST_F(TextFuzzTest, DamagedFilesAreRefusedOrReadOnlyInsideTheirChunks) {
     for (const text::StringKey& k : source.strings) {
       uint32_t id = TextFileReader::FindKey(reader, k.key.c_str());
       uint32_t text = TextFileReader::GetText(reader, id);
-      if (text != TextFileReader::GetText(reader, 0xFFFFFFF0u))  // not the fallback
+      if (text != TextFileReader::GetText(reader, 0xFFFFFFF0u)) {  // not the fallback
         ASSERT_TRUE(EndsInside(text, chunk, size)) << "round " << round;
+      }
     }
     TextFileReader::Release(reader);
   }
