@@ -40,6 +40,8 @@ std::string CheckIndex(uint32_t chunk, uint32_t size) {
   const uint8_t* bytes = GuestToHost<uint8_t>(chunk);
   if (size < sizeof(TextIndexHeader)) return "index chunk too short";
   const auto* header = GuestToHost<TextIndexHeader>(chunk);
+  // Every record of the file starts on a word boundary, and every text on an even byte.
+  if ((header->section_table_offset | header->key_block_offset) & 3) return "misaligned index record";
   if (!Inside(header->section_table_offset, uint64_t(header->section_count) * sizeof(TextSectionEntry), size))
     return "section table outside the index";
   for (uint32_t i = 0; i < header->section_count; ++i) {
@@ -50,6 +52,7 @@ std::string CheckIndex(uint32_t chunk, uint32_t size) {
   uint32_t key_block = header->key_block_offset;
   if (!Inside(key_block, sizeof(TextBlockHeader), size)) return "key block outside the index";
   const auto* keys = GuestToHost<TextBlockHeader>(chunk + key_block);
+  if (keys->entries_offset & 3) return "misaligned key entries";
   if (keys->count <= 0) return {};
   uint32_t rest = size - key_block;
   if (!Inside(keys->entries_offset, uint64_t(int32_t(keys->count)) * sizeof(TextKeyEntry), rest))
@@ -64,12 +67,14 @@ std::string CheckSection(uint32_t chunk, uint32_t size) {
   const uint8_t* bytes = GuestToHost<uint8_t>(chunk);
   if (size < sizeof(TextBlockHeader)) return "section chunk too short";
   const auto* header = GuestToHost<TextBlockHeader>(chunk);
+  if (header->entries_offset & 3) return "misaligned text entries";
   if (header->count <= 0) return {};
   if (!Inside(header->entries_offset, uint64_t(int32_t(header->count)) * sizeof(TextEntry), size))
     return "text entries outside the section";
   const auto* entries = GuestToHost<TextEntry>(chunk + header->entries_offset);
   for (int32_t i = 0; i < header->count; ++i)
-    if (!TextInside(bytes, size, entries[i].text_offset)) return "text outside the section";
+    if ((entries[i].text_offset & 1) || !TextInside(bytes, size, entries[i].text_offset))
+      return "text outside the section";
   return {};
 }
 
