@@ -40,9 +40,9 @@ TEST(LanguageRunTest, TheLanguageSettingChoosesTheSectionOfTheTextFile) {
     const char* loaded;
   } cases[] = {
       {"", "Texts: English from game:\\strings.str, 176 strings"},
-      {"--system_language=3", "Texts: German from game:\\strings.str, 176 strings"},
-      {"--system_language=4", "Texts: French from game:\\strings.str, 176 strings"},
-      {"--system_language=9", "Texts: English from game:\\strings.str, 176 strings"},
+      {"--console_language=3", "Texts: German from game:\\strings.str, 176 strings"},
+      {"--console_language=4", "Texts: French from game:\\strings.str, 176 strings"},
+      {"--console_language=9", "Texts: English from game:\\strings.str, 176 strings"},
   };
   for (const Case& c : cases) {
     RunResult run = RunProgram(game, c.flag);
@@ -56,7 +56,7 @@ TEST(LanguageRunTest, ADamagedTextFileIsRefusedByNameAndTheGameRunsOn) {
   fs::remove_all(game);
   fs::copy(fs::path(OZU_BINARY_DIR) / "game", game, fs::copy_options::recursive);
   fs::resize_file(game / "strings.str", 100);  // the index chunk is gone
-  RunResult run = RunProgram(game, "--system_language=3");
+  RunResult run = RunProgram(game, "--console_language=3");
   fs::remove_all(game);
   EXPECT_EQ(run.exit_code, 0) << run.log;
   EXPECT_TRUE(Contains(run.log, "Localized text file game:\\strings.str refused")) << run.log;

@@ -9,7 +9,7 @@
 #include "foundation/registered_variable.h"
 #include "text_fixture.h"
 #include "text_source.h"
-#include "vos/cvar/runtime_flags.h"
+#include "vos/kernel/console_settings.h"
 #include "vos/kernel/system_library.h"
 
 namespace ozu::test {
@@ -18,8 +18,8 @@ namespace {
 class StringTableTest : public TextTest {
  protected:
   void TearDown() override {
-    vos::cvar::FLAGS_system_language = 1;
-    vos::cvar::FLAGS_game_region = 0xFF;
+    vos::cvar::FLAGS_console_language = 1;
+    vos::cvar::FLAGS_console_region = 0xFF;
     TextTest::TearDown();
   }
   // The authored file, as the build writes it.
@@ -32,8 +32,8 @@ class StringTableTest : public TextTest {
   }
   static std::string Slot(int id) { return (*g_string_slots)[size_t(id)].text; }
   void Select(int32_t setting) {
-    vos::cvar::FLAGS_system_language = setting;
-    StringTable::SelectLanguage();
+    vos::cvar::FLAGS_console_language = uint32_t(setting);
+    StringTable::SelectLanguage(ctx);
   }
 };
 
@@ -59,17 +59,17 @@ TEST_F(StringTableTest, TheLanguageSettingChoosesTheTexts) {
       {9, 0xFF, 1, "Play"},   {0, 0xFF, 1, "Play"},    {13, 0xFF, 1, "Play"}, {0, 0x101, 1, "Play"},
   };
   for (const Case& c : cases) {
-    vos::cvar::FLAGS_game_region = c.region;
+    vos::cvar::FLAGS_console_region = c.region;
     Select(c.setting);
     EXPECT_EQ(StringTable::GetLanguage(), c.language) << c.setting;
     EXPECT_EQ(Slot(1), c.play) << c.setting;
     EXPECT_EQ(Slot(0), "") << "slot 0 is never loaded";
   }
-  vos::cvar::FLAGS_game_region = 0x101;
-  vos::cvar::FLAGS_system_language = 0;
-  EXPECT_EQ(vos::kernel::GetSystemLanguage(), 2);
-  vos::cvar::FLAGS_game_region = 0x102;
-  EXPECT_EQ(vos::kernel::GetSystemLanguage(), 7);
+  vos::cvar::FLAGS_console_region = 0x101;
+  vos::cvar::FLAGS_console_language = 0;
+  EXPECT_EQ(vos::kernel::GetSystemLanguage(ctx), 2u);
+  vos::cvar::FLAGS_console_region = 0x102;
+  EXPECT_EQ(vos::kernel::GetSystemLanguage(ctx), 7u);
   // The language variable is only marked changed when the language changes.
   Select(1);
   g_language_variable->base.flags = 0u;

@@ -14,7 +14,3 @@ VOS_DEFINE_uint32(voscrt_heap_size_mb, 256, "Memory", "Size of the title's C run
 VOS_DEFINE_uint32(max_frames, 0, "Testing", "Close the window after this many presented frames (0 = never)");
 VOS_DEFINE_bool(headless, false, "Testing", "Run without a display: offscreen video, dummy audio, message boxes "
                 "logged only");
-VOS_DEFINE_int32(system_language, 1, "Console", "The console's language setting: 1 English, 3 German, 4 French (the "
-                 "title shows English for any other); 0 or a value above 12 falls back on game_region");
-VOS_DEFINE_uint32(game_region, 0xFF, "Console", "The console's game region, consulted when system_language is not "
-                  "1 to 12");

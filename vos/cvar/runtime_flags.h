@@ -15,5 +15,3 @@ VOS_DECLARE_bool(fullscreen);
 VOS_DECLARE_uint32(voscrt_heap_size_mb);
 VOS_DECLARE_uint32(max_frames);
 VOS_DECLARE_bool(headless);
-VOS_DECLARE_int32(system_language);
-VOS_DECLARE_uint32(game_region);

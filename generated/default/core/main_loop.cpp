@@ -1,9 +1,12 @@
 #include "core/main_loop.h"
 
+#include "core/game_flow.h"
 #include "core/pad_input.h"
 #include "core/placeholders.h"
 #include "draw/frame.h"
 #include "draw/vector_font.h"
+#include "effects/particle_system.h"
+#include "draw/graphics_startup.h"
 #include "foundation/random.h"
 #include "foundation/registered_variable.h"
 #include "render/camera.h"
@@ -57,7 +60,7 @@ void Startup(vos::PPCContext& ctx) {
   Note("PadInput::Init");
   PadInput::Init(g_pad_input.get());
   Note("StringTable::SelectLanguage");
-  StringTable::SelectLanguage();
+  StringTable::SelectLanguage(ctx);
   Note("RandomGenerator::Seed");
   RandomGenerator::Seed(g_random.get(), StartupSeed(k::ReadTickCount()));
   Note("InitGraphics");
@@ -132,7 +135,7 @@ void MainLoop(vos::PPCContext& ctx) {
     Note("LeaderboardScreen::ProcessRefresh");
     LeaderboardScreen::ProcessRefresh();
     Note("GameFlow::Step");
-    GameFlow::Step();
+    GameFlow::Step(ctx);
     Note("WorldUpdate");
     WorldUpdate();
     Note("TickSound");

@@ -5,6 +5,7 @@
 #include "ui/text_file_reader.h"
 #include "vos/crt/printf.h"
 #include "vos/crt/startup.h"
+#include "vos/kernel/console_settings.h"
 #include "vos/kernel/system_library.h"
 #include "vos/logging/logging.h"
 #include "vos/ppc/guest_call.h"
@@ -65,8 +66,8 @@ const char* StringTable::Get(int32_t id) {
 
 int32_t StringTable::GetLanguage() { return *g_language; }
 
-void StringTable::SelectLanguage() {
-  int32_t setting = vos::kernel::GetSystemLanguage();
+void StringTable::SelectLanguage(vos::PPCContext& ctx) {
+  int32_t setting = int32_t(vos::kernel::GetSystemLanguage(ctx));
   int32_t language = (setting >= 3 && setting <= 6) ? setting : 1;
   *g_language = language;
   PointerVariable* variable = g_language_variable.get();

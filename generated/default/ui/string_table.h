@@ -10,6 +10,7 @@
 #include "foundation/registered_variable.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"
+#include "vos/ppc/ppc_context.h"
 
 namespace ozu {
 
@@ -65,7 +66,7 @@ struct StringTable {
   static const char* Get(int32_t id);
   static int32_t GetLanguage();
   // Start-up: chooses the language from the console's setting and loads the table.
-  static void SelectLanguage();
+  static void SelectLanguage(vos::PPCContext& ctx);
   static void Load();
   static void Reload();
   // Debug report of the keys whose slots were never looked up.

@@ -20,6 +20,8 @@ namespace {
 // The text of an id the loaded section lacks: one zero unit, which the string table takes as no translation.
 VOS_GUEST_GLOBAL(be<uint16_t>, g_text_file_fallback);
 
+constexpr uint32_t kSeekFromStart = 0;
+
 // Whether [offset, offset + size) lies inside a chunk of `limit` bytes.
 bool Inside(uint64_t offset, uint64_t size, uint64_t limit) { return offset <= limit && size <= limit - offset; }
 
@@ -100,7 +102,7 @@ uint32_t TextFileReader::ReadChunk(FileHandle* file, uint32_t chunk_offset, uint
   if (chunk_size > kTextChunkLimit) return 0;
   uint32_t buffer = vos::GuestNew(chunk_size ? chunk_size : 1);
   if (!buffer) return 0;
-  k::SetFilePointerWrapper(file->handle, int32_t(chunk_offset), nullptr, k::kFileBegin);
+  k::SetFilePointerWrapper(file->handle, int32_t(chunk_offset), nullptr, kSeekFromStart);
   if (!FileHandle::Read(file, buffer, chunk_size)) {
     vos::GuestDelete(buffer);
     return 0;
