@@ -32,6 +32,7 @@ class ProgramTest : public ::testing::Test {
     fs::create_directories(game_);
     fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", game_ / "default.xex");
     fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "records.bin", game_ / "records.bin");
+    fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "strings.str", game_ / "strings.str");
     fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "images", game_ / "images");
   }
 

@@ -75,7 +75,7 @@ std::vector<std::string> RunMainLoop(int frames) {
 
 const std::vector<std::string> kStartupOrder = {
     "_controlfp", "PadInput::Init", "StringTable::SelectLanguage", "RandomGenerator::Seed", "InitGraphics",
-    "NamedValueTable::Load", "Starfield::FillTables", "CreateParticleSystem", "EffectPool::Create",
+    "NamedValueTable::Load", "VectorFont::BuildGlyphTables", "CreateParticleSystem", "EffectPool::Create",
     "Starfield::Create", "BackgroundGrid::Create", "OnlineServices::Init", "OnlineServices::StartWorkers",
     "GameFlow::Init", "MusicStatusThread", "InitFrameRenderer", "LinkNodePools", "BackgroundGrid::Reset",
     "SetCameraTransform", "StartSound"};

@@ -5,6 +5,7 @@
 #include "core/placeholders.h"
 #include "draw/frame.h"
 #include "entities/spatial_cells.h"
+#include "draw/vector_font.h"
 #include "effects/particle_system.h"
 #include "draw/graphics_startup.h"
 #include "foundation/random.h"
@@ -12,6 +13,7 @@
 #include "render/camera.h"
 #include "render/render_targets.h"
 #include "sound/core/sound_engine.h"
+#include "ui/string_table.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
@@ -58,15 +60,15 @@ void Startup(vos::PPCContext& ctx) {
   Note("PadInput::Init");
   PadInput::Init(g_pad_input.get());
   Note("StringTable::SelectLanguage");
-  StringTable::SelectLanguage();
+  StringTable::SelectLanguage(ctx);
   Note("RandomGenerator::Seed");
   RandomGenerator::Seed(g_random.get(), StartupSeed(k::ReadTickCount()));
   Note("InitGraphics");
   InitGraphics(ctx);
   Note("NamedValueTable::Load");
   NamedValueTable::Load(ctx);
-  Note("Starfield::FillTables");
-  Starfield::FillTables();
+  Note("VectorFont::BuildGlyphTables");
+  VectorFont::BuildGlyphTables();
   Note("CreateParticleSystem");
   CreateParticleSystem();
   Note("EffectPool::Create");

@@ -21,6 +21,15 @@
 
 namespace ozu {
 
+VOS_GUEST_GLOBAL(UiStyle, g_ui_style);
+namespace {
+void InitUiStyle() {
+  for (ColourRecord& c : g_ui_style->colours) c.red = c.green = c.blue = c.alpha = 1.0f;
+}
+}  // namespace
+VOS_GUEST_FUNCTION(InitUiStyle);
+VOS_STATIC_INITIALIZER("12.ui.style", InitUiStyle);
+
 namespace {
 std::mutex g_calls_lock;
 std::deque<PlaceholderCall> g_calls;
@@ -43,7 +52,6 @@ void ClearPlaceholderCalls() {
   g_calls.clear();
 }
 
-void StringTable::SelectLanguage() {}
 
 void MenuSystem::Update(MenuInput* input) {
   g_last_menu_input = *input;
@@ -56,7 +64,6 @@ EffectSpawn g_last_effect_spawn{};
 }  // namespace
 EffectSpawn LastEffectSpawn() { return g_last_effect_spawn; }
 
-void Starfield::FillTables() {}
 void Starfield::Create() {}
 void Starfield::Update() {}
 void Starfield::Draw() {}
@@ -209,9 +216,6 @@ void InitBloomLevel() { *g_bloom_level = 1.0f; }
 VOS_GUEST_FUNCTION(InitBloomLevel);
 VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 
-void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale, float height_scale,
-                       const ColourRecord* colour, uint32_t format) {}
-
 void StartSound() {}
 void TickSound() {}
 
@@ -295,8 +299,6 @@ void SoundOutput::SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
-VOS_GUEST_FUNCTION(Starfield::FillTables);
 VOS_GUEST_FUNCTION(Starfield::Create);
 VOS_GUEST_FUNCTION(EffectPool::Create);
 VOS_GUEST_FUNCTION(BackgroundGrid::Create);
@@ -366,7 +368,6 @@ VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawPlayerLabels);
 VOS_GUEST_FUNCTION(DrawEdgeRunCells);
 VOS_GUEST_FUNCTION(DrawUiLayer);
-VOS_GUEST_FUNCTION(DrawStringCentred);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
 VOS_GUEST_FUNCTION(SoundObjectManager::Construct);

@@ -39,19 +39,25 @@ constexpr size_t kPlaceholderCallLimit = 256;
 std::vector<PlaceholderCall> PlaceholderCalls();
 void ClearPlaceholderCalls();
 
-// ---- Localized text and menus (12) ----
-struct StringTable {
-  static void SelectLanguage();
-};
+// ---- Menus (12) ----
 // Records the call and keeps a copy of the input it was given (LastMenuInput).
 struct MenuSystem {
   static void Update(MenuInput* input);
 };
 MenuInput LastMenuInput();
 
+// ---- UI toolkit (12): the UI style's palette, white until the colour pass exists ----
+constexpr int kUiColourCount = 26;
+constexpr int kUiAccentColour = 4;  // the glyph colour, also the accent of wrapped text
+struct UiStyle {
+  /* 0x000 */ ColourRecord colours[kUiColourCount];
+};
+static_assert(sizeof(UiStyle) == 416);
+extern vos::GuestGlobal<UiStyle> g_ui_style;
+
+
 // ---- World effects (11) ----
 struct Starfield {
-  static void FillTables();
   static void Create();
   static void Update();
   static void Draw();
@@ -314,11 +320,6 @@ extern vos::GuestGlobal<LobbyState> g_lobby_state;
 void DrawUiLayer(vos::PPCContext& ctx);
 // Both bloom terms of the composite are scaled by it; the opening screen sets 1.0.
 extern vos::GuestGlobal<be<float>> g_bloom_level;
-
-// ---- Vector font (4) ----
-// Formats `format` (no values), centres it on x and strokes it into batches 3 (core) and 4 (glow).
-void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale, float height_scale,
-                       const ColourRecord* colour, uint32_t format);
 
 // ---- Sound layer (15) ----
 void StartSound();
