@@ -51,6 +51,22 @@ class XFile final : public XObject {
     std::fseek(file_, position, SEEK_SET);
     return end;
   }
+  // Bytes written, or -1 on an error.
+  int64_t Write(const void* buffer, uint32_t count) {
+    std::lock_guard guard(lock_);
+    size_t n = std::fwrite(buffer, 1, count, file_);
+    if (n < count && std::ferror(file_)) {
+      std::clearerr(file_);
+      return -1;
+    }
+    return int64_t(n);
+  }
+  // The new position, or -1.
+  int64_t Seek(int64_t distance, int origin) {
+    std::lock_guard guard(lock_);
+    if (fseeko(file_, off_t(distance), origin) != 0) return -1;
+    return int64_t(ftello(file_));
+  }
   const std::string& name() const { return name_; }
 
  private:
@@ -156,7 +172,38 @@ uint32_t GetFileSizeWrapper(uint32_t handle, be<uint32_t>* high) {
   return uint32_t(size);
 }
 
+uint32_t WriteFileWrapper(uint32_t handle, uint32_t buffer, uint32_t count, be<uint32_t>* written,
+                          uint32_t overlapped) {
+  if (written) *written = 0u;
+  object_ref<XObject> object = LookupHandle(handle);
+  auto* file = dynamic_cast<XFile*>(object.get());
+  if (!file) return 0;
+  if (count == 0) return 1;
+  if (!buffer || uint64_t(buffer) + count > 0x100000000ull) return 0;
+  int64_t n = file->Write(GuestToHost(buffer), count);
+  if (n < 0) {
+    Log()->error("Write error in {}", file->name());
+    return 0;
+  }
+  if (written) *written = uint32_t(n);
+  return 1;
+}
+
+uint32_t SetFilePointerWrapper(uint32_t handle, int32_t distance, be<int32_t>* high, uint32_t method) {
+  object_ref<XObject> object = LookupHandle(handle);
+  auto* file = dynamic_cast<XFile*>(object.get());
+  if (!file || method > 2) return 0xFFFFFFFF;
+  int64_t move = high ? int64_t((uint64_t(uint32_t(int32_t(*high))) << 32) | uint32_t(distance)) : int64_t(distance);
+  static constexpr int kOrigins[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  int64_t position = file->Seek(move, kOrigins[method]);
+  if (position < 0) return 0xFFFFFFFF;
+  if (high) *high = int32_t(uint64_t(position) >> 32);
+  return uint32_t(position);
+}
+
 VOS_LIBRARY_FUNCTION("CreateFileWrapper", CreateFileWrapper);
+VOS_LIBRARY_FUNCTION("WriteFileWrapper", WriteFileWrapper);
+VOS_LIBRARY_FUNCTION("SetFilePointerWrapper", SetFilePointerWrapper);
 VOS_LIBRARY_FUNCTION("ReadFileWrapper", ReadFileWrapper);
 VOS_LIBRARY_FUNCTION("GetFileSizeWrapper", GetFileSizeWrapper);
 

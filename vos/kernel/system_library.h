@@ -59,6 +59,13 @@ uint32_t CreateFileWrapper(const char* name, uint32_t access, uint32_t share, ui
 uint32_t ReadFileWrapper(uint32_t handle, uint32_t buffer, uint32_t count, be<uint32_t>* read, uint32_t overlapped);
 // The file's size (low word); the high word through `high` when given. 0xFFFFFFFF for a bad handle.
 uint32_t GetFileSizeWrapper(uint32_t handle, be<uint32_t>* high);
+// 1 when the write went through (the count written goes to `written`), 0 on failure.
+uint32_t WriteFileWrapper(uint32_t handle, uint32_t buffer, uint32_t count, be<uint32_t>* written, uint32_t overlapped);
+// Moves the position (method 0 from the start, 1 from the current position, 2 from the end); the high word of the
+// distance through `high` when given, which receives the new position's high word. Returns the new position's low
+// word, or 0xFFFFFFFF on failure.
+constexpr uint32_t kFileBegin = 0;
+uint32_t SetFilePointerWrapper(uint32_t handle, int32_t distance, be<int32_t>* high, uint32_t method);
 
 // The C runtime's floating-point control word of the calling thread: sets the bits of `mask` from `new_value`
 // and returns the new word. Scalar guest arithmetic keeps its own fixed modes, so only the word changes.
