@@ -76,5 +76,8 @@ void OutputDebugStringWrapper(const char* text);
 
 // The system's unreadable-data message for a user; then the title ends (exit code 1). Never returns.
 [[noreturn]] void ShowDiscErrorAndExit(uint32_t user);
+// A fatal error of the title with its own text: logged and shown like the data-error message, then the title ends
+// (exit code 1). Never returns.
+[[noreturn]] void ShowFatalErrorAndExit(const char* text);
 
 }  // namespace vos::kernel

@@ -1,5 +1,6 @@
 #include "core/main_loop.h"
 
+#include "core/game_flow.h"
 #include "core/pad_input.h"
 #include "core/placeholders.h"
 #include "draw/frame.h"
@@ -130,7 +131,7 @@ void MainLoop(vos::PPCContext& ctx) {
     Note("LeaderboardScreen::ProcessRefresh");
     LeaderboardScreen::ProcessRefresh();
     Note("GameFlow::Step");
-    GameFlow::Step();
+    GameFlow::Step(ctx);
     Note("WorldUpdate");
     WorldUpdate();
     Note("TickSound");
