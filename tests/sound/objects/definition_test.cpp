@@ -303,6 +303,16 @@ TEST_F(DefinitionTest, DamagedFilesAreRefusedByNameAndLeaveNothingBehind) {
   EXPECT_EQ(Loaded()->count, listed);
 }
 
+TEST_F(DefinitionTest, ADefinitionWhoseInstancesWouldBeTooBigIsNotBuilt) {
+  Load("definition small\nvalue_input a\n");  // the loaded-data list has its storage
+  uint32_t path = WriteDefinition("big", "definition big\ncode:97 a 16 0 0\ncode:97 b 33554432 0 0\n");
+  uint64_t in_use = machine.heap().bytes_in_use();
+  EXPECT_EQ(SoundObjectManager::LoadDefinition(ctx, manager, path, 0, 0, 1), 0u);
+  EXPECT_EQ(machine.heap().bytes_in_use(), in_use);
+  EXPECT_EQ(Loaded()->count, 1u);
+  EXPECT_EQ(g_test_warnings.count, 1u);
+}
+
 TEST_F(DefinitionTest, ReleasingDataTakesTheViewOffTheListAndDestroyChecksIt) {
   LockedObject* a = Load("definition a\nvalue_input a\n");
   LockedObject* b = Load("definition b\nvalue_input b\n");

@@ -170,6 +170,9 @@ uint32_t LockedObject::Build(vos::PPCContext& ctx, LockedObject* self, SoundData
     if (s > kMaxInstanceArea || after < before || after > kMaxInstanceArea) {
       SoundWarningF(ctx, "Sound definition: module %u needs more instance memory than %u bytes", i,
                     kMaxInstanceArea);
+      // The caller destroys the definition, which leaves the arena to the teardown: give it back here.
+      vos::GuestDelete(self->arena);
+      self->arena = 0u;
       return 1;
     }
   }
