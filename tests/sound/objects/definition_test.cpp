@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sound/common/guest_virtual.h"
+#include "sound/core/sound_memory.h"
 #include "sound/objects/module_codes.h"
 #include "sound/objects/sound_data.h"
 #include "sound/sound_definition_fixture.h"
@@ -324,6 +325,28 @@ TEST_F(DefinitionTest, ReleasingDataTakesTheViewOffTheListAndDestroyChecksIt) {
   EXPECT_EQ(Loaded()->count, 1u);
   EXPECT_EQ(SoundData::Destroy(ctx, Loaded(), vos::GuestToHost<SoundData>(a->view)), 0u);
   EXPECT_EQ(g_test_traces.count + g_test_warnings.count, 0u);
+}
+
+TEST_F(DefinitionTest, SmallModuleOperations) {
+  const std::pair<uint32_t, uint32_t> codes[] = {{0, 9}, {1, 12}, {2, 9}, {3, 0xFFFFFFFF}, {1000, 0xFFFFFFFF},
+                                                 {0xFFFFFFFF, 0xFFFFFFFF}};
+  for (auto [index, code] : codes) EXPECT_EQ(ModuleIndexCode(ctx, nullptr, 0, index), code) << index;
+  // Deleting destructors: flags 0 keeps the memory, 1 frees it; the object comes back either way.
+  uint32_t module = SoundOperatorNew(ctx, sizeof(SoundModule));
+  auto* m = vos::GuestToHost<SoundModule>(module);
+  SoundModule::Construct(m, kValueInputModuleVTable.guest(), 0);
+  uint64_t in_use = machine.heap().bytes_in_use();
+  EXPECT_EQ(CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::DeletingDestructor, 0u), module);
+  EXPECT_EQ(machine.heap().bytes_in_use(), in_use);
+  EXPECT_EQ(m->table, kSoundModuleVTable.guest());
+  EXPECT_EQ(SoundModule::DeletingDestructor(ctx, m, 1), m);
+  EXPECT_LT(machine.heap().bytes_in_use(), in_use);
+  // Class names are per class, the same for every object.
+  LockedObject* d = Load("definition n\nvalue_input a\nvalue_input b\nevent_output c\n");
+  uint32_t a = CallVirtual<uint32_t>(ctx, Guest(Module(d, 0)), SoundModuleSlot::ClassName);
+  EXPECT_EQ(CallVirtual<uint32_t>(ctx, Guest(Module(d, 1)), SoundModuleSlot::ClassName), a);
+  EXPECT_NE(CallVirtual<uint32_t>(ctx, Guest(Module(d, 2)), SoundModuleSlot::ClassName), a);
+  EXPECT_EQ(std::string(vos::GuestToHost<const char>(a)), "ValueInputModule");
 }
 
 TEST_F(DefinitionTest, RemovalFromAPointerArray) {
