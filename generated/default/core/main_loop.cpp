@@ -4,6 +4,8 @@
 #include "core/pad_input.h"
 #include "core/placeholders.h"
 #include "draw/frame.h"
+#include "effects/particle_system.h"
+#include "draw/graphics_startup.h"
 #include "foundation/random.h"
 #include "foundation/registered_variable.h"
 #include "render/camera.h"

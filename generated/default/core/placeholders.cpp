@@ -5,10 +5,15 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-
-#include "draw/video_mode.h"
 #include <optional>
 
+#include "draw/graphics_startup.h"
+#include "draw/screen_queues.h"
+#include "draw/video_mode.h"
+#include "effects/arena_bounds.h"
+#include "effects/colour_cycle.h"
+#include "effects/particle_system.h"
+#include "shaders/shader_programs.h"
 #include "sound/api/object_manager.h"
 #include "sound/common/diagnostics.h"
 #include "sound/common/guest_virtual.h"
@@ -16,7 +21,6 @@
 #include "sound/objects/module_codes.h"
 #include "sound/objects/sound_module.h"
 #include "sound/core/sound_memory.h"
-#include "shaders/shader_programs.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 
@@ -52,26 +56,22 @@ void MenuSystem::Update(MenuInput* input) {
 }
 MenuInput LastMenuInput() { return g_last_menu_input; }
 
-void InitGraphics(vos::PPCContext& ctx) {
-  SetupVideoMode(ctx);
-  BuildBuiltinShaders(ctx);
-}
-
 void Starfield::FillTables() {}
 void Starfield::Create() {}
+void Starfield::Update() {}
 void Starfield::Draw() {}
-void CreateParticleSystem() {}
 void EffectPool::Create() {}
 void EffectPool::Draw() {}
+void UpdateEffectPool() {}
 void BackgroundGrid::Create() {}
 void BackgroundGrid::Reset() {}
 void BackgroundGrid::DrawPass(uint8_t in_game, uint32_t texture) {}
 void BackgroundGrid::DrawSecondPass(uint32_t texture) {}
-void DrawColourCycledShape() {}
+void BackgroundGrid::BeginFrame() {}
+void BackgroundGrid::EndFrame() {}
+void BackgroundGrid::WorkerUpdate() {}
 void PopupTexts::DrawHistory() {}
-VOS_GUEST_GLOBAL(ParticleBufferTable, g_particle_line_buffers);
-VOS_GUEST_GLOBAL(ParticleCountTable, g_particle_quad_counts);
-VOS_GUEST_GLOBAL(be<uint32_t>, g_frame_buffer_index);
+void PopupTexts::AdvanceRing() {}
 void UpdateViewFromPad() {}
 OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width", g_glow_line_width, "GlowLineWidth", 1.0f, 0.0f, 8.0f);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width_b", g_glow_line_width_layer_b, "GlowLineWidthB", 1.0f, 0.0f,
@@ -125,23 +125,19 @@ void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
   Record("ProfilePrompt::Open", routine, draw, flag);
 }
 
-void WorldUpdate() {}
-VOS_GUEST_GLOBAL(be<float>, g_arena_extent);
-VOS_GUEST_GLOBAL(be<float>, g_arena_bounds);
+// Only the effects frame until the world update is written.
+void WorldUpdate() {
+  AdvanceColourPhase();
+  BackgroundGrid::BeginFrame();
+  StartWorkerFrame();
+  BackgroundGrid::EndFrame();
+}
 void WorldReset() {
   Record("WorldReset");
   EntityManager::ClearAll();
   *g_arena_extent = kArenaExtent;
   *g_arena_bounds = kArenaBounds;
 }
-namespace {
-void InitArenaExtents() {
-  *g_arena_extent = kArenaExtent;
-  *g_arena_bounds = kArenaBounds;
-}
-}  // namespace
-VOS_GUEST_FUNCTION(InitArenaExtents);
-VOS_STATIC_INITIALIZER("03.core.world.arena", InitArenaExtents);
 void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
   Record("AwardAchievement", index, mask, options);
 }
@@ -189,7 +185,12 @@ void ReturnToModeSelect(MenuInput* input, MenuItemRef* item) {
 }
 void ReturnToStartNotice() { Record("ReturnToStartNotice"); }
 VOS_GUEST_GLOBAL(LobbyState, g_lobby_state);
-void DrawUiLayer(vos::PPCContext& ctx) {}
+void DrawUiLayer(vos::PPCContext& ctx) {
+  uint32_t splash = g_image_textures->splashImage;
+  if (!splash) return;
+  static const ColourRecord kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+  ScreenItemQueue::Add(0.0f, 0.0f, 640.0f, 360.0f, &kWhite, splash);
+}
 VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
 namespace {
 void InitBloomLevel() { *g_bloom_level = 1.0f; }
@@ -318,10 +319,8 @@ void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
 VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
-VOS_GUEST_FUNCTION(InitGraphics);
 VOS_GUEST_FUNCTION(Starfield::FillTables);
 VOS_GUEST_FUNCTION(Starfield::Create);
-VOS_GUEST_FUNCTION(CreateParticleSystem);
 VOS_GUEST_FUNCTION(EffectPool::Create);
 VOS_GUEST_FUNCTION(BackgroundGrid::Create);
 VOS_GUEST_FUNCTION(BackgroundGrid::Reset);
@@ -368,7 +367,12 @@ VOS_GUEST_FUNCTION(Starfield::Draw);
 VOS_GUEST_FUNCTION(EffectPool::Draw);
 VOS_GUEST_FUNCTION(BackgroundGrid::DrawPass);
 VOS_GUEST_FUNCTION(BackgroundGrid::DrawSecondPass);
-VOS_GUEST_FUNCTION(DrawColourCycledShape);
+VOS_GUEST_FUNCTION(Starfield::Update);
+VOS_GUEST_FUNCTION(UpdateEffectPool);
+VOS_GUEST_FUNCTION(BackgroundGrid::BeginFrame);
+VOS_GUEST_FUNCTION(BackgroundGrid::EndFrame);
+VOS_GUEST_FUNCTION(BackgroundGrid::WorkerUpdate);
+VOS_GUEST_FUNCTION(PopupTexts::AdvanceRing);
 VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
 VOS_GUEST_FUNCTION(Entity::Draw);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);

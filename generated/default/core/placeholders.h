@@ -10,6 +10,7 @@
 
 #include "core/game_flow.h"
 #include "draw/glow_lines.h"
+#include "effects/arena_bounds.h"
 #include "foundation/named_value_table.h"
 #include "foundation/request_poll.h"
 #include "foundation/registered_variable.h"
@@ -47,40 +48,36 @@ struct MenuSystem {
 };
 MenuInput LastMenuInput();
 
-// ---- Graphics start-up (4): the video mode and the built-in shaders only, no textures yet ----
-void InitGraphics(vos::PPCContext& ctx);
-
 // ---- World effects (11) ----
 struct Starfield {
   static void FillTables();
   static void Create();
+  static void Update();
   static void Draw();
 };
-void CreateParticleSystem();
+// Worker 0's steps of the effect workers' frame, after its particle and grid shares.
 struct EffectPool {
   static void Create();
   // Writes the effect records' lines into batches 11/12 and their glow sprites into batch 8.
   static void Draw();
 };
+void UpdateEffectPool();
 struct BackgroundGrid {
   static void Create();
   static void Reset();
   static void DrawPass(uint8_t in_game, uint32_t texture);
   static void DrawSecondPass(uint32_t texture);
+  // The grid's frame set-up and end on the main thread, around the effect workers' frame.
+  static void BeginFrame();
+  static void EndFrame();
+  // Each effect worker's share of the grid's row bands, after its particle share.
+  static void WorkerUpdate();
 };
-// Draws a colour-cycling shape into the world batches 1/2.
-void DrawColourCycledShape();
 struct PopupTexts {
   // The popup texts of the last frames into batches 3/4.
   static void DrawHistory();
+  static void AdvanceRing();
 };
-// The particle workers' line vertex buffers (worker w, frame slot f: 6f + w) and their quad counts.
-constexpr uint32_t kParticleWorkers = 6;
-using ParticleBufferTable = std::array<be<uint32_t>, 3 * kParticleWorkers>;
-using ParticleCountTable = std::array<be<int32_t>, kParticleWorkers>;
-extern vos::GuestGlobal<ParticleBufferTable> g_particle_line_buffers;
-extern vos::GuestGlobal<ParticleCountTable> g_particle_quad_counts;
-extern vos::GuestGlobal<be<uint32_t>> g_frame_buffer_index;
 void UpdateViewFromPad();
 // The half-widths of the world-space glow lines (among the background grid's settings).
 extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width;
@@ -163,10 +160,9 @@ void WorldUpdate();
 // Recorded; empties the world (EntityManager::ClearAll) and sets the arena extents.
 void WorldReset();
 // The arena's half extents, held from load so that the split-arena presets of a first round see them.
-extern vos::GuestGlobal<be<float>> g_arena_extent;
-extern vos::GuestGlobal<be<float>> g_arena_bounds;
-constexpr float kArenaExtent = 640.0f;
-constexpr float kArenaBounds = 360.0f;
+// The arena half-sizes the world reset stores.
+constexpr float kArenaExtent = kArenaResetHalfWidth;
+constexpr float kArenaBounds = kArenaResetHalfHeight;
 // Recorded.
 void AwardAchievement(int32_t index, uint32_t mask, uint32_t options);
 // The value the scoring gives a bonus timer; the lobby start uses it too.
@@ -221,6 +217,24 @@ extern vos::GuestGlobal<EntityListTable> g_entity_lists;
 struct Entity {
   static void Draw(WorldObject* self);
 };
+// The enemies of entity list 10 as the particle forces read them: an activated one pulls particles while neither
+// state flag is set, and pushes them otherwise (harder with the first flag).
+struct EnemyType4 {
+  /* 0x00 */ WorldObject base;
+  /* 0x5C */ uint8_t entity_rest[0x80 - 0x5C];
+  /* 0x80 */ be<int32_t> size;
+  /* 0x84 */ uint8_t activated;
+  /* 0x85 */ uint8_t world_spawned;
+  /* 0x86 */ uint8_t pad_86[2];
+  /* 0x88 */ be<int32_t> warning_count;
+  /* 0x8C */ be<float> phase;
+  /* 0x90 */ uint8_t impulse_flag;
+  /* 0x91 */ uint8_t state_flag_a;
+  /* 0x92 */ uint8_t state_flag_b;
+  /* 0x93 */ uint8_t pad_93;
+};
+static_assert(offsetof(EnemyType4, activated) == 0x84);
+static_assert(offsetof(EnemyType4, state_flag_a) == 0x91);
 struct EntityManager {
   static void ClearAll();  // recorded
 };
@@ -287,7 +301,8 @@ struct LobbyState {
 static_assert(offsetof(LobbyState, mode_choice) == 160);
 static_assert(sizeof(LobbyState) == 164);
 extern vos::GuestGlobal<LobbyState> g_lobby_state;
-// The menus and the scripted mode's overlay into batches 3 to 7.
+// The menus and the scripted mode's overlay into batches 3 to 7. Until the screens exist it only queues the
+// splash picture (once graphics start-up has loaded it) over the whole overlay through the screen-item queue.
 void DrawUiLayer(vos::PPCContext& ctx);
 // Both bloom terms of the composite are scaled by it; the opening screen sets 1.0.
 extern vos::GuestGlobal<be<float>> g_bloom_level;

@@ -11,6 +11,7 @@ namespace k = vos::kernel;
 using vos::be;
 
 namespace {
+constexpr uint32_t kSeekFromStart = 0;
 // The hook for one of the six handle operations, or 0 when the system serves it.
 uint32_t HandleHook(SoundFileObject* file, gaddr SoundFileHooks::*hook) {
   return file->use_hooks ? uint32_t(g_sound_file_hooks.get()->*hook) : 0;
@@ -54,7 +55,7 @@ uint32_t FileSeek(vos::PPCContext& ctx, SoundFileObject* file, uint32_t offset_l
     return 1;
   }
   be<int32_t> high{int32_t(offset_high)};
-  return k::SetFilePointerWrapper(file->handle, int32_t(offset_low), &high, k::kFileBegin) != 0xFFFFFFFF;
+  return k::SetFilePointerWrapper(file->handle, int32_t(offset_low), &high, kSeekFromStart) != 0xFFFFFFFF;
 }
 
 uint32_t FileWrite(vos::PPCContext& ctx, SoundFileObject* file, uint32_t source, uint32_t count) {
