@@ -41,6 +41,8 @@ uint32_t SignalAndWaitWrapper(uint32_t signal, uint32_t wait, uint32_t timeout_m
 uint32_t CloseHandleWrapper(uint32_t handle);
 
 // Threads: the start routine runs on a new guest thread with r3 = parameter; stack size 0 takes the default.
+// Creation flag kCreateSuspended leaves the thread waiting for ResumeThreadWrapper (vos/kernel/thread_control.h).
+constexpr uint32_t kCreateSuspended = 4;
 uint32_t CreateThreadWrapper(uint32_t security, uint32_t stack_size, uint32_t start, uint32_t parameter,
                              uint32_t flags, be<uint32_t>* thread_id);
 // Hardware threads 0 to 5 are accepted (the host schedules freely); returns the previous processor number.

@@ -7,6 +7,7 @@
 #include "foundation/registered_variable.h"
 #include "render/camera.h"
 #include "render/render_targets.h"
+#include "sound/core/sound_engine.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
@@ -149,7 +150,7 @@ void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter) {
   be<uint32_t>* published = g_music_player_status.get();  // the same word for the life of the process
   for (;;) {
     *status = 1u;
-    if (MusicPlayerStatusQuery(status.get()) != 0) *status = 1u;
+    if (MusicPlayerStatusQuery(ctx, status.get()) != 0) *status = 1u;
     *published = *status;
     k::SleepWrapper(kMusicStatusPeriodMs);
   }

@@ -2,6 +2,8 @@
 #include "core/placeholders.h"
 
 #include "draw/video_mode.h"
+#include "sound/common/diagnostics.h"
+#include "sound/core/sound_memory.h"
 #include "shaders/shader_programs.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
@@ -85,10 +87,84 @@ void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale
 
 void StartSound() {}
 void TickSound() {}
-uint32_t MusicPlayerStatusQuery(be<uint32_t>* status) {
-  *status = 1u;
+
+VOS_GUEST_GLOBAL(be<uint32_t>, g_render_scratch);
+void SoundObjectManager::Construct(vos::PPCContext& ctx, SoundObjectManager* self) {
+  vos::kernel::RtlInitializeCriticalSection(&self->release_lock);
+  vos::kernel::RtlInitializeCriticalSection(&self->state_lock);
+  self->current_update_object = 0u;
+  self->current_release_object = 0u;
+}
+void SoundObjectManager::Destruct(vos::PPCContext& ctx, SoundObjectManager* self) {
+  if (uint32_t scratch = *g_render_scratch) {
+    SoundFree(ctx, scratch, 0);
+    *g_render_scratch = 0u;
+  }
+}
+void SoundObjectManager::InitRenderState(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t block_size) {
+  SoundCheck(ctx, (block_size & 1023) == 0);
+  if (!*g_render_scratch) *g_render_scratch = SoundAlloc(ctx, block_size, 128, 0);
+  self->render_block_size = block_size;
+  self->current_update_object = 0u;
+  self->current_release_object = 0u;
+}
+void SoundObjectManager::TickObjects(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t tick) {}
+void SoundObjectManager::UpdateActiveObjects(vos::PPCContext& ctx, SoundObjectManager* self) {}
+void SoundObjectManager::ReleaseStoppedObjects(vos::PPCContext& ctx, SoundObjectManager* self) {}
+void SoundObjectManager::ProcessReleaseQueue(vos::PPCContext& ctx, SoundObjectManager* self) {}
+void SoundObjectManager::ExecuteObjectCommand(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t payload,
+                                              uint32_t size) {}
+void ExecuteSetFloatCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
+void ExecuteSetVectorCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
+void ExecuteModuleCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
+void GetCounterSnapshot(vos::PPCContext& ctx, uint32_t report, uint32_t unused) {}
+uint32_t SoundApi::PostParameterCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance, float value) {
   return 0;
 }
+float SoundApi::ReadObjectValue(vos::PPCContext& ctx, uint32_t handle, uint32_t instance) { return 0.0f; }
+uint32_t SoundApi::PostTriggerCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance) { return 0; }
+uint32_t SoundApi::ReadCounter(vos::PPCContext& ctx, uint32_t object, uint32_t descriptor, uint32_t clear) {
+  return 0;
+}
+
+void VoiceManager::Construct(vos::PPCContext& ctx, VoiceManager* self) {
+  SoundThread::ConstructWithStack(&self->stream_thread, 16);
+}
+void VoiceManager::DestroyThread(vos::PPCContext& ctx, VoiceManager* self) {
+  SoundThread::Destruct(&self->stream_thread);
+}
+void VoiceManager::Update(vos::PPCContext& ctx, VoiceManager* self) {}
+void XmaVoicePool::CreateVoicePool(vos::PPCContext& ctx) {}
+void XmaVoicePool::DrainReleaseQueue(vos::PPCContext& ctx) {}
+
+void MixNode::PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t instance, uint32_t source) {}
+
+VOS_GUEST_VTABLE(kSoundOutputVTable, &vos::GuestEntry<&SoundOutput::DeletingDestructor>,
+                 &vos::GuestEntry<&SoundThread::Begin>, &vos::GuestEntry<&SoundThread::Run>,
+                 &vos::GuestEntry<&SoundThread::End>);
+void SoundOutput::Construct(vos::PPCContext& ctx, SoundOutput* self, uint32_t ring_length) {
+  SoundThread::ConstructFull(&self->thread, 64, 2, 5);
+  self->ring_length = ring_length;
+  self->thread.table = kSoundOutputVTable.guest();
+  self->read_count = 0xFFFFFFFFu;
+  for (auto& count : self->aux_read_count) count = 0xFFFFFFFFu;
+}
+SoundOutput* SoundOutput::DeletingDestructor(vos::PPCContext& ctx, SoundOutput* self, uint32_t flags) {
+  SoundThread::Destruct(&self->thread);
+  if (flags & 1) SoundOperatorDelete(ctx, vos::HostToGuest(self));
+  return self;
+}
+uint32_t SoundOutput::StartAudio(vos::PPCContext& ctx, SoundOutput* self, uint32_t engine, uint32_t update_entry,
+                                 uint32_t post_update_invoker, uint32_t aux_count, uint32_t front_only) {
+  self->engine = engine;
+  self->update_entry = update_entry;
+  self->post_update_invoker = post_update_invoker;
+  return 1;
+}
+void SoundOutput::Signal(vos::PPCContext& ctx, SoundOutput* self) {}
+void SoundOutput::SetAuxReverb(vos::PPCContext& ctx, SoundOutput* self, uint32_t settings, uint32_t index) {}
+void SoundOutput::SetSubmixFloat(vos::PPCContext& ctx, SoundOutput* self, float value) {}
+void SoundOutput::SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_t value) {}
 
 VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
 VOS_GUEST_FUNCTION(InitGraphics);
@@ -123,6 +199,34 @@ VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(DrawStringCentred);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
-VOS_GUEST_FUNCTION(MusicPlayerStatusQuery);
+VOS_GUEST_FUNCTION(SoundObjectManager::Construct);
+VOS_GUEST_FUNCTION(SoundObjectManager::Destruct);
+VOS_GUEST_FUNCTION(SoundObjectManager::InitRenderState);
+VOS_GUEST_FUNCTION(SoundObjectManager::TickObjects);
+VOS_GUEST_FUNCTION(SoundObjectManager::UpdateActiveObjects);
+VOS_GUEST_FUNCTION(SoundObjectManager::ReleaseStoppedObjects);
+VOS_GUEST_FUNCTION(SoundObjectManager::ProcessReleaseQueue);
+VOS_GUEST_FUNCTION(SoundObjectManager::ExecuteObjectCommand);
+VOS_GUEST_FUNCTION(ExecuteSetFloatCommand);
+VOS_GUEST_FUNCTION(ExecuteSetVectorCommand);
+VOS_GUEST_FUNCTION(ExecuteModuleCommand);
+VOS_GUEST_FUNCTION(GetCounterSnapshot);
+VOS_GUEST_FUNCTION(SoundApi::PostParameterCommand);
+VOS_GUEST_FUNCTION(SoundApi::ReadObjectValue);
+VOS_GUEST_FUNCTION(SoundApi::PostTriggerCommand);
+VOS_GUEST_FUNCTION(SoundApi::ReadCounter);
+VOS_GUEST_FUNCTION(VoiceManager::Construct);
+VOS_GUEST_FUNCTION(VoiceManager::DestroyThread);
+VOS_GUEST_FUNCTION(VoiceManager::Update);
+VOS_GUEST_FUNCTION(XmaVoicePool::CreateVoicePool);
+VOS_GUEST_FUNCTION(XmaVoicePool::DrainReleaseQueue);
+VOS_GUEST_FUNCTION(MixNode::PrepareState);
+VOS_GUEST_FUNCTION(SoundOutput::Construct);
+VOS_GUEST_FUNCTION(SoundOutput::DeletingDestructor);
+VOS_GUEST_FUNCTION(SoundOutput::StartAudio);
+VOS_GUEST_FUNCTION(SoundOutput::Signal);
+VOS_GUEST_FUNCTION(SoundOutput::SetAuxReverb);
+VOS_GUEST_FUNCTION(SoundOutput::SetSubmixFloat);
+VOS_GUEST_FUNCTION(SoundOutput::SetSubmixWord);
 
 }  // namespace ozu

@@ -11,7 +11,9 @@
 #include "foundation/named_value_table.h"
 #include "foundation/request_poll.h"
 #include "foundation/registered_variable.h"
+#include "sound/core/sound_thread.h"
 #include "vos/base/byte_order.h"
+#include "vos/kernel/critical_section.h"
 #include "vos/memory/guest_global.h"
 #include "vos/memory/guest_ptr.h"
 #include "vos/ppc/ppc_context.h"
@@ -154,7 +156,122 @@ void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale
 // ---- Sound layer (15) ----
 void StartSound();
 void TickSound();
-// Writes 1 (no user soundtrack) and returns 0 until the sound layer asks the system.
-uint32_t MusicPlayerStatusQuery(be<uint32_t>* status);
+
+// ---- Sound object manager and value commands (16): the record, and the scratch block of InitRenderState ----
+struct SoundObjectManager {
+  /* 0x0000 */ vos::gaddr table;
+  /* 0x0004 */ uint8_t lists_and_rings[4652];
+  /* 0x1230 */ be<uint32_t> current_update_object;
+  /* 0x1234 */ be<uint32_t> current_release_object;
+  /* 0x1238 */ be<uint32_t> activity_count;
+  /* 0x123C */ be<uint32_t> statistics[3];
+  /* 0x1248 */ be<uint32_t> render_block_size;
+  /* 0x124C */ vos::kernel::CriticalSection release_lock;
+  /* 0x1268 */ vos::kernel::CriticalSection state_lock;
+  /* 0x1284 */ uint8_t profiling_enabled;
+  /* 0x1285 */ uint8_t profiler_and_queue[33843];
+
+  // Initialises the three locks and zeroes the words the engine reads.
+  static void Construct(vos::PPCContext& ctx, SoundObjectManager* self);
+  // Frees the scratch block.
+  static void Destruct(vos::PPCContext& ctx, SoundObjectManager* self);
+  // Asserts the size is a multiple of 1024, makes the 128-aligned scratch block once, stores the size.
+  static void InitRenderState(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t block_size);
+  static void TickObjects(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t tick);
+  static void UpdateActiveObjects(vos::PPCContext& ctx, SoundObjectManager* self);
+  static void ReleaseStoppedObjects(vos::PPCContext& ctx, SoundObjectManager* self);
+  static void ProcessReleaseQueue(vos::PPCContext& ctx, SoundObjectManager* self);
+  static void ExecuteObjectCommand(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t payload, uint32_t size);
+};
+static_assert(offsetof(SoundObjectManager, current_update_object) == 4656);
+static_assert(offsetof(SoundObjectManager, render_block_size) == 4680);
+static_assert(offsetof(SoundObjectManager, release_lock) == 4684);
+static_assert(sizeof(SoundObjectManager) == 38584);
+extern vos::GuestGlobal<be<uint32_t>> g_render_scratch;
+void ExecuteSetFloatCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
+void ExecuteSetVectorCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
+void ExecuteModuleCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
+// Fills nothing of the report's fifteen statistics words.
+void GetCounterSnapshot(vos::PPCContext& ctx, uint32_t report, uint32_t unused);
+struct SoundApi {
+  static uint32_t PostParameterCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance, float value);
+  static float ReadObjectValue(vos::PPCContext& ctx, uint32_t handle, uint32_t instance);  // 0.0
+  static uint32_t PostTriggerCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance);
+  static uint32_t ReadCounter(vos::PPCContext& ctx, uint32_t object, uint32_t descriptor, uint32_t clear);  // 0
+};
+
+// ---- Voice manager and XMA voices (16) ----
+struct VoiceManager {
+  /* 0x0000 */ uint8_t voices_and_streams[25440];
+  /* 0x6360 */ SoundThread stream_thread;
+  /* 0x637C */ uint8_t rest[84];
+
+  // Constructs the stream thread's record only (no thread is started).
+  static void Construct(vos::PPCContext& ctx, VoiceManager* self);
+  static void DestroyThread(vos::PPCContext& ctx, VoiceManager* self);
+  static void Update(vos::PPCContext& ctx, VoiceManager* self);
+};
+static_assert(offsetof(VoiceManager, stream_thread) == 25440);
+static_assert(sizeof(VoiceManager) == 25552);
+struct XmaVoicePool {
+  static void CreateVoicePool(vos::PPCContext& ctx);
+  static void DrainReleaseQueue(vos::PPCContext& ctx);
+};
+
+// ---- Mix nodes (19) ----
+struct MixNode {
+  static void PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t instance, uint32_t source);
+};
+
+// ---- Audio output object (15): the record, its thread record and table, and the start that records its entries ----
+struct SoundOutput {
+  /* 0x000 */ SoundThread thread;
+  /* 0x01C */ be<uint32_t> ring_length;
+  /* 0x020 */ uint8_t reserved_a;
+  /* 0x021 */ uint8_t started;
+  /* 0x022 */ uint8_t pad_a[2];
+  /* 0x024 */ be<uint32_t> aux_count;
+  /* 0x028 */ be<uint32_t> write_count;
+  /* 0x02C */ be<uint32_t> read_count;
+  /* 0x030 */ be<uint32_t> aux_write_count[8];
+  /* 0x050 */ be<uint32_t> aux_read_count[8];
+  /* 0x070 */ be<uint32_t> underrun_count;
+  /* 0x074 */ be<uint32_t> bus_buffer[4];
+  /* 0x084 */ be<uint32_t> aux_buffer[8];
+  /* 0x0A4 */ be<uint32_t> bus_object[4];
+  /* 0x0B4 */ be<uint32_t> aux_object[8];
+  /* 0x0D4 */ uint8_t reserved_b[300];
+  /* 0x200 */ be<uint32_t> engine;
+  /* 0x204 */ be<uint32_t> update_entry;
+  /* 0x208 */ be<uint32_t> post_update_invoker;
+  /* 0x20C */ be<uint32_t> aux_voice[8];
+  /* 0x22C */ be<uint32_t> music_voice;
+  /* 0x230 */ be<uint32_t> submix_voice;
+  /* 0x234 */ uint8_t reserved_c[14];
+  /* 0x242 */ uint8_t output_flag;
+  /* 0x243 */ uint8_t pad_b;
+  /* 0x244 */ be<uint32_t> wake_event;
+  /* 0x248 */ uint8_t reserved_d[12];
+
+  // The thread record (64 KiB, priority 2, hardware thread 5), the ring length and the counts.
+  static void Construct(vos::PPCContext& ctx, SoundOutput* self, uint32_t ring_length);
+  static SoundOutput* DeletingDestructor(vos::PPCContext& ctx, SoundOutput* self, uint32_t flags);
+  // Records the engine and the two per-frame entries; creates no voice.
+  static uint32_t StartAudio(vos::PPCContext& ctx, SoundOutput* self, uint32_t engine, uint32_t update_entry,
+                             uint32_t post_update_invoker, uint32_t aux_count, uint32_t front_only);
+  static void Signal(vos::PPCContext& ctx, SoundOutput* self);
+  static void SetAuxReverb(vos::PPCContext& ctx, SoundOutput* self, uint32_t settings, uint32_t index);
+  static void SetSubmixFloat(vos::PPCContext& ctx, SoundOutput* self, float value);
+  static void SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_t value);
+};
+static_assert(offsetof(SoundOutput, started) == 33);
+static_assert(offsetof(SoundOutput, underrun_count) == 112);
+static_assert(offsetof(SoundOutput, bus_object) == 164);
+static_assert(offsetof(SoundOutput, aux_object) == 180);
+static_assert(offsetof(SoundOutput, engine) == 512);
+static_assert(offsetof(SoundOutput, output_flag) == 578);
+static_assert(offsetof(SoundOutput, wake_event) == 580);
+static_assert(sizeof(SoundOutput) == 596);
+extern vos::GuestVTable kSoundOutputVTable;
 
 }  // namespace ozu
