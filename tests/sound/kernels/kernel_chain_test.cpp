@@ -23,11 +23,11 @@ class KernelChainTest : public KernelTest {
     object->frame_stamp = 0xFFFFFFFDu;
     object->channel_count = channels;
     object->kernel_count = uint16_t(entries);
-    for (uint32_t i = 0; i < entries; ++i) object->KernelTable()[i] = {KernelKind::kEmpty, 0};
+    for (uint32_t i = 0; i < entries; ++i) object->KernelTable()[i] = {kKernelChainEmpty, 0};
     return object;
   }
   void SetEntry(SoundDspObject* object, uint32_t i, KernelKind code, uint32_t offset) {
-    object->KernelTable()[i] = {code, offset};
+    object->KernelTable()[i] = {uint32_t(code), offset};
   }
   static float Tone(uint32_t c, uint32_t n) { return 0.8f * std::sin(0.07f * float(n) * float(c + 1)); }
 };

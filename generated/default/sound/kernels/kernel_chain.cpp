@@ -64,8 +64,8 @@ uint32_t KernelChainRun(SoundDspObject* object, BlockContext* context, uint32_t 
   // The count is read again after every entry.
   for (uint32_t i = 0; i < object->kernel_count; ++i) {
     const KernelChainEntry& entry = object->KernelTable()[i];
-    uint32_t code = uint32_t(KernelKind(entry.code));
-    if (code == uint32_t(KernelKind::kEmpty)) continue;
+    uint32_t code = entry.code;
+    if (code == kKernelChainEmpty) continue;
     RunKernelByCode(code, context->object_arena + entry.kernel_offset, block, context, flag);
   }
   object->frame_stamp = stamp;

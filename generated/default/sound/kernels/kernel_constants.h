@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include "sound/common/run_context.h"
+
 namespace ozu {
 
-constexpr uint32_t kBlockSamples = 256;
 constexpr uint32_t kKernelMaxChannels = 6;
 constexpr float kEngineRate = 48000.0f;
 constexpr float kPi = 3.14159265358979323846f;

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "sound/kernels/kernel_constants.h"
-#include "sound/kernels/sound_common_interim.h"
+#include "sound/common/run_context.h"
+#include "sound/common/sound_kinds.h"
+#include "sound/common/sound_numeric.h"
 #include "vos/base/byte_order.h"
 
 namespace ozu {
