@@ -74,8 +74,7 @@ static void BM_KernelChainOneSecondSixChannels(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(float(block[0]));
   }
-  state.counters["realtime_x"] =
-      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["realtime_x"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_KernelChainOneSecondSixChannels)->Unit(benchmark::kMillisecond);
 

@@ -330,9 +330,7 @@ TEST_F(ModulatedDelayTest, DelaySplitsAnImpulseBetweenNeighbours) {
     float weight_at, weight_next;
   };
   // d = 2 + ((1 + sin phase) / 2) x depth x 20; the impulse comes out d + 2 samples later.
-  const Case cases[] = {{0.0f, 0.0f, 4, 1.0f, 0.0f},
-                        {kPi / 2, 1.0f, 24, 1.0f, 0.0f},
-                        {0.3f, 1.0f, 16, 0.045f, 0.955f}};
+  const Case cases[] = {{0.0f, 0.0f, 4, 1.0f, 0.0f}, {kPi / 2, 1.0f, 24, 1.0f, 0.0f}, {0.3f, 1.0f, 16, 0.045f, 0.955f}};
   for (const Case& c : cases) {
     auto out = Impulse(Make(c.phase, c.depth));
     for (int n = 0; n < 256; ++n) {

@@ -135,8 +135,8 @@ TEST_F(FilterKernelTest, CoefficientsRecomputedOnlyOnChange) {
        [&] { OnePoleLowpassKernel::Process(one, b, context, 1); }, [&] { one->b = 7.0f; },
        [&] { one->target_cutoff = 23000.0f; }, [&] { return float(one->b); }},
       {"biquad gain", [&] { BiquadLowpassKernel::Init(bq, 0, 1); },
-       [&] { BiquadLowpassKernel::Process(bq, b, context, 1); }, [&] { bq->b0 = 7.0f; },
-       [&] { bq->gain = 0.5f; }, [&] { return float(bq->b0); }},
+       [&] { BiquadLowpassKernel::Process(bq, b, context, 1); }, [&] { bq->b0 = 7.0f; }, [&] { bq->gain = 0.5f; },
+       [&] { return float(bq->b0); }},
       {"low shelf", [&] { LowShelfKernel::Init(lo, 0, 1); }, [&] { LowShelfKernel::Process(lo, b, context, 1); },
        [&] { lo->b1 = 7.0f; }, [&] { lo->q = 2.0f; }, [&] { return float(lo->b1); }},
       {"peaking", [&] { PeakingEqKernel::Init(pk, 0, 1); }, [&] { PeakingEqKernel::Process(pk, b, context, 1); },
@@ -339,9 +339,7 @@ TEST_F(FilterKernelTest, FirstOrderGainZeroKeepsHistory) {
   FirstOrderFilterKernel::Init(open, 0, 1);
   SampleBlock* a = Blocks(0);
   SampleBlock* b = Blocks(256);
-  auto signal = [](uint32_t block) {
-    return [block](uint32_t n) { return std::sin(0.05f * float(block * 256 + n)); };
-  };
+  auto signal = [](uint32_t block) { return [block](uint32_t n) { return std::sin(0.05f * float(block * 256 + n)); }; };
   for (uint32_t i = 0; i < 3; ++i) {
     muted->output_gain = i == 0 ? 0.0f : 1.0f;
     Fill(a, signal(i));
@@ -361,11 +359,14 @@ struct ClipCase {
 
 TEST_F(FilterKernelTest, SoftClipCurve) {
   const ClipCase cases[] = {
-      {1, 1, 0.5f, 0.5f},  {1, 1, 2.0f, 1.0f},       {1, 1, -3.0f, -1.0f},      // a hard clip at 1
-      {1, 0.5f, 0.75f, 0.6f}, {1, 0.5f, 1.0f, 2.0f / 3}, {1, 0.5f, 2.0f, 0.8f},
-      {1, 0.5f, -0.75f, -0.6f}, {1, 0.5f, -2.0f, -0.8f}, {3, 0.25f, 0.25f, 0.5f},
-      {1, 0, 1.0f, 0.5f},  {1, 0, 3.0f, 0.75f},      {1, 0, 0.0f, 0.0f},
-      {1, 1.5f, 1.6875f, 1.4210526f}, {1, 1.5f, 1.25f, 1.25f},
+      {1, 1, 0.5f, 0.5f},      {1, 1, 2.0f, 1.0f},
+      {1, 1, -3.0f, -1.0f},  // a hard clip at 1
+      {1, 0.5f, 0.75f, 0.6f},  {1, 0.5f, 1.0f, 2.0f / 3},
+      {1, 0.5f, 2.0f, 0.8f},   {1, 0.5f, -0.75f, -0.6f},
+      {1, 0.5f, -2.0f, -0.8f}, {3, 0.25f, 0.25f, 0.5f},
+      {1, 0, 1.0f, 0.5f},      {1, 0, 3.0f, 0.75f},
+      {1, 0, 0.0f, 0.0f},      {1, 1.5f, 1.6875f, 1.4210526f},
+      {1, 1.5f, 1.25f, 1.25f},
   };
   auto* k = NewKernel<SoftClipKernel>(48);
   SoftClipKernel::Init(k, 0, 1);

@@ -145,7 +145,7 @@ TEST_F(KernelChainTest, FlagReachesEveryKernel) {
   Fill(block, [](uint32_t n) { return 0.25f; });
   KernelChainRun(object, context, 0);
   EXPECT_EQ(float(shelf->cached_amplitude), 2.0f);
-  EXPECT_EQ(float(shelf->x1[0]), 0.0f);  // the shelf saw no sample
+  EXPECT_EQ(float(shelf->x1[0]), 0.0f);    // the shelf saw no sample
   EXPECT_GT(float(comp->level[0]), 0.0f);  // the compressor ran
 }
 

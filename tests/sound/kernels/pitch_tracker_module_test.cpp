@@ -1,12 +1,13 @@
 // The pitch tracker's graph child: placement, per-instance set-up, inputs forwarded only on change, messages and
 // value queries.
+#include "sound/kernels/pitch_tracker_module.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "kernel_fixture.h"
-#include "sound/kernels/pitch_tracker_module.h"
 #include "sound/sound_hook_recorder.h"
 #include "vos/memory/guest_global.h"
 
@@ -49,8 +50,8 @@ class PitchTrackerModuleTest : public KernelTest {
     SetInput(0, -1, 0, kPitchLevelSmoothing);  // equal to the kernel's start value: never forwarded
     SetInput(1, 0, 2, 0.0f);                   // linked: child 0, output 2 -> 0.7
     SetInput(2, -1, 0, 0.02f);
-    SetInput(3, -1, 0, kNaN);                  // NaN: forwarded on every update
-    SetInput(4, 7, 0, 3.0f);                   // no child 7: reported, the constant stands in
+    SetInput(3, -1, 0, kNaN);  // NaN: forwarded on every update
+    SetInput(4, 7, 0, 3.0f);   // no child 7: reported, the constant stands in
 
     module = machine.New<PitchTrackerModule>();
     module->owner = owner_;

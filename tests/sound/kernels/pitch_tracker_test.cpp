@@ -72,9 +72,8 @@ TEST_F(PitchTrackerTest, DegenerateBlocks) {
   EXPECT_EQ(tf, 0.0f);
   EXPECT_NEAR(tl, 1.0f / 16.0f, 1e-6f);
   // The Nyquist bin is never the peak, however strong: a weaker tone at bin 20 wins over it.
-  auto [nf, nl] = Analyse([](uint32_t n) {
-    return (n % 2 ? -1.0f : 1.0f) + 1.5f * std::cos(2.0f * kPi * 20.0f * float(n) / 256.0f);
-  });
+  auto [nf, nl] = Analyse(
+      [](uint32_t n) { return (n % 2 ? -1.0f : 1.0f) + 1.5f * std::cos(2.0f * kPi * 20.0f * float(n) / 256.0f); });
   EXPECT_NEAR(nf, 20 * 187.5f, 1.0f);
   // A NaN sample reports frequency 0.
   auto [qf, ql] = Analyse([](uint32_t n) { return n == 7 ? std::nanf("") : 0.1f; });
@@ -82,10 +81,10 @@ TEST_F(PitchTrackerTest, DegenerateBlocks) {
 }
 
 TEST_F(PitchTrackerTest, GuardedSqrt) {
-  EXPECT_FLOAT_EQ(PitchGuardedSqrt(4.0f), 2.0f);
-  EXPECT_FLOAT_EQ(PitchGuardedSqrt(0.02f), std::sqrt(0.02f));
-  EXPECT_EQ(PitchGuardedSqrt(0.0f), 0.0f);
-  EXPECT_EQ(PitchGuardedSqrt(-3.0f), 0.0f);
+  EXPECT_FLOAT_EQ(PitchTrackerKernel::GuardedSqrt(4.0f), 2.0f);
+  EXPECT_FLOAT_EQ(PitchTrackerKernel::GuardedSqrt(0.02f), std::sqrt(0.02f));
+  EXPECT_EQ(PitchTrackerKernel::GuardedSqrt(0.0f), 0.0f);
+  EXPECT_EQ(PitchTrackerKernel::GuardedSqrt(-3.0f), 0.0f);
 }
 
 TEST_F(PitchTrackerTest, DisabledKernelWritesNothing) {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "vos/memory/guest_memory.h"
-#include "vos/ppc/ppc_ops.h"
 #include "vos/ppc/guest_call.h"
+#include "vos/ppc/ppc_ops.h"
 
 namespace ozu {
 
@@ -34,8 +34,7 @@ void BlockDelayKernel::Init(BlockDelayKernel* self, uint32_t owner, uint16_t cha
   self->position = 0;
 }
 
-uint32_t BlockDelayKernel::Process(BlockDelayKernel* self, SampleBlock* block, BlockContext* context,
-                                   uint32_t flag) {
+uint32_t BlockDelayKernel::Process(BlockDelayKernel* self, SampleBlock* block, BlockContext* context, uint32_t flag) {
   uint32_t d = self->delay;
   uint32_t p = self->position;
   uint32_t length = self->ring_length;

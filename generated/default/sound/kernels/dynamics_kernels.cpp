@@ -25,8 +25,7 @@ void CompressorKernel::Init(CompressorKernel* self, uint32_t owner, uint16_t cha
   self->ramp_start = 0.0f;  // the first block fades in from silence
 }
 
-uint32_t CompressorKernel::Process(CompressorKernel* self, SampleBlock* block, BlockContext* context,
-                                   uint32_t flag) {
+uint32_t CompressorKernel::Process(CompressorKernel* self, SampleBlock* block, BlockContext* context, uint32_t flag) {
   if (*g_dynamics_bypass != 0) return 1;
   float k = float(std::exp(-1.0 / double(kEngineRate * kCompressorLevelTime)));
   self->old_weight = k;
@@ -52,7 +51,7 @@ uint32_t CompressorKernel::Process(CompressorKernel* self, SampleBlock* block, B
     sum = sum + level;
   }
   float mean = sum / float(channels);
-  float rms = mean == 0.0f ? 0.0f : mean * (1.0f / std::sqrt(mean));
+  float rms = mean == 0.0f ? 0.0f : NewtonSqrt(mean);
   self->rms = rms;
 
   float threshold = self->threshold;

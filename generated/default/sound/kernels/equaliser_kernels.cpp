@@ -78,9 +78,7 @@ void StoreShelf(ShelfKernel* self, double b0, double b1, double b2, double a0, d
   self->a2 = float(a2 * inv);
 }
 
-Biquad ShelfCoefficients(const ShelfKernel* self) {
-  return {self->b0, self->b1, self->b2, self->a1, self->a2};
-}
+Biquad ShelfCoefficients(const ShelfKernel* self) { return {self->b0, self->b1, self->b2, self->a1, self->a2}; }
 
 }  // namespace
 
@@ -102,8 +100,8 @@ uint32_t LowShelfKernel::Process(LowShelfKernel* self, SampleBlock* block, Block
     double c, a;
     double t = ShelfTerms(self, w0, c, a);
     double a0 = (a + 1) + (a - 1) * c + t;
-    StoreShelf(self, a * ((a + 1) - (a - 1) * c + t), 2 * a * ((a - 1) - (a + 1) * c),
-               a * ((a + 1) - (a - 1) * c - t), a0, -2 * ((a - 1) + (a + 1) * c), (a + 1) + (a - 1) * c - t);
+    StoreShelf(self, a * ((a + 1) - (a - 1) * c + t), 2 * a * ((a - 1) - (a + 1) * c), a * ((a + 1) - (a - 1) * c - t),
+               a0, -2 * ((a - 1) + (a + 1) * c), (a + 1) + (a - 1) * c - t);
   }
   // A zero low byte only brings the coefficients up to date.
   if ((flag & 0xFF) == 0) return 1;
@@ -130,16 +128,15 @@ void HighShelfKernel::Init(HighShelfKernel* self, uint32_t owner, uint16_t chann
   ClearHistory(self, channel_count);
 }
 
-uint32_t HighShelfKernel::Process(HighShelfKernel* self, SampleBlock* block, BlockContext* context,
-                                  uint32_t flag) {
+uint32_t HighShelfKernel::Process(HighShelfKernel* self, SampleBlock* block, BlockContext* context, uint32_t flag) {
   if (ShelfChanged(self)) {
     float inner = kHighShelfSamplePeriod * float(self->frequency);
     float w0 = kEqAngle * inner;
     double c, a;
     double t = ShelfTerms(self, w0, c, a);
     double a0 = (a + 1) - (a - 1) * c + t;
-    StoreShelf(self, a * ((a + 1) + (a - 1) * c + t), -2 * a * ((a - 1) + (a + 1) * c),
-               a * ((a + 1) + (a - 1) * c - t), a0, 2 * ((a - 1) - (a + 1) * c), (a + 1) - (a - 1) * c - t);
+    StoreShelf(self, a * ((a + 1) + (a - 1) * c + t), -2 * a * ((a - 1) + (a + 1) * c), a * ((a + 1) + (a - 1) * c - t),
+               a0, 2 * ((a - 1) - (a + 1) * c), (a + 1) - (a - 1) * c - t);
   }
   if ((flag & 0xFF) == 0) return 1;
   FilterClamped(self, block, ShelfCoefficients(self));
@@ -163,8 +160,7 @@ void PeakingEqKernel::Init(PeakingEqKernel* self, uint32_t owner, uint16_t chann
   }
 }
 
-uint32_t PeakingEqKernel::Process(PeakingEqKernel* self, SampleBlock* block, BlockContext* context,
-                                  uint32_t flag) {
+uint32_t PeakingEqKernel::Process(PeakingEqKernel* self, SampleBlock* block, BlockContext* context, uint32_t flag) {
   if (FloatChanged(self->cached_frequency, self->frequency) || FloatChanged(self->cached_width, self->width) ||
       FloatChanged(self->cached_amplitude, self->amplitude)) {
     float width = self->width;

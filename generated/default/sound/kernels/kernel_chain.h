@@ -7,7 +7,7 @@
 namespace ozu {
 
 struct KernelChainEntry {
-  /* 0x00 */ be<uint32_t> code;  // a KernelKind, or kKernelChainEmpty
+  /* 0x00 */ be<uint32_t> code;           // a KernelKind, or kKernelChainEmpty
   /* 0x04 */ be<uint32_t> kernel_offset;  // from the context's object arena
 };
 static_assert(sizeof(KernelChainEntry) == 8);

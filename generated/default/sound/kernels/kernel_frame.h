@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sound/kernels/kernel_constants.h"
 #include "sound/common/run_context.h"
 #include "sound/common/sound_kinds.h"
 #include "sound/common/sound_numeric.h"
+#include "sound/kernels/kernel_constants.h"
 #include "vos/base/byte_order.h"
 
 namespace ozu {

@@ -115,7 +115,7 @@ void SplitRadixFft(T* data, uint32_t n) {
 
 }  // namespace
 
-float PitchGuardedSqrt(float s) {
+float PitchTrackerKernel::GuardedSqrt(float s) {
   const float g = float(kPitchGuard);
   float y = float(1.0 / std::sqrt(double(s)));
   for (int i = 0; i < 2; ++i) y = y + (1.0f - y * (y * s)) * (y * 0.5f);
@@ -159,7 +159,7 @@ void PitchTrackerKernel::AnalyseBlock(PitchTrackerKernel* self, const SampleBloc
     bool has_imaginary = k >= 1 && k < n / 2;
     im[k] = has_imaginary ? b[n - k] : 0.0f;
     dim[k] = has_imaginary ? a[n - k] : 0.0f;
-    float magnitude = PitchGuardedSqrt(re[k] * re[k] + im[k] * im[k]);
+    float magnitude = GuardedSqrt(re[k] * re[k] + im[k] * im[k]);
     // Ties keep the lower bin; the Nyquist bin is never a candidate.
     if (k < n / 2 && magnitude > best) {
       best = magnitude;
@@ -173,7 +173,7 @@ void PitchTrackerKernel::AnalyseBlock(PitchTrackerKernel* self, const SampleBloc
   float estimate = bin_frequency + e * (sample_rate / kTwoPi);
   if (estimate != estimate) estimate = 0.0f;
   *frequency_out = estimate;
-  *level_out = PitchGuardedSqrt(energy / kPitchAnalysisLength);
+  *level_out = GuardedSqrt(energy / kPitchAnalysisLength);
 }
 
 void PitchTrackerKernel::Init(PitchTrackerKernel* self, uint32_t owner, uint16_t channel_count) {
@@ -263,12 +263,23 @@ uint32_t PitchTrackerKernel::Process(PitchTrackerKernel* self, SampleBlock* bloc
 
 void PitchTrackerKernel::SetParameter(PitchTrackerKernel* self, uint32_t index, float value) {
   switch (index) {
-    case 0: self->level_smoothing = value; break;
-    case 1: self->pitch_smoothing = value; break;
-    case 2: self->level_floor = value; break;
-    case 3: self->pitch_rest = value; break;
-    case 4: self->excess_gain = value; break;
-    default: break;
+    case 0:
+      self->level_smoothing = value;
+      break;
+    case 1:
+      self->pitch_smoothing = value;
+      break;
+    case 2:
+      self->level_floor = value;
+      break;
+    case 3:
+      self->pitch_rest = value;
+      break;
+    case 4:
+      self->excess_gain = value;
+      break;
+    default:
+      break;
   }
 }
 
@@ -278,10 +289,14 @@ void PitchTrackerKernel::SetEnabled(PitchTrackerKernel* self, uint32_t index, ui
 
 float PitchTrackerKernel::GetOutput(PitchTrackerKernel* self, uint32_t index) {
   switch (index) {
-    case 0: return self->out_level;
-    case 1: return self->out_pitch;
-    case 2: return self->out_excess;
-    default: return 0.0f;
+    case 0:
+      return self->out_level;
+    case 1:
+      return self->out_pitch;
+    case 2:
+      return self->out_excess;
+    default:
+      return 0.0f;
   }
 }
 

@@ -53,6 +53,8 @@ struct PitchTrackerKernel {
   // In-place real split-radix FFT of n floats (a power of two, at least 4), unscaled: slots 0..n/2 hold the real
   // parts of bins 0..n/2, slot n - k the imaginary part of bin k.
   static void RealFft(PitchTrackerKernel* self, be<float>* data, uint32_t n);
+  // The square root as the analysis forms it: a refined reciprocal root with two guards (0 for s <= 0).
+  static float GuardedSqrt(float s);
 };
 static_assert(offsetof(PitchTrackerKernel, level_state) == 20);
 static_assert(offsetof(PitchTrackerKernel, level_smoothing) == 32);
@@ -62,8 +64,5 @@ static_assert(offsetof(PitchTrackerKernel, out_level) == 108);
 static_assert(offsetof(PitchTrackerKernel, acc_excess) == 128);
 static_assert(offsetof(PitchTrackerKernel, spare_flag) == 132);
 static_assert(sizeof(PitchTrackerKernel) == 136);
-
-// The square root as the analysis forms it: a refined reciprocal root with two guards (0 for s <= 0).
-float PitchGuardedSqrt(float s);
 
 }  // namespace ozu
