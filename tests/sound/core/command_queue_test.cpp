@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "kernel/kernel_fixture.h"
 #include "sound/common/sound_hooks.h"
@@ -35,8 +36,7 @@ void TestRingProducer(vos::PPCContext& ctx, Hammer* h) {
     payload[0] = id;
     payload[1] = seq;
     payload[2] = 0u;
-    while (!SoundCommandQueue::Push(ctx, &h->queue, 1, frame.guest(), 12)) {
-    }
+    while (!SoundCommandQueue::Push(ctx, &h->queue, 1, frame.guest(), 12)) vos::kernel::SleepWrapper(0);
   }
 }
 
@@ -220,7 +220,10 @@ TEST_F(CommandQueueTest, ProducersAndConsumerKeepOrder) {
   SoundCommandQueue* q = &h->queue;
   while (consumed < 2 * kHammerRounds) {
     uint32_t r = AtomicLoad(q->read);
-    if (r == AtomicLoad(q->write)) continue;
+    if (r == AtomicLoad(q->write)) {
+      std::this_thread::yield();
+      continue;
+    }
     uint32_t p = (r == q->capacity || Word(q, r) == 0u) ? 0 : r;
     ASSERT_EQ(Word(q, p), 1u);
     ASSERT_EQ(Word(q, p + 1), 12u);

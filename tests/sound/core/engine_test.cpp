@@ -64,13 +64,16 @@ void TestHammerTrace(uint32_t text) {
 void TestEngineProducer(vos::PPCContext& ctx, SoundEngine* engine) {
   vos::GuestStackFrame frame(ctx, 64);
   for (uint32_t seq = 0; seq < kEngineHammerCommands; ++seq) {
-    while (!SoundCommandQueue::Push(ctx, &engine->commands, kHammerOpcode, frame.guest(), HammerSize(seq))) {
-    }
+    while (!SoundCommandQueue::Push(ctx, &engine->commands, kHammerOpcode, frame.guest(), HammerSize(seq)))
+      vos::kernel::SleepWrapper(0);
   }
 }
 
 void TestEngineConsumer(vos::PPCContext& ctx, SoundEngine* engine) {
-  while (g_hammer_seen.load() < kEngineHammerCommands) SoundEngine::Update(ctx, engine);
+  while (g_hammer_seen.load() < kEngineHammerCommands) {
+    SoundEngine::Update(ctx, engine);
+    vos::kernel::SleepWrapper(0);
+  }
 }
 
 }  // namespace
