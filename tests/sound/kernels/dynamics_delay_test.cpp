@@ -11,7 +11,7 @@
 namespace ozu::test {
 namespace {
 
-class DynamicsDelayTest : public KernelTest {
+class DynamicsDelayTest : public SoundKernelTest {
  protected:
   static float Rms(const SampleBlock* b) {
     double s = 0;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class FilterKernelTest : public KernelTest {};
+class FilterKernelTest : public SoundKernelTest {};
 
 // Each kind's response: gains at 0 Hz and at the Nyquist frequency, and where the law puts the corner.
 TEST_F(FilterKernelTest, FrequencyResponsePerKind) {

@@ -12,7 +12,7 @@
 namespace ozu::test {
 namespace {
 
-class KernelChainTest : public KernelTest {
+class KernelChainTest : public SoundKernelTest {
  protected:
   // An object of `channels` blocks at pool index 512 with room for `entries` chain entries.
   SoundDspObject* NewObject(uint32_t channels, uint32_t entries) {

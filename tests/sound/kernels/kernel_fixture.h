@@ -13,9 +13,9 @@
 
 namespace ozu::test {
 
-class KernelTest : public GuestTest {
+class SoundKernelTest : public GuestTest {
  protected:
-  KernelTest() {
+  SoundKernelTest() {
     arena_ = machine.heap().Alloc(kArenaSize, 16);
     // The state area is not cleared before Init: garbage shows what Init leaves unwritten.
     std::memset(vos::GuestToHost(arena_), 0xA5, kArenaSize);

@@ -25,7 +25,7 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class PitchTrackerModuleTest : public KernelTest {
+class PitchTrackerModuleTest : public SoundKernelTest {
  protected:
   void SetUp() override {
     InstallSoundRecorders();

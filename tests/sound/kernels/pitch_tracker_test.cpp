@@ -11,7 +11,7 @@
 namespace ozu::test {
 namespace {
 
-class PitchTrackerTest : public KernelTest {
+class PitchTrackerTest : public SoundKernelTest {
  protected:
   PitchTrackerTest() {
     kernel = NewKernel<PitchTrackerKernel>(144);
