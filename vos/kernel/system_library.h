@@ -51,12 +51,21 @@ void SleepWrapper(uint32_t milliseconds);
 // Milliseconds since start, monotonic.
 uint32_t ReadTickCount();
 
-// Files on the game's devices ("game:\..." is the game data folder). Reading or writing only; a path that leaves
-// the folder is refused.
+// Files on the game's devices ("game:\..." is the game data folder, "user:\..." the user data folder). Reading or
+// writing only; a path that leaves its folder is refused.
 uint32_t CreateFileWrapper(const char* name, uint32_t access, uint32_t share, uint32_t security,
                            uint32_t disposition, uint32_t attributes, uint32_t template_file);
 // 1 on success (also a short read at the end of the file), 0 on failure; the count read goes to `read`.
 uint32_t ReadFileWrapper(uint32_t handle, uint32_t buffer, uint32_t count, be<uint32_t>* read, uint32_t overlapped);
+// Moves the file position by a distance (low word, and the high word through `distance_high` when given) from the
+// start (method 0), the current position (1) or the end (2). Returns the new position's low word (its high word
+// through `distance_high`), 0xFFFFFFFF on failure.
+uint32_t SetFilePointerWrapper(uint32_t handle, int32_t distance_low, be<int32_t>* distance_high, uint32_t method);
+// 1 on success (the count written goes to `written`, a short write included), 0 on failure.
+uint32_t WriteFileWrapper(uint32_t handle, uint32_t data, uint32_t count, be<uint32_t>* written,
+                          uint32_t overlapped);
+// Creates one folder on a device; 0 when it exists already or cannot be made (callers need not look).
+uint32_t CreateDirectoryWrapper(const char* name, uint32_t security);
 // The file's size (low word); the high word through `high` when given. 0xFFFFFFFF for a bad handle.
 uint32_t GetFileSizeWrapper(uint32_t handle, be<uint32_t>* high);
 
@@ -69,5 +78,8 @@ void OutputDebugStringWrapper(const char* text);
 
 // The system's unreadable-data message for a user; then the title ends (exit code 1). Never returns.
 [[noreturn]] void ShowDiscErrorAndExit(uint32_t user);
+// A fatal error of the title with its own text: logged and shown like the data-error message, then the title ends
+// (exit code 1). Never returns.
+[[noreturn]] void ShowFatalErrorAndExit(const char* text);
 
 }  // namespace vos::kernel

@@ -80,10 +80,12 @@ void SDLWindowedAppContext::Tick() {
   ++ticks_;
   uint32_t max_frames = cvar::FLAGS_max_frames;
   if (max_frames == 0) return;
-  // Presented frames count once the title presents (its swaps, or the plug-in's presents); until then the
-  // 60 Hz ticks stand in for them.
+  // Presented frames count once the title presents (its swaps, or the plug-in's presents). Until then every
+  // tenth 60 Hz tick stands in for one, so a title that never presents still closes, while a start-up slowed by
+  // a busy machine does not use up the frames the title was to present.
+  constexpr uint64_t kTicksPerStandInFrame = 10;
   uint64_t presented = std::max<uint64_t>(video::SwapCount(), PresentedFrameCount());
-  uint64_t frames = presented ? presented : ticks_;
+  uint64_t frames = presented ? presented : ticks_ / kTicksPerStandInFrame;
   if (frames < max_frames) return;
   auto windows = windows_;
   for (Window* window : windows) window->RequestClose();

@@ -1,8 +1,11 @@
 #include "core/main_loop.h"
 
+#include "core/game_flow.h"
 #include "core/pad_input.h"
 #include "core/placeholders.h"
 #include "draw/frame.h"
+#include "effects/particle_system.h"
+#include "draw/graphics_startup.h"
 #include "foundation/random.h"
 #include "foundation/registered_variable.h"
 #include "render/camera.h"
@@ -130,7 +133,7 @@ void MainLoop(vos::PPCContext& ctx) {
     Note("LeaderboardScreen::ProcessRefresh");
     LeaderboardScreen::ProcessRefresh();
     Note("GameFlow::Step");
-    GameFlow::Step();
+    GameFlow::Step(ctx);
     Note("WorldUpdate");
     WorldUpdate();
     Note("TickSound");
