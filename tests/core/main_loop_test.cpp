@@ -70,10 +70,10 @@ std::vector<std::string> RunMainLoop(int frames) {
 }
 
 const std::vector<std::string> kStartupOrder = {
-    "_controlfp", "PadInput::Init", "StringTable::SelectLanguage", "RandomGenerator::Seed", "InitGraphics",
+    "k::ControlFp", "PadInput::Init", "StringTable::SelectLanguage", "RandomGenerator::Seed", "InitGraphics",
     "NamedValueTable::Load", "Starfield::FillTables", "CreateParticleSystem", "EffectPool::Create",
     "Starfield::Create", "BackgroundGrid::Create", "OnlineServices::Init", "OnlineServices::StartWorkers",
-    "GameFlow::Init", "MusicStatusThread", "InitFrameRenderer", "LinkNodePools", "BackgroundGrid::Reset",
+    "GameFlow::Init", "StartMusicStatusThread", "InitFrameRenderer", "CreateLinkNodePools", "BackgroundGrid::Reset",
     "SetCameraTransform", "StartSound"};
 const std::vector<std::string> kFrameOrder = {
     "EmptyFunction", "PollRequests", "PadInput::Poll", "UpdateViewFromPad", "EmptyFunction",
@@ -104,8 +104,8 @@ TEST(MainLoopTest, StartsUpOnceThenRunsEveryFrameInOrder) {
     }
   }
   // The music-status thread reports no user soundtrack.
-  for (int i = 0; i < 100 && *g_music_player_status != 1u; ++i) vos::kernel::Sleep(10);
-  EXPECT_EQ(*g_music_player_status, 1u);
+  for (int i = 0; i < 100 && vos::AtomicLoad(*g_music_player_status) != 1u; ++i) vos::kernel::Sleep(10);
+  EXPECT_EQ(vos::AtomicLoad(*g_music_player_status), 1u);
 }
 
 TEST(MainLoopTest, StartupSeedsTheGeneratorWithAnOddTickSeed) {
