@@ -82,11 +82,11 @@ void SDLWindowedAppContext::Tick(std::chrono::steady_clock::duration since_start
   if (max_frames == 0 || close_requested_) return;
   // Only frames the title presented count (its swaps, or the plug-in's presents): a slow start must not use up
   // the limit. A title that never presents is stopped after a generous wait, as a failure.
-  uint64_t presented = std::max<uint64_t>(video::SwapCount(), PresentedFrameCount());
+  uint64_t presented = std::max<uint64_t>(video::SwapCount(), PresentedFrameCount()) - presented_before_;
   if (presented == 0) {
     if (since_start < startup_limit_) return;
     NoteFatalError();
-    logging::Core()->critical("No frame was presented within {} seconds of start-up; closing (--max_frames={})",
+    logging::Core()->critical("No frame was presented within {} s of start-up; closing (--max_frames={})",
                               std::chrono::duration_cast<std::chrono::seconds>(startup_limit_).count(), max_frames);
   } else if (presented < max_frames) {
     return;
@@ -100,6 +100,7 @@ int SDLWindowedAppContext::RunMainMessageLoop() {
   using Clock = std::chrono::steady_clock;
   constexpr auto kTick = std::chrono::microseconds(16667);
   const auto start = Clock::now();
+  presented_before_ = std::max<uint64_t>(video::SwapCount(), PresentedFrameCount());
   auto next_tick = start + kTick;
   while (!quit_) {
     auto now = Clock::now();

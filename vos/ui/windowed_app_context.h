@@ -69,6 +69,7 @@ class SDLWindowedAppContext : public WindowedAppContext {
   bool initialized_ = false;
   uint32_t wake_event_ = 0;
   bool close_requested_ = false;
+  uint64_t presented_before_ = 0;  // frames presented before this loop began (tests run several)
   std::chrono::steady_clock::duration startup_limit_ = kStartupLimit;
 };
 
