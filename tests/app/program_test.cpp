@@ -32,6 +32,7 @@ class ProgramTest : public ::testing::Test {
     fs::create_directories(game_);
     fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", game_ / "default.xex");
     fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "records.bin", game_ / "records.bin");
+    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "images", game_ / "images");
   }
 
   // Runs the program headless with its user data and log inside the test's folder.
@@ -97,6 +98,17 @@ TEST_F(ProgramTest, MaxFramesWithTheOpenGLPluginHeadless) {
   EXPECT_TRUE(Has(r, "Initializing shader storage for title 4F5A5201...")) << r.output;
   EXPECT_TRUE(Has(r, "Title terminated; hard-exiting process.")) << r.output;
   EXPECT_TRUE(fs::is_directory(dir_ / "user" / "cache" / "shaders" / "4F5A5201"));
+}
+
+// A picture of the game folder that is missing ends the program in the disc-error path, its file named.
+TEST_F(ProgramTest, AMissingPictureEndsWithItsNameAndExitCodeOne) {
+  fs::remove(game_ / "images" / "splash.png");
+  // No frame limit: the failure alone must end the program, however long the start-up takes.
+  Result r = Run({"--game_data_root=" + game_.string()});
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_TRUE(Has(r, "game:\\images\\splash.png cannot be opened")) << r.output;
+  EXPECT_TRUE(Has(r, "Title ended after a data error")) << r.output;
+  EXPECT_FALSE(Has(r, "Window closing")) << r.output;
 }
 
 struct FailureCase {

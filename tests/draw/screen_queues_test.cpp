@@ -7,6 +7,7 @@
 #include "draw/screen_queues.h"
 #include "draw_fixture.h"
 #include "shaders/gpu_resources.h"
+#include "vos/crt/startup.h"
 #include "vos/gpu/graphics_device.h"
 
 namespace {
@@ -145,6 +146,21 @@ TEST_F(ScreenQueuesTest, WorldShapesTraceBoxesAndStopAt1024) {
   OpenAll();
   DrawWorldShapeQueue();
   EXPECT_EQ(Batch(1)->used, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Before anything is queued every world-shape record lies at the origin in opaque white.
+TEST_F(ScreenQueuesTest, WorldShapeRecordsStartWhiteAtTheOrigin) {
+  vos::crt::RunStaticInitializers(ctx);
+  for (int i : {0, 511, kMaxWorldShapes - 1}) {
+    const WorldShape& shape = (*g_world_shapes)[i];
+    EXPECT_EQ((std::vector<float>{shape.x0, shape.y0, shape.x1, shape.y1}), (std::vector<float>{0, 0, 0, 0}));
+    EXPECT_EQ((std::vector<float>{shape.colour.red, shape.colour.green, shape.colour.blue, shape.colour.alpha}),
+              (std::vector<float>{1, 1, 1, 1}));
+  }
 }
 
 }  // namespace

@@ -246,4 +246,25 @@ TEST_F(VariableTest, StaticInitialisersBuildEveryKindAndAtexitUnlinksThem) {
   }
 }
 
+// The flag kind's constructor: value and default from the byte, linked in, each holder's attribute applied.
+TEST_F(VariableTest, FlagConstructorCopiesTheByteAndLinksIn) {
+  InitVariableRegistry();
+  vos::GuestLocal<Attributes> frame(ctx);
+  frame->none.table = kNoAttributeVTable.guest();
+  uint32_t f = frame.guest();
+  for (auto& h : frame->holders) h = f + offsetof(Attributes, none);
+  auto holders = [&](int i) { return f + offsetof(Attributes, holders) + 4 * uint32_t(i); };
+  uint32_t value_byte = machine.heap().AllocZeroed(4);
+  *vos::GuestToHost<uint8_t>(value_byte) = 1;
+  auto* flag = machine.New<FlagVariable>();
+  uint32_t result = CallGuest<uint32_t>(ctx, GuestAddressOf<&FlagVariable::Construct>(), HostToGuest(flag),
+                                        machine.String("flag"), value_byte, holders(0), holders(1), holders(2),
+                                        holders(3), holders(4), holders(5));
+  EXPECT_EQ(result, HostToGuest(flag));
+  EXPECT_EQ(flag->value, 1);
+  EXPECT_EQ(flag->default_value, 1);
+  EXPECT_EQ(flag->base.type, kFlagVariable);
+  EXPECT_EQ(Ring(), (std::vector<RegisteredVariable*>{&flag->base}));
+}
+
 }  // namespace

@@ -114,4 +114,47 @@ TEST_F(TextureFileTest, FailuresReturnANegativeStatusNamingTheFile) {
   EXPECT_EQ(t, 0u);
 }
 
+// Damaged PNG files are refused with the file named, never read past their bytes: cut short anywhere, bytes
+// flipped in the picture data, and a header claiming a picture too large to hold.
+TEST_F(TextureFileTest, DamagedPngFilesAreRefusedNamingTheFile) {
+  std::vector<float> pixels;
+  for (int i = 0; i < 16 * 16; ++i) pixels.insert(pixels.end(), {float(i % 16) / 15.0f, float(i / 16) / 15.0f, 0.5f, 1.0f});
+  ASSERT_TRUE(ozu::test::WritePng((folder_ / "good.png").string(), pixels, 16, 16));
+  std::ifstream in(folder_ / "good.png", std::ios::binary);
+  const std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 60u);
+  auto crc = [](const uint8_t* data, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+      c ^= data[i];
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+  };
+  auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i));
+  };
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> damaged;
+  for (size_t cut : {size_t(8), size_t(20), size_t(33), size_t(45), good.size() / 2, good.size() - 13})
+    damaged.push_back({"cut at " + std::to_string(cut), std::vector<uint8_t>(good.begin(), good.begin() + cut)});
+  std::vector<uint8_t> flipped = good;
+  for (size_t i = 45; i < flipped.size() - 20; i += 7) flipped[i] ^= 0x5A;
+  damaged.push_back({"flipped data", flipped});
+  // IHDR (bytes 16..28) claiming 60000 x 60000, its checksum made right so the reader believes it.
+  std::vector<uint8_t> huge = good;
+  put32(huge, 16, 60000);
+  put32(huge, 20, 60000);
+  put32(huge, 29, crc(&huge[12], 17));
+  damaged.push_back({"huge header", huge});
+  for (const auto& [what, bytes] : damaged) {
+    std::ofstream(folder_ / "bad.png", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    LogCapture log;
+    uint32_t t = 1;
+    EXPECT_EQ(Load("game:\\bad.png", 16, 16, &t), kStatusInvalidData) << what;
+    EXPECT_EQ(t, 0u) << what;
+    EXPECT_TRUE(log.Contains("game:\\bad.png")) << what;
+  }
+}
+
 }  // namespace

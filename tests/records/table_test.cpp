@@ -163,8 +163,10 @@ TEST_F(TableTest, AReloadedRecordKeepsItsHandleAndMovesToTheEnd) {
   ASSERT_NE(Link(pool, AuthoredFile(1)), nullptr);
   RecordHandle emblem = Find("emblem");
   EXPECT_EQ(vos::GuestToHost<NamedRecord>(emblem.Resolve())->line_brightness, 1.0f);
-  ASSERT_EQ(g_named_value_table->named.count, 2u);
-  EXPECT_EQ(TextAt(vos::GuestToHost<NamedRecord>(g_named_value_table->named.entries.get()[0].record)->name), "emblem");
+  const uint32_t named = g_named_value_table->named.count;  // every named record of the authored data
+  ASSERT_GE(named, 2u);
+  EXPECT_NE(TextAt(vos::GuestToHost<NamedRecord>(g_named_value_table->named.entries.get()[named - 1].record)->name),
+            "emblem");
 
   // Only the emblem again.
   RecordFileWriter w;
@@ -172,8 +174,9 @@ TEST_F(TableTest, AReloadedRecordKeepsItsHandleAndMovesToTheEnd) {
     records::ReadSourceFile(std::string(OZU_SOURCE_DIR) + "/data/records/" + source, w);
   w.AddObject(Object("emblem", "NamedRecord", T({{"name", S("emblem")}, {"model", S("shape.emblem")}})));
   ASSERT_NE(Link(pool, w.Write(2)), nullptr);
-  EXPECT_EQ(g_named_value_table->named.count, 2u);
-  EXPECT_EQ(TextAt(vos::GuestToHost<NamedRecord>(g_named_value_table->named.entries.get()[1].record)->name), "emblem");
+  EXPECT_EQ(g_named_value_table->named.count, named);
+  EXPECT_EQ(TextAt(vos::GuestToHost<NamedRecord>(g_named_value_table->named.entries.get()[named - 1].record)->name),
+            "emblem");
   // The old handle sees the new object (which has no brightness).
   ASSERT_NE(emblem.Resolve(), 0u);
   EXPECT_EQ(vos::GuestToHost<NamedRecord>(emblem.Resolve())->line_brightness, 0.0f);

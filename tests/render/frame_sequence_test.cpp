@@ -9,6 +9,7 @@
 #include "core/placeholders.h"
 #include "draw/frame.h"
 #include "draw/line_batch.h"
+#include "effects/particle_system.h"
 #include "foundation/random.h"
 #include "render/blend.h"
 #include "render/layers.h"
@@ -197,7 +198,7 @@ TEST_F(FrameSequenceTest, EveryLayerSwitchOffLeavesTheLayerPassesAClearEach) {
                      &g_draw_popups, &g_draw_collectible_layer, &g_draw_world_layer, &g_draw_ui})
     (*flag)->value = 0;
   // Something in every world batch, so a layer that still ran would draw.
-  (*g_particle_quad_counts)[0] = 3;
+  (*g_particle_vertex_counts)[0] = 3;
   Frame();
   std::vector<std::string> log = PassLog(Names());
   ASSERT_GE(log.size(), 4u);
@@ -207,10 +208,11 @@ TEST_F(FrameSequenceTest, EveryLayerSwitchOffLeavesTheLayerPassesAClearEach) {
 }
 
 TEST_F(FrameSequenceTest, ParticlesDrawOnlyWorkersWithQuads) {
-  (*g_particle_quad_counts)[1] = 5;
-  (*g_particle_quad_counts)[4] = -2;
+  (*g_particle_vertex_counts)[1] = 5;
+  (*g_particle_vertex_counts)[4] = -2;
   *g_frame_buffer_index = 2;
-  for (uint32_t i = 0; i < 18; ++i) (*g_particle_line_buffers)[i] = 0x100u + i;
+  *g_particle_streak_buffers = machine.heap().AllocZeroed(sizeof(ParticleBufferTable));
+  for (uint32_t i = 0; i < 18; ++i) (**g_particle_streak_buffers)[i] = 0x100u + i;
   Frame();
   std::vector<RecordedCall> streams = recorder->CallsNamed("GraphicsDevice::SetStreamSource");
   std::vector<RecordedCall> draws = recorder->CallsNamed("GraphicsDevice::DrawVertices");

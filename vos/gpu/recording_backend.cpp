@@ -6,6 +6,7 @@ namespace vos::gpu {
 
 void RecordingBackend::OnCall(const char* call, std::initializer_list<uint64_t> args,
                               std::initializer_list<float> floats) {
+  std::lock_guard guard(calls_lock_);
   calls_.push_back(RecordedCall{call, args, floats, {}, 0, 0});
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,7 @@ class RecordingBackend : public GpuBackend {
 
  private:
   std::vector<RecordedCall> calls_;
+  std::mutex calls_lock_;  // buffer locks arrive from the effect workers at once
   std::vector<uint32_t> destroyed_;
   RenderState last_state_;
 };

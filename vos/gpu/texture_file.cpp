@@ -26,12 +26,26 @@ namespace {
 
 spdlog::logger* Log() { return logging::Category("gpu"); }
 
+// The largest picture side any texture takes: a header that claims more is damage, refused before any memory
+// is set aside for it.
+constexpr uint32_t kMaxImageSide = 8192;
+
+bool SizeAccepted(uint32_t width, uint32_t height, std::string* error) {
+  if (width && height && width <= kMaxImageSide && height <= kMaxImageSide) return true;
+  *error = "a picture of " + std::to_string(width) + "x" + std::to_string(height) + " is not accepted";
+  return false;
+}
+
 bool DecodePng(const std::vector<uint8_t>& bytes, DecodedImage* image, std::string* error) {
   png_image png;
   std::memset(&png, 0, sizeof(png));
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
     *error = png.message;
+    return false;
+  }
+  if (!SizeAccepted(png.width, png.height, error)) {
+    png_image_free(&png);
     return false;
   }
   png.format = PNG_FORMAT_RGBA;
@@ -73,6 +87,10 @@ bool DecodeJpeg(const std::vector<uint8_t>& bytes, DecodedImage* image, std::str
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
+  if (!SizeAccepted(info.image_width, info.image_height, error)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   image->width = info.output_width;

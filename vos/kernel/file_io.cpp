@@ -16,6 +16,7 @@ namespace {
 
 std::mutex g_folder_lock;
 std::filesystem::path g_game_folder;
+std::filesystem::path g_user_folder;
 
 spdlog::logger* Log() { return logging::Category("fs"); }
 
@@ -43,6 +44,16 @@ class XFile final : public XObject {
     }
     return int64_t(n);
   }
+  // Bytes written, or -1 on an error.
+  int64_t Write(const void* data, uint32_t count) {
+    std::lock_guard guard(lock_);
+    size_t n = std::fwrite(data, 1, count, file_);
+    if (n < count && std::ferror(file_)) {
+      std::clearerr(file_);
+      return -1;
+    }
+    return int64_t(n);
+  }
   int64_t Size() {
     std::lock_guard guard(lock_);
     long position = std::ftell(file_);
@@ -50,6 +61,14 @@ class XFile final : public XObject {
     long end = std::ftell(file_);
     std::fseek(file_, position, SEEK_SET);
     return end;
+  }
+  // Moves the position (0 from the start, 1 from the current position, 2 from the end); the new position, or -1.
+  int64_t Seek(int64_t distance, uint32_t method) {
+    static constexpr int kWhence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (method > 2) return -1;
+    std::lock_guard guard(lock_);
+    if (fseeko(file_, off_t(distance), kWhence[method]) != 0) return -1;
+    return int64_t(ftello(file_));
   }
   const std::string& name() const { return name_; }
 
@@ -74,15 +93,31 @@ std::filesystem::path GameFolder() {
   return std::filesystem::path(cvar::ReadString(cvar::FLAGS_game_data_root));
 }
 
+void SetUserFolder(std::filesystem::path folder) {
+  std::lock_guard guard(g_folder_lock);
+  g_user_folder = std::move(folder);
+}
+
+std::filesystem::path UserFolder() {
+  std::lock_guard guard(g_folder_lock);
+  return g_user_folder;
+}
+
 std::optional<std::filesystem::path> MapConsolePath(std::string_view console_path) {
   std::string_view rest;
-  if (StartsWithNoCase(console_path, "game:\\") || StartsWithNoCase(console_path, "game:/"))
+  std::filesystem::path folder;
+  if (StartsWithNoCase(console_path, "game:\\") || StartsWithNoCase(console_path, "game:/")) {
     rest = console_path.substr(6);
-  else if (StartsWithNoCase(console_path, "d:\\") || StartsWithNoCase(console_path, "d:/"))
+    folder = GameFolder();
+  } else if (StartsWithNoCase(console_path, "d:\\") || StartsWithNoCase(console_path, "d:/")) {
     rest = console_path.substr(3);
-  else
+    folder = GameFolder();
+  } else if (StartsWithNoCase(console_path, "user:\\") || StartsWithNoCase(console_path, "user:/")) {
+    rest = console_path.substr(6);
+    folder = UserFolder();
+  } else {
     return std::nullopt;
-  std::filesystem::path folder = GameFolder();
+  }
   if (folder.empty() || rest.empty() || rest.find('\0') != std::string_view::npos) return std::nullopt;
   std::string relative(rest);
   for (char& c : relative)
@@ -156,7 +191,53 @@ uint32_t GetFileSizeWrapper(uint32_t handle, be<uint32_t>* high) {
   return uint32_t(size);
 }
 
+uint32_t SetFilePointerWrapper(uint32_t handle, int32_t distance_low, be<int32_t>* distance_high, uint32_t method) {
+  object_ref<XObject> object = LookupHandle(handle);
+  auto* file = dynamic_cast<XFile*>(object.get());
+  // With a high part the distance is a signed 64-bit number; without one the low word alone is signed.
+  int64_t distance = distance_high ? int64_t((uint64_t(uint32_t(int32_t(*distance_high))) << 32) |
+                                             uint32_t(distance_low))
+                                   : int64_t(distance_low);
+  int64_t position = file ? file->Seek(distance, method) : -1;
+  if (position < 0) return 0xFFFFFFFF;
+  if (distance_high) *distance_high = int32_t(uint64_t(position) >> 32);
+  return uint32_t(position);
+}
+
 VOS_LIBRARY_FUNCTION("CreateFileWrapper", CreateFileWrapper);
+VOS_LIBRARY_FUNCTION("SetFilePointerWrapper", SetFilePointerWrapper);
+uint32_t WriteFileWrapper(uint32_t handle, uint32_t data, uint32_t count, be<uint32_t>* written,
+                          uint32_t overlapped) {
+  if (written) *written = 0u;
+  object_ref<XObject> object = LookupHandle(handle);
+  auto* file = dynamic_cast<XFile*>(object.get());
+  if (!file) return 0;
+  if (count == 0) return 1;
+  if (!data || uint64_t(data) + count > 0x100000000ull) return 0;
+  int64_t n = file->Write(GuestToHost(data), count);
+  if (n < 0) {
+    Log()->error("Write error in {}", file->name());
+    return 0;
+  }
+  if (written) *written = uint32_t(n);
+  return 1;
+}
+
+uint32_t CreateDirectoryWrapper(const char* name, uint32_t security) {
+  if (!name) return 0;
+  std::string console_name(name, strnlen(name, 260));
+  std::optional<std::filesystem::path> path = MapConsolePath(console_name);
+  if (!path) {
+    Log()->warn("Refused folder path: {}", console_name);
+    return 0;
+  }
+  std::error_code ec;
+  return std::filesystem::create_directory(*path, ec) ? 1 : 0;
+}
+
+VOS_LIBRARY_FUNCTION("CreateFileWrapper", CreateFileWrapper);
+VOS_LIBRARY_FUNCTION("WriteFileWrapper", WriteFileWrapper);
+VOS_LIBRARY_FUNCTION("CreateDirectoryWrapper", CreateDirectoryWrapper);
 VOS_LIBRARY_FUNCTION("ReadFileWrapper", ReadFileWrapper);
 VOS_LIBRARY_FUNCTION("GetFileSizeWrapper", GetFileSizeWrapper);
 

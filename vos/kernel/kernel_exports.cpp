@@ -166,7 +166,9 @@ uint32_t CloseHandleWrapper(uint32_t handle) { return NtClose(handle) == kStatus
 uint32_t CreateThreadWrapper(uint32_t security, uint32_t stack_size, uint32_t start, uint32_t parameter,
                              uint32_t flags, be<uint32_t>* thread_id) {
   be<uint32_t> handle(0u);
-  return HandleOr0(ExCreateThread(&handle, stack_size, thread_id, 0, start, parameter, flags), handle);
+  // The library's creation flag for "suspended" is 4; the export takes it in bit 0.
+  uint32_t export_flags = (flags & kCreateSuspended) ? 1 : 0;
+  return HandleOr0(ExCreateThread(&handle, stack_size, thread_id, 0, start, parameter, export_flags), handle);
 }
 uint32_t SetThreadAffinityWrapper(uint32_t thread, uint32_t processor) {
   if (processor > 5) return 0xFFFFFFFF;

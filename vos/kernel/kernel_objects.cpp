@@ -14,9 +14,10 @@ namespace vos::kernel {
 namespace {
 
 // One lock for every dispatcher object: a signal and the wait that follows it are one step under it, and each
-// wait re-tests its object after every wake-up.
-std::mutex g_dispatcher_lock;
-std::condition_variable g_dispatcher_cv;
+// wait re-tests its object after every wake-up. Never destroyed: guest threads that wait for ever (the effect
+// workers between frames) must not hold up the process's exit.
+std::mutex& g_dispatcher_lock = *new std::mutex;
+std::condition_variable& g_dispatcher_cv = *new std::condition_variable;
 
 std::atomic<KernelState*> g_active_kernel_state{nullptr};
 std::atomic<uint32_t> g_next_host_key{0x40000000};

@@ -32,6 +32,15 @@ void ShowDiscErrorAndExit(uint32_t user) {
   std::_Exit(1);
 }
 
+void ShowFatalErrorAndExit(const char* text) {
+  logging::Core()->critical("{}", text);
+  logging::FlushLogging();
+  ui::ShowSimpleMessageBox(ui::MessageBoxType::kError, text);
+  if (KernelState* kernel_state = ActiveKernelState()) kernel_state->TerminateTitle();
+  logging::FlushLogging();
+  std::_Exit(1);
+}
+
 static const FunctionRegistrar kDiscErrorExport("__imp__XamShowDirtyDiscErrorUI",
                                                 &GuestEntry<&XamShowDirtyDiscErrorUI>, FunctionKind::kImport);
 VOS_LIBRARY_FUNCTION("ShowDiscErrorAndExit", ShowDiscErrorAndExit);

@@ -71,6 +71,11 @@ uint32_t XThread::Resume(uint32_t* previous) {
   return 0;
 }
 
+uint32_t XThread::Suspend() {
+  std::lock_guard guard(suspend_lock_);
+  return suspend_count_++;
+}
+
 void XThread::Run() {
   {
     std::unique_lock lock(suspend_lock_);

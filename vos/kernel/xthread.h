@@ -2,6 +2,7 @@
 // block that r13 points at.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,12 @@ class XThread : public XObject {
 
   // Returns 0; the previous suspend count goes to `previous` when given.
   uint32_t Resume(uint32_t* previous = nullptr);
+  // Raises the suspend count; returns the previous one. The host cannot stop a thread from outside, so a thread
+  // that already runs keeps running; one that has not started yet waits for as many resumes.
+  uint32_t Suspend();
+  // The console priority last set (-15 idle .. 15 time-critical); the host schedules freely.
+  int32_t priority() const { return priority_.load(); }
+  void set_priority(int32_t priority) { priority_.store(priority); }
   uint32_t thread_id() const { return thread_id_; }
   PPCContext& context() { return *context_; }
   uint32_t stack_base() const { return stack_base_; }
@@ -67,6 +74,7 @@ class XThread : public XObject {
   std::mutex suspend_lock_;
   std::condition_variable suspend_cv_;
   uint32_t suspend_count_ = 0;
+  std::atomic<int32_t> priority_{0};
 };
 
 }  // namespace vos::kernel

@@ -32,6 +32,7 @@ Runtime::Runtime(std::filesystem::path game_root, std::filesystem::path user_roo
   if (!cache_root_.empty()) std::filesystem::create_directories(cache_root_);
   // The title's devices ("game:\\", "d:\\") name this runtime's game folder.
   kernel::SetGameFolder(game_root_);
+  kernel::SetUserFolder(user_root_);
 }
 
 Runtime::~Runtime() {
@@ -43,6 +44,7 @@ Runtime::~Runtime() {
   }
   if (ActiveGuestMemory() == memory_.get()) SetActiveGuestMemory(nullptr);
   if (kernel::GameFolder() == game_root_) kernel::SetGameFolder({});
+  if (kernel::UserFolder() == user_root_) kernel::SetUserFolder({});
 }
 
 uint8_t* Runtime::virtual_membase() const { return memory_ ? memory_->base() : nullptr; }

@@ -1,12 +1,16 @@
 #include "core/main_loop.h"
 
+#include "core/game_flow.h"
 #include "core/pad_input.h"
 #include "core/placeholders.h"
 #include "draw/frame.h"
+#include "effects/particle_system.h"
+#include "draw/graphics_startup.h"
 #include "foundation/random.h"
 #include "foundation/registered_variable.h"
 #include "render/camera.h"
 #include "render/render_targets.h"
+#include "sound/core/sound_engine.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
@@ -112,7 +116,7 @@ void MainLoop(vos::PPCContext& ctx) {
     OZU_STEP(OnlineServices::PumpNotifications);
     OZU_STEP(TaskWorker::PumpCompletions);
     OZU_STEP(LeaderboardScreen::ProcessRefresh);
-    OZU_STEP(GameFlow::Step);
+    OZU_STEP(GameFlow::Step, ctx);
     OZU_STEP(WorldUpdate);
     OZU_STEP(TickSound);
     OZU_STEP(BeginFrame);
@@ -129,7 +133,7 @@ void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter) {
   be<uint32_t>* published = g_music_player_status.get();  // the same word for the life of the process
   for (;;) {
     *status = 1u;
-    if (MusicPlayerStatusQuery(status.get()) != 0) *status = 1u;
+    if (MusicPlayerStatusQuery(ctx, status.get()) != 0) *status = 1u;
     vos::AtomicStore<uint32_t>(*published, *status);  // the game reads it from other threads
     k::SleepWrapper(kMusicStatusPeriodMs);
   }

@@ -1,50 +1,140 @@
 // PLACEHOLDERS: see placeholders.h. Every entry here is removed by the work that writes its subsystem.
 #include "core/placeholders.h"
 
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include "draw/graphics_startup.h"
+#include "draw/screen_queues.h"
 #include "draw/video_mode.h"
+#include "effects/arena_bounds.h"
+#include "effects/colour_cycle.h"
+#include "effects/particle_system.h"
 #include "shaders/shader_programs.h"
+#include "sound/common/diagnostics.h"
+#include "sound/core/sound_memory.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
 
+namespace {
+std::mutex g_calls_lock;
+std::deque<PlaceholderCall> g_calls;
+MenuInput g_last_menu_input{};
+
+void Record(const char* name, int64_t a = 0, int64_t b = 0, int64_t c = 0) {
+  std::lock_guard guard(g_calls_lock);
+  if (g_calls.size() == kPlaceholderCallLimit) g_calls.pop_front();
+  g_calls.push_back({name, a, b, c});
+}
+}  // namespace
+
+std::vector<PlaceholderCall> PlaceholderCalls() {
+  std::lock_guard guard(g_calls_lock);
+  return {g_calls.begin(), g_calls.end()};
+}
+
+void ClearPlaceholderCalls() {
+  std::lock_guard guard(g_calls_lock);
+  g_calls.clear();
+}
+
 void StringTable::SelectLanguage() {}
 
-void InitGraphics(vos::PPCContext& ctx) {
-  SetupVideoMode(ctx);
-  BuildBuiltinShaders(ctx);
+void MenuSystem::Update(MenuInput* input) {
+  g_last_menu_input = *input;
+  Record("MenuSystem::Update");
 }
+MenuInput LastMenuInput() { return g_last_menu_input; }
 
 void Starfield::FillTables() {}
 void Starfield::Create() {}
+void Starfield::Update() {}
 void Starfield::Draw() {}
-void CreateParticleSystem() {}
 void EffectPool::Create() {}
 void EffectPool::Draw() {}
+void UpdateEffectPool() {}
 void BackgroundGrid::Create() {}
 void BackgroundGrid::Reset() {}
 void BackgroundGrid::DrawPass(uint8_t in_game, uint32_t texture) {}
 void BackgroundGrid::DrawSecondPass(uint32_t texture) {}
-void DrawColourCycledShape() {}
+void BackgroundGrid::BeginFrame() {}
+void BackgroundGrid::EndFrame() {}
+void BackgroundGrid::WorkerUpdate() {}
 void PopupTexts::DrawHistory() {}
-VOS_GUEST_GLOBAL(ParticleBufferTable, g_particle_line_buffers);
-VOS_GUEST_GLOBAL(ParticleCountTable, g_particle_quad_counts);
-VOS_GUEST_GLOBAL(be<uint32_t>, g_frame_buffer_index);
+void PopupTexts::AdvanceRing() {}
 void UpdateViewFromPad() {}
 OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width", g_glow_line_width, "GlowLineWidth", 1.0f, 0.0f, 8.0f);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width_b", g_glow_line_width_layer_b, "GlowLineWidthB", 1.0f, 0.0f,
                          8.0f);
 
-void OnlineServices::Init() {}
+VOS_GUEST_GLOBAL(OnlinePlayerRecordTable, g_online_player_records);
+VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
+VOS_GUEST_GLOBAL(uint8_t, g_game_user_online);
+VOS_GUEST_GLOBAL(uint8_t, g_system_ui_open);
+void OnlineServices::Init() {
+  for (int user = 0; user < 4; ++user) {
+    OnlinePlayerRecord& record = (*g_online_player_records)[user];
+    std::memset(record.name, 0, sizeof(record.name));
+    std::snprintf(record.name, sizeof(record.name), "Player %d", user + 1);
+  }
+}
 void OnlineServices::StartWorkers() {}
 void OnlineServices::PumpNotifications() {}
+uint8_t OnlineServices::IsGameUserOnline() { return *g_game_user_online; }
+uint8_t OnlineServices::IsSystemUiOpen() { return *g_system_ui_open; }
+OnlinePlayerRecord* OnlineServices::GetPlayerRecord(int32_t user) {
+  return &(*g_online_player_records)[uint32_t(user) < 4 ? user : 0];
+}
 void TaskWorker::PumpCompletions() {}
 void LeaderboardScreen::ProcessRefresh() {}
+void LeaderboardScreen::Open(uint32_t a, uint32_t b) { Record("LeaderboardScreen::Open", a, b); }
+PlayerSlot* PlayerSlots::Get(int32_t user) { return &(*g_player_slots)[user < 0 ? 0 : user > 3 ? 3 : user]; }
+uint8_t PlayerSlots::IsModeUnlocked(int32_t mode) {
+  static constexpr int32_t kModeBits[6] = {-1, 0, 5, 3, 2, 4};
+  if (mode == 0) return 1;
+  if (uint32_t(mode) >= 6) return 0;
+  return (Get(GameFlow::GetMenuUser())->unlock_mask & (1u << kModeBits[mode])) ? 1 : 0;
+}
+void PlayerSlots::RequestProfileWrite(int32_t user) { Record("PlayerSlots::RequestProfileWrite", user); }
+int32_t ModeMapA(int32_t mode) {
+  static constexpr int32_t kBoards[6] = {1, 0, 5, 3, 2, 4};
+  return uint32_t(mode) < 6 ? kBoards[mode] : -1;
+}
+int32_t ModeMapAInverse(int32_t board) {
+  static constexpr int32_t kModes[6] = {1, 0, 4, 3, 5, 2};
+  return uint32_t(board) < 6 ? kModes[board] : -1;
+}
+uint32_t ModeIndexToBit(int32_t index) { return uint32_t(index) < 6 ? 1u << index : 0u; }
+void SessionStartTask::Post(int32_t user, uint8_t online) { Record("SessionStartTask::Post", user, online); }
+void SessionWriteStatsTask::Post(int32_t user, int64_t score) { Record("SessionWriteStatsTask::Post", user, score); }
+void SessionEndTask::Post(int32_t user) { Record("SessionEndTask::Post", user); }
+void AchievementTask::Post(int32_t user, uint32_t bits) { Record("AchievementTask::Post", user, bits); }
+void ProfilePrompt::SetFlagA() { Record("ProfilePrompt::SetFlagA"); }
+void ProfilePrompt::SetFlagB() { Record("ProfilePrompt::SetFlagB"); }
+void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
+  Record("ProfilePrompt::Open", routine, draw, flag);
+}
 
-void GameFlow::Init() {}
-void GameFlow::Step() {}
-bool GameFlow::IsInGame() { return false; }
-void WorldUpdate() {}
+// Only the effects frame until the world update is written.
+void WorldUpdate() {
+  AdvanceColourPhase();
+  BackgroundGrid::BeginFrame();
+  StartWorkerFrame();
+  BackgroundGrid::EndFrame();
+}
+void WorldReset() {
+  Record("WorldReset");
+  EntityManager::ClearAll();
+  *g_arena_extent = kArenaExtent;
+  *g_arena_bounds = kArenaBounds;
+}
+void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
+  Record("AwardAchievement", index, mask, options);
+}
 
 void RenderTrailPass() {}
 
@@ -59,6 +149,13 @@ VOS_GUEST_GLOBAL(EntityListTable, g_entity_lists);
 void Entity::Draw(WorldObject* self) {}
 void EnemyType15::DrawAll() {}
 void DrawPlayerLabels() {}
+void EntityManager::ClearAll() { Record("EntityManager::ClearAll"); }
+VOS_GUEST_GLOBAL(be<int32_t>, g_ship_round_counter);
+VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
+uint8_t ScriptedMode::IsPhase5Or6() {
+  int32_t phase = *g_scripted_phase;
+  return phase == 5 || phase == 6 ? 1 : 0;
+}
 void DrawEdgeRunCells() {}
 namespace {
 void InitEntityLists() {
@@ -72,7 +169,22 @@ void InitEntityLists() {
 VOS_GUEST_FUNCTION(InitEntityLists);
 VOS_STATIC_INITIALIZER("07.entities.lists", InitEntityLists);
 
-void DrawUiLayer(vos::PPCContext& ctx) {}
+void SplashScreen::Open() { Record("SplashScreen::Open"); }
+void HudScreen::Open() { Record("HudScreen::Open"); }
+void HudScreen::Draw() {}
+void PauseMenu::Open(uint32_t argument) { Record("PauseMenu::Open", argument); }
+void StartMenu::Open(uint32_t argument) { Record("StartMenu::Open", argument); }
+void ReturnToModeSelect(MenuInput* input, MenuItemRef* item) {
+  Record("ReturnToModeSelect", int32_t(input->pad), int32_t(item->index), int32_t(item->id));
+}
+void ReturnToStartNotice() { Record("ReturnToStartNotice"); }
+VOS_GUEST_GLOBAL(LobbyState, g_lobby_state);
+void DrawUiLayer(vos::PPCContext& ctx) {
+  uint32_t splash = g_image_textures->splashImage;
+  if (!splash) return;
+  static const ColourRecord kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+  ScreenItemQueue::Add(0.0f, 0.0f, 640.0f, 360.0f, &kWhite, splash);
+}
 VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
 namespace {
 void InitBloomLevel() { *g_bloom_level = 1.0f; }
@@ -85,16 +197,90 @@ void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale
 
 void StartSound() {}
 void TickSound() {}
-uint32_t MusicPlayerStatusQuery(be<uint32_t>* status) {
-  *status = 1u;
+
+VOS_GUEST_GLOBAL(be<uint32_t>, g_render_scratch);
+void SoundObjectManager::Construct(vos::PPCContext& ctx, SoundObjectManager* self) {
+  vos::kernel::RtlInitializeCriticalSection(&self->release_lock);
+  vos::kernel::RtlInitializeCriticalSection(&self->state_lock);
+  self->current_update_object = 0u;
+  self->current_release_object = 0u;
+}
+void SoundObjectManager::Destruct(vos::PPCContext& ctx, SoundObjectManager* self) {
+  if (uint32_t scratch = *g_render_scratch) {
+    SoundFree(ctx, scratch, 0);
+    *g_render_scratch = 0u;
+  }
+}
+void SoundObjectManager::InitRenderState(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t block_size) {
+  SoundCheck(ctx, (block_size & 1023) == 0);
+  if (!*g_render_scratch) *g_render_scratch = SoundAlloc(ctx, block_size, 128, 0);
+  self->render_block_size = block_size;
+  self->current_update_object = 0u;
+  self->current_release_object = 0u;
+}
+void SoundObjectManager::TickObjects(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t tick) {}
+void SoundObjectManager::UpdateActiveObjects(vos::PPCContext& ctx, SoundObjectManager* self) {}
+void SoundObjectManager::ReleaseStoppedObjects(vos::PPCContext& ctx, SoundObjectManager* self) {}
+void SoundObjectManager::ProcessReleaseQueue(vos::PPCContext& ctx, SoundObjectManager* self) {}
+void SoundObjectManager::ExecuteObjectCommand(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t payload,
+                                              uint32_t size) {}
+void ExecuteSetFloatCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
+void ExecuteSetVectorCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
+void ExecuteModuleCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
+void GetCounterSnapshot(vos::PPCContext& ctx, uint32_t report, uint32_t unused) {}
+uint32_t SoundApi::PostParameterCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance, float value) {
+  return 0;
+}
+float SoundApi::ReadObjectValue(vos::PPCContext& ctx, uint32_t handle, uint32_t instance) { return 0.0f; }
+uint32_t SoundApi::PostTriggerCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance) { return 0; }
+uint32_t SoundApi::ReadCounter(vos::PPCContext& ctx, uint32_t object, uint32_t descriptor, uint32_t clear) {
   return 0;
 }
 
+void VoiceManager::Construct(vos::PPCContext& ctx, VoiceManager* self) {
+  SoundThread::ConstructWithStack(&self->stream_thread, 16);
+}
+void VoiceManager::DestroyThread(vos::PPCContext& ctx, VoiceManager* self) {
+  SoundThread::Destruct(&self->stream_thread);
+}
+void VoiceManager::Update(vos::PPCContext& ctx, VoiceManager* self) {}
+void XmaVoicePool::CreateVoicePool(vos::PPCContext& ctx) {}
+void XmaVoicePool::DrainReleaseQueue(vos::PPCContext& ctx) {}
+
+void MixNode::PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t instance, uint32_t source) {}
+
+VOS_GUEST_VTABLE(kSoundOutputVTable, &vos::GuestEntry<&SoundOutput::DeletingDestructor>,
+                 &vos::GuestEntry<&SoundThread::Begin>, &vos::GuestEntry<&SoundThread::Run>,
+                 &vos::GuestEntry<&SoundThread::End>);
+void SoundOutput::Construct(vos::PPCContext& ctx, SoundOutput* self, uint32_t ring_length) {
+  SoundThread::ConstructFull(&self->thread, 64, 2, 5);
+  self->ring_length = ring_length;
+  self->thread.table = kSoundOutputVTable.guest();
+  self->read_count = 0xFFFFFFFFu;
+  for (auto& count : self->aux_read_count) count = 0xFFFFFFFFu;
+}
+SoundOutput* SoundOutput::DeletingDestructor(vos::PPCContext& ctx, SoundOutput* self, uint32_t flags) {
+  SoundThread::Destruct(&self->thread);
+  if (flags & 1) SoundOperatorDelete(ctx, vos::HostToGuest(self));
+  return self;
+}
+uint32_t SoundOutput::StartAudio(vos::PPCContext& ctx, SoundOutput* self, uint32_t engine, uint32_t update_entry,
+                                 uint32_t post_update_invoker, uint32_t aux_count, uint32_t front_only) {
+  self->engine = engine;
+  self->update_entry = update_entry;
+  self->post_update_invoker = post_update_invoker;
+  return 1;
+}
+void SoundOutput::Signal(vos::PPCContext& ctx, SoundOutput* self) {}
+void SoundOutput::SetAuxReverb(vos::PPCContext& ctx, SoundOutput* self, uint32_t settings, uint32_t index) {}
+void SoundOutput::SetSubmixFloat(vos::PPCContext& ctx, SoundOutput* self, float value) {}
+void SoundOutput::SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_t value) {}
+void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
+void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
+
 VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
-VOS_GUEST_FUNCTION(InitGraphics);
 VOS_GUEST_FUNCTION(Starfield::FillTables);
 VOS_GUEST_FUNCTION(Starfield::Create);
-VOS_GUEST_FUNCTION(CreateParticleSystem);
 VOS_GUEST_FUNCTION(EffectPool::Create);
 VOS_GUEST_FUNCTION(BackgroundGrid::Create);
 VOS_GUEST_FUNCTION(BackgroundGrid::Reset);
@@ -104,17 +290,50 @@ VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
 VOS_GUEST_FUNCTION(OnlineServices::PumpNotifications);
 VOS_GUEST_FUNCTION(TaskWorker::PumpCompletions);
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
-VOS_GUEST_FUNCTION(GameFlow::Init);
-VOS_GUEST_FUNCTION(GameFlow::Step);
+VOS_GUEST_FUNCTION(OnlineServices::IsGameUserOnline);
+VOS_GUEST_FUNCTION(OnlineServices::IsSystemUiOpen);
+VOS_GUEST_FUNCTION(OnlineServices::GetPlayerRecord);
+VOS_GUEST_FUNCTION(LeaderboardScreen::Open);
+VOS_GUEST_FUNCTION(PlayerSlots::Get);
+VOS_GUEST_FUNCTION(PlayerSlots::IsModeUnlocked);
+VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileWrite);
+VOS_GUEST_FUNCTION(ModeMapA);
+VOS_GUEST_FUNCTION(ModeMapAInverse);
+VOS_GUEST_FUNCTION(ModeIndexToBit);
+VOS_GUEST_FUNCTION(SessionStartTask::Post);
+VOS_GUEST_FUNCTION(SessionWriteStatsTask::Post);
+VOS_GUEST_FUNCTION(SessionEndTask::Post);
+VOS_GUEST_FUNCTION(AchievementTask::Post);
+VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
+VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
+VOS_GUEST_FUNCTION(ProfilePrompt::Open);
+VOS_GUEST_FUNCTION(MenuSystem::Update);
 VOS_GUEST_FUNCTION(WorldUpdate);
+VOS_GUEST_FUNCTION(WorldReset);
+VOS_GUEST_FUNCTION(AwardAchievement);
+VOS_GUEST_FUNCTION(EntityManager::ClearAll);
+VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
+VOS_GUEST_FUNCTION(SplashScreen::Open);
+VOS_GUEST_FUNCTION(HudScreen::Open);
+VOS_GUEST_FUNCTION(HudScreen::Draw);
+VOS_GUEST_FUNCTION(PauseMenu::Open);
+VOS_GUEST_FUNCTION(StartMenu::Open);
+VOS_GUEST_FUNCTION(ReturnToModeSelect);
+VOS_GUEST_FUNCTION(ReturnToStartNotice);
+VOS_GUEST_FUNCTION(PlaySoundCue);
+VOS_GUEST_FUNCTION(PlayModeMusic);
 VOS_GUEST_FUNCTION(RenderTrailPass);
 VOS_GUEST_FUNCTION(Starfield::Draw);
 VOS_GUEST_FUNCTION(EffectPool::Draw);
 VOS_GUEST_FUNCTION(BackgroundGrid::DrawPass);
 VOS_GUEST_FUNCTION(BackgroundGrid::DrawSecondPass);
-VOS_GUEST_FUNCTION(DrawColourCycledShape);
+VOS_GUEST_FUNCTION(Starfield::Update);
+VOS_GUEST_FUNCTION(UpdateEffectPool);
+VOS_GUEST_FUNCTION(BackgroundGrid::BeginFrame);
+VOS_GUEST_FUNCTION(BackgroundGrid::EndFrame);
+VOS_GUEST_FUNCTION(BackgroundGrid::WorkerUpdate);
+VOS_GUEST_FUNCTION(PopupTexts::AdvanceRing);
 VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
-VOS_GUEST_FUNCTION(GameFlow::IsInGame);
 VOS_GUEST_FUNCTION(Entity::Draw);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawPlayerLabels);
@@ -123,6 +342,34 @@ VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(DrawStringCentred);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
-VOS_GUEST_FUNCTION(MusicPlayerStatusQuery);
+VOS_GUEST_FUNCTION(SoundObjectManager::Construct);
+VOS_GUEST_FUNCTION(SoundObjectManager::Destruct);
+VOS_GUEST_FUNCTION(SoundObjectManager::InitRenderState);
+VOS_GUEST_FUNCTION(SoundObjectManager::TickObjects);
+VOS_GUEST_FUNCTION(SoundObjectManager::UpdateActiveObjects);
+VOS_GUEST_FUNCTION(SoundObjectManager::ReleaseStoppedObjects);
+VOS_GUEST_FUNCTION(SoundObjectManager::ProcessReleaseQueue);
+VOS_GUEST_FUNCTION(SoundObjectManager::ExecuteObjectCommand);
+VOS_GUEST_FUNCTION(ExecuteSetFloatCommand);
+VOS_GUEST_FUNCTION(ExecuteSetVectorCommand);
+VOS_GUEST_FUNCTION(ExecuteModuleCommand);
+VOS_GUEST_FUNCTION(GetCounterSnapshot);
+VOS_GUEST_FUNCTION(SoundApi::PostParameterCommand);
+VOS_GUEST_FUNCTION(SoundApi::ReadObjectValue);
+VOS_GUEST_FUNCTION(SoundApi::PostTriggerCommand);
+VOS_GUEST_FUNCTION(SoundApi::ReadCounter);
+VOS_GUEST_FUNCTION(VoiceManager::Construct);
+VOS_GUEST_FUNCTION(VoiceManager::DestroyThread);
+VOS_GUEST_FUNCTION(VoiceManager::Update);
+VOS_GUEST_FUNCTION(XmaVoicePool::CreateVoicePool);
+VOS_GUEST_FUNCTION(XmaVoicePool::DrainReleaseQueue);
+VOS_GUEST_FUNCTION(MixNode::PrepareState);
+VOS_GUEST_FUNCTION(SoundOutput::Construct);
+VOS_GUEST_FUNCTION(SoundOutput::DeletingDestructor);
+VOS_GUEST_FUNCTION(SoundOutput::StartAudio);
+VOS_GUEST_FUNCTION(SoundOutput::Signal);
+VOS_GUEST_FUNCTION(SoundOutput::SetAuxReverb);
+VOS_GUEST_FUNCTION(SoundOutput::SetSubmixFloat);
+VOS_GUEST_FUNCTION(SoundOutput::SetSubmixWord);
 
 }  // namespace ozu

@@ -6,12 +6,17 @@
 #include <cstddef>
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "core/game_flow.h"
 #include "draw/glow_lines.h"
+#include "effects/arena_bounds.h"
 #include "foundation/named_value_table.h"
 #include "foundation/request_poll.h"
 #include "foundation/registered_variable.h"
+#include "sound/core/sound_thread.h"
 #include "vos/base/byte_order.h"
+#include "vos/kernel/critical_section.h"
 #include "vos/memory/guest_global.h"
 #include "vos/memory/guest_ptr.h"
 #include "vos/ppc/ppc_context.h"
@@ -20,70 +25,147 @@ namespace ozu {
 
 using vos::be;
 
-// ---- Localized text (12) ----
+// What the recording entries below were asked to do, oldest first (the last kPlaceholderCallLimit calls): the
+// name of the entry and its first three arguments (0 when it takes fewer).
+struct PlaceholderCall {
+  const char* name;
+  int64_t a;
+  int64_t b;
+  int64_t c;
+};
+constexpr size_t kPlaceholderCallLimit = 256;
+std::vector<PlaceholderCall> PlaceholderCalls();
+void ClearPlaceholderCalls();
+
+// ---- Localized text and menus (12) ----
 struct StringTable {
   static void SelectLanguage();
 };
-
-// ---- Graphics start-up (4): the video mode and the built-in shaders only, no textures yet ----
-void InitGraphics(vos::PPCContext& ctx);
+// Records the call and keeps a copy of the input it was given (LastMenuInput).
+struct MenuSystem {
+  static void Update(MenuInput* input);
+};
+MenuInput LastMenuInput();
 
 // ---- World effects (11) ----
 struct Starfield {
   static void FillTables();
   static void Create();
+  static void Update();
   static void Draw();
 };
-void CreateParticleSystem();
+// Worker 0's steps of the effect workers' frame, after its particle and grid shares.
 struct EffectPool {
   static void Create();
   // Writes the effect records' lines into batches 11/12 and their glow sprites into batch 8.
   static void Draw();
 };
+void UpdateEffectPool();
 struct BackgroundGrid {
   static void Create();
   static void Reset();
   static void DrawPass(uint8_t in_game, uint32_t texture);
   static void DrawSecondPass(uint32_t texture);
+  // The grid's frame set-up and end on the main thread, around the effect workers' frame.
+  static void BeginFrame();
+  static void EndFrame();
+  // Each effect worker's share of the grid's row bands, after its particle share.
+  static void WorkerUpdate();
 };
-// Draws a colour-cycling shape into the world batches 1/2.
-void DrawColourCycledShape();
 struct PopupTexts {
   // The popup texts of the last frames into batches 3/4.
   static void DrawHistory();
+  static void AdvanceRing();
 };
-// The particle workers' line vertex buffers (worker w, frame slot f: 6f + w) and their quad counts.
-constexpr uint32_t kParticleWorkers = 6;
-using ParticleBufferTable = std::array<be<uint32_t>, 3 * kParticleWorkers>;
-using ParticleCountTable = std::array<be<int32_t>, kParticleWorkers>;
-extern vos::GuestGlobal<ParticleBufferTable> g_particle_line_buffers;
-extern vos::GuestGlobal<ParticleCountTable> g_particle_quad_counts;
-extern vos::GuestGlobal<be<uint32_t>> g_frame_buffer_index;
 void UpdateViewFromPad();
 // The half-widths of the world-space glow lines (among the background grid's settings).
 extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width;
 extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width_layer_b;
 
 // ---- Online services (14) ----
+struct OnlinePlayerRecord;
 struct OnlineServices {
-  static void Init();
+  static void Init();  // gives the four users their default names
   static void StartWorkers();
   static void PumpNotifications();
+  static uint8_t IsGameUserOnline();
+  static uint8_t IsSystemUiOpen();
+  static OnlinePlayerRecord* GetPlayerRecord(int32_t user);  // record 0 for users outside 0..3
 };
 struct TaskWorker {
   static void PumpCompletions();
 };
 struct LeaderboardScreen {
   static void ProcessRefresh();
+  static void Open(uint32_t a, uint32_t b);  // recorded
+};
+// A user's online record: the name text and the achievements the profile holds.
+struct OnlinePlayerRecord {
+  /* 0x00 */ uint8_t head[12];
+  /* 0x0C */ char name[32];
+  /* 0x2C */ be<uint32_t> achievements;
+  /* 0x30 */ uint8_t tail[56];
+};
+static_assert(offsetof(OnlinePlayerRecord, name) == 12);
+static_assert(offsetof(OnlinePlayerRecord, achievements) == 44);
+static_assert(sizeof(OnlinePlayerRecord) == 104);
+// A user's saved progress: unlocked modes, progress per board and score badges.
+struct PlayerSlot {
+  /* 0x00 */ uint8_t head[16];
+  /* 0x10 */ be<uint32_t> unlock_mask;
+  /* 0x14 */ be<int32_t> progress[6];
+  /* 0x2C */ be<uint32_t> badges;
+};
+static_assert(offsetof(PlayerSlot, unlock_mask) == 16);
+static_assert(offsetof(PlayerSlot, progress) == 20);
+static_assert(offsetof(PlayerSlot, badges) == 44);
+static_assert(sizeof(PlayerSlot) == 48);
+using OnlinePlayerRecordTable = std::array<OnlinePlayerRecord, 4>;
+using PlayerSlotTable = std::array<PlayerSlot, 4>;
+extern vos::GuestGlobal<OnlinePlayerRecordTable> g_online_player_records;
+extern vos::GuestGlobal<PlayerSlotTable> g_player_slots;
+// The answers of IsGameUserOnline and IsSystemUiOpen.
+extern vos::GuestGlobal<uint8_t> g_game_user_online;
+extern vos::GuestGlobal<uint8_t> g_system_ui_open;
+struct PlayerSlots {
+  static PlayerSlot* Get(int32_t user);  // index clamped to 0..3
+  static uint8_t IsModeUnlocked(int32_t mode);  // of the menu user's slot
+  static void RequestProfileWrite(int32_t user);  // recorded
+};
+int32_t ModeMapA(int32_t mode);
+int32_t ModeMapAInverse(int32_t board);
+uint32_t ModeIndexToBit(int32_t index);
+// The online tasks, recorded.
+struct SessionStartTask {
+  static void Post(int32_t user, uint8_t online);
+};
+struct SessionWriteStatsTask {
+  static void Post(int32_t user, int64_t score);
+};
+struct SessionEndTask {
+  static void Post(int32_t user);
+};
+struct AchievementTask {
+  static void Post(int32_t user, uint32_t bits);
+};
+struct ProfilePrompt {
+  static void SetFlagA();
+  static void SetFlagB();
+  static void Open(uint32_t routine, uint32_t draw, uint8_t flag);
 };
 
-// ---- Game flow and world update (3) ----
-struct GameFlow {
-  static void Init();
-  static void Step();
-  static bool IsInGame();
-};
+// ---- World update, world reset and kill scoring (3) ----
 void WorldUpdate();
+// Recorded; empties the world (EntityManager::ClearAll) and sets the arena extents.
+void WorldReset();
+// The arena's half extents, held from load so that the split-arena presets of a first round see them.
+// The arena half-sizes the world reset stores.
+constexpr float kArenaExtent = kArenaResetHalfWidth;
+constexpr float kArenaBounds = kArenaResetHalfHeight;
+// Recorded.
+void AwardAchievement(int32_t index, uint32_t mask, uint32_t options);
+// The value the scoring gives a bonus timer; the lobby start uses it too.
+constexpr float kBonusTimerValue = 5.0f;
 
 // ---- Frame renderer (6): the grid-warped trail pass waits for the background grid ----
 void RenderTrailPass();
@@ -134,6 +216,36 @@ extern vos::GuestGlobal<EntityListTable> g_entity_lists;
 struct Entity {
   static void Draw(WorldObject* self);
 };
+// The enemies of entity list 10 as the particle forces read them: an activated one pulls particles while neither
+// state flag is set, and pushes them otherwise (harder with the first flag).
+struct EnemyType4 {
+  /* 0x00 */ WorldObject base;
+  /* 0x5C */ uint8_t entity_rest[0x80 - 0x5C];
+  /* 0x80 */ be<int32_t> size;
+  /* 0x84 */ uint8_t activated;
+  /* 0x85 */ uint8_t world_spawned;
+  /* 0x86 */ uint8_t pad_86[2];
+  /* 0x88 */ be<int32_t> warning_count;
+  /* 0x8C */ be<float> phase;
+  /* 0x90 */ uint8_t impulse_flag;
+  /* 0x91 */ uint8_t state_flag_a;
+  /* 0x92 */ uint8_t state_flag_b;
+  /* 0x93 */ uint8_t pad_93;
+};
+static_assert(offsetof(EnemyType4, activated) == 0x84);
+static_assert(offsetof(EnemyType4, state_flag_a) == 0x91);
+struct EntityManager {
+  static void ClearAll();  // recorded
+};
+// The player-ship statics' round counter (compared with 25 by the mode-4 award).
+extern vos::GuestGlobal<be<int32_t>> g_ship_round_counter;
+
+// ---- Spawner and scripted mode (8) ----
+// The scripted mode's phase word; IsPhase5Or6 reads it.
+extern vos::GuestGlobal<be<int32_t>> g_scripted_phase;
+struct ScriptedMode {
+  static uint8_t IsPhase5Or6();
+};
 struct EnemyType15 {
   static void DrawAll();
 };
@@ -141,7 +253,55 @@ void DrawPlayerLabels();
 void DrawEdgeRunCells();
 
 // ---- Front-end screens (13) ----
-// The menus and the scripted mode's overlay into batches 3 to 7.
+// Every opening below is recorded.
+struct SplashScreen {
+  static void Open();
+};
+struct HudScreen {
+  static void Open();
+  static void Draw();  // the in-game display's draw routine
+};
+struct PauseMenu {
+  static void Open(uint32_t argument);
+};
+struct StartMenu {
+  static void Open(uint32_t argument);
+};
+// The item record a menu hands to an item handler.
+struct MenuItemRef {
+  /* 0x0 */ be<int32_t> index;
+  /* 0x4 */ be<int32_t> id;
+};
+static_assert(sizeof(MenuItemRef) == 8);
+void ReturnToModeSelect(MenuInput* input, MenuItemRef* item);
+void ReturnToStartNotice();
+// One lobby user's record.
+struct LobbyTallyRecord {
+  /* 0x00 */ uint8_t joined;
+  /* 0x01 */ uint8_t pad_01[3];
+  /* 0x04 */ be<int32_t> group;  // 0..3
+  /* 0x08 */ be<int32_t> role;   // 1 and 2 share a ship
+  /* 0x0C */ uint8_t screen_0c[8];
+  /* 0x14 */ be<int32_t> total_points;
+  /* 0x18 */ be<int32_t> last_placing;
+  /* 0x1C */ be<int32_t> last_points;
+  /* 0x20 */ uint8_t screen_20[8];
+};
+static_assert(offsetof(LobbyTallyRecord, group) == 4);
+static_assert(offsetof(LobbyTallyRecord, role) == 8);
+static_assert(offsetof(LobbyTallyRecord, total_points) == 20);
+static_assert(offsetof(LobbyTallyRecord, last_placing) == 24);
+static_assert(offsetof(LobbyTallyRecord, last_points) == 28);
+static_assert(sizeof(LobbyTallyRecord) == 40);
+struct LobbyState {
+  /* 0x00 */ LobbyTallyRecord users[4];
+  /* 0xA0 */ be<int32_t> mode_choice;  // 0..5 in the lobby's order
+};
+static_assert(offsetof(LobbyState, mode_choice) == 160);
+static_assert(sizeof(LobbyState) == 164);
+extern vos::GuestGlobal<LobbyState> g_lobby_state;
+// The menus and the scripted mode's overlay into batches 3 to 7. Until the screens exist it only queues the
+// splash picture (once graphics start-up has loaded it) over the whole overlay through the screen-item queue.
 void DrawUiLayer(vos::PPCContext& ctx);
 // Both bloom terms of the composite are scaled by it; the opening screen sets 1.0.
 extern vos::GuestGlobal<be<float>> g_bloom_level;
@@ -154,7 +314,125 @@ void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale
 // ---- Sound layer (15) ----
 void StartSound();
 void TickSound();
-// Writes 1 (no user soundtrack) and returns 0 until the sound layer asks the system.
-uint32_t MusicPlayerStatusQuery(be<uint32_t>* status);
+// Both recorded.
+void PlaySoundCue(uint32_t cue);
+void PlayModeMusic(uint32_t argument);
+
+// ---- Sound object manager and value commands (16): the record, and the scratch block of InitRenderState ----
+struct SoundObjectManager {
+  /* 0x0000 */ vos::gaddr table;
+  /* 0x0004 */ uint8_t lists_and_rings[4652];
+  /* 0x1230 */ be<uint32_t> current_update_object;
+  /* 0x1234 */ be<uint32_t> current_release_object;
+  /* 0x1238 */ be<uint32_t> activity_count;
+  /* 0x123C */ be<uint32_t> statistics[3];
+  /* 0x1248 */ be<uint32_t> render_block_size;
+  /* 0x124C */ vos::kernel::CriticalSection release_lock;
+  /* 0x1268 */ vos::kernel::CriticalSection state_lock;
+  /* 0x1284 */ uint8_t profiling_enabled;
+  /* 0x1285 */ uint8_t profiler_and_queue[33843];
+
+  // Initialises the three locks and zeroes the words the engine reads.
+  static void Construct(vos::PPCContext& ctx, SoundObjectManager* self);
+  // Frees the scratch block.
+  static void Destruct(vos::PPCContext& ctx, SoundObjectManager* self);
+  // Asserts the size is a multiple of 1024, makes the 128-aligned scratch block once, stores the size.
+  static void InitRenderState(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t block_size);
+  static void TickObjects(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t tick);
+  static void UpdateActiveObjects(vos::PPCContext& ctx, SoundObjectManager* self);
+  static void ReleaseStoppedObjects(vos::PPCContext& ctx, SoundObjectManager* self);
+  static void ProcessReleaseQueue(vos::PPCContext& ctx, SoundObjectManager* self);
+  static void ExecuteObjectCommand(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t payload, uint32_t size);
+};
+static_assert(offsetof(SoundObjectManager, current_update_object) == 4656);
+static_assert(offsetof(SoundObjectManager, render_block_size) == 4680);
+static_assert(offsetof(SoundObjectManager, release_lock) == 4684);
+static_assert(sizeof(SoundObjectManager) == 38584);
+extern vos::GuestGlobal<be<uint32_t>> g_render_scratch;
+void ExecuteSetFloatCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
+void ExecuteSetVectorCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
+void ExecuteModuleCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
+// Fills nothing of the report's fifteen statistics words.
+void GetCounterSnapshot(vos::PPCContext& ctx, uint32_t report, uint32_t unused);
+struct SoundApi {
+  static uint32_t PostParameterCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance, float value);
+  static float ReadObjectValue(vos::PPCContext& ctx, uint32_t handle, uint32_t instance);  // 0.0
+  static uint32_t PostTriggerCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance);
+  static uint32_t ReadCounter(vos::PPCContext& ctx, uint32_t object, uint32_t descriptor, uint32_t clear);  // 0
+};
+
+// ---- Voice manager and XMA voices (16) ----
+struct VoiceManager {
+  /* 0x0000 */ uint8_t voices_and_streams[25440];
+  /* 0x6360 */ SoundThread stream_thread;
+  /* 0x637C */ uint8_t rest[84];
+
+  // Constructs the stream thread's record only (no thread is started).
+  static void Construct(vos::PPCContext& ctx, VoiceManager* self);
+  static void DestroyThread(vos::PPCContext& ctx, VoiceManager* self);
+  static void Update(vos::PPCContext& ctx, VoiceManager* self);
+};
+static_assert(offsetof(VoiceManager, stream_thread) == 25440);
+static_assert(sizeof(VoiceManager) == 25552);
+struct XmaVoicePool {
+  static void CreateVoicePool(vos::PPCContext& ctx);
+  static void DrainReleaseQueue(vos::PPCContext& ctx);
+};
+
+// ---- Mix nodes (19) ----
+struct MixNode {
+  static void PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t instance, uint32_t source);
+};
+
+// ---- Audio output object (15): the record, its thread record and table, and the start that records its entries ----
+struct SoundOutput {
+  /* 0x000 */ SoundThread thread;
+  /* 0x01C */ be<uint32_t> ring_length;
+  /* 0x020 */ uint8_t reserved_a;
+  /* 0x021 */ uint8_t started;
+  /* 0x022 */ uint8_t pad_a[2];
+  /* 0x024 */ be<uint32_t> aux_count;
+  /* 0x028 */ be<uint32_t> write_count;
+  /* 0x02C */ be<uint32_t> read_count;
+  /* 0x030 */ be<uint32_t> aux_write_count[8];
+  /* 0x050 */ be<uint32_t> aux_read_count[8];
+  /* 0x070 */ be<uint32_t> underrun_count;
+  /* 0x074 */ be<uint32_t> bus_buffer[4];
+  /* 0x084 */ be<uint32_t> aux_buffer[8];
+  /* 0x0A4 */ be<uint32_t> bus_object[4];
+  /* 0x0B4 */ be<uint32_t> aux_object[8];
+  /* 0x0D4 */ uint8_t reserved_b[300];
+  /* 0x200 */ be<uint32_t> engine;
+  /* 0x204 */ be<uint32_t> update_entry;
+  /* 0x208 */ be<uint32_t> post_update_invoker;
+  /* 0x20C */ be<uint32_t> aux_voice[8];
+  /* 0x22C */ be<uint32_t> music_voice;
+  /* 0x230 */ be<uint32_t> submix_voice;
+  /* 0x234 */ uint8_t reserved_c[14];
+  /* 0x242 */ uint8_t output_flag;
+  /* 0x243 */ uint8_t pad_b;
+  /* 0x244 */ be<uint32_t> wake_event;
+  /* 0x248 */ uint8_t reserved_d[12];
+
+  // The thread record (64 KiB, priority 2, hardware thread 5), the ring length and the counts.
+  static void Construct(vos::PPCContext& ctx, SoundOutput* self, uint32_t ring_length);
+  static SoundOutput* DeletingDestructor(vos::PPCContext& ctx, SoundOutput* self, uint32_t flags);
+  // Records the engine and the two per-frame entries; creates no voice.
+  static uint32_t StartAudio(vos::PPCContext& ctx, SoundOutput* self, uint32_t engine, uint32_t update_entry,
+                             uint32_t post_update_invoker, uint32_t aux_count, uint32_t front_only);
+  static void Signal(vos::PPCContext& ctx, SoundOutput* self);
+  static void SetAuxReverb(vos::PPCContext& ctx, SoundOutput* self, uint32_t settings, uint32_t index);
+  static void SetSubmixFloat(vos::PPCContext& ctx, SoundOutput* self, float value);
+  static void SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_t value);
+};
+static_assert(offsetof(SoundOutput, started) == 33);
+static_assert(offsetof(SoundOutput, underrun_count) == 112);
+static_assert(offsetof(SoundOutput, bus_object) == 164);
+static_assert(offsetof(SoundOutput, aux_object) == 180);
+static_assert(offsetof(SoundOutput, engine) == 512);
+static_assert(offsetof(SoundOutput, output_flag) == 578);
+static_assert(offsetof(SoundOutput, wake_event) == 580);
+static_assert(sizeof(SoundOutput) == 596);
+extern vos::GuestVTable kSoundOutputVTable;
 
 }  // namespace ozu

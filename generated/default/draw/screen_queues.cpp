@@ -157,6 +157,18 @@ void InitScreenItemColours() {
 VOS_GUEST_FUNCTION(InitScreenItemColours);
 VOS_STATIC_INITIALIZER("04.draw.screen_items", InitScreenItemColours);
 
+namespace {
+// InitWorldShapes: every record starts at the origin, opaque white (only queued records are ever read).
+void InitWorldShapes() {
+  for (WorldShape& shape : *g_world_shapes) {
+    shape.x0 = shape.y0 = shape.x1 = shape.y1 = 0.0f;
+    shape.colour = ColourRecord{1.0f, 1.0f, 1.0f, 1.0f};
+  }
+}
+}  // namespace
+VOS_GUEST_FUNCTION(InitWorldShapes);
+VOS_STATIC_INITIALIZER("04.draw.world_shapes", InitWorldShapes);
+
 void WorldShapeQueue::Add(const be<float>* p, const be<float>* q, const ColourRecord* colour) {
   const float px = p[0], py = p[1], qx = q[0], qy = q[1];
   AppendShape(px, py, qx, py, colour);

@@ -90,6 +90,17 @@ void Vector4ExtraAttribute::Apply(Vector4ExtraAttribute* self, RegisteredVariabl
   reinterpret_cast<Vector4Variable*>(variable)->extra.raw = self->value.raw;
 }
 
+FlagVariable* FlagVariable::Construct(vos::PPCContext& ctx, FlagVariable* self, uint32_t name,
+                                      const uint8_t* value_ref, const gaddr* a1, const gaddr* a2, const gaddr* a3,
+                                      const gaddr* a4, const gaddr* a5, const gaddr* a6) {
+  RegisteredVariable::Construct(&self->base, name, kFlagVariable);
+  self->base.table = kDerivedVariableVTable.guest();
+  self->value = *value_ref;
+  self->default_value = *value_ref;
+  for (const gaddr* holder : {a1, a2, a3, a4, a5, a6}) ApplyAttribute(ctx, holder, &self->base);
+  return self;
+}
+
 IntRangeVariable* IntRangeVariable::Construct(vos::PPCContext& ctx, IntRangeVariable* self, uint32_t name,
                                               const be<int32_t>* value_ref, const gaddr* a1, const gaddr* a2,
                                               const gaddr* a3, const gaddr* a4, const gaddr* a5, const gaddr* a6) {
@@ -155,6 +166,7 @@ VOS_GUEST_FUNCTION(NoAttribute::Apply);
 VOS_GUEST_FUNCTION(IntRangeAttribute::Apply);
 VOS_GUEST_FUNCTION(FloatRangeAttribute::Apply);
 VOS_GUEST_FUNCTION(Vector4ExtraAttribute::Apply);
+VOS_GUEST_FUNCTION(FlagVariable::Construct);
 VOS_GUEST_FUNCTION(IntRangeVariable::Construct);
 VOS_GUEST_FUNCTION(FloatRangeVariable::Construct);
 VOS_GUEST_FUNCTION(Vector4Variable::Construct);

@@ -67,6 +67,11 @@ struct FlagVariable {
   /* 0x20 */ uint8_t value;  // 0 or 1
   /* 0x21 */ uint8_t default_value;
   /* 0x22 */ uint8_t pad[2];
+
+  // The value and the default are the byte at `value_ref`; then each of the six attributes is applied.
+  static FlagVariable* Construct(vos::PPCContext& ctx, FlagVariable* self, uint32_t name, const uint8_t* value_ref,
+                                 const gaddr* a1, const gaddr* a2, const gaddr* a3, const gaddr* a4, const gaddr* a5,
+                                 const gaddr* a6);
 };
 static_assert(offsetof(FlagVariable, value) == 32);
 static_assert(offsetof(FlagVariable, default_value) == 33);

@@ -7,6 +7,7 @@
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
+#include "effects/particle_system.h"
 #include "render/blend.h"
 #include "render/camera.h"
 #include "render/projection.h"
@@ -57,11 +58,12 @@ void DrawParticles() {
   SetCameraTransform();
   Program(kProgramParticleLines);
   SetBlendAdditive();
-  uint32_t slot = *g_frame_buffer_index;
-  for (uint32_t w = 0; w < kParticleWorkers; ++w) {
-    int32_t n = (*g_particle_quad_counts)[w];
+  uint32_t slot = uint32_t(int32_t(*g_frame_buffer_index));
+  for (uint32_t w = 0; w < kEffectWorkerCount; ++w) {
+    int32_t n = (*g_particle_vertex_counts)[w];
     if (n <= 0) continue;
-    GraphicsDevice::SetStreamSource(Device(), 0, (*g_particle_line_buffers)[kParticleWorkers * slot + w], 0, 32, 1);
+    GraphicsDevice::SetStreamSource(Device(), 0, (**g_particle_streak_buffers)[kEffectWorkerCount * slot + w], 0,
+                                    32, 1);
     GraphicsDevice::DrawVertices(Device(), kPrimitiveQuadList, 0, uint32_t(4 * n));
   }
 }

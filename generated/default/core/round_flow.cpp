@@ -1,0 +1,164 @@
+// The flow steps around play: the round start, the per-frame play checks, and the two ways a game ends.
+#include <algorithm>
+
+#include "core/game_flow.h"
+#include "core/game_object.h"
+#include "core/pad_input.h"
+#include "core/placeholders.h"
+#include "draw/video_mode.h"
+#include "vos/logging/logging.h"
+#include "vos/ppc/guest_call.h"
+
+namespace ozu {
+
+namespace {
+
+// Achievement bits of the online record that the end-of-game awards look at.
+constexpr uint32_t kAchievementMode0Award = 0x200;
+constexpr uint32_t kAchievementMode4AwardA = 0x400;
+constexpr uint32_t kAchievementMode4AwardB = 0x800;
+constexpr int32_t kMode4AwardRounds = 25;
+constexpr int32_t kMode5AwardCount = 10;
+constexpr int32_t kMode3AwardCount = 4;
+
+int32_t Bounded(int32_t count) { return std::clamp(count, 0, kMaxPlayers); }
+
+// Whether a mode award the player can still earn is due when the game ends: it gets a second more to show.
+bool AwardDueAtEnd(const GameObject& game, int32_t game_user) {
+  uint32_t held = OnlineServices::GetPlayerRecord(game_user)->achievements;
+  const ScoreRecord& first = game.scores[0];
+  switch (int32_t(game.rules.mode)) {
+    case 5: return first.award_flag_a && first.award_flag_b && first.award_counter >= kMode5AwardCount;
+    case 3: return first.award_flag_a && first.award_flag_b && game.mode_counter >= kMode3AwardCount;
+    case 0: return !(held & kAchievementMode0Award) && game.records[0].bonus_timer > 0.0f;
+    case 4:
+      return *g_ship_round_counter >= kMode4AwardRounds &&
+             (!(held & kAchievementMode4AwardA) || !(held & kAchievementMode4AwardB));
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void AddUniqueSlot(ScoreRecord* record, int32_t slot) {
+  int32_t count = record->slot_member_count;
+  if (count >= kMaxPlayers) return;
+  for (int32_t i = 0; i < count; ++i)
+    if (record->slot_members[i] == slot) return;
+  record->slot_members[count] = slot;
+  record->slot_member_count = count + 1;
+}
+
+void PrepareScoreRecords() {
+  GameObject* game = g_game_object.get();
+  for (int32_t i = 0; i < Bounded(game->score_count); ++i) {
+    game->scores[i].lives = game->rules.start_lives;
+    game->scores[i].bombs = game->rules.start_bombs;
+  }
+  for (int32_t j = 0; j < Bounded(game->record_count); ++j) {
+    const PlayerRecord& record = game->records[j];
+    int32_t s = record.score_index;
+    if (uint32_t(s) >= uint32_t(kMaxPlayers)) continue;
+    ScoreRecord& score = game->scores[s];
+    int32_t members = score.member_count;
+    if (members < kMaxPlayers) {
+      score.members[members] = j;
+      score.member_count = members + 1;
+    }
+    AddUniqueSlot(&score, record.slot_a);
+    AddUniqueSlot(&score, record.slot_b);
+  }
+}
+
+void GameFlow::BeginRound(vos::PPCContext& ctx, MenuInput*) {
+  GameFlow* flow = g_game_flow.get();
+  GameObject* game = g_game_object.get();
+  GameObject::Reset(game, 1);
+  uint32_t setup = flow->pending_setup;
+  if (setup != 0) {
+    vos::CallGuest(ctx, setup);
+    flow->pending_setup = 0u;
+  }
+  PrepareScoreRecords();
+  PlayModeMusic(1);
+  WorldReset();
+  uint8_t online = game->rules.multiplayer ? 0 : (OnlineServices::IsGameUserOnline() ? 1 : 0);
+  SessionStartTask::Post(flow->game_user, online);
+  flow->end_countdown = 0.0f;
+  flow->state = kFlowPlaying;
+  vos::logging::Core()->info("Round started: mode {}, {} player slot(s), {} ship(s), {} lives, {} bombs",
+                             int32_t(game->rules.mode), int32_t(game->slot_count), int32_t(game->record_count),
+                             int32_t(game->rules.start_lives), int32_t(game->rules.start_bombs));
+}
+
+void GameFlow::UpdatePlaying(MenuInput* input) {
+  GameFlow* flow = g_game_flow.get();
+  GameObject* game = g_game_object.get();
+  uint32_t pressed = input->pressed;
+
+  if (flow->end_countdown > 0.0f) {
+    float left = flow->end_countdown - *g_frame_delta;
+    flow->end_countdown = left;
+    if (left <= 0.0f) {
+      EndGame(flow->end_reason);
+      return;
+    }
+    if (pressed & kMenuButtonConfirm) EndGame(flow->end_reason);  // the player skips the wait
+    return;
+  }
+
+  if (game->rules.mode == 2 && ScriptedMode::IsPhase5Or6() && (pressed & kMenuButtonConfirm)) {
+    if (flow->state == kFlowPlaying || flow->state == kFlowPaused) {
+      flow->fade_level = 0.0f;
+      flow->end_countdown = 0.0f;
+      flow->state = kFlowGameOver;
+      flow->end_reason = kEndPlayedOut;
+    }
+    return;
+  }
+
+  bool lost = false;
+  for (int32_t i = 0; i < Bounded(game->slot_count); ++i) {
+    PadState* pad = PadInput::GetPad(g_pad_input.get(), game->slots[i].user);
+    if (pad && !PadState::IsConnected(pad)) {
+      lost = true;
+      break;
+    }
+  }
+  if (!lost && !OnlineServices::IsSystemUiOpen() && !(pressed & kMenuButtonStart)) return;
+  if (pressed & kMenuButtonStart) PlaySoundCue(kPauseCue);
+  if (flow->state == kFlowPlaying) {
+    PauseMenu::Open(1);
+    flow->state = kFlowPaused;
+    vos::logging::Core()->info("Game paused");
+  }
+}
+
+void GameFlow::EndGame(int32_t reason) {
+  GameFlow* flow = g_game_flow.get();
+  if (flow->state != kFlowPlaying && flow->state != kFlowPaused) return;
+  if (reason == kEndPlayedOut) flow->fade_level = 0.0f;
+  flow->end_countdown = 0.0f;
+  flow->state = kFlowGameOver;
+  flow->end_reason = reason;
+}
+
+void GameFlow::StartEndCountdown(int32_t reason) {
+  GameFlow* flow = g_game_flow.get();
+  if (flow->state != kFlowPlaying && flow->state != kFlowPaused) return;
+  if (flow->end_countdown > 0.0f) return;  // a running countdown is never restarted
+  flow->end_countdown = kEndCountdownLength;
+  flow->end_reason = reason;
+  const GameObject& game = *g_game_object;
+  if (!game.rules.multiplayer && AwardDueAtEnd(game, flow->game_user))
+    flow->end_countdown = flow->end_countdown + kPendingAwardExtraTime;
+}
+
+VOS_GUEST_FUNCTION(AddUniqueSlot);
+VOS_GUEST_FUNCTION(PrepareScoreRecords);
+VOS_GUEST_FUNCTION(GameFlow::BeginRound);
+VOS_GUEST_FUNCTION(GameFlow::UpdatePlaying);
+VOS_GUEST_FUNCTION(GameFlow::EndGame);
+VOS_GUEST_FUNCTION(GameFlow::StartEndCountdown);
+
+}  // namespace ozu

@@ -1,0 +1,29 @@
+// Our own start-up switch for tests and replays: the game begins a round of the given mode at once, through the
+// calls the front end makes when a player picks a mode.
+#include <string>
+
+#include "core/game_flow.h"
+#include "core/mode_presets.h"
+#include "vos/cvar/cvar.h"
+#include "vos/kernel/system_library.h"
+#include "vos/logging/logging.h"
+
+VOS_DEFINE_int32(start_mode, -1, "Testing",
+                 "Begin a round of this game mode (0 to 7) at start-up, as the front end would for pad 0; -1 = off");
+
+namespace ozu {
+
+void ApplyStartModeFlag() {
+  int32_t mode = vos::cvar::FLAGS_start_mode;
+  if (mode == -1) return;
+  if (mode < 0 || mode >= kModePresetCount) {
+    std::string text = "--start_mode=" + std::to_string(mode) +
+                       " is not a game mode: give 0 to 7, or -1 to start in the front end.";
+    vos::kernel::ShowFatalErrorAndExit(text.c_str());
+  }
+  vos::logging::Core()->info("start_mode: starting a round of mode {} for pad 0", mode);
+  SetPendingModeSetup(ModePresetAddress(mode));
+  GameFlow::RequestStart(0);
+}
+
+}  // namespace ozu

@@ -1,0 +1,79 @@
+// Every code of the sound engine in one place: kernel kinds, module record codes, DSP-object kinds, sample kinds
+// and command opcodes. No other file spells these numbers.
+#pragma once
+
+#include <cstdint>
+
+namespace ozu {
+
+// Word +4 of a kernel record and the code of a kernel chain entry; the chain's switch type is code - 3.
+enum class KernelKind : uint32_t {
+  kGainRamp = 0,  // not run by the chain
+  kOnePoleLowpass = 3,
+  kBiquadLowpass = 4,
+  kFirstOrderFilter = 5,
+  kPeakingEq = 7,
+  kLowShelf = 9,   // filters only when the chain's flag has its low byte set
+  kHighShelf = 10,  // same flag rule
+  kResampler = 11,  // not run by the chain
+  kSoftClip = 12,
+  kPitchTracker = 14,
+  kModulatedDelay = 15,  // not run by the chain
+  kCompressor = 17,
+  kBlockDelay = 18,
+};
+constexpr uint32_t kKernelChainEmpty = 0xFFFFFFFF;
+constexpr uint32_t kKernelChainTypeBias = 3;
+
+// The type word of a record in a definition's record stream (0..188); families whose codes are settled.
+enum class ModuleCode : uint32_t {
+  kValueInput = 6,
+  kEventInput = 8,
+  kEventOutput = 9,
+  kAudioInput = 12,
+  kLinkRecord = 23,
+  kParamController = 36,
+  kTypedNode4 = 52,  // '4'
+  kTypedNode5 = 53,  // '5'
+  kTypedNode6 = 54,  // '6'
+  kTypedNode8 = 56,  // '8'
+  kTypedNode9 = 57,  // '9'
+  kLastCode = 188,
+};
+
+// Word +4 of a render-graph object.
+enum class DspObjectKind : uint32_t {
+  kVoiceObject = 0,
+  kOutputStage = 2,
+  kMatrixMixNode = 3,
+  kMixNode = 4,
+};
+
+// The kind of a bank entry as the sample registry reports it.
+enum class SampleKind : uint32_t {
+  kPcm16 = 3,
+  kAdpcm = 7,
+  kHardware8 = 8,
+  kHardware9 = 9,
+  kNullHandle = 10,
+  kUnresolved = 255,
+};
+
+// Opcodes of the engine's command ring; 0 is never a command: it marks "continue at word 0".
+enum class SoundOpcode : uint32_t {
+  kContinueAtZero = 0,
+  kSetFloat = 1,
+  kSetVector = 2,
+  kModuleMessage = 3,
+  kObjectCommand = 4,
+};
+
+// Kinds of an input link ({kind, offset}): 0, 2, 3 and 4 are connected (the source's DSP-object kind).
+constexpr bool InputLinkConnected(uint32_t kind) { return kind == 0 || (kind >= 2 && kind <= 4); }
+
+// Type codes of the typed nodes' end-of-sample messages.
+constexpr uint8_t kTypeCodeFirst = '4';
+constexpr uint8_t kTypeCodeLast = '9';
+constexpr uint8_t kTypeCodeNone = '7';
+
+}  // namespace ozu

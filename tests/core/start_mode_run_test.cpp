@@ -1,0 +1,70 @@
+// The real program started straight into a round by --start_mode, headless and unthrottled.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exit_code;
+  std::string log;
+};
+
+RunResult RunWithStartMode(const std::string& mode, const std::string& extra) {
+  fs::path log = fs::temp_directory_path() / ("ozu_start_mode_" + std::to_string(::getpid()) + "_" + mode + ".log");
+  fs::remove(log);
+  std::string command = std::string(OZU_BINARY_DIR) + "/ozu_recompiled --game_data_root=" + OZU_BINARY_DIR +
+                        "/game --headless=true --gpu_plugin= --throttle=false --log_file=" + log.string() +
+                        " --start_mode=" + mode + " " + extra + " > /dev/null 2>&1";
+  int status = std::system(command.c_str());
+  std::stringstream text;
+  text << std::ifstream(log).rdbuf();
+  fs::remove(log);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+bool Contains(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
+
+TEST(StartModeRunTest, ModeOneRunsItsRoundUntilTheFrameLimit) {
+  RunResult run = RunWithStartMode("1", "--max_frames=600");
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_TRUE(Contains(run.log, "Round started: mode 1, 1 player slot(s), 1 ship(s), 3 lives, 3 bombs")) << run.log;
+  EXPECT_TRUE(Contains(run.log, "Presented 600 frames")) << run.log;
+  // With no input the game neither pauses nor ends.
+  EXPECT_FALSE(Contains(run.log, "Game paused")) << run.log;
+  EXPECT_FALSE(Contains(run.log, "Game over")) << run.log;
+}
+
+TEST(StartModeRunTest, EveryPresetModeStarts) {
+  // The split-arena modes play with pads 0 and 1: a script names pad 1, so it counts as connected.
+  fs::path script = fs::temp_directory_path() / ("ozu_start_mode_pads_" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(script) << "0 1 a 0\n";
+  for (int mode = 0; mode < 8; ++mode) {
+    SCOPED_TRACE(mode);
+    RunResult run = RunWithStartMode(std::to_string(mode), "--max_frames=120 --input_script=" + script.string());
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_TRUE(Contains(run.log, "Round started: mode " + std::to_string(mode) + ",")) << run.log;
+    EXPECT_TRUE(Contains(run.log, "Presented 120 frames")) << run.log;
+    EXPECT_FALSE(Contains(run.log, "Game paused")) << run.log;
+  }
+  fs::remove(script);
+}
+
+TEST(StartModeRunTest, AModeOutsideThePresetsIsRefused) {
+  for (const char* mode : {"8", "-2"}) {
+    SCOPED_TRACE(mode);
+    RunResult run = RunWithStartMode(mode, "--max_frames=600");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(Contains(run.log, std::string("--start_mode=") + mode + " is not a game mode: give 0 to 7")) << run.log;
+    EXPECT_FALSE(Contains(run.log, "Round started")) << run.log;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// A fresh machine with the game's globals constructed, four connected pads at rest and the game flow set up, as
+// the start-up leaves them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/game_flow.h"
+#include "core/game_object.h"
+#include "core/mode_presets.h"
+#include "core/pad_input.h"
+#include "core/placeholders.h"
+#include "draw/video_mode.h"
+#include "support/guest_fixture.h"
+#include "vos/crt/startup.h"
+
+namespace ozu::test {
+
+class FlowTest : public GuestTest {
+ public:
+  void SetUp() override {
+    vos::crt::RunStaticInitializers(ctx);
+    PadInput::Init(g_pad_input.get());
+    Fresh();
+  }
+
+  // Back to the state after start-up (for each case of a table).
+  void Fresh() {
+    *g_game_flow = GameFlow{};
+    *g_game_object = GameObject{};
+    GameObject::Construct(g_game_object.get());
+    *g_lobby_state = LobbyState{};
+    *g_player_slots = PlayerSlotTable{};
+    *g_online_player_records = OnlinePlayerRecordTable{};
+    *g_scripted_phase = 0;
+    *g_ship_round_counter = 0;
+    *g_system_ui_open = 0;
+    *g_game_user_online = 0;
+    g_flow_pause_flag->value = 0;
+    g_flow_view_run_flag->value = 0;
+    for (int i = 0; i < 4; ++i) {
+      Pad(i)->state = vos::input::XInputState{};
+      Pad(i)->connected = 1;
+    }
+    *g_frame_delta = 0.25f;
+    OnlineServices::Init();
+    GameFlow::Init();
+    ClearPlaceholderCalls();
+  }
+
+  PadState* Pad(int i) { return PadInput::GetPad(g_pad_input.get(), i); }
+  void Hold(int pad, uint16_t buttons) { Pad(pad)->state.buttons = buttons; }
+  void Step() { GameFlow::Step(ctx); }
+  GameFlow& flow() { return *g_game_flow; }
+  GameObject& game() { return *g_game_object; }
+
+  // A round of `preset` started by pad `user` and run to play.
+  void StartRound(uint32_t preset, int32_t user = 0) {
+    SetPendingModeSetup(preset);
+    GameFlow::RequestStart(user);
+    Step();
+    ASSERT_EQ(flow().state, kFlowPlaying);
+    ClearPlaceholderCalls();
+  }
+
+  static void SetName(int user, const char* name) {
+    OnlinePlayerRecord* record = OnlineServices::GetPlayerRecord(user);
+    std::memset(record->name, 0, sizeof(record->name));
+    std::strncpy(record->name, name, sizeof(record->name) - 1);
+  }
+
+  static std::vector<std::string> CallNames() {
+    std::vector<std::string> names;
+    for (const PlaceholderCall& call : PlaceholderCalls()) names.push_back(call.name);
+    return names;
+  }
+  // The recorded calls of one entry.
+  static std::vector<PlaceholderCall> CallsOf(const std::string& name) {
+    std::vector<PlaceholderCall> calls;
+    for (const PlaceholderCall& call : PlaceholderCalls())
+      if (name == call.name) calls.push_back(call);
+    return calls;
+  }
+};
+
+}  // namespace ozu::test
