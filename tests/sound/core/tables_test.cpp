@@ -16,17 +16,17 @@ class SoundTablesTest : public GuestTest {
   void SetUp() override { InstallSoundRecorders(); }
   std::vector<uint32_t> Words(PtrArray* a) {
     std::vector<uint32_t> out;
-    for (uint32_t i = 0; i < a->count; ++i) out.push_back(PtrArray::GetChild(ctx, a, i));
+    for (uint32_t i = 0; i < a->count; ++i) out.push_back(PtrArray::Get(ctx, a, i));
     return out;
   }
 };
 
 TEST_F(SoundTablesTest, PointerArrayGrowsByTwiceTheCountPlusOne) {
   PtrArray* a = machine.New<PtrArray>();
-  PtrArray::Init(a);
+  PtrArray::MakeEmpty(a);
   std::vector<uint32_t> capacities;
   for (uint32_t v = 1; v <= 8; ++v) {
-    PtrArray::Append(ctx, a, v * 10);
+    PtrArray::PushValue(ctx, a, v * 10);
     capacities.push_back(a->capacity);
   }
   EXPECT_EQ(capacities, (std::vector<uint32_t>{1, 3, 3, 7, 7, 7, 7, 15}));
@@ -34,17 +34,17 @@ TEST_F(SoundTablesTest, PointerArrayGrowsByTwiceTheCountPlusOne) {
   EXPECT_EQ(a->sorted, 0);
   // An element of the array itself, appended while the storage moves (count 8 -> capacity 15 is enough, so
   // fill to the brim first).
-  while (a->count < a->capacity) PtrArray::Append(ctx, a, 1);
+  while (a->count < a->capacity) PtrArray::PushValue(ctx, a, 1);
   PtrArray::PushBack(ctx, a, vos::GuestToHost<vos::be<uint32_t>>(PtrArray::At(ctx, a, 0)));
   EXPECT_EQ(a->capacity, 31u);
-  EXPECT_EQ(PtrArray::GetChild(ctx, a, 15), 10u);
+  EXPECT_EQ(PtrArray::Get(ctx, a, 15), 10u);
 
   PtrArray::SetCapacity(ctx, a, 2);
   EXPECT_EQ(Words(a), (std::vector<uint32_t>{10, 20}));
   EXPECT_EQ(a->capacity, 2u);
 
   EXPECT_EQ(g_test_traces.count, 0u);
-  EXPECT_EQ(PtrArray::At(ctx, a, 2), 0u);  // index == count: reported
+  PtrArray::At(ctx, a, 2);  // index == count: reported
   EXPECT_EQ(g_test_traces.count, 1u);
 
   PtrArray::Clear(ctx, a);

@@ -76,7 +76,7 @@ class SoundBankTest : public GuestTest {
     Release(bank);
     bank = nullptr;
   }
-  SoundBankEntry* Entry(uint32_t i) { return vos::GuestToHost<SoundBankEntry>(PtrArray::GetChild(ctx, &bank->entries, i)); }
+  SoundBankEntry* Entry(uint32_t i) { return vos::GuestToHost<SoundBankEntry>(PtrArray::Get(ctx, &bank->entries, i)); }
   std::string LastTrace() {
     auto t = g_test_traces.Texts();
     return t.empty() ? "" : t.back();

@@ -63,7 +63,7 @@ void JoinNames(char* out, uint32_t size, const char* first, const char* second) 
 SoundBank* BankOf(SoundBankRecord* record) { return record->bank ? Host<SoundBank>(record->bank) : nullptr; }
 
 SoundBankEntry* EntryAt(vos::PPCContext& ctx, SoundBank* bank, uint32_t index) {
-  uint32_t address = PtrArray::GetChild(ctx, &bank->entries, index);
+  uint32_t address = PtrArray::Get(ctx, &bank->entries, index);
   return address ? Host<SoundBankEntry>(address) : nullptr;
 }
 
@@ -95,7 +95,7 @@ void ReleaseRecord(vos::PPCContext& ctx, SoundSystemObject* self, SoundBankRecor
       record->stream_slot = kNoStreamSlot;
     }
     for (uint32_t i = 0; i < record->voices.count; ++i) {
-      VoiceManager::ReleaseVoice(ctx, Voices(), PtrArray::GetChild(ctx, &record->voices, i));
+      VoiceManager::ReleaseVoice(ctx, Voices(), PtrArray::Get(ctx, &record->voices, i));
     }
     PtrArray::Clear(ctx, &record->voices);
   }
@@ -161,7 +161,7 @@ SoundSystemObject* SoundSystemObject::Create(vos::PPCContext& ctx) {
 void SoundSystemObject::Construct(vos::PPCContext& ctx, SoundSystemObject* self) {
   if (*g_stream_buffer_bytes == 0u) *g_stream_buffer_bytes = kDefaultStreamBufferBytes;
   self->table = kSoundSystemObjectVTable.guest();
-  PtrArray::Init(&self->search_paths);
+  PtrArray::MakeEmpty(&self->search_paths);
   HandleTable::Construct(ctx, &self->banks);
 }
 
@@ -177,7 +177,7 @@ void SoundSystemObject::Destruct(vos::PPCContext& ctx, SoundSystemObject* self) 
   vos::GuestDelete(banks.slots);
   banks.slots = 0u;
   for (uint32_t i = 0; i < self->search_paths.count; ++i) {
-    SoundFree(ctx, PtrArray::GetChild(ctx, &self->search_paths, i), 0);
+    SoundFree(ctx, PtrArray::Get(ctx, &self->search_paths, i), 0);
   }
   PtrArray::ReleaseStorage(&self->search_paths);
   self->table = kSoundSystemInterfaceVTable.guest();
@@ -196,7 +196,7 @@ void SoundSystemObject::AddSearchPath(vos::PPCContext& ctx, SoundSystemObject* s
   uint32_t copy = SoundAlloc(ctx, uint32_t(n + 1), 1, 0);
   if (!copy) return;
   std::memcpy(Host<char>(copy), Host<const char>(path), n + 1);
-  PtrArray::Append(ctx, &self->search_paths, copy);
+  if (!PtrArray::PushValue(ctx, &self->search_paths, copy)) SoundFree(ctx, copy, 0);
 }
 
 void SoundSystemObject::SetNameResolver(vos::PPCContext& ctx, SoundSystemObject* self, uint32_t resolver) {
@@ -249,7 +249,7 @@ uint32_t SoundSystemObject::LoadBank(vos::PPCContext& ctx, SoundSystemObject* se
     }
     record = Host<SoundBankRecord>(record_address);
     std::memset(record, 0, sizeof(SoundBankRecord));
-    PtrArray::Init(&record->voices);
+    PtrArray::MakeEmpty(&record->voices);
     record->stream_slot = kNoStreamSlot;
     SoundBank::Construct(ctx, Host<SoundBank>(bank_address), 0);
     record->bank = bank_address;
@@ -278,7 +278,7 @@ uint32_t SoundSystemObject::LoadBank(vos::PPCContext& ctx, SoundSystemObject* se
       bool loaded = false;
       for (uint32_t pass = 0; pass < kSearchPasses && !loaded; ++pass) {
         for (uint32_t i = 0; i < self->search_paths.count && !loaded; ++i) {
-          JoinNames(Host<char>(path), kBankFullPathSize, Host<const char>(PtrArray::GetChild(ctx, &self->search_paths, i)),
+          JoinNames(Host<char>(path), kBankFullPathSize, Host<const char>(PtrArray::Get(ctx, &self->search_paths, i)),
                     g_bank_file_name_buffer->text);
           if (bank->file_name) {
             SoundFree(ctx, bank->file_name, 0);
@@ -449,8 +449,10 @@ uint32_t SoundSystemObject::FillEntryInfo(vos::PPCContext& ctx, SoundBankEntry* 
     SoundBank* bank = BankOf(record);
     SoundFatalF(ctx, "sound system: no stream voice for %.32s of %s", vos::HostToGuest(entry->header.name),
                 bank ? uint32_t(bank->file_name) : 0u);
-  } else {
-    PtrArray::Append(ctx, &record->voices, uint32_t(id));
+  } else if (!PtrArray::PushValue(ctx, &record->voices, uint32_t(id))) {
+    // An untracked voice would outlive the bank's unload.
+    VoiceManager::ReleaseVoice(ctx, Voices(), uint32_t(id));
+    SoundFatalF(ctx, "sound system: no memory to track a stream voice of %.32s", vos::HostToGuest(entry->header.name));
   }
   return kSystemOk;
 }

@@ -59,13 +59,13 @@ void SoundBank::Construct(vos::PPCContext& ctx, SoundBank* self, uint32_t name) 
   self->header.signature = kBankSignature;
   self->header.header_size = kBankHeaderSize;
   self->header.version = kBankVersion;
-  PtrArray::Init(&self->entries);
+  PtrArray::MakeEmpty(&self->entries);
   CopyNameString(ctx, self, name);
 }
 
 void SoundBank::ReleaseEntries(vos::PPCContext& ctx, SoundBank* self) {
   for (uint32_t i = 0; i < self->entries.count; ++i) {
-    uint32_t address = PtrArray::GetChild(ctx, &self->entries, i);
+    uint32_t address = PtrArray::Get(ctx, &self->entries, i);
     if (!address) continue;
     SoundBankEntry* entry = Host<SoundBankEntry>(address);
     if (entry->format) BankFree(ctx, entry->format, kBankMemoryOrdinary);
@@ -223,7 +223,11 @@ bool StreamLoader::ReadEntryChunk(vos::PPCContext& ctx, SoundFileObject* file, u
   entry->tag = kBankEntryTag;
   entry->chunk_size = size;
   // The list owns the record from here on, so a failure below still frees it with the bank.
-  PtrArray::Append(ctx, &bank->entries, address);
+  if (!PtrArray::PushValue(ctx, &bank->entries, address)) {
+    BankFree(ctx, address, kBankMemoryOrdinary);
+    SoundTraceF(ctx, "sound bank: no memory for an entry");
+    return false;
+  }
   if (!Read(ctx, file, vos::HostToGuest(&entry->header), kEntryHeaderSize)) return false;
   uint32_t kind = entry->header.kind;
   uint32_t payload = size - kEntryChunkMinimum;
@@ -281,7 +285,7 @@ bool StreamLoader::ReadDataChunk(vos::PPCContext& ctx, SoundFileObject* file, ui
     SoundTraceF(ctx, "sound bank: data chunk of %u bytes does not fit", size);
     return false;
   }
-  SoundBankEntry* entry = Host<SoundBankEntry>(PtrArray::GetChild(ctx, &bank->entries, index));
+  SoundBankEntry* entry = Host<SoundBankEntry>(PtrArray::Get(ctx, &bank->entries, index));
   uint32_t data_size = size - kChunkRecordSize;
   uint32_t kind = entry->header.kind;
   if (kind == kEntryKindHardware8 || kind == kEntryKindHardware9) {
