@@ -244,5 +244,27 @@ TEST_F(SoundSystemTest, SearchOrderFailuresAndLongNames) {
   *g_bank_name_resolver = 0u;
 }
 
+// A directory the list cannot grow for is dropped with its copy, and the list stays as it was.
+TEST_F(SoundSystemTest, ASearchPathWithoutRoomToListItIsFreed) {
+  AddPath("A/");
+  ASSERT_EQ(system->search_paths.capacity, 1u);
+  uint32_t name = machine.String("B/");
+  uint32_t spare = machine.heap().Alloc(16);
+  std::vector<uint32_t> filler;
+  for (uint32_t size = 1u << 30; size >= 16; size /= 2)
+    while (uint32_t block = machine.heap().Alloc(size)) filler.push_back(block);
+  machine.heap().Free(spare);  // room for the copy of the name, none for a longer list
+  size_t blocks = files.blocks.size();
+  uint64_t allocations = files.allocations;
+  SoundSystemObject::AddSearchPath(ctx, system, name);
+  EXPECT_EQ(files.allocations, allocations + 1);  // the copy was made
+  EXPECT_EQ(system->search_paths.count, 1u);
+  EXPECT_EQ(files.blocks.size(), blocks);
+  for (uint32_t block : filler) machine.heap().Free(block);
+  files.opened.clear();
+  EXPECT_EQ(Load("absent", "x"), kSystemNotFound);
+  EXPECT_EQ(files.opened, (std::vector<std::string>{"A/absent.osb", "A/absent.osb"}));
+}
+
 }  // namespace
 }  // namespace ozu::test
