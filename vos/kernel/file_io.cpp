@@ -204,8 +204,6 @@ uint32_t SetFilePointerWrapper(uint32_t handle, int32_t distance_low, be<int32_t
   return uint32_t(position);
 }
 
-VOS_LIBRARY_FUNCTION("CreateFileWrapper", CreateFileWrapper);
-VOS_LIBRARY_FUNCTION("SetFilePointerWrapper", SetFilePointerWrapper);
 uint32_t WriteFileWrapper(uint32_t handle, uint32_t data, uint32_t count, be<uint32_t>* written,
                           uint32_t overlapped) {
   if (written) *written = 0u;
@@ -236,6 +234,7 @@ uint32_t CreateDirectoryWrapper(const char* name, uint32_t security) {
 }
 
 VOS_LIBRARY_FUNCTION("CreateFileWrapper", CreateFileWrapper);
+VOS_LIBRARY_FUNCTION("SetFilePointerWrapper", SetFilePointerWrapper);
 VOS_LIBRARY_FUNCTION("WriteFileWrapper", WriteFileWrapper);
 VOS_LIBRARY_FUNCTION("CreateDirectoryWrapper", CreateDirectoryWrapper);
 VOS_LIBRARY_FUNCTION("ReadFileWrapper", ReadFileWrapper);
