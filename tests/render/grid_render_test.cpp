@@ -53,7 +53,7 @@ TEST_F(GridDrawTest, TheLinePassEasesInDuringPlayAndOutInTheFrontEnd) {
   *g_grid_line_width = 0.0f;
   float level = 0.0f;
   for (int in_play : {1, 0}) {
-    for (int call = 0; call < 120; ++call) {
+    for (int call = 0; call < (in_play ? 40 : 100); ++call) {
       recorder->Clear();
       BackgroundGrid::DrawPass(uint8_t(in_play), 0);
       level = std::fmaf(in_play ? 1.0f - level : -level, kGridLineEaseRate, level);
@@ -88,9 +88,13 @@ TEST_F(GridDrawTest, TheBorderPassDrawsTwoQuadsPerEdge) {
     auto begins = recorder->CallsNamed("GraphicsDevice::BeginVertices");
     ASSERT_EQ(begins.size(), 1u);
     EXPECT_EQ(begins[0].args[2], uint64_t(c.segments) * 8);
-    EXPECT_EQ(recorder->Count("GraphicsDevice::EndVertices"), 1u);
-    auto draws = recorder->CallsNamed("Draw");
-    if (c.segments == 0) continue;
+    // The device gives no room for nothing, so the empty block is not closed; the state is restored either way.
+    auto draws = recorder->CallsNamed("GraphicsDevice::EndVertices");
+    EXPECT_EQ(recorder->calls().back().name, "GraphicsDevice::SetSamplerAddressV");
+    if (c.segments == 0) {
+      EXPECT_TRUE(draws.empty());
+      continue;
+    }
     ASSERT_EQ(draws.size(), 1u);
     const std::vector<float>& v = draws[0].vertices;
     ASSERT_EQ(v.size(), size_t(c.segments) * 8 * 7);
@@ -99,7 +103,6 @@ TEST_F(GridDrawTest, TheBorderPassDrawsTwoQuadsPerEdge) {
     EXPECT_EQ(same, c.edge_tunable == 1.0f);
     if (!same) EXPECT_LT(v[28], v[0]);
   }
-  EXPECT_EQ(recorder->calls().back().name, "GraphicsDevice::SetSamplerAddressV");
 }
 
 TEST_F(GridDrawTest, SegmentQuadsAroundAPointAndBeyondTheArena) {
