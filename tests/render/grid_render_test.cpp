@@ -60,7 +60,9 @@ TEST_F(GridDrawTest, TheLinePassEasesInDuringPlayAndOutInTheFrontEnd) {
       ASSERT_EQ(float(*g_grid_line_width), level);
       auto draws = recorder->CallsNamed("GraphicsDevice::DrawVertices");
       ASSERT_EQ(draws.size(), level > kGridLineDrawThreshold ? 1u : 0u) << in_play << " " << call;
-      if (!draws.empty()) EXPECT_EQ(draws[0].args[3], uint64_t(kGridLineQuads) * 4);
+      if (!draws.empty()) {
+        EXPECT_EQ(draws[0].args[3], uint64_t(kGridLineQuads) * 4);
+      }
     }
     EXPECT_EQ(level > kGridLineDrawThreshold, in_play == 1);  // it rose past the threshold, then fell below
   }
@@ -101,7 +103,9 @@ TEST_F(GridDrawTest, TheBorderPassDrawsTwoQuadsPerEdge) {
     // The second quad of each edge repeats the first at 1.0 and lies outside it otherwise (the left edge: x < -E).
     bool same = std::equal(v.begin(), v.begin() + 28, v.begin() + 28);
     EXPECT_EQ(same, c.edge_tunable == 1.0f);
-    if (!same) EXPECT_LT(v[28], v[0]);
+    if (!same) {
+      EXPECT_LT(v[28], v[0]);
+    }
   }
 }
 

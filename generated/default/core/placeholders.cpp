@@ -122,6 +122,7 @@ void WorldReset() {
   EntityManager::ClearAll();
   *g_arena_extent = kArenaExtent;
   *g_arena_bounds = kArenaBounds;
+  BackgroundGrid::Reset();
 }
 void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
   Record("AwardAchievement", index, mask, options);

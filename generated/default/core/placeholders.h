@@ -142,7 +142,7 @@ struct ProfilePrompt {
 
 // ---- World update, world reset and kill scoring (3) ----
 void WorldUpdate();
-// Recorded; empties the world (EntityManager::ClearAll) and sets the arena extents.
+// Recorded; empties the world (EntityManager::ClearAll), sets the arena extents and lays the grid on them.
 void WorldReset();
 // The arena's half extents, held from load so that the split-arena presets of a first round see them.
 // The arena half-sizes the world reset stores.

@@ -126,6 +126,7 @@ void BackgroundGrid::Reset() {
   be<float> corners[4][2] = {{-hw, -hh}, {-hw, hh}, {hw, hh}, {hw, -hh}};
   for (int i = 0; i < 4; ++i) AddEdgeSegment(corners[i], corners[(i + 1) % 4]);
   GridPoint* points = g_background_grid->get();
+  if (points == nullptr) return;  // a world reset before start-up made the grid
   for (int32_t r = 0; r < kGridRows; ++r)
     for (int32_t c = 0; c < kGridColumns; ++c) {
       GridPoint& p = points[r * kGridColumns + c];
