@@ -13,6 +13,7 @@
 
 #include "core/game_flow.h"
 #include "core/placeholders.h"
+#include "entities/entity_lists.h"
 #include "effects/arena_bounds.h"
 #include "effects/background_grid.h"
 #include "effects/particle_system.h"

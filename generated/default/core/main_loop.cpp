@@ -5,6 +5,7 @@
 #include "core/placeholders.h"
 #include "draw/frame.h"
 #include "effects/background_grid.h"
+#include "entities/spatial_cells.h"
 #include "effects/particle_system.h"
 #include "draw/graphics_startup.h"
 #include "foundation/random.h"
@@ -21,7 +22,6 @@ namespace ozu {
 namespace k = vos::kernel;
 
 VOS_GUEST_GLOBAL(be<uint32_t>, g_music_player_status);
-VOS_GUEST_GLOBAL(be<uint32_t>[3], g_link_node_pools);
 
 // The switches of the world update and the tunables the game-core source file constructs.
 OZU_FLAG_VARIABLE("03.core.main.00", g_camera_follow_flag, "CameraFollow", true);
@@ -88,21 +88,7 @@ void Startup(vos::PPCContext& ctx) {
   Note("InitFrameRenderer");
   InitFrameRenderer(ctx);
   Note("LinkNodePools");
-  for (be<uint32_t>& pool : *g_link_node_pools) {
-    if (pool != 0u) vos::GuestDelete(pool);
-    uint32_t block = vos::GuestNew(kLinkNodePoolBytes);
-    if (block) {
-      auto* nodes = vos::GuestToHost<LinkNode>(block);
-      for (uint32_t i = 0; i < kLinkNodesPerPool; ++i) {
-        uint32_t self = block + i * uint32_t(sizeof(LinkNode));
-        nodes[i].owner = 0u;
-        nodes[i].next = self;
-        nodes[i].prev = self;
-        nodes[i].cell = -1;
-      }
-    }
-    pool = block;
-  }
+  AllocateCellTables();
   Note("BackgroundGrid::Reset");
   BackgroundGrid::Reset();
   Note("SetCameraTransform");
@@ -136,7 +122,7 @@ void MainLoop(vos::PPCContext& ctx) {
     Note("GameFlow::Step");
     GameFlow::Step(ctx);
     Note("WorldUpdate");
-    WorldUpdate();
+    WorldUpdate(ctx);
     Note("TickSound");
     TickSound();
     Note("BeginFrame");

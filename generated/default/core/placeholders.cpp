@@ -13,6 +13,7 @@
 #include "effects/background_grid.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
+#include "entities/entity_lists.h"
 #include "shaders/shader_programs.h"
 #include "sound/common/diagnostics.h"
 #include "sound/core/sound_memory.h"
@@ -51,12 +52,22 @@ void MenuSystem::Update(MenuInput* input) {
 }
 MenuInput LastMenuInput() { return g_last_menu_input; }
 
+namespace {
+EffectSpawn g_last_effect_spawn{};
+}  // namespace
+EffectSpawn LastEffectSpawn() { return g_last_effect_spawn; }
+
 void Starfield::FillTables() {}
 void Starfield::Create() {}
 void Starfield::Update() {}
 void Starfield::Draw() {}
 void EffectPool::Create() {}
 void EffectPool::Draw() {}
+void EffectPool::Spawn(const Matrix*, uint32_t model, float, const be<float>* point, const be<float>* velocity,
+                       const be<float>* colour) {
+  g_last_effect_spawn = {{point[0], point[1]}, {velocity[0], velocity[1]}, {colour[0], colour[1], colour[2], colour[3]}};
+  Record("EffectPool::Spawn", model);
+}
 void UpdateEffectPool() {}
 void PopupTexts::DrawHistory() {}
 void PopupTexts::AdvanceRing() {}
@@ -111,15 +122,16 @@ void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
 }
 
 // Only the effects frame until the world update is written.
-void WorldUpdate() {
+void WorldUpdate(vos::PPCContext& ctx) {
+  StepEntityLists(ctx);
   AdvanceColourPhase();
   BackgroundGrid::BeginFrame();
   StartWorkerFrame();
   BackgroundGrid::EndFrame();
 }
-void WorldReset() {
+void WorldReset(vos::PPCContext& ctx) {
   Record("WorldReset");
-  EntityManager::ClearAll();
+  EntityManager::ClearAll(ctx);
   *g_arena_extent = kArenaExtent;
   *g_arena_bounds = kArenaBounds;
   BackgroundGrid::Reset();
@@ -135,11 +147,27 @@ void InitRenderSettings() { g_render_settings->applied_present_interval = 1; }
 VOS_GUEST_FUNCTION(InitRenderSettings);
 VOS_STATIC_INITIALIZER("06.render.settings", InitRenderSettings);
 
-VOS_GUEST_GLOBAL(EntityListTable, g_entity_lists);
-void Entity::Draw(WorldObject* self) {}
+void Entity::Draw(WorldObject*) {}
+void Entity::DrawDefault(Entity*) {}
+WorldObject* FindNearestPlayer(WorldObject*) { return nullptr; }
+void GiveExtraLife() {}
+void GiveExtraBomb() {}
+void ForceGameEnd() {}
+void DebugShieldEarliestPlayer() {}
+PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
+void AwardKill(const EntityMessage* message, WorldObject* victim) {
+  Record("AwardKill", vos::HostToGuest(message), vos::HostToGuest(victim));
+}
+OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
+void EntityKind25::Construct(WorldObject* self, const be<float>* position) {
+  WorldObject::Construct(self, position, kKindDeathMarker);
+  EntityManager::Kill(self);
+}
+void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
+  Record("DropCollectibles", vos::HostToGuest(message), vos::HostToGuest(victim));
+}
 void EnemyType15::DrawAll() {}
 void DrawPlayerLabels() {}
-void EntityManager::ClearAll() { Record("EntityManager::ClearAll"); }
 VOS_GUEST_GLOBAL(be<int32_t>, g_ship_round_counter);
 VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
 uint8_t ScriptedMode::IsPhase5Or6() {
@@ -147,17 +175,6 @@ uint8_t ScriptedMode::IsPhase5Or6() {
   return phase == 5 || phase == 6 ? 1 : 0;
 }
 void DrawEdgeRunCells() {}
-namespace {
-void InitEntityLists() {
-  for (ListNode& head : *g_entity_lists) {
-    head.owner = 0u;
-    head.next = vos::HostToGuest(&head);
-    head.prev = vos::HostToGuest(&head);
-  }
-}
-}  // namespace
-VOS_GUEST_FUNCTION(InitEntityLists);
-VOS_STATIC_INITIALIZER("07.entities.lists", InitEntityLists);
 
 void SplashScreen::Open() { Record("SplashScreen::Open"); }
 void HudScreen::Open() { Record("HudScreen::Open"); }
@@ -299,7 +316,6 @@ VOS_GUEST_FUNCTION(MenuSystem::Update);
 VOS_GUEST_FUNCTION(WorldUpdate);
 VOS_GUEST_FUNCTION(WorldReset);
 VOS_GUEST_FUNCTION(AwardAchievement);
-VOS_GUEST_FUNCTION(EntityManager::ClearAll);
 VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
 VOS_GUEST_FUNCTION(SplashScreen::Open);
 VOS_GUEST_FUNCTION(HudScreen::Open);
@@ -317,6 +333,17 @@ VOS_GUEST_FUNCTION(UpdateEffectPool);
 VOS_GUEST_FUNCTION(PopupTexts::AdvanceRing);
 VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
 VOS_GUEST_FUNCTION(Entity::Draw);
+VOS_GUEST_FUNCTION(Entity::DrawDefault);
+VOS_GUEST_FUNCTION(FindNearestPlayer);
+VOS_GUEST_FUNCTION(GiveExtraLife);
+VOS_GUEST_FUNCTION(GiveExtraBomb);
+VOS_GUEST_FUNCTION(ForceGameEnd);
+VOS_GUEST_FUNCTION(DebugShieldEarliestPlayer);
+VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
+VOS_GUEST_FUNCTION(AwardKill);
+VOS_GUEST_FUNCTION(EntityKind25::Construct);
+VOS_GUEST_FUNCTION(DropCollectibles);
+VOS_GUEST_FUNCTION(EffectPool::Spawn);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawPlayerLabels);
 VOS_GUEST_FUNCTION(DrawEdgeRunCells);

@@ -10,6 +10,8 @@
 
 #include "core/game_flow.h"
 #include "draw/glow_lines.h"
+#include "entities/entity.h"
+#include "foundation/matrix.h"
 #include "effects/arena_bounds.h"
 #include "foundation/named_value_table.h"
 #include "foundation/request_poll.h"
@@ -57,6 +59,10 @@ struct Starfield {
 // Worker 0's steps of the effect workers' frame, after its particle and grid shares.
 struct EffectPool {
   static void Create();
+  // Records of the model's lines moved by the matrix, placed at the point with the velocity: none yet. Recorded
+  // with the model; the rest is kept (LastEffectSpawn).
+  static void Spawn(const Matrix* matrix, uint32_t model, float scale, const be<float>* point,
+                    const be<float>* velocity, const be<float>* colour);
   // Writes the effect records' lines into batches 11/12 and their glow sprites into batch 8.
   static void Draw();
 };
@@ -67,6 +73,12 @@ struct PopupTexts {
   static void AdvanceRing();
 };
 void UpdateViewFromPad();
+struct EffectSpawn {
+  float point[2];
+  float velocity[2];
+  float colour[4];
+};
+EffectSpawn LastEffectSpawn();
 
 // ---- Online services (14) ----
 struct OnlinePlayerRecord;
@@ -141,9 +153,10 @@ struct ProfilePrompt {
 };
 
 // ---- World update, world reset and kill scoring (3) ----
-void WorldUpdate();
+// For now the entity lists' step (StepEntityLists: the flush and the ticks), then the effects frame.
+void WorldUpdate(vos::PPCContext& ctx);
 // Recorded; empties the world (EntityManager::ClearAll), sets the arena extents and lays the grid on them.
-void WorldReset();
+void WorldReset(vos::PPCContext& ctx);
 // The arena's half extents, held from load so that the split-arena presets of a first round see them.
 // The arena half-sizes the world reset stores.
 constexpr float kArenaExtent = kArenaResetHalfWidth;
@@ -160,45 +173,35 @@ struct RenderSettings {
 static_assert(sizeof(RenderSettings) == 4);
 extern vos::GuestGlobal<RenderSettings> g_render_settings;
 
-// ---- Entity lists and the world's objects (7, 9) ----
-struct WorldObject;
-struct ListNode {
-  /* 0x00 */ vos::gptr<WorldObject> owner;  // 0 in a list head
-  /* 0x04 */ vos::gptr<ListNode> next;
-  /* 0x08 */ vos::gptr<ListNode> prev;
+// ---- Entity drawing (7): Entity::Draw and Entity::DrawDefault (declared in entities/entity.h) draw nothing ----
+// ---- Player ship (7): the fields the entity base reads, until the class exists ----
+struct PlayerShip {
+  /* 0x00 */ Entity base;
+  /* 0x80 */ uint8_t fields_before_player_number[0x20];
+  /* 0xA0 */ be<int32_t> player_number;  // 1 to 4 for a numbered player, else 0
+  /* 0xA4 */ be<int32_t> slot;           // its PlayerStats record
+  /* 0xA8 */ be<int32_t> user;           // its PlayerRecord
 };
-static_assert(sizeof(ListNode) == 12);
-struct WorldObject {
-  /* 0x00 */ be<uint32_t> vtable;
-  /* 0x04 */ be<float> x;
-  /* 0x08 */ be<float> y;
-  /* 0x0C */ be<float> vx;
-  /* 0x10 */ be<float> vy;
-  /* 0x14 */ be<float> angle;
-  /* 0x18 */ be<float> scale_x;
-  /* 0x1C */ be<float> scale_y;
-  /* 0x20 */ be<float> radius;
-  /* 0x24 */ be<uint32_t> flags;
-  /* 0x28 */ be<float> colour[4];
-  /* 0x38 */ be<float> fade;
-  /* 0x3C */ be<uint32_t> line_count;
-  /* 0x40 */ be<uint32_t> line_points;
-  /* 0x44 */ be<int32_t> kind;
-  /* 0x48 */ be<uint32_t> owner_player;
-  /* 0x4C */ ListNode node_all;
-  /* 0x58 */ be<uint32_t> next_dead;
+static_assert(offsetof(PlayerShip, player_number) == 0xA0);
+static_assert(offsetof(PlayerShip, user) == 0xA8);
+// The nearest live ship to the object; 0 (none) until the player queries exist.
+WorldObject* FindNearestPlayer(WorldObject* from);
+// The debug commands of the entity tunables.
+void GiveExtraLife();
+void GiveExtraBomb();
+void ForceGameEnd();
+void DebugShieldEarliestPlayer();
+// A user's PlayerRecord arena fields (game object, 3); null until the ships' records are read there.
+struct PlayerArenaSettings {
+  /* 0x0 */ uint8_t mode;  // non-zero: the second arena test with the two parameters
+  /* 0x1 */ uint8_t pad[3];
+  /* 0x4 */ be<float> a;
+  /* 0x8 */ be<float> b;
 };
-static_assert(offsetof(WorldObject, flags) == 0x24);
-static_assert(offsetof(WorldObject, kind) == 0x44);
-static_assert(offsetof(WorldObject, node_all) == 0x4C);
-static_assert(sizeof(WorldObject) == 92);
-constexpr int kEntityListCount = 17;
-// The heads start as empty rings.
-using EntityListTable = std::array<ListNode, kEntityListCount>;
-extern vos::GuestGlobal<EntityListTable> g_entity_lists;
-struct Entity {
-  static void Draw(WorldObject* self);
-};
+static_assert(sizeof(PlayerArenaSettings) == 12);
+PlayerArenaSettings* PlayerRecordArenaSettings(int32_t user);
+// Scores the victim for the message's player (recorded with both addresses).
+void AwardKill(const EntityMessage* message, WorldObject* victim);
 // The enemies of entity list 10 as the particle forces read them: an activated one pulls particles while neither
 // state flag is set, and pushes them otherwise (harder with the first flag).
 struct EnemyType4 {
@@ -224,9 +227,6 @@ struct Bullet {
   /* 0x80 */ be<float> grid_push_radius;
 };
 static_assert(offsetof(Bullet, grid_push_radius) == 0x80);
-struct EntityManager {
-  static void ClearAll();  // recorded
-};
 // The player-ship statics' round counter (compared with 25 by the mode-4 award).
 extern vos::GuestGlobal<be<int32_t>> g_ship_round_counter;
 
@@ -241,6 +241,15 @@ struct EnemyType15 {
 };
 void DrawPlayerLabels();
 void DrawEdgeRunCells();
+// Only player ships and bullets move while it is set (enemy classes, 9).
+extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
+// The death marker (kind 25, list 12): here a plain world object that is killed at once, so the next flush frees
+// its memory.
+struct EntityKind25 {
+  static void Construct(WorldObject* self, const be<float>* position);
+};
+// Recorded with both addresses.
+void DropCollectibles(const EntityMessage* message, WorldObject* victim);
 
 // ---- Front-end screens (13) ----
 // Every opening below is recorded.
