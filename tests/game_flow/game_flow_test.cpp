@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/mode_presets.h"
+#include "entities/entity_lists.h"
 #include "game_flow/flow_fixture.h"
 #include "render/render_tunables.h"
 #include "vos/input/input_system.h"
@@ -26,8 +27,12 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   GameFlow::RequestStart(0);
   EXPECT_EQ(flow().state, kFlowStartRequested);
 
+  // The world reset empties the play field.
+  const be<float> origin[2] = {0.0f, 0.0f};
+  WorldObject::Construct(machine.New<WorldObject>(), origin, 40);
   Step();  // the round starts and the first play check runs in the same step
   EXPECT_EQ(flow().state, kFlowPlaying);
+  EXPECT_EQ(EntityListHead(kListWorldObjects)->next.get(), EntityListHead(kListWorldObjects));
   EXPECT_EQ(flow().pending_setup, 0u);
   EXPECT_EQ(game().rules.mode, 1);
   ASSERT_EQ(game().score_count, 1);
@@ -35,7 +40,7 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(game().scores[0].bombs, 3);
   EXPECT_EQ(game().slots[0].user, 0);
   EXPECT_EQ(game().scores[0].member_count, 1);
-  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "WorldReset", "EntityManager::ClearAll", "SessionStartTask::Post"}));
+  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "WorldReset", "SessionStartTask::Post"}));
 
   ClearPlaceholderCalls();
   Hold(0, in::kStart);
@@ -57,6 +62,7 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   score.kills = 10;
   score.multiplier = 7;
   ClearPlaceholderCalls();
+  WorldObject::Construct(machine.New<WorldObject>(), origin, 40);  // the game over empties the play field too
   GameFlow::EndGame(kEndPlayedOut);
   EXPECT_EQ(flow().state, kFlowGameOver);
   Step();  // the game-over step, then the front end's menus in the same step
@@ -73,7 +79,8 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(slot->progress[0], 400);      // 390 + 30, capped at the limit
   EXPECT_EQ(slot->unlock_mask, 1u << 2);  // which opens mode 4
   EXPECT_EQ(slot->badges, 1u << 0);       // over a million on board 0
-  EXPECT_EQ(CallNames(), (Calls{"EntityManager::ClearAll", "PlayModeMusic", "SessionWriteStatsTask::Post",
+  EXPECT_EQ(EntityListHead(kListWorldObjects)->next.get(), EntityListHead(kListWorldObjects));
+  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "SessionWriteStatsTask::Post",
                                 "PlayerSlots::RequestProfileWrite", "ProfilePrompt::SetFlagA",
                                 "SessionEndTask::Post", "ProfilePrompt::Open", "MenuSystem::Update"}));
   PlaceholderCall stats = CallsOf("SessionWriteStatsTask::Post")[0];

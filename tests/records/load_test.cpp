@@ -13,11 +13,18 @@
 namespace ozu::test {
 namespace {
 
-std::vector<uint8_t> Authored(uint32_t version) {
+std::vector<uint8_t> Authored(uint32_t version, const std::string& extra_source = "") {
   RecordFileWriter writer;
   for (const char* source : {"schema.toml", "shapes.toml", "tables.toml"})
     records::ReadSourceFile(std::string(OZU_SOURCE_DIR) + "/data/records/" + source, writer);
+  if (!extra_source.empty()) records::ReadSourceText(extra_source, "extra", writer);
   return writer.Write(version);
+}
+
+// A class record naming a death handler.
+std::string WithDeathHandler(const std::string& handler) {
+  return "[[object]]\nname = \"mine\"\ntype = \"NamedRecord\"\n[object.value]\nname = \"mine\"\n"
+         "death_handler = \"" + handler + "\"\n";
 }
 
 class LoadTest : public RecordTest {
@@ -90,6 +97,27 @@ TEST_F(LoadTest, ABadFileIsLoggedWithItsNameAndEndsInTheDiscErrorPath) {
     LoadNamedRecordFile(ctx, kNamedRecordFileName.host());
   };
   EXPECT_EXIT(load(), ::testing::ExitedWithCode(1), "records\\.bin: record data failed validation: an object key is 0");
+}
+
+TEST_F(LoadTest, DeathHandlersAreBoundByNameAndAnUnknownOneRefusesTheFile) {
+  WriteFile(Authored(2, WithDeathHandler("shockwave")));
+  LoadNamedRecordFile(ctx, kNamedRecordFileName.host());
+  auto* mine = vos::GuestToHost<const NamedRecord>(Find("mine").Resolve());
+  ASSERT_NE(mine, nullptr);
+  EXPECT_NE(mine->death_handler, 0u);
+  EXPECT_EQ(mine->death_handler, FindDeathHandler("shockwave"));
+  // Records that name none have none (a text left out reads empty, not as the record's name).
+  EXPECT_EQ(vos::GuestToHost<const NamedRecord>(Find("emblem").Resolve())->death_handler, 0u);
+
+  WriteFile(Authored(2, WithDeathHandler("no_such_handler")));
+  auto load = [&] {
+    vos::kernel::KernelState kernel{nullptr, &machine.memory(), folder_};
+    kernel.AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
+    vos::kernel::SetActiveKernelState(&kernel);
+    LoadNamedRecordFile(ctx, kNamedRecordFileName.host());
+  };
+  EXPECT_EXIT(load(), ::testing::ExitedWithCode(1),
+              "records\\.bin: named record 'mine' names an unknown death handler 'no_such_handler'");
 }
 
 TEST_F(LoadTest, PollBeforeTheLoadDoesNothing) {

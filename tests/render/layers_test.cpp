@@ -8,6 +8,7 @@
 #include "core/placeholders.h"
 #include "draw/frame.h"
 #include "draw/line_batch.h"
+#include "entities/entity_lists.h"
 #include "render/blend.h"
 #include "render/layers.h"
 #include "render/render_fixture.h"

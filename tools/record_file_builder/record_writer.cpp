@@ -237,6 +237,9 @@ class ObjectEncoder {
   }
 
   uint32_t Text(const std::string& text) {
+    // A text field left out holds offset 0: the texts start after an empty one, so it reads as "" and not as the
+    // object's first text.
+    if (extra_.empty()) extra_.push_back(0);
     uint32_t offset = uint32_t(extra_.size());
     extra_.insert(extra_.end(), text.begin(), text.end());
     extra_.push_back(0);

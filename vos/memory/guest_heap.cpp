@@ -105,6 +105,11 @@ uint32_t GuestHeap::SizeOf(uint32_t address) {
   return it == live_.end() ? 0 : it->second;
 }
 
+uint32_t GuestHeap::live_blocks() {
+  std::lock_guard guard(lock_);
+  return uint32_t(live_.size());
+}
+
 uint64_t GuestHeap::bytes_in_use() {
   std::lock_guard guard(lock_);
   return in_use_;

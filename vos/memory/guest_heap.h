@@ -31,6 +31,8 @@ class GuestHeap {
   uint32_t base() const { return base_; }
   uint32_t capacity() const { return size_; }
   uint64_t bytes_in_use();
+  // Blocks allocated and not yet freed.
+  uint32_t live_blocks();
 
  private:
   void InsertFree(uint32_t address, uint32_t size);

@@ -6,6 +6,7 @@
 #include "core/game_flow.h"
 #include "core/game_object.h"
 #include "core/placeholders.h"
+#include "entities/entity_lists.h"
 #include "foundation/empty_text.h"
 #include "vos/crt/printf.h"
 #include "vos/logging/logging.h"
@@ -124,7 +125,7 @@ void RecordSharedResult(vos::PPCContext& ctx, const GameObject& game) {
 void GameFlow::UpdateGameOver(vos::PPCContext& ctx, MenuInput*) {
   GameFlow* flow = g_game_flow.get();
   const GameObject& game = *g_game_object;
-  EntityManager::ClearAll();
+  EntityManager::ClearAll(ctx);
   PlayModeMusic(0);
   int32_t user = flow->game_user;
   int32_t reason = flow->end_reason;

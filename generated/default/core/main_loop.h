@@ -14,24 +14,9 @@ namespace ozu {
 
 using vos::be;
 
-// An empty, self-linked link node.
-struct LinkNode {
-  /* 0x0 */ be<uint32_t> owner;  // 0
-  /* 0x4 */ be<uint32_t> next;   // own address
-  /* 0x8 */ be<uint32_t> prev;   // own address
-  /* 0xC */ be<int32_t> cell;    // -1
-};
-static_assert(offsetof(LinkNode, next) == 4);
-static_assert(offsetof(LinkNode, prev) == 8);
-static_assert(offsetof(LinkNode, cell) == 12);
-static_assert(sizeof(LinkNode) == 16);
-constexpr uint32_t kLinkNodesPerPool = 1024;
-constexpr uint32_t kLinkNodePoolBytes = kLinkNodesPerPool * sizeof(LinkNode);  // 0x4000
-
 // 1 when no user soundtrack plays (or the query failed), 0 while the player's own music plays.
 extern vos::GuestGlobal<be<uint32_t>> g_music_player_status;
-// Three pool blocks of link nodes (0 when an allocation failed).
-extern vos::GuestGlobal<be<uint32_t>[3]> g_link_node_pools;
+// The start-up's three link-node pools are the entity, bullet and marker cell tables (entities/spatial_cells.h).
 
 // The odd seed of the random generator from a tick count: bit 31 is dropped before doubling.
 constexpr uint32_t StartupSeed(uint32_t ticks) { return ((ticks & 0x7FFFFFFFu) * 2u) + 1u; }

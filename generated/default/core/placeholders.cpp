@@ -1,24 +1,43 @@
 // PLACEHOLDERS: see placeholders.h. Every entry here is removed by the work that writes its subsystem.
 #include "core/placeholders.h"
 
+#include <array>
+
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "draw/graphics_startup.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
+#include "effects/background_grid.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
+#include "entities/entity_lists.h"
 #include "shaders/shader_programs.h"
+#include "sound/api/object_manager.h"
 #include "sound/common/diagnostics.h"
+#include "sound/common/guest_virtual.h"
+#include "sound/objects/locked_object.h"
+#include "sound/objects/module_codes.h"
+#include "sound/objects/sound_module.h"
 #include "sound/core/sound_memory.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
+
+VOS_GUEST_GLOBAL(UiStyle, g_ui_style);
+namespace {
+void InitUiStyle() {
+  for (ColourRecord& c : g_ui_style->colours) c.red = c.green = c.blue = c.alpha = 1.0f;
+}
+}  // namespace
+VOS_GUEST_FUNCTION(InitUiStyle);
+VOS_STATIC_INITIALIZER("12.ui.style", InitUiStyle);
 
 namespace {
 std::mutex g_calls_lock;
@@ -42,7 +61,6 @@ void ClearPlaceholderCalls() {
   g_calls.clear();
 }
 
-void StringTable::SelectLanguage() {}
 
 void MenuSystem::Update(MenuInput* input) {
   g_last_menu_input = *input;
@@ -50,26 +68,25 @@ void MenuSystem::Update(MenuInput* input) {
 }
 MenuInput LastMenuInput() { return g_last_menu_input; }
 
-void Starfield::FillTables() {}
+namespace {
+EffectSpawn g_last_effect_spawn{};
+}  // namespace
+EffectSpawn LastEffectSpawn() { return g_last_effect_spawn; }
+
 void Starfield::Create() {}
 void Starfield::Update() {}
 void Starfield::Draw() {}
 void EffectPool::Create() {}
 void EffectPool::Draw() {}
+void EffectPool::Spawn(const Matrix*, uint32_t model, float, const be<float>* point, const be<float>* velocity,
+                       const be<float>* colour) {
+  g_last_effect_spawn = {{point[0], point[1]}, {velocity[0], velocity[1]}, {colour[0], colour[1], colour[2], colour[3]}};
+  Record("EffectPool::Spawn", model);
+}
 void UpdateEffectPool() {}
-void BackgroundGrid::Create() {}
-void BackgroundGrid::Reset() {}
-void BackgroundGrid::DrawPass(uint8_t in_game, uint32_t texture) {}
-void BackgroundGrid::DrawSecondPass(uint32_t texture) {}
-void BackgroundGrid::BeginFrame() {}
-void BackgroundGrid::EndFrame() {}
-void BackgroundGrid::WorkerUpdate() {}
 void PopupTexts::DrawHistory() {}
 void PopupTexts::AdvanceRing() {}
 void UpdateViewFromPad() {}
-OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width", g_glow_line_width, "GlowLineWidth", 1.0f, 0.0f, 8.0f);
-OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width_b", g_glow_line_width_layer_b, "GlowLineWidthB", 1.0f, 0.0f,
-                         8.0f);
 
 VOS_GUEST_GLOBAL(OnlinePlayerRecordTable, g_online_player_records);
 VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
@@ -120,23 +137,23 @@ void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
 }
 
 // Only the effects frame until the world update is written.
-void WorldUpdate() {
+void WorldUpdate(vos::PPCContext& ctx) {
+  StepEntityLists(ctx);
   AdvanceColourPhase();
   BackgroundGrid::BeginFrame();
   StartWorkerFrame();
   BackgroundGrid::EndFrame();
 }
-void WorldReset() {
+void WorldReset(vos::PPCContext& ctx) {
   Record("WorldReset");
-  EntityManager::ClearAll();
+  EntityManager::ClearAll(ctx);
   *g_arena_extent = kArenaExtent;
   *g_arena_bounds = kArenaBounds;
+  BackgroundGrid::Reset();
 }
 void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
   Record("AwardAchievement", index, mask, options);
 }
-
-void RenderTrailPass() {}
 
 VOS_GUEST_GLOBAL(RenderSettings, g_render_settings);
 namespace {
@@ -145,11 +162,27 @@ void InitRenderSettings() { g_render_settings->applied_present_interval = 1; }
 VOS_GUEST_FUNCTION(InitRenderSettings);
 VOS_STATIC_INITIALIZER("06.render.settings", InitRenderSettings);
 
-VOS_GUEST_GLOBAL(EntityListTable, g_entity_lists);
-void Entity::Draw(WorldObject* self) {}
+void Entity::Draw(WorldObject*) {}
+void Entity::DrawDefault(Entity*) {}
+WorldObject* FindNearestPlayer(WorldObject*) { return nullptr; }
+void GiveExtraLife() {}
+void GiveExtraBomb() {}
+void ForceGameEnd() {}
+void DebugShieldEarliestPlayer() {}
+PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
+void AwardKill(const EntityMessage* message, WorldObject* victim) {
+  Record("AwardKill", vos::HostToGuest(message), vos::HostToGuest(victim));
+}
+OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
+void EntityKind25::Construct(WorldObject* self, const be<float>* position) {
+  WorldObject::Construct(self, position, kKindDeathMarker);
+  EntityManager::Kill(self);
+}
+void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
+  Record("DropCollectibles", vos::HostToGuest(message), vos::HostToGuest(victim));
+}
 void EnemyType15::DrawAll() {}
 void DrawPlayerLabels() {}
-void EntityManager::ClearAll() { Record("EntityManager::ClearAll"); }
 VOS_GUEST_GLOBAL(be<int32_t>, g_ship_round_counter);
 VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
 uint8_t ScriptedMode::IsPhase5Or6() {
@@ -157,17 +190,6 @@ uint8_t ScriptedMode::IsPhase5Or6() {
   return phase == 5 || phase == 6 ? 1 : 0;
 }
 void DrawEdgeRunCells() {}
-namespace {
-void InitEntityLists() {
-  for (ListNode& head : *g_entity_lists) {
-    head.owner = 0u;
-    head.next = vos::HostToGuest(&head);
-    head.prev = vos::HostToGuest(&head);
-  }
-}
-}  // namespace
-VOS_GUEST_FUNCTION(InitEntityLists);
-VOS_STATIC_INITIALIZER("07.entities.lists", InitEntityLists);
 
 void SplashScreen::Open() { Record("SplashScreen::Open"); }
 void HudScreen::Open() { Record("HudScreen::Open"); }
@@ -192,38 +214,66 @@ void InitBloomLevel() { *g_bloom_level = 1.0f; }
 VOS_GUEST_FUNCTION(InitBloomLevel);
 VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 
-void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale, float height_scale,
-                       const ColourRecord* colour, uint32_t format) {}
-
 void StartSound() {}
 void TickSound() {}
 
-VOS_GUEST_GLOBAL(be<uint32_t>, g_render_scratch);
-void SoundObjectManager::Construct(vos::PPCContext& ctx, SoundObjectManager* self) {
-  vos::kernel::RtlInitializeCriticalSection(&self->release_lock);
-  vos::kernel::RtlInitializeCriticalSection(&self->state_lock);
-  self->current_update_object = 0u;
-  self->current_release_object = 0u;
-}
-void SoundObjectManager::Destruct(vos::PPCContext& ctx, SoundObjectManager* self) {
-  if (uint32_t scratch = *g_render_scratch) {
-    SoundFree(ctx, scratch, 0);
-    *g_render_scratch = 0u;
-  }
-}
-void SoundObjectManager::InitRenderState(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t block_size) {
-  SoundCheck(ctx, (block_size & 1023) == 0);
-  if (!*g_render_scratch) *g_render_scratch = SoundAlloc(ctx, block_size, 128, 0);
-  self->render_block_size = block_size;
-  self->current_update_object = 0u;
-  self->current_release_object = 0u;
-}
 void SoundObjectManager::TickObjects(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t tick) {}
 void SoundObjectManager::UpdateActiveObjects(vos::PPCContext& ctx, SoundObjectManager* self) {}
 void SoundObjectManager::ReleaseStoppedObjects(vos::PPCContext& ctx, SoundObjectManager* self) {}
 void SoundObjectManager::ProcessReleaseQueue(vos::PPCContext& ctx, SoundObjectManager* self) {}
-void SoundObjectManager::ExecuteObjectCommand(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t payload,
-                                              uint32_t size) {}
+uint32_t SoundObjectManager::QueueRelease(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t definition) {
+  if (definition) CallVirtual(ctx, definition, LockedObjectSlot::ReleaseData);
+  return 0;
+}
+
+namespace {
+uint32_t PlaceholderModuleParse(vos::PPCContext& ctx, SoundModule* self, uint32_t payload) {
+  uint32_t code = *vos::GuestToHost<be<uint32_t>>(vos::HostToGuest(self) - 4);
+  auto word = [&](uint32_t offset) -> uint32_t { return *vos::GuestToHost<be<uint32_t>>(payload + offset); };
+  SoundModule::ParseName(self, payload);
+  // The loader has checked every record against the file, so the measure cannot fail here.
+  std::optional<RecordSizes> sizes = MeasureRecord(ModuleCode(code), 0xFFFFFFFFull, word);
+  return payload + (sizes ? sizes->payload_bytes : 0);
+}
+uint32_t PlaceholderModuleZero(vos::PPCContext& ctx, SoundModule* self) { return 0; }
+uint32_t PlaceholderModulePlace(vos::PPCContext& ctx, SoundModule* self, uint32_t offset) { return offset; }
+uint32_t PlaceholderModuleName(vos::PPCContext& ctx, SoundModule* self);
+VOS_GUEST_TEXT(kPlaceholderModuleName, "PlaceholderModule");
+uint32_t PlaceholderModuleName(vos::PPCContext& ctx, SoundModule* self) { return kPlaceholderModuleName.guest(); }
+}  // namespace
+VOS_GUEST_FUNCTION(PlaceholderModuleParse);
+VOS_GUEST_FUNCTION(PlaceholderModuleZero);
+VOS_GUEST_FUNCTION(PlaceholderModulePlace);
+VOS_GUEST_FUNCTION(PlaceholderModuleName);
+
+using vos::GuestEntry;
+VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
+                 &GuestEntry<&SoundModule::DeletingDestructor>,
+                 &GuestEntry<&PlaceholderModuleParse>,
+                 &GuestEntry<&PlaceholderModuleZero>,
+                 &GuestEntry<&SoundModule::Unsupported>,       // 3
+                 &GuestEntry<&SoundModule::Unsupported>,       // 4
+                 &GuestEntry<&SoundModule::Unsupported>,       // 5
+                 &GuestEntry<&SoundModule::Unsupported>,       // 6
+                 &GuestEntry<&SoundModule::Unsupported>,       // 7
+                 &GuestEntry<&SoundModule::Unsupported>,       // 8
+                 &GuestEntry<&SoundModule::Unsupported>,       // 9
+                 &GuestEntry<&SoundModule::Unsupported>,       // 10
+                 &GuestEntry<&SoundModule::Unsupported>,       // 11
+                 &GuestEntry<&SoundModule::Unsupported>,       // 12
+                 &GuestEntry<&SoundModule::ZeroValue>,         // 13
+                 &GuestEntry<&SoundModule::UnsupportedZero>,   // 14
+                 &GuestEntry<&PlaceholderModuleName>,          // 15
+                 &GuestEntry<&PlaceholderModuleZero>,          // 16
+                 &GuestEntry<&SoundModule::Unsupported>,       // 17
+                 &GuestEntry<&SoundModule::NoKind>,            // 18
+                 &GuestEntry<&SoundModule::NoKind>,            // 19
+                 &GuestEntry<&SoundModule::UnsupportedZero>,   // 20
+                 &GuestEntry<&SoundModule::UnsupportedZero>,   // 21
+                 &GuestEntry<&SoundModule::UnsupportedZero>,   // 22
+                 &GuestEntry<&SoundModule::UnsupportedZero>,   // 23
+                 &GuestEntry<&PlaceholderModulePlace>);        // 24
+
 void ExecuteSetFloatCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
 void ExecuteSetVectorCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
 void ExecuteModuleCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
@@ -244,10 +294,59 @@ void VoiceManager::DestroyThread(vos::PPCContext& ctx, VoiceManager* self) {
   SoundThread::Destruct(&self->stream_thread);
 }
 void VoiceManager::Update(vos::PPCContext& ctx, VoiceManager* self) {}
+namespace {
+constexpr uint32_t kVoiceIds = 6144;
+constexpr int32_t kStreamSlots = 16;
+std::array<bool, kVoiceIds> g_placeholder_voices{};
+std::array<bool, kStreamSlots> g_placeholder_streams{};
+VoiceCreateParams g_placeholder_last_params{};
+}  // namespace
+const VoiceCreateParams& VoiceManager::LastVoiceParams() { return g_placeholder_last_params; }
+uint32_t VoiceManager::CreateVoice(vos::PPCContext& ctx, VoiceManager* self, const VoiceCreateParams* params) {
+  g_placeholder_last_params = *params;
+  for (uint32_t id = 0; id < kVoiceIds; ++id) {
+    if (!g_placeholder_voices[id]) {
+      g_placeholder_voices[id] = true;
+      return id;
+    }
+  }
+  return 0xFFFFFFFF;
+}
+uint32_t VoiceManager::ReleaseVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id) {
+  if (id < kVoiceIds) g_placeholder_voices[id] = false;
+  return 0;
+}
+uint32_t VoiceManager::CloseStream(vos::PPCContext& ctx, VoiceManager* self, int32_t slot) {
+  if (slot < 0 || slot >= kStreamSlots || !g_placeholder_streams[slot]) return 0;
+  g_placeholder_streams[slot] = false;
+  return 1;
+}
+int32_t VoiceManager::OpenStream(vos::PPCContext& ctx, VoiceManager* self, uint32_t path) {
+  for (int32_t slot = 0; slot < kStreamSlots; ++slot) {
+    if (!g_placeholder_streams[slot]) {
+      g_placeholder_streams[slot] = true;
+      return slot;
+    }
+  }
+  return -1;
+}
+uint32_t VoiceManager::LiveVoiceCount() {
+  uint32_t n = 0;
+  for (bool v : g_placeholder_voices) n += v;
+  return n;
+}
+uint32_t VoiceManager::OpenStreamCount() {
+  uint32_t n = 0;
+  for (bool v : g_placeholder_streams) n += v;
+  return n;
+}
 void XmaVoicePool::CreateVoicePool(vos::PPCContext& ctx) {}
 void XmaVoicePool::DrainReleaseQueue(vos::PPCContext& ctx) {}
 
-void MixNode::PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t instance, uint32_t source) {}
+void MixNode::PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t instance, uint32_t source) {
+  uint32_t state = SoundModule::StatePointer(vos::GuestToHost<SoundModule>(module), instance);
+  *vos::GuestToHost<be<uint32_t>>(state + 52) = source ? uint32_t(*vos::GuestToHost<be<uint32_t>>(source + 40)) : 0u;
+}
 
 VOS_GUEST_VTABLE(kSoundOutputVTable, &vos::GuestEntry<&SoundOutput::DeletingDestructor>,
                  &vos::GuestEntry<&SoundThread::Begin>, &vos::GuestEntry<&SoundThread::Run>,
@@ -278,12 +377,8 @@ void SoundOutput::SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
-VOS_GUEST_FUNCTION(Starfield::FillTables);
 VOS_GUEST_FUNCTION(Starfield::Create);
 VOS_GUEST_FUNCTION(EffectPool::Create);
-VOS_GUEST_FUNCTION(BackgroundGrid::Create);
-VOS_GUEST_FUNCTION(BackgroundGrid::Reset);
 VOS_GUEST_FUNCTION(UpdateViewFromPad);
 VOS_GUEST_FUNCTION(OnlineServices::Init);
 VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
@@ -311,7 +406,6 @@ VOS_GUEST_FUNCTION(MenuSystem::Update);
 VOS_GUEST_FUNCTION(WorldUpdate);
 VOS_GUEST_FUNCTION(WorldReset);
 VOS_GUEST_FUNCTION(AwardAchievement);
-VOS_GUEST_FUNCTION(EntityManager::ClearAll);
 VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
 VOS_GUEST_FUNCTION(SplashScreen::Open);
 VOS_GUEST_FUNCTION(HudScreen::Open);
@@ -322,34 +416,30 @@ VOS_GUEST_FUNCTION(ReturnToModeSelect);
 VOS_GUEST_FUNCTION(ReturnToStartNotice);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
-VOS_GUEST_FUNCTION(RenderTrailPass);
 VOS_GUEST_FUNCTION(Starfield::Draw);
 VOS_GUEST_FUNCTION(EffectPool::Draw);
-VOS_GUEST_FUNCTION(BackgroundGrid::DrawPass);
-VOS_GUEST_FUNCTION(BackgroundGrid::DrawSecondPass);
 VOS_GUEST_FUNCTION(Starfield::Update);
 VOS_GUEST_FUNCTION(UpdateEffectPool);
-VOS_GUEST_FUNCTION(BackgroundGrid::BeginFrame);
-VOS_GUEST_FUNCTION(BackgroundGrid::EndFrame);
-VOS_GUEST_FUNCTION(BackgroundGrid::WorkerUpdate);
 VOS_GUEST_FUNCTION(PopupTexts::AdvanceRing);
 VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
 VOS_GUEST_FUNCTION(Entity::Draw);
+VOS_GUEST_FUNCTION(Entity::DrawDefault);
+VOS_GUEST_FUNCTION(FindNearestPlayer);
+VOS_GUEST_FUNCTION(GiveExtraLife);
+VOS_GUEST_FUNCTION(GiveExtraBomb);
+VOS_GUEST_FUNCTION(ForceGameEnd);
+VOS_GUEST_FUNCTION(DebugShieldEarliestPlayer);
+VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
+VOS_GUEST_FUNCTION(AwardKill);
+VOS_GUEST_FUNCTION(EntityKind25::Construct);
+VOS_GUEST_FUNCTION(DropCollectibles);
+VOS_GUEST_FUNCTION(EffectPool::Spawn);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawPlayerLabels);
 VOS_GUEST_FUNCTION(DrawEdgeRunCells);
 VOS_GUEST_FUNCTION(DrawUiLayer);
-VOS_GUEST_FUNCTION(DrawStringCentred);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
-VOS_GUEST_FUNCTION(SoundObjectManager::Construct);
-VOS_GUEST_FUNCTION(SoundObjectManager::Destruct);
-VOS_GUEST_FUNCTION(SoundObjectManager::InitRenderState);
-VOS_GUEST_FUNCTION(SoundObjectManager::TickObjects);
-VOS_GUEST_FUNCTION(SoundObjectManager::UpdateActiveObjects);
-VOS_GUEST_FUNCTION(SoundObjectManager::ReleaseStoppedObjects);
-VOS_GUEST_FUNCTION(SoundObjectManager::ProcessReleaseQueue);
-VOS_GUEST_FUNCTION(SoundObjectManager::ExecuteObjectCommand);
 VOS_GUEST_FUNCTION(ExecuteSetFloatCommand);
 VOS_GUEST_FUNCTION(ExecuteSetVectorCommand);
 VOS_GUEST_FUNCTION(ExecuteModuleCommand);

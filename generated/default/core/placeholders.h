@@ -10,10 +10,13 @@
 
 #include "core/game_flow.h"
 #include "draw/glow_lines.h"
+#include "entities/entity.h"
+#include "foundation/matrix.h"
 #include "effects/arena_bounds.h"
 #include "foundation/named_value_table.h"
 #include "foundation/request_poll.h"
 #include "foundation/registered_variable.h"
+#include "sound/api/object_manager.h"
 #include "sound/core/sound_thread.h"
 #include "vos/base/byte_order.h"
 #include "vos/kernel/critical_section.h"
@@ -37,19 +40,25 @@ constexpr size_t kPlaceholderCallLimit = 256;
 std::vector<PlaceholderCall> PlaceholderCalls();
 void ClearPlaceholderCalls();
 
-// ---- Localized text and menus (12) ----
-struct StringTable {
-  static void SelectLanguage();
-};
+// ---- Menus (12) ----
 // Records the call and keeps a copy of the input it was given (LastMenuInput).
 struct MenuSystem {
   static void Update(MenuInput* input);
 };
 MenuInput LastMenuInput();
 
+// ---- UI toolkit (12): the UI style's palette, white until the colour pass exists ----
+constexpr int kUiColourCount = 26;
+constexpr int kUiAccentColour = 4;  // the glyph colour, also the accent of wrapped text
+struct UiStyle {
+  /* 0x000 */ ColourRecord colours[kUiColourCount];
+};
+static_assert(sizeof(UiStyle) == 416);
+extern vos::GuestGlobal<UiStyle> g_ui_style;
+
+
 // ---- World effects (11) ----
 struct Starfield {
-  static void FillTables();
   static void Create();
   static void Update();
   static void Draw();
@@ -57,30 +66,26 @@ struct Starfield {
 // Worker 0's steps of the effect workers' frame, after its particle and grid shares.
 struct EffectPool {
   static void Create();
+  // Records of the model's lines moved by the matrix, placed at the point with the velocity: none yet. Recorded
+  // with the model; the rest is kept (LastEffectSpawn).
+  static void Spawn(const Matrix* matrix, uint32_t model, float scale, const be<float>* point,
+                    const be<float>* velocity, const be<float>* colour);
   // Writes the effect records' lines into batches 11/12 and their glow sprites into batch 8.
   static void Draw();
 };
 void UpdateEffectPool();
-struct BackgroundGrid {
-  static void Create();
-  static void Reset();
-  static void DrawPass(uint8_t in_game, uint32_t texture);
-  static void DrawSecondPass(uint32_t texture);
-  // The grid's frame set-up and end on the main thread, around the effect workers' frame.
-  static void BeginFrame();
-  static void EndFrame();
-  // Each effect worker's share of the grid's row bands, after its particle share.
-  static void WorkerUpdate();
-};
 struct PopupTexts {
   // The popup texts of the last frames into batches 3/4.
   static void DrawHistory();
   static void AdvanceRing();
 };
 void UpdateViewFromPad();
-// The half-widths of the world-space glow lines (among the background grid's settings).
-extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width;
-extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width_layer_b;
+struct EffectSpawn {
+  float point[2];
+  float velocity[2];
+  float colour[4];
+};
+EffectSpawn LastEffectSpawn();
 
 // ---- Online services (14) ----
 struct OnlinePlayerRecord;
@@ -155,9 +160,10 @@ struct ProfilePrompt {
 };
 
 // ---- World update, world reset and kill scoring (3) ----
-void WorldUpdate();
-// Recorded; empties the world (EntityManager::ClearAll) and sets the arena extents.
-void WorldReset();
+// For now the entity lists' step (StepEntityLists: the flush and the ticks), then the effects frame.
+void WorldUpdate(vos::PPCContext& ctx);
+// Recorded; empties the world (EntityManager::ClearAll), sets the arena extents and lays the grid on them.
+void WorldReset(vos::PPCContext& ctx);
 // The arena's half extents, held from load so that the split-arena presets of a first round see them.
 // The arena half-sizes the world reset stores.
 constexpr float kArenaExtent = kArenaResetHalfWidth;
@@ -167,9 +173,6 @@ void AwardAchievement(int32_t index, uint32_t mask, uint32_t options);
 // The value the scoring gives a bonus timer; the lobby start uses it too.
 constexpr float kBonusTimerValue = 5.0f;
 
-// ---- Frame renderer (6): the grid-warped trail pass waits for the background grid ----
-void RenderTrailPass();
-
 // The render settings block (only the word the frame bracket uses so far).
 struct RenderSettings {
   /* 0x00 */ be<int32_t> applied_present_interval;  // initially 1, the setting's default
@@ -177,45 +180,35 @@ struct RenderSettings {
 static_assert(sizeof(RenderSettings) == 4);
 extern vos::GuestGlobal<RenderSettings> g_render_settings;
 
-// ---- Entity lists and the world's objects (7, 9) ----
-struct WorldObject;
-struct ListNode {
-  /* 0x00 */ vos::gptr<WorldObject> owner;  // 0 in a list head
-  /* 0x04 */ vos::gptr<ListNode> next;
-  /* 0x08 */ vos::gptr<ListNode> prev;
+// ---- Entity drawing (7): Entity::Draw and Entity::DrawDefault (declared in entities/entity.h) draw nothing ----
+// ---- Player ship (7): the fields the entity base reads, until the class exists ----
+struct PlayerShip {
+  /* 0x00 */ Entity base;
+  /* 0x80 */ uint8_t fields_before_player_number[0x20];
+  /* 0xA0 */ be<int32_t> player_number;  // 1 to 4 for a numbered player, else 0
+  /* 0xA4 */ be<int32_t> slot;           // its PlayerStats record
+  /* 0xA8 */ be<int32_t> user;           // its PlayerRecord
 };
-static_assert(sizeof(ListNode) == 12);
-struct WorldObject {
-  /* 0x00 */ be<uint32_t> vtable;
-  /* 0x04 */ be<float> x;
-  /* 0x08 */ be<float> y;
-  /* 0x0C */ be<float> vx;
-  /* 0x10 */ be<float> vy;
-  /* 0x14 */ be<float> angle;
-  /* 0x18 */ be<float> scale_x;
-  /* 0x1C */ be<float> scale_y;
-  /* 0x20 */ be<float> radius;
-  /* 0x24 */ be<uint32_t> flags;
-  /* 0x28 */ be<float> colour[4];
-  /* 0x38 */ be<float> fade;
-  /* 0x3C */ be<uint32_t> line_count;
-  /* 0x40 */ be<uint32_t> line_points;
-  /* 0x44 */ be<int32_t> kind;
-  /* 0x48 */ be<uint32_t> owner_player;
-  /* 0x4C */ ListNode node_all;
-  /* 0x58 */ be<uint32_t> next_dead;
+static_assert(offsetof(PlayerShip, player_number) == 0xA0);
+static_assert(offsetof(PlayerShip, user) == 0xA8);
+// The nearest live ship to the object; 0 (none) until the player queries exist.
+WorldObject* FindNearestPlayer(WorldObject* from);
+// The debug commands of the entity tunables.
+void GiveExtraLife();
+void GiveExtraBomb();
+void ForceGameEnd();
+void DebugShieldEarliestPlayer();
+// A user's PlayerRecord arena fields (game object, 3); null until the ships' records are read there.
+struct PlayerArenaSettings {
+  /* 0x0 */ uint8_t mode;  // non-zero: the second arena test with the two parameters
+  /* 0x1 */ uint8_t pad[3];
+  /* 0x4 */ be<float> a;
+  /* 0x8 */ be<float> b;
 };
-static_assert(offsetof(WorldObject, flags) == 0x24);
-static_assert(offsetof(WorldObject, kind) == 0x44);
-static_assert(offsetof(WorldObject, node_all) == 0x4C);
-static_assert(sizeof(WorldObject) == 92);
-constexpr int kEntityListCount = 17;
-// The heads start as empty rings.
-using EntityListTable = std::array<ListNode, kEntityListCount>;
-extern vos::GuestGlobal<EntityListTable> g_entity_lists;
-struct Entity {
-  static void Draw(WorldObject* self);
-};
+static_assert(sizeof(PlayerArenaSettings) == 12);
+PlayerArenaSettings* PlayerRecordArenaSettings(int32_t user);
+// Scores the victim for the message's player (recorded with both addresses).
+void AwardKill(const EntityMessage* message, WorldObject* victim);
 // The enemies of entity list 10 as the particle forces read them: an activated one pulls particles while neither
 // state flag is set, and pushes them otherwise (harder with the first flag).
 struct EnemyType4 {
@@ -226,7 +219,7 @@ struct EnemyType4 {
   /* 0x85 */ uint8_t world_spawned;
   /* 0x86 */ uint8_t pad_86[2];
   /* 0x88 */ be<int32_t> warning_count;
-  /* 0x8C */ be<float> phase;
+  /* 0x8C */ be<float> pulse;  // a constant times the cosine of a phase
   /* 0x90 */ uint8_t impulse_flag;
   /* 0x91 */ uint8_t state_flag_a;
   /* 0x92 */ uint8_t state_flag_b;
@@ -234,9 +227,13 @@ struct EnemyType4 {
 };
 static_assert(offsetof(EnemyType4, activated) == 0x84);
 static_assert(offsetof(EnemyType4, state_flag_a) == 0x91);
-struct EntityManager {
-  static void ClearAll();  // recorded
+// A bullet as the grid's force sources read it: the radius of its push.
+struct Bullet {
+  /* 0x00 */ WorldObject base;
+  /* 0x5C */ uint8_t entity_rest[0x80 - 0x5C];
+  /* 0x80 */ be<float> grid_push_radius;
 };
+static_assert(offsetof(Bullet, grid_push_radius) == 0x80);
 // The player-ship statics' round counter (compared with 25 by the mode-4 award).
 extern vos::GuestGlobal<be<int32_t>> g_ship_round_counter;
 
@@ -251,6 +248,15 @@ struct EnemyType15 {
 };
 void DrawPlayerLabels();
 void DrawEdgeRunCells();
+// Only player ships and bullets move while it is set (enemy classes, 9).
+extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
+// The death marker (kind 25, list 12): here a plain world object that is killed at once, so the next flush frees
+// its memory.
+struct EntityKind25 {
+  static void Construct(WorldObject* self, const be<float>* position);
+};
+// Recorded with both addresses.
+void DropCollectibles(const EntityMessage* message, WorldObject* victim);
 
 // ---- Front-end screens (13) ----
 // Every opening below is recorded.
@@ -306,11 +312,6 @@ void DrawUiLayer(vos::PPCContext& ctx);
 // Both bloom terms of the composite are scaled by it; the opening screen sets 1.0.
 extern vos::GuestGlobal<be<float>> g_bloom_level;
 
-// ---- Vector font (4) ----
-// Formats `format` (no values), centres it on x and strokes it into batches 3 (core) and 4 (glow).
-void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale, float height_scale,
-                       const ColourRecord* colour, uint32_t format);
-
 // ---- Sound layer (15) ----
 void StartSound();
 void TickSound();
@@ -318,37 +319,17 @@ void TickSound();
 void PlaySoundCue(uint32_t cue);
 void PlayModeMusic(uint32_t argument);
 
-// ---- Sound object manager and value commands (16): the record, and the scratch block of InitRenderState ----
-struct SoundObjectManager {
-  /* 0x0000 */ vos::gaddr table;
-  /* 0x0004 */ uint8_t lists_and_rings[4652];
-  /* 0x1230 */ be<uint32_t> current_update_object;
-  /* 0x1234 */ be<uint32_t> current_release_object;
-  /* 0x1238 */ be<uint32_t> activity_count;
-  /* 0x123C */ be<uint32_t> statistics[3];
-  /* 0x1248 */ be<uint32_t> render_block_size;
-  /* 0x124C */ vos::kernel::CriticalSection release_lock;
-  /* 0x1268 */ vos::kernel::CriticalSection state_lock;
-  /* 0x1284 */ uint8_t profiling_enabled;
-  /* 0x1285 */ uint8_t profiler_and_queue[33843];
+// ---- Sound object manager (16): the update passes, the release of stopped instances and of queued definitions.
+// Declared with the manager (sound/api/object_manager.h); defined here: TickObjects, UpdateActiveObjects and
+// ReleaseStoppedObjects do nothing, ProcessReleaseQueue drains nothing, QueueRelease only begins the release
+// (slot 30) and returns 0.
 
-  // Initialises the three locks and zeroes the words the engine reads.
-  static void Construct(vos::PPCContext& ctx, SoundObjectManager* self);
-  // Frees the scratch block.
-  static void Destruct(vos::PPCContext& ctx, SoundObjectManager* self);
-  // Asserts the size is a multiple of 1024, makes the 128-aligned scratch block once, stores the size.
-  static void InitRenderState(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t block_size);
-  static void TickObjects(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t tick);
-  static void UpdateActiveObjects(vos::PPCContext& ctx, SoundObjectManager* self);
-  static void ReleaseStoppedObjects(vos::PPCContext& ctx, SoundObjectManager* self);
-  static void ProcessReleaseQueue(vos::PPCContext& ctx, SoundObjectManager* self);
-  static void ExecuteObjectCommand(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t payload, uint32_t size);
-};
-static_assert(offsetof(SoundObjectManager, current_update_object) == 4656);
-static_assert(offsetof(SoundObjectManager, render_block_size) == 4680);
-static_assert(offsetof(SoundObjectManager, release_lock) == 4684);
-static_assert(sizeof(SoundObjectManager) == 38584);
-extern vos::GuestGlobal<be<uint32_t>> g_render_scratch;
+// ---- Module classes of the definition families not built yet (17 to 23): one class for every record code
+// without its own class. It parses a record by the code's measured length, answers slot size 0, type flags 0 and
+// places no state.
+extern vos::GuestVTable kPlaceholderModuleVTable;
+
+// ---- Value commands (16)
 void ExecuteSetFloatCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
 void ExecuteSetVectorCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
 void ExecuteModuleCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
@@ -371,7 +352,30 @@ struct VoiceManager {
   static void Construct(vos::PPCContext& ctx, VoiceManager* self);
   static void DestroyThread(vos::PPCContext& ctx, VoiceManager* self);
   static void Update(vos::PPCContext& ctx, VoiceManager* self);
+  // Stream files and stream voices: only their slots and ids are kept (no file is read, no voice sounds).
+  static uint32_t CreateVoice(vos::PPCContext& ctx, VoiceManager* self, const struct VoiceCreateParams* params);
+  static uint32_t ReleaseVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);  // 0
+  static uint32_t CloseStream(vos::PPCContext& ctx, VoiceManager* self, int32_t slot);
+  static int32_t OpenStream(vos::PPCContext& ctx, VoiceManager* self, uint32_t path);
+  static uint32_t LiveVoiceCount();
+  static const struct VoiceCreateParams& LastVoiceParams();
+  static uint32_t OpenStreamCount();
 };
+// What a stream voice is made from.
+struct VoiceCreateParams {
+  /* 0x00 */ vos::be<uint32_t> block_bytes;
+  /* 0x04 */ vos::be<uint32_t> buffer_bytes;
+  /* 0x08 */ vos::be<uint32_t> count_low;
+  /* 0x0C */ vos::be<uint32_t> count_high;
+  /* 0x10 */ vos::be<uint32_t> start_offset;
+  /* 0x14 */ vos::be<uint32_t> end_offset;
+  /* 0x18 */ vos::be<uint32_t> read_align;
+  /* 0x1C */ uint8_t block_mode;
+  /* 0x1D */ uint8_t loop;
+  /* 0x1E */ uint8_t pad[2];
+  /* 0x20 */ vos::be<int32_t> stream_slot;
+};
+static_assert(sizeof(VoiceCreateParams) == 36);
 static_assert(offsetof(VoiceManager, stream_thread) == 25440);
 static_assert(sizeof(VoiceManager) == 25552);
 struct XmaVoicePool {
@@ -379,7 +383,7 @@ struct XmaVoicePool {
   static void DrainReleaseQueue(vos::PPCContext& ctx);
 };
 
-// ---- Mix nodes (19) ----
+// ---- Mix nodes (19): the state connection only (word 52 of the module's state block = word 40 of the source's) ----
 struct MixNode {
   static void PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t instance, uint32_t source);
 };

@@ -81,7 +81,7 @@ void GameFlow::BeginRound(vos::PPCContext& ctx, MenuInput*) {
   }
   PrepareScoreRecords();
   PlayModeMusic(1);
-  WorldReset();
+  WorldReset(ctx);
   uint8_t online = game->rules.multiplayer ? 0 : (OnlineServices::IsGameUserOnline() ? 1 : 0);
   SessionStartTask::Post(flow->game_user, online);
   flow->end_countdown = 0.0f;

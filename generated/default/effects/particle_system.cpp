@@ -5,6 +5,7 @@
 #include "core/placeholders.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
+#include "entities/entity_lists.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/ppc/guest_call.h"
 

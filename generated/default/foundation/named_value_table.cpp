@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "draw/disc_error.h"
 #include "foundation/file_handle.h"
@@ -110,7 +112,49 @@ void NamedValueTable::FindById(RecordHandle* result, uint32_t id) {
   MakeNullHandle(result);
 }
 
+namespace {
+std::vector<std::pair<std::string_view, const vos::GuestGlobalBase*>>& DeathHandlers() {
+  static std::vector<std::pair<std::string_view, const vos::GuestGlobalBase*>> handlers;
+  return handlers;
+}
+}  // namespace
+
+DeathHandlerRegistrar::DeathHandlerRegistrar(const char* name, const vos::GuestGlobalBase* object) {
+  DeathHandlers().emplace_back(name, object);
+}
+
+uint32_t FindDeathHandler(std::string_view name) {
+  for (const auto& [handler_name, object] : DeathHandlers())
+    if (handler_name == name) return object->guest();
+  return 0;
+}
+
+bool BindDeathHandlers(vos::PPCContext& ctx, const LoadErrorReporter* reporter) {
+  bool all_known = true;
+  NamedValueTable* table = g_named_value_table.get();
+  for (uint32_t i = 0; i < table->named.count; ++i) {
+    auto* record = GuestToHost<NamedRecord>(table->named.entries.get()[i].record);
+    const char* name = GuestToHost<const char>(record->death_handler_name);
+    record->death_handler = 0u;
+    if (!name || !*name) continue;
+    uint32_t handler = FindDeathHandler(name);
+    if (handler) {
+      record->death_handler = handler;
+      continue;
+    }
+    all_known = false;
+    const char* record_name = GuestToHost<const char>(record->name);
+    if (!record_name) record_name = "";
+    if (reporter)
+      ReportLoadError(ctx, reporter, "named record '%s' names an unknown death handler '%s'", record_name, name);
+    else
+      vos::logging::Core()->error("Named record '{}' names an unknown death handler '{}'", record_name, name);
+  }
+  return all_known;
+}
+
 void NamedValueTable::Apply(vos::PPCContext& ctx) {
+  BindDeathHandlers(ctx, nullptr);
   uint32_t build = DrawingRoutine("ShapeTree::Build");
   NamedValueTable* table = g_named_value_table.get();
   for (uint32_t i = 0; i < table->named.count; ++i) {
@@ -141,8 +185,9 @@ void NamedValueTable::OnRootLoaded(uint32_t flag, RecordSlot* slot, uint32_t, ui
 }
 
 void LogRecordLoadError(const gaddr* message, uint32_t file_name) {
-  vos::logging::Core()->warn("Named record file {}: {}", GuestToHost<const char>(file_name),
-                             GuestToHost<const char>(*message));
+  // The message quotes names from the file, which may hold any bytes.
+  vos::logging::Core()->warn("Named record file {}: {}", vos::logging::Printable(GuestToHost<const char>(file_name)),
+                             vos::logging::Printable(GuestToHost<const char>(*message)));
 }
 
 void LoadNamedRecordFile(vos::PPCContext& ctx, const char* name) {
@@ -167,6 +212,10 @@ void LoadNamedRecordFile(vos::PPCContext& ctx, const char* name) {
     }
     *g_record_map = map;
     vos::GuestDelete(buffer);
+    if (!BindDeathHandlers(ctx, reporter.get())) {
+      vos::logging::Core()->critical("Named record file {} could not be loaded", name);
+      DiscErrorLoop();
+    }
   }
   NamedValueTable::Apply(ctx);
   if (file->handle != kClosedFileHandle) vos::kernel::CloseHandleWrapper(file->handle);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/record_pool.h"
 #include "foundation/type_descriptor.h"
@@ -27,7 +28,8 @@ struct NamedRecord {
   /* 0x2C */ be<float> glow_colour[3];
   /* 0x38 */ be<float> glow_brightness;
   /* 0x3C */ be<float> glow_size;
-  /* 0x40 */ gaddr death_handler;
+  /* 0x40 */ gaddr death_handler;       // a registered death-handler object, or 0 (bound from the name below)
+  /* 0x44 */ gaddr death_handler_name;  // the text the data file gives; empty for none
 };
 static_assert(offsetof(NamedRecord, model) == 4);
 static_assert(offsetof(NamedRecord, orientation) == 12);
@@ -38,7 +40,8 @@ static_assert(offsetof(NamedRecord, glow_colour) == 44);
 static_assert(offsetof(NamedRecord, glow_brightness) == 56);
 static_assert(offsetof(NamedRecord, glow_size) == 60);
 static_assert(offsetof(NamedRecord, death_handler) == 64);
-static_assert(sizeof(NamedRecord) == 68);
+static_assert(offsetof(NamedRecord, death_handler_name) == 68);
+static_assert(sizeof(NamedRecord) == 72);
 
 // The id record type: a 32-bit id and a text (a stage's spawn script).
 struct IdRecord {
@@ -112,7 +115,25 @@ TypeDescriptor* NamedRecordDescriptor();
 TypeDescriptor* IdRecordDescriptor();
 TypeDescriptor* RootRecordDescriptor();
 
+// Death handlers: guest objects whose first virtual operation receives an entity's death point. A named record
+// names one by its registered name; the name is bound to the object when the file is loaded, and a name that no
+// subsystem registered is refused, so data never makes the game call an address of its choosing.
+class DeathHandlerRegistrar {
+ public:
+  DeathHandlerRegistrar(const char* name, const vos::GuestGlobalBase* object);
+};
+// The registered object's guest address, or 0.
+uint32_t FindDeathHandler(std::string_view name);
+// Binds the handler name of every loaded named record into its death_handler word (0 for an empty name). An
+// unknown name leaves 0 and is reported with the record's name (through the reporter, else logged); the result
+// is false when any name was unknown.
+bool BindDeathHandlers(vos::PPCContext& ctx, const LoadErrorReporter* reporter);
+
 // Name of the data file in the game data folder.
 extern vos::GuestText kNamedRecordFileName;
 
 }  // namespace ozu
+
+// Registers a guest global object as the death handler called `name` in the data file.
+#define OZU_DEATH_HANDLER(name, object) \
+  static const ::ozu::DeathHandlerRegistrar VOS_CONCAT_(ozu_death_handler_, __COUNTER__)(name, &object)

@@ -99,9 +99,11 @@ void ConstructShapeData(uint32_t values, uint32_t count) {
   });
 }
 void ConstructNamedRecord(uint32_t values, uint32_t count) {
-  ForEachElement<68>(values, count, [](uint8_t* e) {
+  ForEachElement<72>(values, count, [](uint8_t* e) {
     Word(e, 0, kEmptyText.guest());
     NullHandle(e, 4);
+    Word(e, 64, 0);
+    Word(e, 68, kEmptyText.guest());
   });
 }
 void ConstructRootRecord(uint32_t values, uint32_t count) {

@@ -31,7 +31,7 @@ void ConstructShapeStyle(uint32_t values, uint32_t count);           // 20: text
 void ConstructArcNode(uint32_t values, uint32_t count);              // 36: kind 2
 void ConstructConstantCRecord(uint32_t values, uint32_t count);      // 44: &C
 void ConstructShapeData(uint32_t values, uint32_t count);            // 48: 0.0, eleven zero words
-void ConstructNamedRecord(uint32_t values, uint32_t count);          // 68: text, null handle
+void ConstructNamedRecord(uint32_t values, uint32_t count);          // 72: text, null handle, no handler
 void ConstructRootRecord(uint32_t values, uint32_t count);           // 96: twelve null handles
 // For the types whose values need no construction or destruction (conversion starts from zeroed memory).
 void RecordValuesNoWork(uint32_t values, uint32_t count);

@@ -9,6 +9,7 @@ using vos::GuestEntry;
 
 VOS_GUEST_GLOBAL(RegisteredVariable, g_variable_registry);
 VOS_GUEST_GLOBAL(uint8_t, g_variable_registry_changed);
+VOS_GUEST_GLOBAL(uint8_t, g_variable_values_changed);
 
 VOS_GUEST_VTABLE(kRegisteredVariableVTable, &GuestEntry<&RegisteredVariable::Destroy>);
 VOS_GUEST_VTABLE(kDerivedVariableVTable, &GuestEntry<&RegisteredVariable::Destroy>);

@@ -35,6 +35,7 @@ enum VariableType : int32_t {
 // The base part of every kind.
 struct RegisteredVariable {
   static constexpr uint32_t kRangeSetFlag = 1;  // set by a range attribute
+  static constexpr uint32_t kModifiedFlag = 4;  // value changed since construction
 
   /* 0x00 */ gaddr table;
   /* 0x04 */ gptr<RegisteredVariable> next;
@@ -207,6 +208,8 @@ static_assert(sizeof(Vector4ExtraAttribute) == 8);
 // The ring head (type 0, null name) and the byte set to 1 on every link and unlink (never cleared).
 extern vos::GuestGlobal<RegisteredVariable> g_variable_registry;
 extern vos::GuestGlobal<uint8_t> g_variable_registry_changed;
+// Set to 1 by a writer that changes a variable's value (it also sets kModifiedFlag in the variable's flags).
+extern vos::GuestGlobal<uint8_t> g_variable_values_changed;
 
 // The head's static initialiser and its exit thunk.
 void InitVariableRegistry();

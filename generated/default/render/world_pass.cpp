@@ -3,6 +3,7 @@
 #include "core/placeholders.h"
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
+#include "entities/entity_lists.h"
 #include "effects/colour_cycle.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"

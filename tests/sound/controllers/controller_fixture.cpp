@@ -8,6 +8,7 @@
 #include "sound/core/sound_memory.h"
 #include "sound/kernels/controllers/controller_factory.h"
 #include "sound/kernels/controllers/controller_table.h"
+#include "sound/objects/module_codes.h"
 #include "vos/memory/guest_global.h"
 
 namespace ozu::test {
@@ -89,32 +90,32 @@ uint32_t ControllerTest::Build(const RecordWriter& records) {
   // Header, a string pool holding one empty name, then the records.
   const std::vector<uint32_t>& words = records.words();
   uint32_t pool_bytes = 4;
-  uint32_t size = kObjectBlobHeaderBytes + pool_bytes + 4 * uint32_t(words.size());
+  uint32_t size = kSoundDataHeaderSize + pool_bytes + 4 * uint32_t(words.size());
   uint32_t blob = SoundAlloc(ctx, size, 1, 0);
   auto* header = vos::GuestToHost<ObjectBlobHeader>(blob);
-  header->magic = kObjectBlobMagic;
+  header->magic = kSoundDataMagic;
   header->unused = 0u;
-  header->first_section = kObjectBlobHeaderBytes;  // the string pool
-  header->second_section = pool_bytes;             // the records
-  header->word = records.count();
-  std::memset(vos::GuestToHost(blob + kObjectBlobHeaderBytes), 0, pool_bytes);
-  auto* out = vos::GuestToHost<be<uint32_t>>(blob + kObjectBlobHeaderBytes + pool_bytes);
+  header->section_a = kSoundDataHeaderSize;  // the string pool
+  header->section_b = pool_bytes;             // the records
+  header->record_count = records.count();
+  std::memset(vos::GuestToHost(blob + kSoundDataHeaderSize), 0, pool_bytes);
+  auto* out = vos::GuestToHost<be<uint32_t>>(blob + kSoundDataHeaderSize + pool_bytes);
   for (size_t i = 0; i < words.size(); ++i) out[i] = words[i];
 
   view_ = vos::GuestToHost<SoundData>(SoundOperatorNew(ctx, sizeof(SoundData)));
-  SoundData::ClearBlobView(view_);
-  uint32_t status = SoundData::ParseObjectBlob(view_, 0, blob, size);
+  ClearBlobView(view_);
+  uint32_t status = ParseObjectBlob(view_, 0, blob, size);
   if (status != 0) return status;
 
   // The definition: the record stream is its definition base, the first section its string pool.
-  uint32_t records_base = view_->second_section;
+  uint32_t records_base = view_->section_b;
   auto* m = vos::GuestToHost<be<uint32_t>>(module_);
   m[DspModule::kRecordsWord / 4] = records_base;
-  m[DspModule::kStringPoolWord / 4] = uint32_t(view_->first_section);
+  m[DspModule::kStringPoolWord / 4] = uint32_t(view_->section_a);
 
   // The builder: type word, construction in an arena, PlaceData, next record from its answer.
   uint32_t p = records_base;
-  for (uint32_t i = 0; i < view_->word; ++i) {
+  for (uint32_t i = 0; i < view_->record_count; ++i) {
     uint32_t code = *vos::GuestToHost<be<uint32_t>>(p);
     const ControllerClass* c = FindControllerClass(code);
     EXPECT_NE(c, nullptr) << "record code " << code;

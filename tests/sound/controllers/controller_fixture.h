@@ -14,7 +14,8 @@
 #include "sound/common/guest_virtual.h"
 #include "sound/common/sound_kinds.h"
 #include "sound/kernels/controllers/controller_base.h"
-#include "sound/kernels/object_blob.h"
+#include "sound/objects/module_codes.h"
+#include "sound/objects/sound_data.h"
 #include "sound/sound_hook_recorder.h"
 
 namespace ozu::test {

@@ -12,7 +12,7 @@
 namespace ozu::test {
 namespace {
 
-uint32_t Code(ModuleCode c) { return uint32_t(c); }
+uint32_t Code(ModuleRecordCode c) { return uint32_t(c); }
 uint32_t Op(SequencerOp op) { return uint32_t(op); }
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 // An update period whose time step is exactly 2 time units (375 x 256 samples at 48 kHz).
@@ -24,7 +24,7 @@ TEST_F(FollowerTest, RisesHoldsAndFallsWithOneTriggerPerEvent) {
   int32_t goal = AddTestChild(1.0f), high = AddTestChild(0, 0xC0), hold_end = AddTestChild(0, 0xC0),
           low = AddTestChild(0, 0x40);
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kFollowerController)).Link(goal).Const(8.0f).Const(4.0f).Const(8.0f);
+  w.Begin(Code(ModuleRecordCode::kFollowerController)).Link(goal).Const(8.0f).Const(4.0f).Const(8.0f);
   w.I(high).I(hold_end).I(low);
   ASSERT_EQ(Build(w), 0u);
   const int32_t follower = 4;
@@ -61,8 +61,8 @@ using RampTest = ControllerTest;
 TEST_F(RampTest, TriggersOnceAtItsLimitUntilRearmed) {
   int32_t target = AddTestChild(0, 0xC0), limit = AddTestChild(1.0f);
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kRampController)).Const(0.25f).Const(0.25f).Input(limit).I(target);
-  w.Begin(Code(ModuleCode::kRampController)).Const(0.0f).Const(1.0f).Input(limit).I(-1);
+  w.Begin(Code(ModuleRecordCode::kRampController)).Const(0.25f).Const(0.25f).Input(limit).I(target);
+  w.Begin(Code(ModuleRecordCode::kRampController)).Const(0.0f).Const(1.0f).Input(limit).I(-1);
   ASSERT_EQ(Build(w), 0u);
   const int32_t ramp = 2, untargeted = 3;
   SetUpdatePeriod(kTwoUnitPeriod);
@@ -107,8 +107,8 @@ TEST_F(RampTest, TriggersOnceAtItsLimitUntilRearmed) {
 TEST_F(RampTest, TargetWithoutTriggersIsWarnedAndDisarmed) {
   int32_t target = AddTestChild(0, 0x40);
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kRampController)).Const(5.0f).Const(1.0f).Const(1.0f).I(target);
-  w.Begin(Code(ModuleCode::kRampController)).Const(0.0f).Const(-1.0f).Const(1.0f).I(target);
+  w.Begin(Code(ModuleRecordCode::kRampController)).Const(5.0f).Const(1.0f).Const(1.0f).I(target);
+  w.Begin(Code(ModuleRecordCode::kRampController)).Const(0.0f).Const(-1.0f).Const(1.0f).I(target);
   ASSERT_EQ(Build(w), 0u);
   Message(1, 0);
   Message(2, 0);
@@ -126,7 +126,7 @@ class SequencerTest : public ControllerTest {
     source_ = AddTestChild(0.0f);
     sink_ = AddTestChild(0.0f, 0x2C0);
     RecordWriter w;
-    w.Begin(Code(ModuleCode::kSequencerController)).U(0).U(uint32_t(program.size()));
+    w.Begin(Code(ModuleRecordCode::kSequencerController)).U(0).U(uint32_t(program.size()));
     for (uint32_t word : program) w.U(word);
     ASSERT_EQ(Build(w), 0u);
     EXPECT_NE(TypeFlags(kProgram) & kTypeCarriesEvent, 0u);
@@ -211,8 +211,8 @@ uint32_t Seed(uint32_t engine) { return vos::GuestToHost<SoundEngine>(engine)->r
 
 TEST_F(RandomTest, SharedGeneratorFromSeedZero) {
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kRandomValueController)).Const(3.0f).Const(3.0f);
-  w.Begin(Code(ModuleCode::kRandomValueController)).Const(2.0f).Const(5.0f);
+  w.Begin(Code(ModuleRecordCode::kRandomValueController)).Const(3.0f).Const(3.0f);
+  w.Begin(Code(ModuleRecordCode::kRandomValueController)).Const(2.0f).Const(5.0f);
   ASSERT_EQ(Build(w), 0u);
   EXPECT_EQ(Seed(engine_), 0u);
   Message(0, 0);
@@ -232,9 +232,9 @@ TEST_F(RandomTest, SharedGeneratorFromSeedZero) {
 
 TEST_F(RandomTest, IntegerAndStepDraws) {
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kRandomValueController)).Const(2.0f).Const(5.0f);
-  w.Begin(Code(ModuleCode::kRandomValueController)).Const(2.3f).Const(5.0f);
-  w.Begin(Code(ModuleCode::kRandomValueController)).Const(0.0f).Const(3.0f);
+  w.Begin(Code(ModuleRecordCode::kRandomValueController)).Const(2.0f).Const(5.0f);
+  w.Begin(Code(ModuleRecordCode::kRandomValueController)).Const(2.3f).Const(5.0f);
+  w.Begin(Code(ModuleRecordCode::kRandomValueController)).Const(0.0f).Const(3.0f);
   ASSERT_EQ(Build(w), 0u);
   std::set<float> whole, above, steps;
   float previous = 1.0f;
@@ -257,7 +257,7 @@ TEST_F(RandomTest, IntegerAndStepDraws) {
 
 TEST_F(RandomTest, StepBelowTheRangeAndEmptyRange) {
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kRandomValueController)).Const(4.0f).Const(3.0f);
+  w.Begin(Code(ModuleRecordCode::kRandomValueController)).Const(4.0f).Const(3.0f);
   ASSERT_EQ(Build(w), 0u);
   LogCapture log;
   Message(0, 2);
@@ -274,7 +274,7 @@ RecordWriter& Entry(RecordWriter& w, float value, float weight, float factor, fl
 
 TEST_F(WeightedPickTest, ExhaustsAndRefills) {
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kWeightedPickController)).U(2).Const(-1.0f);
+  w.Begin(Code(ModuleRecordCode::kWeightedPickController)).U(2).Const(-1.0f);
   Entry(w, 10.0f, 1.0f, 0.0f, 0.0f);
   Entry(w, 20.0f, 1.0f, 0.0f, 0.0f);
   ASSERT_EQ(Build(w), 0u);
@@ -300,7 +300,7 @@ TEST_F(WeightedPickTest, ExhaustsAndRefills) {
 TEST_F(WeightedPickTest, RecoveriesCycleFromThePickedEntry) {
   int32_t r0 = AddTestChild(0.5f), r1 = AddTestChild(0.5f), r2 = AddTestChild(0.5f);
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kWeightedPickController)).U(3).Const(0.0f);
+  w.Begin(Code(ModuleRecordCode::kWeightedPickController)).U(3).Const(0.0f);
   w.Const(1.0f).Const(0.0f).Const(1.0f).Input(r0);  // weight 0: never picked
   w.Const(2.0f).Const(1.0f).Const(0.5f).Input(r1);
   w.Const(3.0f).Const(0.0f).Const(1.0f).Input(r2);
@@ -319,7 +319,7 @@ TEST_F(WeightedPickTest, RecoveriesCycleFromThePickedEntry) {
 
 TEST_F(WeightedPickTest, MoreThanTwentyFourEntriesStayInsideTheSlice) {
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kWeightedPickController)).U(25).Const(0.0f);
+  w.Begin(Code(ModuleRecordCode::kWeightedPickController)).U(25).Const(0.0f);
   for (int i = 0; i < 25; ++i) Entry(w, float(i), 1.0f, 1.0f, 0.0f);
   ASSERT_EQ(Build(w), 0u);
   EXPECT_EQ(TakeAssertions(), 1u);
@@ -336,7 +336,7 @@ using SmoothingTest = ControllerTest;
 TEST_F(SmoothingTest, SpringStepsAndClamps) {
   int32_t goal = AddTestChild(1.0f), stiffness = AddTestChild(), damping = AddTestChild(1e30f);
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kSpringFollowerController)).Link(goal).Input(stiffness).Input(damping);
+  w.Begin(Code(ModuleRecordCode::kSpringFollowerController)).Link(goal).Input(stiffness).Input(damping);
   ASSERT_EQ(Build(w), 0u);
   const int32_t spring = 3;
   SetUpdatePeriod(kTwoUnitPeriod);
@@ -379,7 +379,7 @@ TEST_F(SmoothingTest, SpringStepsAndClamps) {
 TEST_F(SmoothingTest, SmootherConvergesAndKeepsGainsUntilTheCutoffMoves) {
   int32_t input = AddTestChild(1.0f), cutoff = AddTestChild(50.0f);
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kLowpassSmootherController)).Link(input).Input(cutoff);
+  w.Begin(Code(ModuleRecordCode::kLowpassSmootherController)).Link(input).Input(cutoff);
   ASSERT_EQ(Build(w), 0u);
   const int32_t smoother = 2;
   auto* s = SliceOf<LowpassSmootherSlice>(smoother);
@@ -409,7 +409,7 @@ TEST_F(ThresholdTest, SwitchesWithHysteresis) {
   int32_t level = AddTestChild(), hysteresis = AddTestChild(), rise = AddTestChild(0, 0xC0),
           fall = AddTestChild(0, 0xC0);
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kThresholdTriggerController)).Link(level).Const(0.0f).Input(hysteresis);
+  w.Begin(Code(ModuleRecordCode::kThresholdTriggerController)).Link(level).Const(0.0f).Input(hysteresis);
   w.Const(-1.0f).Const(1.0f).I(rise).I(fall);
   ASSERT_EQ(Build(w), 0u);
   const int32_t threshold = 4;

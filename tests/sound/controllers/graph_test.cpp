@@ -8,7 +8,7 @@
 namespace ozu::test {
 namespace {
 
-uint32_t Code(ModuleCode c) { return uint32_t(c); }
+uint32_t Code(ModuleRecordCode c) { return uint32_t(c); }
 uint32_t Op(SequencerOp op) { return uint32_t(op); }
 
 using GraphTest = ControllerTest;
@@ -16,13 +16,13 @@ using GraphTest = ControllerTest;
 TEST_F(GraphTest, RampTriggersSequencerThatFeedsVariableAndRandom) {
   enum : int32_t { kVariable, kRandom, kSequencer, kRamp, kSum };
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kVariableController)).F(0.5f);
-  w.Begin(Code(ModuleCode::kRandomValueController)).Const(2.0f).Const(5.0f);
-  w.Begin(Code(ModuleCode::kSequencerController)).U(0).U(7);
+  w.Begin(Code(ModuleRecordCode::kVariableController)).F(0.5f);
+  w.Begin(Code(ModuleRecordCode::kRandomValueController)).Const(2.0f).Const(5.0f);
+  w.Begin(Code(ModuleRecordCode::kSequencerController)).U(0).U(7);
   w.U(Op(SequencerOp::kPushConstant)).F(7.0f).U(Op(SequencerOp::kPopIntoChild)).U(kVariable);
   w.U(Op(SequencerOp::kMessage)).U(kRandom).U(1);
-  w.Begin(Code(ModuleCode::kRampController)).Const(0.0f).Const(0.25f).Const(1.0f).I(kSequencer);
-  w.Begin(Code(ModuleCode::kAddController)).U(2).Input(kVariable).Const(1.0f);
+  w.Begin(Code(ModuleRecordCode::kRampController)).Const(0.0f).Const(0.25f).Const(1.0f).I(kSequencer);
+  w.Begin(Code(ModuleRecordCode::kAddController)).U(2).Input(kVariable).Const(1.0f);
   ASSERT_EQ(Build(w), 0u);
 
   // The builder's placement: 16-aligned slices in child order, the sequencer's 268 bytes included.
@@ -52,15 +52,15 @@ TEST_F(GraphTest, RampTriggersSequencerThatFeedsVariableAndRandom) {
 
 TEST_F(GraphTest, ConstructionAndDestruction) {
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kMultiplyController)).U(2).Const(2.0f).Const(3.0f);
+  w.Begin(Code(ModuleRecordCode::kMultiplyController)).U(2).Const(2.0f).Const(3.0f);
   ASSERT_EQ(Build(w), 0u);
   auto* c = Controller(0);
   EXPECT_EQ(c->record_offset, 4);
   EXPECT_EQ(c->table_offset, 12);
   EXPECT_EQ(TypeFlags(0), kTypeController);
-  EXPECT_EQ(FindControllerClass(Code(ModuleCode::kTypedNode4)), nullptr);
+  EXPECT_EQ(FindControllerClass(Code(ModuleRecordCode::kTypedNode4)), nullptr);
   uint32_t object = machine.heap().AllocZeroed(24);
-  EXPECT_FALSE(ConstructController(Code(ModuleCode::kTypedNode4), object, module_));
+  EXPECT_FALSE(ConstructController(Code(ModuleRecordCode::kTypedNode4), object, module_));
   EXPECT_EQ(vos::GuestToHost<ParamController>(object)->table, 0u);
   CallVirtual(ctx, Child(0), ControllerSlot::kDeletingDestructor, 0u);
   EXPECT_NE(c->table, 0u);

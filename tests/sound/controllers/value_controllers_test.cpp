@@ -11,7 +11,7 @@ namespace ozu::test {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-uint32_t Code(ModuleCode c) { return uint32_t(c); }
+uint32_t Code(ModuleRecordCode c) { return uint32_t(c); }
 
 bool SameFloat(float a, float b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
@@ -22,18 +22,18 @@ using ArithmeticTest = ControllerTest;
 
 TEST_F(ArithmeticTest, FoldsTheirInputsInOrder) {
   struct Case {
-    ModuleCode code;
+    ModuleRecordCode code;
     std::vector<float> inputs;
     float expected;
   };
   const Case cases[] = {
-      {ModuleCode::kMultiplyController, {2, 3, 4}, 24},
-      {ModuleCode::kAddController, {2, 3, 4}, 9},
-      {ModuleCode::kMinimumController, {5, kNaN}, kNaN},      // NaN replaces the running value
-      {ModuleCode::kMinimumController, {kNaN, 5}, 5},         // and is replaced by the next input
-      {ModuleCode::kMinimumController, {3, -1, 2}, -1},
-      {ModuleCode::kMaximumController, {-0.0f, 0.0f}, -0.0f},  // -0 - 0 is not negative: -0 stays
-      {ModuleCode::kMaximumController, {1, 7, 2}, 7},
+      {ModuleRecordCode::kMultiplyController, {2, 3, 4}, 24},
+      {ModuleRecordCode::kAddController, {2, 3, 4}, 9},
+      {ModuleRecordCode::kMinimumController, {5, kNaN}, kNaN},      // NaN replaces the running value
+      {ModuleRecordCode::kMinimumController, {kNaN, 5}, 5},         // and is replaced by the next input
+      {ModuleRecordCode::kMinimumController, {3, -1, 2}, -1},
+      {ModuleRecordCode::kMaximumController, {-0.0f, 0.0f}, -0.0f},  // -0 - 0 is not negative: -0 stays
+      {ModuleRecordCode::kMaximumController, {1, 7, 2}, 7},
   };
   RecordWriter w;
   for (const Case& c : cases) {
@@ -51,8 +51,8 @@ TEST_F(ArithmeticTest, FoldsTheirInputsInOrder) {
 TEST_F(ArithmeticTest, ComputesOncePerUpdateFromLinkedInputs) {
   int32_t a = AddTestChild(2.0f), b = AddTestChild(5.0f), c = AddTestChild(10.0f);
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kMultiplyController)).U(2).Input(a).Const(3.0f);
-  w.Begin(Code(ModuleCode::kAddController)).U(3).Input(a).Input(b).Input(c);
+  w.Begin(Code(ModuleRecordCode::kMultiplyController)).U(2).Input(a).Const(3.0f);
+  w.Begin(Code(ModuleRecordCode::kAddController)).U(3).Input(a).Input(b).Input(c);
   ASSERT_EQ(Build(w), 0u);
   int32_t multiply = 3, add = 4;
   EXPECT_EQ(Value(multiply), 6.0f);
@@ -69,7 +69,7 @@ TEST_F(ArithmeticTest, ComputesOncePerUpdateFromLinkedInputs) {
 TEST_F(ArithmeticTest, FeedbackReadsTheHeldPartialValue) {
   // Child 0 adds 1 and its own value: the request that comes back reads the partial fold instead of recursing.
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kAddController)).U(2).Const(1.0f).Input(0);
+  w.Begin(Code(ModuleRecordCode::kAddController)).U(2).Const(1.0f).Input(0);
   ASSERT_EQ(Build(w), 0u);
   for (int update = 0; update < 3; ++update) {
     EXPECT_EQ(Value(0), 2.0f);
@@ -79,8 +79,8 @@ TEST_F(ArithmeticTest, FeedbackReadsTheHeldPartialValue) {
 
 TEST_F(ArithmeticTest, BadOutputsAndSourcesAreReported) {
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kAddController)).U(2).Const(1.0f).I(40).I(0).F(3.0f);  // child 40 does not exist
-  w.Begin(Code(ModuleCode::kAddController)).U(1).Const(4.0f);                  // one input only
+  w.Begin(Code(ModuleRecordCode::kAddController)).U(2).Const(1.0f).I(40).I(0).F(3.0f);  // child 40 does not exist
+  w.Begin(Code(ModuleRecordCode::kAddController)).U(1).Const(4.0f);                  // one input only
   ASSERT_EQ(Build(w), 0u);
   EXPECT_EQ(TakeAssertions(), 1u) << "the short record is reported when placed";
   EXPECT_EQ(Value(0, 1), 0.0f);
@@ -106,7 +106,7 @@ TEST_F(FunctionTest, PhaseReduction) {
 TEST_F(FunctionTest, SineOfReducedPhases) {
   int32_t x = AddTestChild();
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kSineController)).Link(x);
+  w.Begin(Code(ModuleRecordCode::kSineController)).Link(x);
   ASSERT_EQ(Build(w), 0u);
   auto sine = [&](float phase) {
     Log(x).value = phase;
@@ -124,10 +124,10 @@ TEST_F(FunctionTest, SineOfReducedPhases) {
 TEST_F(FunctionTest, StepReciprocalPowerFraction) {
   int32_t x = AddTestChild(), step = AddTestChild(), grid = AddTestChild(), exponent = AddTestChild();
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kStepController)).Link(x).Input(step).Input(grid);
-  w.Begin(Code(ModuleCode::kReciprocalController)).Link(x);
-  w.Begin(Code(ModuleCode::kPowerController)).Link(x).Input(exponent);
-  w.Begin(Code(ModuleCode::kFractionController)).Link(x);
+  w.Begin(Code(ModuleRecordCode::kStepController)).Link(x).Input(step).Input(grid);
+  w.Begin(Code(ModuleRecordCode::kReciprocalController)).Link(x);
+  w.Begin(Code(ModuleRecordCode::kPowerController)).Link(x).Input(exponent);
+  w.Begin(Code(ModuleRecordCode::kFractionController)).Link(x);
   ASSERT_EQ(Build(w), 0u);
   const int32_t kStep = 4, kReciprocal = 5, kPower = 6, kFraction = 7;
 
@@ -183,7 +183,7 @@ using HoldTest = ControllerTest;
 TEST_F(HoldTest, DeltaMeasuresTheChangePerStep) {
   int32_t x = AddTestChild(5.0f);
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kDeltaController)).Link(x);
+  w.Begin(Code(ModuleRecordCode::kDeltaController)).Link(x);
   ASSERT_EQ(Build(w), 0u);
   const int32_t delta = 1;
   EXPECT_NE(TypeFlags(delta) & kTypeListPeriodic, 0u);
@@ -207,10 +207,10 @@ TEST_F(HoldTest, DeltaMeasuresTheChangePerStep) {
 TEST_F(HoldTest, SampleHoldVariableAndProbe) {
   int32_t x = AddTestChild(1.5f);
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kSampleHoldController)).Link(x);
-  w.Begin(Code(ModuleCode::kVariableController)).F(0.5f);
-  w.Begin(Code(ModuleCode::kMultiplyController)).U(2).Input(x).Const(2.0f);
-  w.Begin(Code(ModuleCode::kProbeController)).U(0).Link(3);
+  w.Begin(Code(ModuleRecordCode::kSampleHoldController)).Link(x);
+  w.Begin(Code(ModuleRecordCode::kVariableController)).F(0.5f);
+  w.Begin(Code(ModuleRecordCode::kMultiplyController)).U(2).Input(x).Const(2.0f);
+  w.Begin(Code(ModuleRecordCode::kProbeController)).U(0).Link(3);
   ASSERT_EQ(Build(w), 0u);
   const int32_t hold = 1, variable = 2, multiply = 3, probe = 4;
 
@@ -241,7 +241,7 @@ using ShapeTest = ControllerTest;
 TEST_F(ShapeTest, FoldsAndCurves) {
   int32_t phase = AddTestChild(), curve = AddTestChild(1.0f);
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kShapeController)).Link(phase);
+  w.Begin(Code(ModuleRecordCode::kShapeController)).Link(phase);
   w.Const(0.25f).Const(0.0f).Const(1.0f);  // start point, unused, start level
   w.Const(0.75f).Const(0.0f).Const(0.0f);  // end point, unused, end level
   w.Input(curve);
@@ -268,7 +268,7 @@ using TableTest = ControllerTest;
 TEST_F(TableTest, BreakpointCurve) {
   int32_t x = AddTestChild(), curve = AddTestChild(1.0f);
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kBreakpointCurveController)).Link(x).Input(curve).U(3);
+  w.Begin(Code(ModuleRecordCode::kBreakpointCurveController)).Link(x).Input(curve).U(3);
   w.F(0.0f).F(0.0f).I(-1).I(0);
   w.F(1.0f).F(10.0f).I(-1).I(0);
   w.F(2.0f).F(0.0f).I(-1).I(0);
@@ -291,9 +291,9 @@ TEST_F(TableTest, BreakpointCurve) {
 TEST_F(TableTest, LookupInterpolatesAndCaches) {
   int32_t x = AddTestChild(), offset = AddTestChild(), last = AddTestChild(30.0f);
   RecordWriter w;
-  w.Begin(Code(ModuleCode::kTableLookupController)).Link(x).Input(offset).U(3);
+  w.Begin(Code(ModuleRecordCode::kTableLookupController)).Link(x).Input(offset).U(3);
   w.Const(10.0f).Const(20.0f).Input(last);
-  w.Begin(Code(ModuleCode::kTableLookupController)).Link(x).Const(0.0f).U(2);
+  w.Begin(Code(ModuleRecordCode::kTableLookupController)).Link(x).Const(0.0f).U(2);
   w.Const(1.0f).Const(3.0f);
   ASSERT_EQ(Build(w), 0u);
   const int32_t table = 3, constant_table = 4;

@@ -6,6 +6,7 @@
 #include "sound/core/sound_memory.h"
 #include "sound/kernels/controllers/controller_constants.h"
 #include "sound/kernels/controllers/controller_table.h"
+#include "sound/objects/sound_module.h"
 #include "vos/memory/guest_global.h"
 #include "vos/ppc/guest_call.h"
 
@@ -39,7 +40,10 @@ void ParamController::Construct(ParamController* self, uint32_t owner) {
   self->state_offset = -1;
 }
 
-void ParamController::Destroy(ParamController* self) { self->table = kParamControllerVTable.guest(); }
+void ParamController::Destroy(ParamController* self) {
+  self->table = kParamControllerVTable.guest();
+  SoundModule::Destruct(reinterpret_cast<SoundModule*>(self));
+}
 
 ParamController* ParamController::DeletingDestructor(vos::PPCContext& ctx, ParamController* self, uint32_t flags) {
   Destroy(self);

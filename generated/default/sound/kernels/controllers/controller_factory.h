@@ -10,7 +10,7 @@
 namespace ozu {
 
 struct ControllerClass {
-  ModuleCode code;
+  ModuleRecordCode code;
   const vos::GuestVTable* table;
   uint32_t object_bytes;  // 20, or 24 for the classes with an input table, program or entry table
 };

@@ -4,7 +4,8 @@
 
 #include "support/guest_fixture.h"
 #include "sound/core/sound_memory.h"
-#include "sound/kernels/object_blob.h"
+#include "sound/objects/module_codes.h"
+#include "sound/objects/sound_data.h"
 
 namespace ozu::test {
 namespace {
@@ -37,32 +38,32 @@ TEST_F(ObjectBlobTest, ParsesOrRefusesHeaders) {
   const struct {
     uint32_t magic, first, second, size, status;
   } cases[] = {
-      {kObjectBlobMagic, 0, 0, 64, 0},            // both sections at the start
-      {kObjectBlobMagic, 24, 8, 64, 0},
-      {kObjectBlobMagic, 64, 0, 64, 0},           // an empty section at the very end
+      {kSoundDataMagic, 0, 0, 64, 0},            // both sections at the start
+      {kSoundDataMagic, 24, 8, 64, 0},
+      {kSoundDataMagic, 64, 0, 64, 0},           // an empty section at the very end
       {0x4A424F41, 24, 8, 64, 5},                 // the magic's bytes reversed
-      {kObjectBlobMagic, 65, 0, 64, 6},           // first section outside
-      {kObjectBlobMagic, 24, 41, 64, 6},          // second section outside
-      {kObjectBlobMagic, 24, 0xFFFFFFF0, 64, 6},  // an offset sum that would wrap
-      {kObjectBlobMagic, 0, 0, 19, 5},            // too short for a header
-      {kObjectBlobMagic, 0, 0, 0, 5},
+      {kSoundDataMagic, 65, 0, 64, 6},           // first section outside
+      {kSoundDataMagic, 24, 41, 64, 6},          // second section outside
+      {kSoundDataMagic, 24, 0xFFFFFFF0, 64, 6},  // an offset sum that would wrap
+      {kSoundDataMagic, 0, 0, 19, 5},            // too short for a header
+      {kSoundDataMagic, 0, 0, 0, 5},
   };
   for (auto c : cases) {
     SCOPED_TRACE(testing::Message() << c.first << "+" << c.second << " in " << c.size);
     uint32_t blob = Guarded(Header(c.magic, c.first, c.second, 77, c.size));
     SoundData view;
-    SoundData::ClearBlobView(&view);
-    EXPECT_EQ(SoundData::ParseObjectBlob(&view, 0, blob, c.size), c.status);
-    EXPECT_EQ(view.buffer, blob) << "kept for the release, refused or not";
-    EXPECT_EQ(view.size, c.size);
+    ClearBlobView(&view);
+    EXPECT_EQ(ParseObjectBlob(&view, 0, blob, c.size), c.status);
+    EXPECT_EQ(view.image, blob) << "kept for the release, refused or not";
+    EXPECT_EQ(view.image_size, c.size);
     if (c.status == 0) {
-      EXPECT_EQ(view.first_section, blob + c.first);
-      EXPECT_EQ(view.second_section, blob + c.first + c.second);
-      EXPECT_EQ(view.word, 77u);
-      EXPECT_EQ(view.contents, blob + 20);
+      EXPECT_EQ(view.section_a, blob + c.first);
+      EXPECT_EQ(view.section_b, blob + c.first + c.second);
+      EXPECT_EQ(view.record_count, 77u);
+      EXPECT_EQ(view.first_record, blob + 20);
     } else {
-      EXPECT_EQ(view.first_section, 0u);
-      EXPECT_EQ(view.second_section, 0u);
+      EXPECT_EQ(view.section_a, 0u);
+      EXPECT_EQ(view.section_b, 0u);
     }
   }
 }
@@ -70,12 +71,12 @@ TEST_F(ObjectBlobTest, ParsesOrRefusesHeaders) {
 TEST_F(ObjectBlobTest, ReleasesOnlyAnOwnedBuffer) {
   LogCapture log;
   auto* view = vos::GuestToHost<SoundData>(SoundOperatorNew(ctx, sizeof(SoundData)));
-  SoundData::ClearBlobView(view);
-  SoundData::ReleaseOwnedBuffer(ctx, view);  // nothing owned
+  ClearBlobView(view);
+  ReleaseOwnedBuffer(ctx, view);  // nothing owned
   uint32_t blob = SoundAlloc(ctx, 64, 1, 0);
-  EXPECT_EQ(SoundData::ParseObjectBlob(view, 0, blob, 64), 5u);
-  SoundData::ReleaseOwnedBuffer(ctx, view);
-  EXPECT_EQ(view->buffer, blob);
+  EXPECT_EQ(ParseObjectBlob(view, 0, blob, 64), 5u);
+  ReleaseOwnedBuffer(ctx, view);
+  EXPECT_EQ(view->image, blob);
   SoundOperatorDelete(ctx, vos::HostToGuest(view));
   EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
@@ -85,21 +86,21 @@ TEST_F(ObjectBlobTest, DamagedHeadersNeverReadOutsideTheBuffer) {
   int accepted = 0;
   for (int round = 0; round < 5000; ++round) {
     uint32_t size = random() % 96;
-    uint32_t magic = random() % 4 ? kObjectBlobMagic : uint32_t(random());
+    uint32_t magic = random() % 4 ? kSoundDataMagic : uint32_t(random());
     uint32_t first = random() % 3 ? random() % 128 : uint32_t(random());
     uint32_t second = random() % 3 ? random() % 128 : uint32_t(random());
     uint32_t blob = Guarded(Header(magic, first, second, random(), size));
     SoundData view;
-    SoundData::ClearBlobView(&view);
-    if (SoundData::ParseObjectBlob(&view, 0, blob, size) != 0) continue;
+    ClearBlobView(&view);
+    if (ParseObjectBlob(&view, 0, blob, size) != 0) continue;
     ++accepted;
     // Everything the view locates lies inside the buffer: read it all.
     uint32_t end = blob + size;
-    ASSERT_LE(uint32_t(view.first_section), end);
-    ASSERT_LE(uint32_t(view.second_section), end);
+    ASSERT_LE(uint32_t(view.section_a), end);
+    ASSERT_LE(uint32_t(view.section_b), end);
     uint32_t sum = 0;
-    for (uint32_t a = view.first_section; a < end; ++a) sum += *vos::GuestToHost<uint8_t>(a);
-    for (uint32_t a = view.second_section; a < end; ++a) sum += *vos::GuestToHost<uint8_t>(a);
+    for (uint32_t a = view.section_a; a < end; ++a) sum += *vos::GuestToHost<uint8_t>(a);
+    for (uint32_t a = view.section_b; a < end; ++a) sum += *vos::GuestToHost<uint8_t>(a);
     (void)sum;
   }
   EXPECT_GT(accepted, 100);

@@ -1,0 +1,340 @@
+#include "sound/streams/sound_bank.h"
+
+#include <cstring>
+
+#include "sound/api/sound_file.h"
+#include "sound/common/diagnostics.h"
+#include "sound/core/sound_memory.h"
+#include "vos/memory/guest_memory.h"
+#include "vos/ppc/guest_call.h"
+
+namespace ozu {
+
+namespace {
+constexpr uint32_t kFreshEntryKind = 0xFFFFFFFF;
+constexpr float kFreshEntryScale = 1.0f;
+constexpr uint32_t kPcmPayload = 20;
+constexpr uint32_t kAdpcmPayload = 16;
+
+template <typename T>
+T* Host(uint32_t address) {
+  return vos::GuestToHost<T>(address);
+}
+
+bool EndsWithSuffix(const char* name, size_t n) {
+  size_t s = std::strlen(kBankFileSuffix);
+  if (n < s) return false;
+  for (size_t i = 0; i < s; ++i) {
+    char a = name[n - s + i], b = kBankFileSuffix[i];
+    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+uint32_t FileNameOf(SoundBank* bank) { return bank->file_name; }
+}  // namespace
+
+uint32_t BankAllocate(vos::PPCContext& ctx, uint32_t size, uint32_t alignment, int32_t kind) {
+  return SoundAlloc(ctx, size, alignment, kind);
+}
+void BankFree(vos::PPCContext& ctx, uint32_t pointer, int32_t kind) { SoundFree(ctx, pointer, kind); }
+
+void CopyNameString(vos::PPCContext& ctx, SoundBank* self, uint32_t name) {
+  if (!name) return;
+  const char* text = Host<const char>(name);
+  size_t n = std::strlen(text);
+  size_t s = std::strlen(kBankFileSuffix);
+  bool add = !EndsWithSuffix(text, n);
+  uint32_t copy = BankAllocate(ctx, uint32_t(n + (add ? s : 0) + 1), 1, kBankMemoryOrdinary);
+  self->file_name = copy;
+  if (!copy) return;
+  std::memmove(Host<char>(copy), text, n + 1);
+  if (add) std::memcpy(Host<char>(copy) + n, kBankFileSuffix, s + 1);
+}
+
+void SoundBank::Construct(vos::PPCContext& ctx, SoundBank* self, uint32_t name) {
+  std::memset(self, 0, sizeof(SoundBank));
+  self->header.signature = kBankSignature;
+  self->header.header_size = kBankHeaderSize;
+  self->header.version = kBankVersion;
+  PtrArray::MakeEmpty(&self->entries);
+  CopyNameString(ctx, self, name);
+}
+
+void SoundBank::ReleaseEntries(vos::PPCContext& ctx, SoundBank* self) {
+  for (uint32_t i = 0; i < self->entries.count; ++i) {
+    uint32_t address = PtrArray::Get(ctx, &self->entries, i);
+    if (!address) continue;
+    SoundBankEntry* entry = Host<SoundBankEntry>(address);
+    if (entry->format) BankFree(ctx, entry->format, kBankMemoryOrdinary);
+    if (entry->data) {
+      uint32_t kind = entry->header.kind;
+      if (kind == kEntryKindHardware8 || kind == kEntryKindHardware9) {
+        if (!self->data_block) BankFree(ctx, entry->data, kBankMemoryPhysical);
+      } else {
+        BankFree(ctx, entry->data, kBankMemoryOrdinary);
+      }
+    }
+    BankFree(ctx, address, kBankMemoryOrdinary);
+  }
+  if (self->data_block) {
+    BankFree(ctx, self->data_block, kBankMemoryPhysical);
+    self->data_block = 0u;
+  }
+  if (self->file_name) BankFree(ctx, self->file_name, kBankMemoryOrdinary);
+  PtrArray::ReleaseStorage(&self->entries);
+}
+
+uint32_t SoundBankEntry::PayloadSecondWord(SoundBankEntry* self) {
+  switch (uint32_t(self->header.kind)) {
+    case kEntryKindNone:
+    case kEntryKindPcm16:
+    case kEntryKindAdpcm:
+    case kEntryKindHardware8:
+    case kEntryKindHardware9:
+      return self->format ? uint32_t(Host<be<uint32_t>>(self->format)[1]) : 0;
+    default:
+      return 0;
+  }
+}
+
+bool StreamLoader::Read(vos::PPCContext& ctx, SoundFileObject* file, uint32_t destination, uint32_t count) {
+  if (!FileRead(ctx, file, destination, count, 0)) return false;
+  bytes_consumed += count;
+  return true;
+}
+
+int32_t StreamLoader::Load(vos::PPCContext& ctx) {
+  bytes_consumed = 0;
+  if (!bank || !bank->file_name) {
+    SoundTraceF(ctx, "sound bank: load without a bank or a file name");
+    return kLoadFailed;
+  }
+  vos::GuestStackFrame frame(ctx, sizeof(SoundFileObject) + kChunkRecordSize);
+  SoundFileObject* file = frame.host<SoundFileObject>();
+  SoundFileObject::Init(file);
+  uint32_t record = frame.guest() + sizeof(SoundFileObject);
+  uint32_t name = FileNameOf(bank);
+
+  int32_t status = kLoadOk;
+  [&] {
+    if (!FileOpen(ctx, file, name, 0)) {
+      SoundWarningF(ctx, "sound bank: cannot open %s", name);
+      status = kLoadCannotOpen;
+      return;
+    }
+    be<uint32_t> size{0u};
+    FileQuerySize(ctx, file, &size);
+    file_size = size;
+    FileBeginAccess(ctx, file);
+    if (!Read(ctx, file, vos::HostToGuest(&bank->header), kBankHeaderSize)) {
+      SoundTraceF(ctx, "sound bank: %s: short header", name);
+      status = kLoadFailed;
+      return;
+    }
+    SoundBankHeader& header = bank->header;
+    if (int32_t(int8_t(header.target)) != expected_target) {
+      SoundTraceF(ctx, "sound bank: %s: wrong target", name);
+      status = kLoadFailed;
+      return;
+    }
+    if (header.signature != kBankSignature) {
+      SoundTraceF(ctx, "sound bank: %s: not a sound bank", name);
+      status = kLoadBadData;
+      return;
+    }
+    if (header.entry_count == 0u) {
+      SoundTraceF(ctx, "sound bank: %s: no entries", name);
+      status = kLoadFailed;
+      return;
+    }
+    uint32_t version = header.version;
+    if (version < kBankVersion) {
+      SoundTraceF(ctx, "sound bank: %s: version %u is older than %u", name, version, kBankVersion);
+      status = kLoadWrongVersion;
+      return;
+    }
+    if (version > kBankVersion) {
+      SoundTraceF(ctx, "sound bank: %s: version %u (%u) is newer than %u", name, version, version, kBankVersion);
+      status = kLoadWrongVersion;
+      return;
+    }
+    entry_chunks_read = 0;
+    data_chunks_read = 0;
+    while (bytes_consumed < file_size) {
+      if (!Read(ctx, file, record, kChunkRecordSize)) {
+        status = kLoadFailed;
+        return;
+      }
+      uint32_t tag = Host<be<uint32_t>>(record)[0];
+      uint32_t chunk_size = Host<be<uint32_t>>(record)[1];
+      bool ok;
+      if (tag == kBankEntryTag) {
+        ok = ReadEntryChunk(ctx, file, chunk_size);
+        if (ok && header.streamed != 0 && entry_chunks_read == header.entry_count) break;
+      } else if (tag == kBankDataTag) {
+        ok = ReadDataChunk(ctx, file, chunk_size);
+      } else {
+        const int8_t* t = Host<const int8_t>(record);
+        SoundTraceF(ctx, "sound bank: skipping chunk '%c%c%c%c'", t[0], t[1], t[2], t[3]);
+        ok = SkipChunk(ctx, file, chunk_size);
+      }
+      if (!ok) {
+        status = kLoadBadData;
+        return;
+      }
+    }
+    uint32_t count = header.entry_count;
+    bool bad = false;
+    if (count != bank->entries.count) {
+      SoundTraceF(ctx, "sound bank: %u entries expected, %u read", count, uint32_t(bank->entries.count));
+      bad = true;
+    }
+    if (header.streamed == 0 && count != data_chunks_read) {
+      SoundTraceF(ctx, "sound bank: %u entries expected, %u data chunks read", count, data_chunks_read);
+      bad = true;
+    }
+    if (bad) {
+      SoundTraceF(ctx, "sound bank: incomplete bank");
+      status = kLoadBadData;
+    }
+  }();
+  FileClose(ctx, file);
+  return status;
+}
+
+bool StreamLoader::ReadEntryChunk(vos::PPCContext& ctx, SoundFileObject* file, uint32_t size) {
+  // A chunk smaller than its own header, or one running past the end of the file, is never read.
+  if (size < kEntryChunkMinimum || size - kChunkRecordSize > Remaining()) {
+    SoundTraceF(ctx, "sound bank: entry chunk of %u bytes does not fit", size);
+    return false;
+  }
+  uint32_t address = BankAllocate(ctx, sizeof(SoundBankEntry), 1, kBankMemoryOrdinary);
+  if (!address) {
+    SoundTraceF(ctx, "sound bank: no memory for an entry");
+    return false;
+  }
+  SoundBankEntry* entry = Host<SoundBankEntry>(address);
+  std::memset(entry, 0, sizeof(SoundBankEntry));
+  entry->header.kind = kFreshEntryKind;
+  entry->header.scale = kFreshEntryScale;
+  entry->tag = kBankEntryTag;
+  entry->chunk_size = size;
+  // The list owns the record from here on, so a failure below still frees it with the bank.
+  if (!PtrArray::PushValue(ctx, &bank->entries, address)) {
+    BankFree(ctx, address, kBankMemoryOrdinary);
+    SoundTraceF(ctx, "sound bank: no memory for an entry");
+    return false;
+  }
+  if (!Read(ctx, file, vos::HostToGuest(&entry->header), kEntryHeaderSize)) return false;
+  uint32_t kind = entry->header.kind;
+  uint32_t payload = size - kEntryChunkMinimum;
+  uint32_t expected;
+  switch (kind) {
+    case kEntryKindNone:
+    case kEntryKindPcm16:
+      expected = kPcmPayload;
+      break;
+    case kEntryKindAdpcm:
+      expected = kAdpcmPayload;
+      break;
+    case kEntryKindHardware8:
+    case kEntryKindHardware9:
+      expected = payload;
+      break;
+    default:
+      SoundTraceF(ctx, "sound bank: %s: entry %.32s has an unknown kind", FileNameOf(bank),
+                  vos::HostToGuest(entry->header.name));
+      return false;
+  }
+  if (kind == kEntryKindHardware8 || kind == kEntryKindHardware9) {
+    if (payload != kPlainHardwarePayload) entry->header.flags = uint32_t(entry->header.flags) | kEntryFlagExtended;
+    bank->data_block_size = uint32_t(bank->data_block_size) + uint32_t(entry->header.data_size);
+  } else if (payload != expected) {
+    SoundTraceF(ctx, "sound bank: entry payload of %u bytes expected, %u found", expected, payload);
+    return false;
+  }
+  // A hardware-decoded entry's format is read up to its 32nd byte whatever its payload holds, so its block is
+  // never shorter than that; the bytes the file does not give stay 0.
+  bool hardware = kind == kEntryKindHardware8 || kind == kEntryKindHardware9;
+  uint32_t block = hardware && expected < kPlainHardwarePayload ? kPlainHardwarePayload : expected;
+  entry->format = BankAllocate(ctx, block, 1, kBankMemoryOrdinary);
+  if (!entry->format) {
+    SoundTraceF(ctx, "sound bank: no memory for an entry payload");
+    return false;
+  }
+  std::memset(Host<uint8_t>(entry->format), 0, block);
+  if (!Read(ctx, file, entry->format, expected)) return false;
+  ++entry_chunks_read;
+  return true;
+}
+
+bool StreamLoader::ReadDataChunk(vos::PPCContext& ctx, SoundFileObject* file, uint32_t size) {
+  if (bank->header.streamed != 0) {
+    SoundTraceF(ctx, "sound bank: data chunk in a streamed bank");
+    return false;
+  }
+  uint32_t index = data_chunks_read;
+  if (index >= bank->entries.count) {
+    SoundTraceF(ctx, "sound bank: data chunk without an entry");
+    return false;
+  }
+  if (size < kChunkRecordSize || size - kChunkRecordSize > Remaining()) {
+    SoundTraceF(ctx, "sound bank: data chunk of %u bytes does not fit", size);
+    return false;
+  }
+  SoundBankEntry* entry = Host<SoundBankEntry>(PtrArray::Get(ctx, &bank->entries, index));
+  uint32_t data_size = size - kChunkRecordSize;
+  uint32_t kind = entry->header.kind;
+  if (kind == kEntryKindHardware8 || kind == kEntryKindHardware9) {
+    if (!bank->data_block) {
+      block_capacity = bank->data_block_size;
+      bank->data_block = BankAllocate(ctx, block_capacity, kSharedBlockAlignment, kBankMemoryPhysical);
+      bank->data_block_size = 0u;
+      if (!bank->data_block) {
+        SoundTraceF(ctx, "sound bank: no memory for the shared data block");
+        return false;
+      }
+    }
+    uint32_t fill = bank->data_block_size;
+    // The data lands where the entries' sizes said; data that would run past the block is refused.
+    if (fill > block_capacity || data_size > block_capacity - fill) {
+      SoundTraceF(ctx, "sound bank: data of %.32s does not fit the shared block", vos::HostToGuest(entry->header.name));
+      return false;
+    }
+    entry->data = uint32_t(bank->data_block) + fill;
+    bank->data_block_size = fill + data_size;
+  } else {
+    entry->data = BankAllocate(ctx, data_size, kEntryDataAlignment, kBankMemoryOrdinary);
+  }
+  if (!entry->data) {
+    SoundTraceF(ctx, "sound bank: no memory for entry data");
+    return false;
+  }
+  if (!Read(ctx, file, entry->data, data_size)) {
+    SoundTraceF(ctx, "sound bank: cannot read the data of %.32s", vos::HostToGuest(entry->header.name));
+    return false;
+  }
+  ++data_chunks_read;
+  return true;
+}
+
+bool StreamLoader::SkipChunk(vos::PPCContext& ctx, SoundFileObject* file, uint32_t size) {
+  if (size < kChunkRecordSize || size - kChunkRecordSize > Remaining()) {
+    SoundTraceF(ctx, "sound bank: chunk of %u bytes does not fit", size);
+    return false;
+  }
+  uint32_t count = size - kChunkRecordSize;
+  uint32_t buffer = BankAllocate(ctx, count, 1, kBankMemoryOrdinary);
+  if ((!buffer && count) || !Read(ctx, file, buffer, count)) {
+    if (buffer) BankFree(ctx, buffer, kBankMemoryOrdinary);
+    SoundTraceF(ctx, "sound bank: cannot skip a chunk");
+    return false;
+  }
+  BankFree(ctx, buffer, kBankMemoryOrdinary);
+  return true;
+}
+
+}  // namespace ozu

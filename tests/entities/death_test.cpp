@@ -1,0 +1,150 @@
+// The common death with its options, the death handlers and the shape transform.
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "entities/death_handlers.h"
+#include "support/world_fixture.h"
+
+namespace ozu::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class DeathTest : public WorldTest {
+ protected:
+  DeathTest() {
+    record = AddClassRecord("mortal", true);
+    record->death_handler = g_death_shockwave.guest();
+  }
+  void Die(TestEntity* e, WorldObject* source, uint32_t options) {
+    vos::GuestLocal<EntityMessage> message(ctx);
+    message->source = source;
+    message->instigator = source;
+    message->code = kMessageBulletHit;
+    Entity::Die(ctx, &e->base, message.get(), options);
+  }
+  // Objects of kind 25 on list 0: death markers.
+  size_t Markers() {
+    size_t n = 0;
+    for (WorldObject* o : OnList(kListWorldObjects)) n += o->kind == kKindDeathMarker;
+    return n;
+  }
+  EntityClassRecord* record;
+};
+
+WorldObject* O(TestEntity* e) { return &e->base.base; }
+
+// The outcome placeholders' calls by name, the cue's number added to PlaySoundCue.
+std::vector<std::string> Calls() {
+  std::vector<std::string> names;
+  for (const PlaceholderCall& c : PlaceholderCalls())
+    names.push_back(std::string(c.name) == "PlaySoundCue" ? fmt::format("PlaySoundCue {}", c.a) : c.name);
+  return names;
+}
+
+TEST_F(DeathTest, OptionsSuppressOneStepEach) {
+  struct Case {
+    uint32_t options;
+    bool effects, award, sound, killed;
+  } cases[] = {
+      {0x0, true, true, true, true},  {0x1, false, true, true, true}, {0x2, true, false, true, true},
+      {0x4, true, true, false, true}, {0x8, true, true, true, false}, {0xF, false, false, false, false},
+      {0x10, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    TestEntity* e = NewTestEntity(ctx, 100.0f, 0.0f, kTestKind, 10.0f, "mortal");
+    O(e)->colour[0] = 0.25f;
+    TestEntity* neighbour = NewTestEntity(ctx, 120.0f, 0.0f, kTestKind + 1);  // in reach of the shockwave
+    TestEntity* source = NewTestEntity(ctx, 200.0f, 0.0f);
+    O(source)->vx = 7.0f;
+    ClearPlaceholderCalls();
+    Die(e, O(source), c.options);
+
+    std::vector<std::string> expected;
+    if (c.effects) {
+      expected.push_back("EffectPool::Spawn");
+      EXPECT_EQ(uint32_t(PlaceholderCalls().front().a), record->model.Resolve());
+      // From the rim towards the source (0.8 of the radius), moving with the source; white unless 0x10.
+      EffectSpawn spawn = LastEffectSpawn();
+      EXPECT_FLOAT_EQ(spawn.point[0], 108.0f);
+      EXPECT_FLOAT_EQ(spawn.point[1], 0.0f);
+      EXPECT_FLOAT_EQ(spawn.velocity[0], 7.0f);
+      EXPECT_FLOAT_EQ(spawn.colour[0], c.options & 0x10 ? 0.25f : 1.0f);
+      EXPECT_FLOAT_EQ(spawn.colour[3], 1.0f);
+    }
+    if (c.award) expected.insert(expected.end(), {"AwardKill", "DropCollectibles"});
+    if (c.sound) expected.push_back("PlaySoundCue 2");
+    EXPECT_EQ(Calls(), expected) << c.options;
+    EXPECT_EQ(Markers(), c.effects ? 1u : 0u) << c.options;
+    EXPECT_EQ(float(O(neighbour)->vx) > 0.0f, c.effects) << c.options;  // the death handler's push
+    EXPECT_EQ(O(e)->Has(kFlagDead), c.killed) << c.options;
+    EXPECT_THAT(OnList(kListEntities), ::testing::Contains(O(e)));  // gone only at the flush
+    EntityManager::ClearAll(ctx);
+  }
+}
+
+TEST_F(DeathTest, ADeadEntityDiesOnlyOnceAndKeepAliveRepeatsThePresentation) {
+  TestEntity* e = NewTestEntity(ctx, 0.0f, 0.0f, kTestKind, 10.0f, "mortal");
+  Die(e, O(e), kDieKeepAlive);
+  EXPECT_FALSE(O(e)->Has(kFlagDead));
+  Die(e, O(e), 0);
+  EXPECT_TRUE(O(e)->Has(kFlagDead));
+  EXPECT_EQ(Markers(), 2u);
+  const size_t calls = PlaceholderCalls().size();
+  Die(e, O(e), 0);  // dead: no score, no sound, no marker
+  EXPECT_EQ(PlaceholderCalls().size(), calls);
+  EXPECT_EQ(Markers(), 2u);
+  // A source on the centre places the burst at the source (no direction to the rim, no NaN).
+  EXPECT_EQ(LastEffectSpawn().point[0], 0.0f);
+  EXPECT_EQ(LastEffectSpawn().point[1], 0.0f);
+  // The markers go with the next flush, with the entity.
+  const uint32_t before = LiveBlocks();
+  Flush();
+  EXPECT_EQ(LiveBlocks(), before - 3);
+}
+
+TEST_F(DeathTest, WithoutAClassRecordThereIsNoBurstButTheRestHappens) {
+  TestEntity* e = NewTestEntity(ctx, 0.0f, 0.0f, kTestKind, 10.0f, "no such class");
+  Die(e, O(e), 0);
+  EXPECT_THAT(Calls(), ElementsAre("AwardKill", "DropCollectibles", "PlaySoundCue 2"));
+  EXPECT_EQ(Markers(), 1u);
+  EXPECT_TRUE(O(e)->Has(kFlagDead));
+}
+
+// p x M for the point (x, y, 0, 1).
+std::array<float, 2> Apply(const Matrix& m, float x, float y) {
+  return {x * m.m[0] + y * m.m[4] + m.m[12], x * m.m[1] + y * m.m[5] + m.m[13]};
+}
+
+TEST_F(DeathTest, ShapeTransformFollowsTheRecordsOrientation) {
+  vos::GuestLocal<Matrix> m(ctx);
+  TestEntity* e = NewTestEntity(ctx, 10.0f, 20.0f, kTestKind, 10.0f, "mortal");
+  O(e)->angle = float(M_PI / 2);
+
+  // Heading: rotated by the angle, then moved to the position.
+  record->orientation = kOrientationHeading;
+  Entity::BuildShapeTransform(ctx, m.get(), &e->base);
+  auto p = Apply(*m, 1.0f, 0.0f);
+  EXPECT_NEAR(p[0], 10.0f, 1e-5);
+  EXPECT_NEAR(p[1], 21.0f, 1e-5);
+
+  // Facing a target with none alive: forward is +z, so the model's z axis is the view axis.
+  record->orientation = kOrientationFaceTarget;
+  record->up[1] = 1.0f;
+  Entity::BuildShapeTransform(ctx, m.get(), &e->base);
+  EXPECT_NEAR(m->m[10], 1.0f, 1e-6);
+  EXPECT_NEAR(m->m[12], 10.0f, 1e-5);
+  EXPECT_NEAR(m->m[13], 20.0f, 1e-5);
+
+  // Custom: the class's slot 6 (the base gives the identity).
+  record->orientation = kOrientationCustom;
+  Entity::BuildShapeTransform(ctx, m.get(), &e->base);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(float(m->m[i]), i % 5 == 0 ? 1.0f : 0.0f) << i;
+}
+
+}  // namespace
+}  // namespace ozu::test

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "bank_writer.h"
+#include "sound/bank_files.h"
+#include "sound/sound_hook_recorder.h"
+#include "sound/core/sound_memory.h"
+#include "sound/streams/sound_bank.h"
+#include "support/guest_fixture.h"
+
+namespace ozu::test {
+namespace {
+
+using sound_banks::BankSource;
+using sound_banks::EntrySource;
+
+EntrySource Pcm(const std::string& name, size_t bytes) {
+  EntrySource e;
+  e.kind = kEntryKindPcm16;
+  e.name = name;
+  e.payload = sound_banks::PcmPayload(48000, 1, false);
+  e.data.assign(bytes, 0x11);
+  return e;
+}
+EntrySource Hardware(const std::string& name, size_t bytes, size_t extension) {
+  EntrySource e;
+  e.kind = kEntryKindHardware8;
+  e.name = name;
+  e.payload = sound_banks::HardwarePayload(48000, 1, false, std::vector<uint8_t>(extension, 7));
+  e.data.assign(bytes, 0x22);
+  return e;
+}
+BankSource Bank(std::vector<EntrySource> entries, bool streamed = false) {
+  return BankSource{"bank", streamed, std::move(entries)};
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+
+class SoundBankTest : public GuestTest {
+ protected:
+  BankFileSystem files;
+  SoundBank* bank = nullptr;
+  void SetUp() override {
+    InstallSoundRecorders();
+    InstallBankFiles(&files, &machine.heap());
+  }
+  void TearDown() override {
+    if (bank) Release();
+    EXPECT_TRUE(files.blocks.empty()) << files.blocks.size() << " blocks not given back";
+    EXPECT_EQ(files.open_handles, 0u);
+    EXPECT_EQ(files.stray_reads, 0u);
+    UninstallBankFiles();
+  }
+  int32_t Load(const std::vector<uint8_t>& bytes, const char* name = "test.osb") {
+    if (bank) Release();
+    files.files[name] = bytes;
+    bank = NewBank(name);
+    StreamLoader loader(bank);
+    return loader.Load(ctx);
+  }
+  // Descriptors come from the engine's memory, as the bank loader makes them.
+  SoundBank* NewBank(const char* name) {
+    SoundBank* b = vos::GuestToHost<SoundBank>(SoundAlloc(ctx, sizeof(SoundBank), 1, 0));
+    SoundBank::Construct(ctx, b, name ? machine.String(name) : 0);
+    return b;
+  }
+  void Release(SoundBank* b) {
+    SoundBank::ReleaseEntries(ctx, b);
+    SoundFree(ctx, vos::HostToGuest(b), 0);
+  }
+  void Release() {
+    Release(bank);
+    bank = nullptr;
+  }
+  SoundBankEntry* Entry(uint32_t i) { return vos::GuestToHost<SoundBankEntry>(PtrArray::Get(ctx, &bank->entries, i)); }
+  std::string LastTrace() {
+    auto t = g_test_traces.Texts();
+    return t.empty() ? "" : t.back();
+  }
+};
+
+TEST_F(SoundBankTest, ResidentAndStreamedBanksLoadWithTheirData) {
+  BankSource source = Bank({Pcm("Tone", 10), Hardware("a", 100, 0), Hardware("b", 60, 8)});
+  ASSERT_EQ(Load(sound_banks::WriteBank(source)), kLoadOk);
+  EXPECT_EQ(std::string(bank->header.name), "bank");
+  ASSERT_EQ(bank->entries.count, 3u);
+  EXPECT_EQ(uint32_t(Entry(0)->data) % kEntryDataAlignment, 0u);
+  EXPECT_EQ(files.blocks.at(Entry(0)->data).first, 10u);
+  EXPECT_EQ(files.blocks.at(bank->data_block).first, 160u);  // one shared block for kinds 8 and 9
+  EXPECT_TRUE(files.blocks.at(bank->data_block).second);
+  EXPECT_EQ(uint32_t(Entry(1)->data), uint32_t(bank->data_block));
+  EXPECT_EQ(uint32_t(Entry(2)->data), uint32_t(bank->data_block) + 100);
+  EXPECT_EQ(*vos::GuestToHost<uint8_t>(Entry(2)->data), 0x22);
+  EXPECT_EQ(uint32_t(Entry(1)->header.flags), 0u);                  // 32-byte payload kept as read
+  EXPECT_EQ(uint32_t(Entry(2)->header.flags), kEntryFlagExtended);  // 40 bytes
+  EXPECT_EQ(SoundBankEntry::PayloadSecondWord(Entry(0)), 0u);
+
+  source.streamed = true;
+  ASSERT_EQ(Load(sound_banks::WriteBank(source)), kLoadOk);
+  EXPECT_EQ(bank->entries.count, 3u);
+  EXPECT_EQ(uint32_t(Entry(0)->data), 0u);
+  EXPECT_EQ(uint32_t(bank->data_block), 0u);
+}
+
+TEST_F(SoundBankTest, FileNamesGetTheSuffixOnce) {
+  struct Case {
+    const char* name;
+    const char* stored;
+  } cases[] = {{"dir/x", "dir/x.osb"}, {"X.OSB", "X.OSB"}, {"ab", "ab.osb"}, {"", ".osb"}};
+  for (const Case& c : cases) {
+    SoundBank* b = NewBank(c.name);
+    EXPECT_EQ(std::string(vos::GuestToHost<const char>(b->file_name)), c.stored);
+    EXPECT_EQ(files.blocks.at(b->file_name).first, std::strlen(c.stored) + 1);
+    Release(b);
+  }
+  SoundBank* b = NewBank(nullptr);
+  EXPECT_EQ(uint32_t(b->file_name), 0u);
+  StreamLoader loader(b);
+  EXPECT_EQ(loader.Load(ctx), kLoadFailed);
+  Release(b);
+}
+
+TEST_F(SoundBankTest, DamagedFilesGiveTheirStatus) {
+  const std::vector<uint8_t> good = sound_banks::WriteBank(Bank({Pcm("one", 4), Pcm("two", 4)}));
+  const size_t first_chunk = kBankHeaderSize;
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    int32_t status;
+    const char* report;  // a piece of the last trace
+  };
+  std::vector<Case> cases = {
+      {"header only", [&](auto& b) { b.resize(52); Put32(b, 12, 1); }, kLoadBadData, "1 entries expected, 0 read"},
+      {"short header", [](auto& b) { b.resize(40); }, kLoadFailed, "short header"},
+      {"target 0", [](auto& b) { b[16] = 0; }, kLoadFailed, "wrong target"},
+      {"signature", [](auto& b) { b[0] ^= 1; }, kLoadBadData, "not a sound bank"},
+      {"no entries", [](auto& b) { Put32(b, 12, 0); }, kLoadFailed, "no entries"},
+      {"version 3", [](auto& b) { Put32(b, 8, 3); }, kLoadWrongVersion, "version 3 is older than 4"},
+      {"version 5", [](auto& b) { Put32(b, 8, 5); }, kLoadWrongVersion, "version 5 (5) is newer than 4"},
+      {"kind 5", [&](auto& b) { Put32(b, first_chunk + 8, 5); }, kLoadBadData, "entry one has an unknown kind"},
+      {"kind 3 payload 24", [&](auto& b) { Put32(b, first_chunk + 4, 84); }, kLoadBadData, "20 bytes expected, 24"},
+      {"entry chunk of 59", [&](auto& b) { Put32(b, first_chunk + 4, 59); }, kLoadBadData, "59 bytes does not fit"},
+      {"chunk past the end", [&](auto& b) { Put32(b, first_chunk + 4, 0x7FFFFFF0); }, kLoadBadData, "does not fit"},
+      {"data chunk of 7", [&](auto& b) { Put32(b, first_chunk + 160 + 4, 7); }, kLoadBadData, "7 bytes does not fit"},
+      {"data before any entry", [&](auto& b) { Put32(b, first_chunk, kBankDataTag); }, kLoadBadData,
+       "data chunk without an entry"},
+      {"no data chunks", [&](auto& b) { b.resize(first_chunk + 160); }, kLoadBadData, "incomplete bank"},
+      {"chunk record cut", [&](auto& b) { b.resize(first_chunk + 4); }, kLoadFailed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = good;
+    c.damage(bytes);
+    g_test_traces.Clear();
+    EXPECT_EQ(Load(bytes), c.status);
+    bool found = false;
+    for (const std::string& t : g_test_traces.Texts()) found |= t.find(c.report) != std::string::npos;
+    if (*c.report) {
+      EXPECT_TRUE(found) << LastTrace();
+    }
+  }
+  // The count check and the data check both report before the closing report.
+  std::vector<uint8_t> cut = good;
+  cut.resize(first_chunk + 160);
+  g_test_traces.Clear();
+  Load(cut);
+  auto traces = g_test_traces.Texts();
+  ASSERT_GE(traces.size(), 2u);
+  EXPECT_NE(traces[traces.size() - 2].find("2 entries expected, 0 data chunks read"), std::string::npos);
+
+  Release();
+  g_test_warnings.Clear();
+  files.files.clear();
+  bank = NewBank("missing");
+  StreamLoader loader(bank);
+  EXPECT_EQ(loader.Load(ctx), kLoadCannotOpen);
+  EXPECT_EQ(g_test_warnings.count, 1u);
+}
+
+TEST_F(SoundBankTest, UnknownChunksAreSkippedAndStreamedFilesStopAfterTheirEntries) {
+  std::vector<uint8_t> bytes = sound_banks::WriteBank(Bank({Pcm("one", 4), Pcm("two", 4)}, true));
+  // A 12-byte unknown chunk between the two entry chunks.
+  std::vector<uint8_t> unknown = {'J', 'U', 'N', 'K', 0, 0, 0, 12, 1, 2, 3, 4};
+  bytes.insert(bytes.begin() + kBankHeaderSize + 80, unknown.begin(), unknown.end());
+  g_test_traces.Clear();
+  EXPECT_EQ(Load(bytes), kLoadOk);
+  EXPECT_EQ(bank->entries.count, 2u);
+  bool reported = false;
+  for (const std::string& t : g_test_traces.Texts()) reported |= t.find("'JUNK'") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(SoundBankTest, HardwareDataNeverRunsPastTheSharedBlock) {
+  std::vector<uint8_t> bytes = sound_banks::WriteBank(Bank({Hardware("a", 16, 0)}));
+  Put32(bytes, kBankHeaderSize + 8 + 40, 8);  // the entry claims 8 bytes, its chunk carries 16
+  EXPECT_EQ(Load(bytes), kLoadBadData);
+  EXPECT_NE(LastTrace().find("does not fit the shared block"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ozu::test
+
+#include "sound/streams/locked_object_base.h"
+
+namespace ozu::test {
+namespace {
+
+TEST_F(SoundBankTest, LockedObjectBaseDefaultsReportOnceAndDestroyOnRequest) {
+  g_test_traces.Clear();
+  EXPECT_EQ(LockedObjectBase::TraceDefault(ctx), 0u);
+  EXPECT_EQ(LockedObjectBase::TraceDefaultRecord(ctx), g_locked_object_default_record.guest());
+  EXPECT_EQ(g_test_traces.count, 2u);
+
+  uint32_t object = SoundOperatorNew(ctx, 16);
+  EXPECT_EQ(LockedObjectBase::DeletingDestructor(ctx, object, 0), object);
+  EXPECT_EQ(*vos::GuestToHost<vos::be<uint32_t>>(object), kLockedObjectBaseVTable.guest());
+  EXPECT_EQ(files.blocks.count(object), 1u);  // flags 0 keeps the memory
+  LockedObjectBase::DeletingDestructor(ctx, object, 1);
+  EXPECT_EQ(files.blocks.count(object), 0u);
+}
+
+}  // namespace
+}  // namespace ozu::test

@@ -1,0 +1,170 @@
+#include "bank_writer.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include <toml++/toml.h>
+
+#include "sound/streams/sound_bank.h"
+
+namespace ozu::sound_banks {
+
+namespace {
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+void Set32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+void PutName(std::vector<uint8_t>& out, const std::string& name, const std::string& what) {
+  if (name.size() > kBankNameLength) throw BankError(what + " name longer than 32 characters: " + name);
+  for (uint32_t i = 0; i < kBankNameLength; ++i) out.push_back(i < name.size() ? uint8_t(name[i]) : 0);
+}
+uint32_t FloatBits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  return bits;
+}
+}  // namespace
+
+std::vector<uint8_t> PcmPayload(uint32_t rate, uint32_t channels, bool loop) {
+  std::vector<uint8_t> p(20, 0);
+  Set32(p, 0, rate);
+  Set32(p, 8, channels);
+  if (loop) p[16] = 0xFF;
+  return p;
+}
+
+std::vector<uint8_t> AdpcmPayload(uint32_t rate, uint32_t frame_divisor, bool loop) {
+  std::vector<uint8_t> p(16, 0);
+  Set32(p, 0, rate);
+  Set32(p, 8, frame_divisor);
+  if (loop) p[13] = 1;
+  return p;
+}
+
+std::vector<uint8_t> HardwarePayload(uint32_t rate, uint32_t channels, bool loop,
+                                     const std::vector<uint8_t>& extension) {
+  std::vector<uint8_t> p(kPlainHardwarePayload, 0);
+  Set32(p, 0, rate);
+  Set32(p, 8, channels);
+  if (loop) p[24] = 0xFF;
+  p.insert(p.end(), extension.begin(), extension.end());
+  return p;
+}
+
+std::vector<uint8_t> WriteBank(const BankSource& source) {
+  if (source.entries.empty()) throw BankError("bank " + source.name + " has no entries");
+  std::vector<uint8_t> out;
+  Put32(out, kBankSignature);
+  Put32(out, kBankHeaderSize);
+  Put32(out, kBankVersion);
+  Put32(out, uint32_t(source.entries.size()));
+  out.push_back(kBankTarget);
+  out.push_back(source.streamed ? 1 : 0);
+  PutName(out, source.name, "bank");
+  out.push_back(0);
+  out.push_back(0);
+  std::vector<size_t> offset_fields;
+  for (const EntrySource& e : source.entries) {
+    Put32(out, kBankEntryTag);
+    Put32(out, uint32_t(kEntryChunkMinimum + e.payload.size()));
+    Put32(out, e.kind);
+    PutName(out, e.name, "entry");
+    offset_fields.push_back(out.size());
+    Put32(out, 0);
+    Put32(out, uint32_t(e.data.size()));
+    Put32(out, FloatBits(e.scale));
+    Put32(out, e.flags);
+    out.insert(out.end(), e.payload.begin(), e.payload.end());
+  }
+  for (size_t i = 0; i < source.entries.size(); ++i) {
+    const EntrySource& e = source.entries[i];
+    Put32(out, kBankDataTag);
+    Put32(out, uint32_t(kChunkRecordSize + e.data.size()));
+    Set32(out, offset_fields[i], uint32_t(out.size()));
+    out.insert(out.end(), e.data.begin(), e.data.end());
+  }
+  return out;
+}
+
+namespace {
+// 16-bit big-endian samples: listed, or a sine tone.
+std::vector<uint8_t> SampleData(const toml::table& entry, uint32_t channels, const std::string& where) {
+  std::vector<int32_t> samples;
+  if (const toml::array* list = entry["samples"].as_array()) {
+    for (const auto& v : *list) samples.push_back(int32_t(v.value_or<int64_t>(0)));
+  } else if (auto hz = entry["tone_hz"].value<double>()) {
+    int64_t frames = entry["frames"].value_or<int64_t>(4800);
+    double amplitude = entry["amplitude"].value_or(0.5);
+    double rate = double(entry["rate"].value_or<int64_t>(48000));
+    for (int64_t f = 0; f < frames; ++f) {
+      int32_t s = int32_t(std::lround(amplitude * 32767.0 * std::sin(2 * std::numbers::pi * *hz * double(f) / rate)));
+      for (uint32_t c = 0; c < channels; ++c) samples.push_back(s);
+    }
+  } else if (const toml::array* bytes = entry["bytes"].as_array()) {
+    std::vector<uint8_t> out;
+    for (const auto& v : *bytes) out.push_back(uint8_t(v.value_or<int64_t>(0)));
+    return out;
+  } else {
+    throw BankError(where + ": an entry needs samples, tone_hz or bytes");
+  }
+  std::vector<uint8_t> out;
+  for (int32_t s : samples) {
+    if (s < -32768 || s > 32767) throw BankError(where + ": sample out of 16-bit range");
+    out.push_back(uint8_t(uint16_t(s) >> 8));
+    out.push_back(uint8_t(s));
+  }
+  return out;
+}
+}  // namespace
+
+BankSource ReadBankSource(const std::string& text, const std::string& origin) {
+  toml::table root;
+  try {
+    root = toml::parse(text, origin);
+  } catch (const toml::parse_error& e) {
+    throw BankError(origin + ": " + std::string(e.description()));
+  }
+  BankSource bank;
+  bank.name = root["name"].value_or(std::string());
+  if (bank.name.empty()) throw BankError(origin + ": the bank needs a name");
+  bank.streamed = root["streamed"].value_or(false);
+  const toml::array* entries = root["entry"].as_array();
+  if (!entries) throw BankError(origin + ": the bank needs [[entry]] tables");
+  for (const auto& node : *entries) {
+    const toml::table* t = node.as_table();
+    if (!t) throw BankError(origin + ": an entry is not a table");
+    EntrySource e;
+    e.name = (*t)["name"].value_or(std::string());
+    std::string where = origin + ": entry " + e.name;
+    e.kind = uint32_t((*t)["kind"].value_or<int64_t>(3));
+    uint32_t rate = uint32_t((*t)["rate"].value_or<int64_t>(48000));
+    uint32_t channels = uint32_t((*t)["channels"].value_or<int64_t>(1));
+    bool loop = (*t)["loop"].value_or(false);
+    switch (e.kind) {
+      case kEntryKindPcm16:
+        e.payload = PcmPayload(rate, channels, loop);
+        break;
+      case kEntryKindAdpcm:
+        e.payload = AdpcmPayload(rate, uint32_t((*t)["frame_divisor"].value_or<int64_t>(channels)), loop);
+        break;
+      case kEntryKindHardware8:
+      case kEntryKindHardware9: {
+        std::vector<uint8_t> extension;
+        if (const toml::array* ext = (*t)["extension"].as_array())
+          for (const auto& v : *ext) extension.push_back(uint8_t(v.value_or<int64_t>(0)));
+        e.payload = HardwarePayload(rate, channels, loop, extension);
+        break;
+      }
+      default:
+        throw BankError(where + ": kind must be 3, 7, 8 or 9");
+    }
+    e.data = SampleData(*t, channels, where);
+    bank.entries.push_back(std::move(e));
+  }
+  return bank;
+}
+
+}  // namespace ozu::sound_banks
