@@ -8,6 +8,7 @@
 #include "sound/core/sound_memory.h"
 #include "sound/kernels/controllers/controller_factory.h"
 #include "sound/kernels/controllers/controller_table.h"
+#include "sound/objects/locked_object.h"
 #include "sound/objects/module_codes.h"
 #include "vos/memory/guest_global.h"
 
@@ -112,6 +113,7 @@ uint32_t ControllerTest::Build(const RecordWriter& records) {
   auto* m = vos::GuestToHost<be<uint32_t>>(module_);
   m[DspModule::kRecordsWord / 4] = records_base;
   m[DspModule::kStringPoolWord / 4] = uint32_t(view_->section_a);
+  vos::GuestToHost<LockedObject>(module_)->view = vos::HostToGuest(view_);
 
   // The builder: type word, construction in an arena, PlaceData, next record from its answer.
   uint32_t p = records_base;

@@ -120,9 +120,9 @@ uint32_t AdvanceRandomSeed() {
 namespace controller {
 
 void PlaceCommon(ParamController* self, uint32_t record) {
-  uint32_t owner = self->owner;
-  self->record_offset = int32_t(record - DspModule::Word(owner, DspModule::kRecordsWord));
-  self->name = DspModule::Word(owner, DspModule::kStringPoolWord) + *vos::GuestToHost<be<uint32_t>>(record);
+  // The module base's reading: a name offset outside the name section names nothing, so no look-up by name
+  // reads past the file.
+  SoundModule::ParseName(reinterpret_cast<SoundModule*>(self), record);
 }
 
 float Resolve(vos::PPCContext& ctx, const ParamController* self, uint32_t object, const ControllerInput& input) {
