@@ -46,6 +46,12 @@ void TraceUnassigned(vos::PPCContext& ctx, uint32_t code) {
 
 }  // namespace
 
+// Children read a definition by these words.
+static_assert(offsetof(LockedObject, records) == DspModule::kRecordsWord);
+static_assert(offsetof(LockedObject, modules) + offsetof(PtrArray, data) == DspModule::kChildTableWord);
+static_assert(offsetof(LockedObject, modules) + offsetof(PtrArray, count) == DspModule::kChildCountWord);
+static_assert(offsetof(LockedObject, debug_name) == DspModule::kStringPoolWord);
+
 uint32_t AllocateAligned16(vos::PPCContext& ctx, uint32_t size) { return SoundAlloc(ctx, size, 16, 0); }
 
 LockedObject* LockedObject::Construct(vos::PPCContext& ctx, LockedObject* self, uint32_t name,

@@ -7,12 +7,18 @@
 #include "sound/kernels/controllers/controller_constants.h"
 #include "sound/kernels/controllers/controller_table.h"
 #include "sound/objects/sound_module.h"
+#include "sound/objects/sound_object.h"
 #include "vos/memory/guest_global.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
 
 using vos::GuestEntry;
+
+// A controller's slice lives in the instance's slot area, at its slot offset.
+static_assert(offsetof(SoundObject, slot_area) == kObjectStateBlock);
+static_assert(offsetof(SoundObject, period) == kObjectUpdatePeriod);
+static_assert(offsetof(ParamController, state_offset) == offsetof(SoundModule, slot_offset));
 
 namespace {
 
