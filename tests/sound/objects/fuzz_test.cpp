@@ -49,22 +49,24 @@ VOS_GUEST_FUNCTION(TestGuardedFree);
 namespace ozu::test {
 namespace {
 
-class SoundFuzzTest : public SoundDefinitionTest {};
+class SoundFuzzTest : public SoundDefinitionTest {
+ protected:
+  // Damaged copies of `description`'s file, loaded through the manager; every built one gets an instance whose
+  // modules are all asked for their value (and, with `drive`, also stepped, triggered and messaged).
+  void Fuzz(const std::string& description, bool drive);
+};
 
 void Set32(std::vector<uint8_t>& b, size_t at, uint32_t w) {
   if (at + 4 > b.size()) return;
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(w >> (24 - 8 * i));
 }
 
-TEST_F(SoundFuzzTest, DamagedFilesAreRefusedOrBuiltWithoutReadingOutsideThem) {
+void SoundFuzzTest::Fuzz(const std::string& description, bool drive) {
   ASSERT_TRUE(machine.memory().Commit(kRegion, kRegionPages * 0x1000));
   g_sound_hooks->alloc = vos::GuestAddressOf<&TestGuardedAlloc>();
   g_sound_hooks->free = vos::GuestAddressOf<&TestGuardedFree>();
   InstallMemoryFileHooks();
-  const std::vector<uint8_t> source = Image(
-      "definition fuzz\nvalue_input a\nvalue_output b @a\nevent_output c\nevent_input d @c\n"
-      "code:97 e 12 268435456 16\ncode:100 f 2 18 1\ncode:61 g 1 2 3 0 1 9 5 5 5\n"
-      "code:36 h 2 1 2 3 4 5 6\n");
+  const std::vector<uint8_t> source = Image(description);
   std::mt19937 random(20261217);
   uint32_t name = machine.String("mem:hooked");
   int built = 0, refused = 0;
@@ -105,6 +107,24 @@ TEST_F(SoundFuzzTest, DamagedFilesAreRefusedOrBuiltWithoutReadingOutsideThem) {
         uint32_t module = vos::GuestToHost<be<uint32_t>>(definition->modules.data)[i];
         CallVirtual<float>(ctx, module, SoundModuleSlot::GetValue, instance, 0u);
       }
+      if (drive) {
+        uint32_t slot_area = vos::GuestToHost<SoundObject>(instance)->slot_area;
+        for (uint32_t i = 0; i < definition->modules.count; ++i) {
+          uint32_t module = vos::GuestToHost<be<uint32_t>>(definition->modules.data)[i];
+          uint32_t flags = CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::TypeFlags);
+          if (flags & TypeCarriesEvent) CallVirtual<void>(ctx, module, SoundModuleSlot::Notify, slot_area);
+          CallVirtual<void>(ctx, module, SoundModuleSlot::Message, instance, uint32_t(random() % 3));
+        }
+        for (int update = 0; update < 3; ++update) {
+          for (uint32_t i = 0; i < definition->modules_flag28.count; ++i)
+            CallVirtual<void>(ctx, vos::GuestToHost<be<uint32_t>>(definition->modules_flag28.data)[i],
+                              SoundModuleSlot::Periodic, instance);
+          engine->update_tick = engine->update_tick + 1u;
+          for (uint32_t i = 0; i < definition->modules.count; ++i)
+            CallVirtual<float>(ctx, vos::GuestToHost<be<uint32_t>>(definition->modules.data)[i],
+                               SoundModuleSlot::GetValue, instance, 0u);
+        }
+      }
       LockedObject::FindValueInput(ctx, definition, machine.String("a"));
     }
     LockedObject::ReleaseData(ctx, definition);
@@ -114,6 +134,27 @@ TEST_F(SoundFuzzTest, DamagedFilesAreRefusedOrBuiltWithoutReadingOutsideThem) {
   EXPECT_GT(refused, 100);
   g_sound_hooks->alloc = 0u;
   g_sound_hooks->free = 0u;
+}
+
+TEST_F(SoundFuzzTest, DamagedFilesAreRefusedOrBuiltWithoutReadingOutsideThem) {
+  Fuzz("definition fuzz\nvalue_input a\nvalue_output b @a\nevent_output c\nevent_input d @c\n"
+       "code:97 e 12 268435456 16\ncode:100 f 2 18 1\ncode:61 g 1 2 3 0 1 9 5 5 5\n"
+       "code:36 h 2 1 2 3 4 5 6\n",
+       false);
+}
+
+// Controllers with counted tables and programs, links between them and a sequencer that messages and stores.
+TEST_F(SoundFuzzTest, DamagedControllerRecordsAreRefusedOrRunWithoutReadingOutsideThem) {
+  Fuzz("definition controllers\n"
+       "code:18 v 0.5\n"
+       "code:49 t 0 0 -1 0 0.0 2 -1 0 1.0 -1 0 3.0\n"
+       "code:19 c 0 0 -1 0 1.0 2 0.0 0.0 -1 0 1.0 10.0 -1 0\n"
+       "code:169 s 0 7 4100 2.0 4098 0 4096 5 1\n"
+       "code:26 ramp -1 0 0.0 -1 0 0.5 -1 0 1.0 3\n"
+       "code:29 r -1 0 2.0 -1 0 5.0\n"
+       "code:170 w 2 -1 0 -1.0 -1 0 1.0 -1 0 1.0 -1 0 0.0 -1 0 0.0 6 0 0.0 -1 0 1.0 -1 0 0.5 -1 0 0.1\n"
+       "code:31 p 2 0 0 0.0 1 0 0.0\n",
+       true);
 }
 
 }  // namespace
