@@ -15,7 +15,11 @@
 namespace ozu {
 
 namespace {
-uint32_t ImageWord(uint32_t address) { return *vos::GuestToHost<be<uint32_t>>(address); }
+// Byte by byte: an image may start at any address.
+uint32_t ImageWord(uint32_t address) {
+  const uint8_t* b = vos::GuestToHost<uint8_t>(address);
+  return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
 
 struct StaticBlobRecord {
   be<uint32_t> words[4];
@@ -39,15 +43,14 @@ uint32_t ParseObjectBlob(SoundData* view, uint32_t name, uint32_t image, uint32_
   view->image = image;
   view->image_size = size;
   if (size < kSoundDataHeaderSize) return kBlobBadMagic;
-  auto* header = vos::GuestToHost<ObjectBlobHeader>(image);
-  if (header->magic != kSoundDataMagic) return kBlobBadMagic;
+  if (ImageWord(image + offsetof(ObjectBlobHeader, magic)) != kSoundDataMagic) return kBlobBadMagic;
   // A section may start at the very end (an empty one), never beyond it.
-  uint64_t a = uint32_t(header->section_a);
-  uint64_t b = a + uint32_t(header->section_b);
+  uint64_t a = ImageWord(image + offsetof(ObjectBlobHeader, section_a));
+  uint64_t b = a + ImageWord(image + offsetof(ObjectBlobHeader, section_b));
   if (a > size || b > size) return kBlobOutOfBounds;
   view->section_a = image + uint32_t(a);
   view->section_b = image + uint32_t(b);
-  view->record_count = uint32_t(header->record_count);
+  view->record_count = ImageWord(image + offsetof(ObjectBlobHeader, record_count));
   view->first_record = image + kSoundDataHeaderSize;
   return kBlobOk;
 }
