@@ -16,8 +16,15 @@
 namespace ozu::test {
 namespace {
 
-// A module that notes every pass slot it is called through. Payload {name, type flags, slot size}.
-constexpr uint32_t kRecordingCode = 38;
+// Modules that note every pass slot they are called through, one code per role (a class's flags never change):
+// none, early periodic, periodic, pre-active, active, per-update. Any payload; a 4-byte slot.
+constexpr uint32_t kRecordingCodes[] = {38, 41, 45, 172, 177, 176};
+constexpr uint32_t kRecordingFlags[] = {0,
+                                        TypeListEarlyPeriodic,
+                                        TypeListPeriodic,
+                                        TypeListPreActive,
+                                        TypeListActive,
+                                        TypeOutput | TypeEventPort};
 // A module owning a DSP object whose chain holds one soft clip; its active work runs the chain twice.
 constexpr uint32_t kChainCode = 39;
 constexpr uint32_t kChainStateSize = 96;
@@ -30,16 +37,16 @@ struct Call {
 };
 std::vector<Call> g_calls;
 
-uint32_t Word(SoundModule* self, uint32_t index) {
-  return vos::GuestToHost<be<uint32_t>>(SoundModule::RecordPointer(self))[index];
-}
 uint32_t RecordingParse(vos::PPCContext& ctx, SoundModule* self, uint32_t payload) {
   SoundModule::ParseName(self, payload);
   uint32_t code = *vos::GuestToHost<be<uint32_t>>(vos::HostToGuest(self) - 4);
   return payload + ModuleCode(code).payload_bytes;
 }
-uint32_t RecordingFlags(vos::PPCContext& ctx, SoundModule* self) { return Word(self, 1); }
-uint32_t RecordingSlotSize(vos::PPCContext& ctx, SoundModule* self) { return Word(self, 2); }
+template <uint32_t Role>
+uint32_t RecordingFlags(vos::PPCContext& ctx, SoundModule* self) {
+  return kRecordingFlags[Role];
+}
+uint32_t RecordingSlotSize(vos::PPCContext& ctx, SoundModule* self) { return 4; }
 template <uint32_t Slot>
 void Record(vos::PPCContext& ctx, SoundModule* self, uint32_t argument, uint32_t extra) {
   g_calls.push_back({vos::HostToGuest(self), Slot, argument, extra});
@@ -75,7 +82,12 @@ void ChainActive(vos::PPCContext& ctx, SoundModule* self, uint32_t instance) {
 }  // namespace ozu::test
 
 VOS_GUEST_FUNCTION(ozu::test::RecordingParse);
-VOS_GUEST_FUNCTION(ozu::test::RecordingFlags);
+VOS_GUEST_FUNCTION(ozu::test::RecordingFlags<0>);
+VOS_GUEST_FUNCTION(ozu::test::RecordingFlags<1>);
+VOS_GUEST_FUNCTION(ozu::test::RecordingFlags<2>);
+VOS_GUEST_FUNCTION(ozu::test::RecordingFlags<3>);
+VOS_GUEST_FUNCTION(ozu::test::RecordingFlags<4>);
+VOS_GUEST_FUNCTION(ozu::test::RecordingFlags<5>);
 VOS_GUEST_FUNCTION(ozu::test::RecordingSlotSize);
 VOS_GUEST_FUNCTION(ozu::test::Record<5>);
 VOS_GUEST_FUNCTION(ozu::test::Record<7>);
@@ -98,18 +110,24 @@ namespace {
 
 using vos::GuestEntry;
 using S = SoundModuleSlot;
-vos::GuestVTable kRecordingVTable("kRecordingModuleVTable",
-                                  ModuleTable({{S::Parse, &GuestEntry<&RecordingParse>},
-                                               {S::SlotSize, &GuestEntry<&RecordingSlotSize>},
-                                               {S::Message, &GuestEntry<&Record<5>>},
-                                               {S::PerUpdate, &GuestEntry<&Record<7>>},
-                                               {S::Periodic, &GuestEntry<&Record<8>>},
-                                               {S::Active, &GuestEntry<&Record<9>>},
-                                               {S::PreActive, &GuestEntry<&Record<10>>},
-                                               {S::Teardown, &GuestEntry<&Record<11>>},
-                                               {S::ReleaseInstance, &GuestEntry<&Record<12>>},
-                                               {S::Visit, &GuestEntry<&Record<17>>},
-                                               {S::TypeFlags, &GuestEntry<&RecordingFlags>}}));
+template <uint32_t Role>
+std::vector<vos::PPCFunc*> RecordingTable() {
+  return ModuleTable({{S::Parse, &GuestEntry<&RecordingParse>},
+                      {S::SlotSize, &GuestEntry<&RecordingSlotSize>},
+                      {S::Message, &GuestEntry<&Record<5>>},
+                      {S::PerUpdate, &GuestEntry<&Record<7>>},
+                      {S::Periodic, &GuestEntry<&Record<8>>},
+                      {S::Active, &GuestEntry<&Record<9>>},
+                      {S::PreActive, &GuestEntry<&Record<10>>},
+                      {S::Teardown, &GuestEntry<&Record<11>>},
+                      {S::ReleaseInstance, &GuestEntry<&Record<12>>},
+                      {S::Visit, &GuestEntry<&Record<17>>},
+                      {S::TypeFlags, &GuestEntry<&RecordingFlags<Role>>}});
+}
+vos::GuestVTable kRecordingVTables[] = {
+    {"kRecordingModuleVTable0", RecordingTable<0>()}, {"kRecordingModuleVTable1", RecordingTable<1>()},
+    {"kRecordingModuleVTable2", RecordingTable<2>()}, {"kRecordingModuleVTable3", RecordingTable<3>()},
+    {"kRecordingModuleVTable4", RecordingTable<4>()}, {"kRecordingModuleVTable5", RecordingTable<5>()}};
 vos::GuestVTable kChainVTable("kChainModuleVTable",
                               ModuleTable({{S::Parse, &GuestEntry<&RecordingParse>},
                                            {S::SlotSize, &GuestEntry<&ChainSlotSize>},
@@ -122,27 +140,30 @@ vos::GuestVTable kChainVTable("kChainModuleVTable",
 
 constexpr uint32_t kTypedCodes[] = {52, 57};
 
-// Type flags as the descriptions write them.
-const std::string kEarly = std::to_string(TypeListEarlyPeriodic);
-const std::string kPeriodic = std::to_string(TypeListPeriodic);
-const std::string kActive = std::to_string(TypeListActive);
-const std::string kPreActive = std::to_string(TypeListPreActive);
-const std::string kPerUpdate = std::to_string(TypeOutput | TypeEventPort);
+enum Role : uint32_t { kPlain, kEarly, kPeriodic, kPreActive, kActive, kPerUpdate };
+// One description line of a recording module of that role.
+std::string Line(Role role, const std::string& name) {
+  uint32_t code = kRecordingCodes[role];
+  std::string line = "code:" + std::to_string(code) + " " + name;
+  for (uint32_t w = 4; w < ModuleCode(code).payload_bytes; w += 4) line += " 0";
+  return line + "\n";
+}
 
 class RunningTest : public SoundDefinitionTest {
  protected:
   void SetUp() override {
     SoundDefinitionTest::SetUp();
     g_calls.clear();
-    RegisterModuleClass(kRecordingCode, &kRecordingVTable);
+    for (uint32_t i = 0; i < std::size(kRecordingCodes); ++i)
+      RegisterModuleClass(kRecordingCodes[i], &kRecordingVTables[i]);
     RegisterModuleClass(kChainCode, &kChainVTable);
     for (uint32_t code : kTypedCodes) {
       saved_.push_back(ModuleClassFor(code));
-      RegisterModuleClass(code, &kRecordingVTable);
+      RegisterModuleClass(code, &kRecordingVTables[kPlain]);
     }
   }
   void TearDown() override {
-    RegisterModuleClass(kRecordingCode, nullptr);
+    for (uint32_t code : kRecordingCodes) RegisterModuleClass(code, nullptr);
     RegisterModuleClass(kChainCode, nullptr);
     for (uint32_t i = 0; i < std::size(kTypedCodes); ++i) RegisterModuleClass(kTypedCodes[i], saved_[i]);
     SoundDefinitionTest::TearDown();
@@ -178,14 +199,9 @@ class RunningTest : public SoundDefinitionTest {
 using V = std::vector<std::string>;
 
 TEST_F(RunningTest, EveryUpdateRunsThePassesOfAStartedInstanceInListOrder) {
-  LockedObject* d = Load("definition passes\n"
-                         "code:38 a " + kEarly + " 4\n"
-                         "code:38 b " + kEarly + " 4\n"
-                         "code:38 c " + kPeriodic + " 4\n"
-                         "code:38 d " + kPreActive + " 4\n"
-                         "code:38 e " + kActive + " 4\n"
-                         "code:38 f " + kPreActive + " 4\n"
-                         "code:38 g " + kPerUpdate + " 4\n",
+  LockedObject* d = Load("definition passes\n" + Line(kEarly, "a") + Line(kEarly, "b") + Line(kPeriodic, "c") +
+                             Line(kPreActive, "d") + Line(kActive, "e") + Line(kPreActive, "f") +
+                             Line(kPerUpdate, "g"),
                          2);
   ASSERT_NE(d, nullptr);
   uint32_t instance = Started(d);
@@ -224,8 +240,7 @@ TEST_F(RunningTest, TheTickCounterWrapsAtThePeriodAndThePhaseFollowsIt) {
   } cases[] = {{1, {0, 0, 0, 0}, 4}, {3, {1, 2, 0, 1}, 2}, {0, {0, 0, 0, 0}, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.period);
-    LockedObject* d = Load("definition period\ncode:38 p " + kPeriodic + " 4\ncode:38 q " + kActive + " 4\n",
-                           c.period);
+    LockedObject* d = Load("definition period\n" + Line(kPeriodic, "p") + Line(kActive, "q"), c.period);
     ASSERT_NE(d, nullptr);
     uint32_t instance = Started(d);
     uint32_t first_tick = engine->update_tick;
@@ -253,7 +268,7 @@ TEST_F(RunningTest, TheTickCounterWrapsAtThePeriodAndThePhaseFollowsIt) {
 }
 
 TEST_F(RunningTest, HoldEdgesLastOneUpdateAndAHeldInstanceIsNotProcessed) {
-  LockedObject* d = Load("definition hold\ncode:38 e " + kActive + " 4\n");
+  LockedObject* d = Load("definition hold\n" + Line(kActive, "e"));
   ASSERT_NE(d, nullptr);
   uint32_t instance = Started(d);
   SoundObject* obj = Obj(instance);
@@ -275,7 +290,7 @@ TEST_F(RunningTest, HoldEdgesLastOneUpdateAndAHeldInstanceIsNotProcessed) {
 }
 
 TEST_F(RunningTest, StoppedInstancesGoBackToTheirDefinitionAndMoreThanFiftyAreReported) {
-  LockedObject* d = Load("definition many\ncode:38 m 0 4\n");
+  LockedObject* d = Load("definition many\n" + Line(kPlain, "m"));
   ASSERT_NE(d, nullptr);
   for (uint32_t n : {50u, 51u}) {
     SCOPED_TRACE(n);
@@ -301,8 +316,13 @@ TEST_F(RunningTest, StoppedInstancesGoBackToTheirDefinitionAndMoreThanFiftyAreRe
 }
 
 TEST_F(RunningTest, QueuedDefinitionsAreDestroyedOnceIdleAndBusyOnesWait) {
-  uint32_t idle_path = WriteDefinition("idle", "definition idle\ncode:38 i 0 4\n");
-  uint32_t busy_path = WriteDefinition("busy", "definition busy\ncode:38 b 0 4\n");
+  uint32_t idle_path = WriteDefinition("idle", "definition idle\n" + Line(kPlain, "i"));
+  uint32_t busy_path = WriteDefinition("busy", "definition busy\n" + Line(kPlain, "b"));
+  // The loaded-data list keeps its storage: give it room for both first.
+  PtrArray::PushValue(ctx, &engine->loaded_data, 1);
+  PtrArray::PushValue(ctx, &engine->loaded_data, 2);
+  PtrArray::Remove(ctx, &engine->loaded_data, 1);
+  PtrArray::Remove(ctx, &engine->loaded_data, 2);
   uint64_t before = HeapInUse();
   auto load = [&](uint32_t path) {
     return vos::GuestToHost<LockedObject>(SoundObjectManager::LoadDefinition(ctx, manager, path, 0, 0, 1));
@@ -335,7 +355,7 @@ TEST_F(RunningTest, QueuedDefinitionsAreDestroyedOnceIdleAndBusyOnesWait) {
   EXPECT_EQ(HeapInUse(), before);
 
   // An instance made but never freed keeps its definition queued.
-  LockedObject* kept = Load("definition kept\ncode:38 k 0 4\n");
+  LockedObject* kept = Load("definition kept\n" + Line(kPlain, "k"));
   ASSERT_NE(kept, nullptr);
   ASSERT_NE(LockedObject::CreateInstance(ctx, kept), 0u);
   SoundObjectManager::QueueRelease(ctx, manager, Guest(kept));
@@ -374,7 +394,7 @@ TEST_F(RunningTest, TheReleaseRingHoldsAtMost127AndRefusesNullDefinitions) {
 TEST_F(RunningTest, TeardownWaitsForStartedInstancesAtMostOneSecond) {
   for (uint32_t started : {0u, 1u}) {
     SCOPED_TRACE(started);
-    LockedObject* d = Load("definition gone\ncode:38 x 0 4\ncode:38 y 0 4\n");
+    LockedObject* d = Load("definition gone\n" + Line(kPlain, "x") + Line(kPlain, "y"));
     ASSERT_NE(d, nullptr);
     LockedObject::ReleaseData(ctx, d);
     d->started_count = started;  // a count the engine never brings down
@@ -397,7 +417,7 @@ TEST_F(RunningTest, VisitsReachEveryModuleOrTheTypedNodesOnly) {
   std::string zeros68;
   for (int i = 0; i < 17; ++i) zeros68 += " 0";
   std::string zeros76 = zeros68 + " 0 0";
-  LockedObject* d = Load("definition visits\ncode:52 four" + zeros68 + "\ncode:38 plain 0 4\ncode:57 nine" + zeros76 +
+  LockedObject* d = Load("definition visits\ncode:52 four" + zeros68 + "\n" + Line(kPlain, "plain") + "code:57 nine" + zeros76 +
                          "\n");
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->modules.count, 3u);

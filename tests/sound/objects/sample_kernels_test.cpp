@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "sound/objects/engine_globals.h"
 #include "sound/objects/growable_arena.h"
@@ -50,9 +52,12 @@ class SampleKernelTest : public GuestTest {
     for (uint32_t i = 0; i < count; ++i) F(source)[i] = value(random);
     return source;
   }
-  static bool WithinOneUlp(float a, float b) {
-    if (a == b) return true;
-    return std::nextafter(a, b) == b;
+  // Within one unit in the last place of the larger sample the output lies between: the vector variants round
+  // the product before the sum, which the scalar ones fuse.
+  static bool WithinOneUlp(float a, float b, float s0, float s1) {
+    float scale = std::max(std::fabs(s0), std::fabs(s1));
+    float ulp = std::nextafter(scale, std::numeric_limits<float>::infinity()) - scale;
+    return std::fabs(a - b) <= ulp;
   }
 };
 
@@ -138,10 +143,11 @@ TEST_F(SampleKernelTest, ResamplerVariantsAgreeWithinOneUlpOverSteps) {
         float a = F(s0)[n], b = F(s0)[n + 1];
         double exact = double(a) + (double(b) - double(a)) * double(f);
         ASSERT_NEAR(float(F(scalar)[k]), exact, 1e-6) << k;
-        ASSERT_TRUE(WithinOneUlp(F(scalar)[k], F(vector)[k])) << k;
+        float c = F(s1)[n], d = F(s1)[n + 1];
+        ASSERT_TRUE(WithinOneUlp(F(scalar)[k], F(vector)[k], a, b)) << k;
         ASSERT_EQ(Bits(F(scalar)[k]), Bits(F(sa)[k])) << k;  // both channels of a pair use the same positions
-        ASSERT_TRUE(WithinOneUlp(F(sa)[k], F(va)[k])) << k;
-        ASSERT_TRUE(WithinOneUlp(F(sb)[k], F(vb)[k])) << k;
+        ASSERT_TRUE(WithinOneUlp(F(sa)[k], F(va)[k], a, b)) << k;
+        ASSERT_TRUE(WithinOneUlp(F(sb)[k], F(vb)[k], c, d)) << k;
       }
       EXPECT_TRUE(Guarded(vector + 1024, 64));
       EXPECT_TRUE(Guarded(vb + 1024, 64));
@@ -169,12 +175,19 @@ TEST_F(SampleKernelTest, ResamplerPositionsAndTheUnityCopy) {
       EXPECT_EQ(float(F(same)[k]), float(F(s)[k]));
       EXPECT_EQ(float(F(twice)[k]), float(F(s)[2 * k]));
     }
+    auto lerp = [&](uint32_t n, float f) {
+      float a = F(s)[n], b = F(s)[n + 1];
+      return std::make_tuple(float(double(a) + (double(b) - double(a)) * f), a, b);
+    };
     for (uint32_t m = 0; m < 128; ++m) {
       EXPECT_EQ(float(F(half)[2 * m]), float(F(s)[m]));
-      EXPECT_TRUE(WithinOneUlp(F(half)[2 * m + 1], float(F(s)[m]) + (float(F(s)[m + 1]) - float(F(s)[m])) * 0.5f));
+      auto [expected, a, b] = lerp(m, 0.5f);
+      EXPECT_TRUE(WithinOneUlp(F(half)[2 * m + 1], expected, a, b)) << m;
     }
-    EXPECT_TRUE(WithinOneUlp(F(odd)[1], float(F(s)[1]) + (float(F(s)[2]) - float(F(s)[1])) * 0.171875f));
-    EXPECT_TRUE(WithinOneUlp(F(odd)[255], float(F(s)[298]) + (float(F(s)[299]) - float(F(s)[298])) * 0.828125f));
+    auto [first, a1, b1] = lerp(1, 0.171875f);
+    EXPECT_TRUE(WithinOneUlp(F(odd)[1], first, a1, b1));
+    auto [last, a2, b2] = lerp(298, 0.828125f);
+    EXPECT_TRUE(WithinOneUlp(F(odd)[255], last, a2, b2));
     uint32_t still = run(0, 0.5f, vector);
     for (uint32_t k = 0; k < 256; ++k) EXPECT_EQ(float(F(still)[k]), float(F(s)[0]));
   }
