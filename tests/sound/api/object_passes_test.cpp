@@ -417,8 +417,8 @@ TEST_F(RunningTest, VisitsReachEveryModuleOrTheTypedNodesOnly) {
   std::string zeros68;
   for (int i = 0; i < 17; ++i) zeros68 += " 0";
   std::string zeros76 = zeros68 + " 0 0";
-  LockedObject* d = Load("definition visits\ncode:52 four" + zeros68 + "\n" + Line(kPlain, "plain") + "code:57 nine" + zeros76 +
-                         "\n");
+  LockedObject* d = Load("definition visits\ncode:52 four" + zeros68 + "\n" + Line(kPlain, "plain") + "code:57 nine" +
+                         zeros76 + "\n");
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->modules.count, 3u);
   CallVirtual(ctx, Guest(d), LockedObjectSlot::VisitTypedModules, 77u);

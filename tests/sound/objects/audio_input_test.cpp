@@ -59,8 +59,10 @@ TEST_F(AudioInputTest, VoiceObjectLayoutAndCounting) {
 
   auto* context = machine.New<BlockContext>();
   context->frame_stamp = 41u;
-  EXPECT_EQ(CallVirtual<uint32_t>(ctx, vos::HostToGuest(voice), VoiceObjectSlot::StampFrame, vos::HostToGuest(context)) & 0xFF,
-            1u);
+  EXPECT_EQ(
+      CallVirtual<uint32_t>(ctx, vos::HostToGuest(voice), VoiceObjectSlot::StampFrame, vos::HostToGuest(context)) &
+          0xFF,
+      1u);
   EXPECT_EQ(uint32_t(voice->base.frame_stamp), 41u);
 
   CallVirtual<uint32_t>(ctx, vos::HostToGuest(voice), VoiceObjectSlot::DeletingDestructor, 0u);
@@ -69,12 +71,14 @@ TEST_F(AudioInputTest, VoiceObjectLayoutAndCounting) {
 }
 
 TEST_F(AudioInputTest, EachMemberSetsUpAZeroedBufferAndAVoiceObjectOfItsChannels) {
-  LockedObject* d = Load("definition inputs\naudio_input1 one\naudio_input2 two\naudio_input5 five\naudio_input6 six\n");
+  LockedObject* d =
+      Load("definition inputs\naudio_input1 one\naudio_input2 two\naudio_input5 five\naudio_input6 six\n");
   ASSERT_NE(d, nullptr);
   const uint32_t channels[] = {1, 2, 5, 6};
   for (uint32_t i = 0; i < 4; ++i) {
     SoundModule* m = Module(d, i);
-    EXPECT_EQ(CallVirtual<uint32_t>(ctx, Guest(m), SoundModuleSlot::TypeFlags) & (TypeInput | TypeAudioPort | TypeListPreActive),
+    EXPECT_EQ(CallVirtual<uint32_t>(ctx, Guest(m), SoundModuleSlot::TypeFlags) &
+                  (TypeInput | TypeAudioPort | TypeListPreActive),
               TypeInput | TypeAudioPort | TypeListPreActive);
   }
   EXPECT_EQ(List(d->modules_flag30).size(), 4u);

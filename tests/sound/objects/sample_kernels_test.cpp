@@ -349,9 +349,14 @@ TEST_F(SampleKernelTest, ArenaBumpsAndGrowsGeometrically) {
   EXPECT_EQ(uint32_t(fresh->live_count), 1u);
   EXPECT_EQ(uint32_t(fresh->used), 32u);
 
-  // A block the heap cannot give leaves the arena as it was.
+  // A block the heap cannot give, or one too small for what is used, leaves the arena as it was.
   GrowableArena before = *fresh;
   EXPECT_EQ(ArenaAllocate(0x7FFFFF00u, fresh), 0u);
+  EXPECT_EQ(std::memcmp(&before, fresh, sizeof(before)), 0);
+  ArenaAllocate(200, fresh);
+  EXPECT_EQ(uint32_t(fresh->capacity), 256u);
+  before = *fresh;
+  EXPECT_EQ(ArenaGrow(fresh, 16), 0u);
   EXPECT_EQ(std::memcmp(&before, fresh, sizeof(before)), 0);
 }
 

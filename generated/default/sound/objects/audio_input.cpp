@@ -33,7 +33,8 @@ VoiceObject* Voice(SoundModule* self, uint32_t instance) {
 
 // Channel by channel in whole 128-byte lines.
 void ClearChannels(uint32_t buffer, uint32_t channels) {
-  for (uint32_t c = 0; c < channels; ++c) std::memset(vos::GuestToHost(buffer + kChannelBlockBytes * c), 0, kChannelBlockBytes);
+  for (uint32_t c = 0; c < channels; ++c)
+    std::memset(vos::GuestToHost(buffer + kChannelBlockBytes * c), 0, kChannelBlockBytes);
 }
 
 VOS_GUEST_TEXT(kAudioInputModule1Name, "AudioInputModule1");
@@ -89,7 +90,8 @@ void AudioInputModule<N>::SetUpInstance(vos::PPCContext& ctx, SoundModule* self,
     VoiceObject::Init(voice, self->name, N, 0);
   }
   uint32_t buffer = SoundAlloc(ctx, kChannelBlockBytes * N, kBufferAlignment, 0);
-  if (!buffer) SoundWarningF(ctx, "Sound audio input: no memory for an input buffer of %u bytes", kChannelBlockBytes * N);
+  if (!buffer)
+    SoundWarningF(ctx, "Sound audio input: no memory for an input buffer of %u bytes", kChannelBlockBytes * N);
   *BufferSlot(self, instance) = buffer;
   if (voice) voice->input_buffer = buffer;
   if (buffer) ClearChannels(buffer, N);

@@ -27,6 +27,7 @@ uint32_t ArenaGrow(GrowableArena* arena, uint32_t requested) {
   uint32_t b = arena->block_alignment;
   uint32_t capacity = (requested + b - 1) & ~(b - 1);
   if (capacity == arena->capacity) return 1;
+  if (capacity < arena->used) return 0;  // the used bytes would not fit the new block
   uint32_t block = vos::GuestNew(capacity + b);
   if (!block) return 0;
   uint32_t data = (block + b - 1) & ~(b - 1);

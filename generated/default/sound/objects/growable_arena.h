@@ -33,7 +33,7 @@ static_assert(sizeof(GrowableArena) == 28);
 // unchanged, when the block had to grow and the heap could not give the new one.
 uint32_t ArenaAllocate(uint32_t size, GrowableArena* arena);
 // Replaces the block by one of at least `requested` bytes (rounded to the block alignment), copying what is
-// used. 0 when the heap cannot give it (the arena is unchanged), else 1.
+// used. 0 when the heap cannot give it or the used bytes would not fit (the arena is unchanged), else 1.
 uint32_t ArenaGrow(GrowableArena* arena, uint32_t requested);
 void ArenaRelease(uint32_t pointer, GrowableArena* arena);
 
