@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/game_flow.h"
 #include "core/placeholders.h"
 #include "draw/font_fixture.h"
+#include "draw/line_batch.h"
 #include "draw/video_mode.h"
 #include "ui/menu_system.h"
 #include "ui/string_table.h"
@@ -36,8 +38,45 @@ uint32_t ItemDrawer();    // "Drawer <index> <label> <selected> <disabled>"
 uint32_t PromptFiller();  // one line "X" in palette entry 2
 uint32_t ScreenDraw();    // "Screen" with the layout_y it sees
 
+// A core quad of an emitted line: its extent and the colour of its first vertex. The test font's strokes are
+// diagonal, the panels' lines axis-aligned.
+struct Quad {
+  float min_x, max_x, min_y, max_y;
+  std::array<float, 4> colour;
+  float mid_x() const { return (min_x + max_x) / 2; }
+  float mid_y() const { return (min_y + max_y) / 2; }
+  bool diagonal() const { return max_x - min_x > 4.0f && max_y - min_y > 4.0f; }
+};
+
 class MenuTest : public FontTest {
  protected:
+  static std::vector<Quad> Quads(int batch = kOverlayCoreBatch) {
+    std::vector<Vertex> v = Written(batch);
+    std::vector<Quad> out;
+    for (size_t i = 0; i + 3 < v.size(); i += 4) {
+      Quad q{v[i][0], v[i][0], v[i][1], v[i][1], {v[i][4], v[i][5], v[i][6], v[i][7]}};
+      for (size_t k = i; k < i + 4; ++k) {
+        q.min_x = std::min(q.min_x, v[k][0]), q.max_x = std::max(q.max_x, v[k][0]);
+        q.min_y = std::min(q.min_y, v[k][1]), q.max_y = std::max(q.max_y, v[k][1]);
+      }
+      out.push_back(q);
+    }
+    return out;
+  }
+  static std::vector<Quad> Strokes() {
+    std::vector<Quad> out;
+    for (const Quad& q : Quads())
+      if (q.diagonal()) out.push_back(q);
+    return out;
+  }
+  static size_t QuadCount(int batch) { return Written(batch).size() / 4; }
+  static void EmptyBatches() {
+    for (int k : {kOverlayCoreBatch, kOverlayCapBatch, kPanelBatch}) Batch(k)->used = 0;
+  }
+  static void SetPalette(int entry, float r, float g, float b, float a = 1.0f) {
+    g_ui_style->colours[entry] = UiColour{r, g, b, a};
+  }
+
   void SetUp() override {
     vos::crt::ClearAtexit();
     vos::crt::RunStaticInitializers(ctx);
