@@ -74,12 +74,13 @@ TEST_F(BlastDrawTest, FourRingsOf128SegmentsCappedAtTheMaximum) {
     }
   }
   // The last segment closes each ring where the first began.
-  const auto first = CoreXY(0), last = CoreXY((127 * 4) * 4 + 2);
-  EXPECT_NEAR(first[0], last[0], 1e-2f);
+  const auto f0 = CoreXY(0), f1 = CoreXY(1), l0 = CoreXY((127 * 4) * 4 + 2), l1 = CoreXY((127 * 4) * 4 + 3);
+  EXPECT_NEAR((f0[0] + f1[0]) * 0.5f, (l0[0] + l1[0]) * 0.5f, 1e-3f);
+  EXPECT_NEAR((f0[1] + f1[1]) * 0.5f, (l0[1] + l1[1]) * 0.5f, 1e-3f);
 }
 
 TEST_F(BlastDrawTest, TheBombHasItsColourAndEveryOtherVariantTheEnemyColour) {
-  for (int32_t variant : {kBlastBomb, kBlastTether, kBlastVortex, 5}) {
+  for (int32_t variant : {int32_t(kBlastBomb), int32_t(kBlastTether), int32_t(kBlastVortex), 5}) {
     EmptyLineBatches();
     for (int k = 0; k < kLineBatchCount; ++k) LineBatch::BeginImmediate(LineBatchNumber(k));
     Blast::DrawCustom(NewBlast(variant, 50.0f, 20.0f));

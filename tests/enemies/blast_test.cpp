@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/main_loop.h"
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_kinds.h"
 #include "enemies_b/blast.h"
