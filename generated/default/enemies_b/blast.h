@@ -20,6 +20,10 @@ enum BlastVariant : int32_t {
 };
 
 constexpr uint32_t kBlastBytes = 120;
+// The player's bomb and the power-up's bomb reward make the same blast: it covers the arena from any point in
+// about two thirds of a second.
+constexpr float kBombBlastMaxRadius = 1500.0f;
+constexpr float kBombBlastGrowthRate = 2250.0f;
 // Drawing: four rings of 128 segments each, the outer rings this fraction of the radius apart.
 constexpr int32_t kBlastRings = 4;
 constexpr int32_t kBlastRingSegments = 128;
