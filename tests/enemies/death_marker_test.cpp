@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
+#include <utility>
 #include <vector>
 
+#include "effects/background_grid.h"
+#include "effects/spatial_buckets.h"
 #include "enemies_a/entity_kind25.h"
 #include "enemies_a/tunables.h"
 #include "entities/spatial_cells.h"
@@ -16,16 +20,23 @@ namespace {
 
 class DeathMarkerTest : public WorldTest {
  protected:
+  DeathMarkerTest() { SpatialBuckets::Create(g_grid_buckets.get()); }
   // One world update's marker part: KillAll, then the flush and the ticks.
   void Update() {
     EntityKind25::KillAll();
     Step();
   }
-  // What the grid's force-source pass turns into pushes: list 12 objects without 0x1, 0x10 and 0x100000.
+  // The pushes the grid's force-source pass files for deaths: distinct positions of death-strength sources (each
+  // source is copied into every bucket cell it touches).
   size_t Impulses() {
-    size_t n = 0;
-    for (WorldObject* o : OnList(kListDeathMarkers)) n += (o->flags & 0x100011u) == 0;
-    return n;
+    BackgroundGrid::CollectForceSources(g_grid_force_job.get());
+    const SpatialBuckets& buckets = *g_grid_buckets;
+    std::set<std::pair<float, float>> sources;
+    for (int32_t i = 0; i < buckets.entry_count; ++i) {
+      const BucketEntry& e = buckets.sorted_entries.get()[i];
+      if (float(e.value) == kGridDeathStrength) sources.insert({float(e.position[0]), float(e.position[1])});
+    }
+    return sources.size();
   }
   std::vector<WorldObject*> InMarkerCell(int32_t cell) {
     std::vector<WorldObject*> owners;
