@@ -8,6 +8,7 @@
 #include "draw/glow_lines.h"
 #include "draw/line_batch.h"
 #include "draw/video_mode.h"
+#include "effects/background_grid.h"
 #include "enemies_b/blast.h"
 #include "enemies_b/tunables.h"
 #include "entities/spatial_cells.h"
