@@ -16,7 +16,7 @@ VOS_GUEST_VTABLE(kEntityKind25VTable,
                  &GuestEntry<&Entity::DrawGlow>,                  // 1
                  &GuestEntry<&Entity::DrawDefault>,               // 2
                  &GuestEntry<&EmptyFunction>,                     // 3 Update
-                 &GuestEntry<&EmptyFunction>,                     // 4 AfterMove
+                 &GuestEntry<&EmptyFunction>,                     // 4 PostMove
                  &GuestEntry<&EmptyFunction>);                    // 5 OnArenaEdge
 
 void EntityKind25::Construct(EntityKind25* self, const be<float>* position) {

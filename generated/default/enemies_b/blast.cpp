@@ -83,6 +83,7 @@ void Sweep(vos::PPCContext& ctx, int32_t variant, EntityMessage* message, const 
     const int32_t kind = e->kind;
     if (kind == kKindZone || (variant == kBlastTether && kind == kKindEnemyType15)) return;
     if (!Reaches(centre_inside, e, cx, cy, radius)) return;
+    // Slot 7 (OnHit) is the enemy classes' OnStruck, slot 9 (OnKilled) their OnMessage.
     if (variant == kBlastVortex && kind == kKindEnemyType4) {
       CallOnHit(ctx, e, message_address);  // a strike, as a shot would; not counted
       return;
