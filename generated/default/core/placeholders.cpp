@@ -14,6 +14,8 @@
 #include "effects/background_grid.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
+#include "enemies_a/entity_kind25.h"
+#include "enemies_b/blast.h"
 #include "entities/entity_lists.h"
 #include "shaders/shader_programs.h"
 #include "sound/api/object_manager.h"
@@ -122,6 +124,8 @@ void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
 // Only the effects frame until the world update is written.
 void WorldUpdate(vos::PPCContext& ctx) {
   UiStyleTable::RefreshColours();
+  *g_blast_hit_count = 0;
+  EntityKind25::KillAll();
   StepEntityLists(ctx);
   AdvanceColourPhase();
   BackgroundGrid::BeginFrame();
@@ -158,13 +162,10 @@ void AwardKill(const EntityMessage* message, WorldObject* victim) {
   Record("AwardKill", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
-void EntityKind25::Construct(WorldObject* self, const be<float>* position) {
-  WorldObject::Construct(self, position, kKindDeathMarker);
-  EntityManager::Kill(self);
-}
 void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
   Record("DropCollectibles", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
+void SpawnRewardPowerUp() { Record("SpawnRewardPowerUp"); }
 void EnemyType15::DrawAll() {}
 void DrawPlayerLabels() {}
 VOS_GUEST_GLOBAL(be<int32_t>, g_ship_round_counter);
@@ -321,6 +322,7 @@ VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
 VOS_GUEST_FUNCTION(ProfilePrompt::Open);
 VOS_GUEST_FUNCTION(WorldUpdate);
+VOS_GUEST_FUNCTION(SpawnRewardPowerUp);
 VOS_GUEST_FUNCTION(WorldReset);
 VOS_GUEST_FUNCTION(AwardAchievement);
 VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
@@ -348,7 +350,6 @@ VOS_GUEST_FUNCTION(ForceGameEnd);
 VOS_GUEST_FUNCTION(DebugShieldEarliestPlayer);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(AwardKill);
-VOS_GUEST_FUNCTION(EntityKind25::Construct);
 VOS_GUEST_FUNCTION(DropCollectibles);
 VOS_GUEST_FUNCTION(EffectPool::Spawn);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);

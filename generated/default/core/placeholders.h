@@ -151,7 +151,8 @@ struct ProfilePrompt {
 };
 
 // ---- World update, world reset and kill scoring (3) ----
-// For now the entity lists' step (StepEntityLists: the flush and the ticks), then the effects frame.
+// For now the blast count's reset, the death markers' kill, the entity lists' step (StepEntityLists: the flush and
+// the ticks), then the effects frame.
 void WorldUpdate(vos::PPCContext& ctx);
 // Recorded; empties the world (EntityManager::ClearAll), sets the arena extents and lays the grid on them.
 void WorldReset(vos::PPCContext& ctx);
@@ -241,13 +242,10 @@ void DrawPlayerLabels();
 void DrawEdgeRunCells();
 // Only player ships and bullets move while it is set (enemy classes, 9).
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
-// The death marker (kind 25, list 12): here a plain world object that is killed at once, so the next flush frees
-// its memory.
-struct EntityKind25 {
-  static void Construct(WorldObject* self, const be<float>* position);
-};
 // Recorded with both addresses.
 void DropCollectibles(const EntityMessage* message, WorldObject* victim);
+// The power-up command (enemy classes, 9): a reward power-up away from the players. Recorded.
+void SpawnRewardPowerUp();
 
 // ---- Front-end screens (13) ----
 // Every opening below is recorded.
