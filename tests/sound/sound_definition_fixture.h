@@ -23,8 +23,8 @@ constexpr uint32_t kTestSlotCode = 97;
 constexpr uint32_t kTestDspCode = 100;
 constexpr uint32_t kTestRenderBlock = 0x4000;
 // Codes given to classes of constant type flags (a class's flags never change): kRoleFlags[i] for kRoleCodes[i].
-// None of them is a controller code: the build constructs those as controllers whatever is registered.
-constexpr uint32_t kRoleCodes[] = {0, 1, 2, 3, 4, 22, 176, 175};
+// None of them has a class of its own (controller codes are built as controllers whatever is registered).
+constexpr uint32_t kRoleCodes[] = {21, 22, 173, 174, 179, 186, 188, 175};
 constexpr uint32_t kRoleFlags[] = {
     TypeListEarlyPeriodic | TypeListPeriodic, TypeListPeriodic, TypeListActive, TypeListPreActive,
     TypeOutput | TypeEventPort, TypeInput | TypeValuePort, TypeOutput | TypeValuePort,

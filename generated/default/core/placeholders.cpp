@@ -16,6 +16,8 @@
 #include "effects/background_grid.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
+#include "enemies_a/entity_kind25.h"
+#include "enemies_b/blast.h"
 #include "entities/entity_lists.h"
 #include "shaders/shader_programs.h"
 #include "sound/api/object_manager.h"
@@ -30,19 +32,9 @@
 
 namespace ozu {
 
-VOS_GUEST_GLOBAL(UiStyle, g_ui_style);
-namespace {
-void InitUiStyle() {
-  for (ColourRecord& c : g_ui_style->colours) c.red = c.green = c.blue = c.alpha = 1.0f;
-}
-}  // namespace
-VOS_GUEST_FUNCTION(InitUiStyle);
-VOS_STATIC_INITIALIZER("12.ui.style", InitUiStyle);
-
 namespace {
 std::mutex g_calls_lock;
 std::deque<PlaceholderCall> g_calls;
-MenuInput g_last_menu_input{};
 
 void Record(const char* name, int64_t a = 0, int64_t b = 0, int64_t c = 0) {
   std::lock_guard guard(g_calls_lock);
@@ -61,12 +53,6 @@ void ClearPlaceholderCalls() {
   g_calls.clear();
 }
 
-
-void MenuSystem::Update(MenuInput* input) {
-  g_last_menu_input = *input;
-  Record("MenuSystem::Update");
-}
-MenuInput LastMenuInput() { return g_last_menu_input; }
 
 namespace {
 EffectSpawn g_last_effect_spawn{};
@@ -107,6 +93,7 @@ OnlinePlayerRecord* OnlineServices::GetPlayerRecord(int32_t user) {
   return &(*g_online_player_records)[uint32_t(user) < 4 ? user : 0];
 }
 void TaskWorker::PumpCompletions() {}
+void LeaderboardCache::RetryPendingRequest() {}
 void LeaderboardScreen::ProcessRefresh() {}
 void LeaderboardScreen::Open(uint32_t a, uint32_t b) { Record("LeaderboardScreen::Open", a, b); }
 PlayerSlot* PlayerSlots::Get(int32_t user) { return &(*g_player_slots)[user < 0 ? 0 : user > 3 ? 3 : user]; }
@@ -138,6 +125,9 @@ void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
 
 // Only the effects frame until the world update is written.
 void WorldUpdate(vos::PPCContext& ctx) {
+  UiStyleTable::RefreshColours();
+  *g_blast_hit_count = 0;
+  EntityKind25::KillAll();
   StepEntityLists(ctx);
   AdvanceColourPhase();
   BackgroundGrid::BeginFrame();
@@ -174,13 +164,10 @@ void AwardKill(const EntityMessage* message, WorldObject* victim) {
   Record("AwardKill", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
-void EntityKind25::Construct(WorldObject* self, const be<float>* position) {
-  WorldObject::Construct(self, position, kKindDeathMarker);
-  EntityManager::Kill(self);
-}
 void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
   Record("DropCollectibles", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
+void SpawnRewardPowerUp() { Record("SpawnRewardPowerUp"); }
 void EnemyType15::DrawAll() {}
 void DrawPlayerLabels() {}
 VOS_GUEST_GLOBAL(be<int32_t>, g_ship_round_counter);
@@ -197,15 +184,14 @@ void HudScreen::Draw() {}
 void PauseMenu::Open(uint32_t argument) { Record("PauseMenu::Open", argument); }
 void StartMenu::Open(uint32_t argument) { Record("StartMenu::Open", argument); }
 void ReturnToModeSelect(MenuInput* input, MenuItemRef* item) {
-  Record("ReturnToModeSelect", int32_t(input->pad), int32_t(item->index), int32_t(item->id));
+  Record("ReturnToModeSelect", int32_t(input->pad), int32_t(item->index), int32_t(item->label_id));
 }
 void ReturnToStartNotice() { Record("ReturnToStartNotice"); }
 VOS_GUEST_GLOBAL(LobbyState, g_lobby_state);
 void DrawUiLayer(vos::PPCContext& ctx) {
-  uint32_t splash = g_image_textures->splashImage;
-  if (!splash) return;
   static const ColourRecord kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-  ScreenItemQueue::Add(0.0f, 0.0f, 640.0f, 360.0f, &kWhite, splash);
+  if (uint32_t splash = g_image_textures->splashImage) ScreenItemQueue::Add(0.0f, 0.0f, 640.0f, 360.0f, &kWhite, splash);
+  MenuSystem::Draw(ctx);
 }
 VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
 namespace {
@@ -216,15 +202,6 @@ VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 
 void StartSound() {}
 void TickSound() {}
-
-void SoundObjectManager::TickObjects(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t tick) {}
-void SoundObjectManager::UpdateActiveObjects(vos::PPCContext& ctx, SoundObjectManager* self) {}
-void SoundObjectManager::ReleaseStoppedObjects(vos::PPCContext& ctx, SoundObjectManager* self) {}
-void SoundObjectManager::ProcessReleaseQueue(vos::PPCContext& ctx, SoundObjectManager* self) {}
-uint32_t SoundObjectManager::QueueRelease(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t definition) {
-  if (definition) CallVirtual(ctx, definition, LockedObjectSlot::ReleaseData);
-  return 0;
-}
 
 namespace {
 uint32_t PlaceholderModuleParse(vos::PPCContext& ctx, SoundModule* self, uint32_t payload) {
@@ -251,7 +228,7 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&SoundModule::DeletingDestructor>,
                  &GuestEntry<&PlaceholderModuleParse>,
                  &GuestEntry<&PlaceholderModuleZero>,
-                 &GuestEntry<&SoundModule::Unsupported>,       // 3
+                 &GuestEntry<&SoundModule::NoInstanceWork>,    // 3
                  &GuestEntry<&SoundModule::Unsupported>,       // 4
                  &GuestEntry<&SoundModule::Unsupported>,       // 5
                  &GuestEntry<&SoundModule::Unsupported>,       // 6
@@ -259,8 +236,8 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&SoundModule::Unsupported>,       // 8
                  &GuestEntry<&SoundModule::Unsupported>,       // 9
                  &GuestEntry<&SoundModule::Unsupported>,       // 10
-                 &GuestEntry<&SoundModule::Unsupported>,       // 11
-                 &GuestEntry<&SoundModule::Unsupported>,       // 12
+                 &GuestEntry<&SoundModule::NoInstanceWork>,    // 11
+                 &GuestEntry<&SoundModule::NoInstanceWork>,    // 12
                  &GuestEntry<&SoundModule::ZeroValue>,         // 13
                  &GuestEntry<&SoundModule::UnsupportedZero>,   // 14
                  &GuestEntry<&PlaceholderModuleName>,          // 15
@@ -274,18 +251,7 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&SoundModule::UnsupportedZero>,   // 23
                  &GuestEntry<&PlaceholderModulePlace>);        // 24
 
-void ExecuteSetFloatCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
-void ExecuteSetVectorCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
-void ExecuteModuleCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
 void GetCounterSnapshot(vos::PPCContext& ctx, uint32_t report, uint32_t unused) {}
-uint32_t SoundApi::PostParameterCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance, float value) {
-  return 0;
-}
-float SoundApi::ReadObjectValue(vos::PPCContext& ctx, uint32_t handle, uint32_t instance) { return 0.0f; }
-uint32_t SoundApi::PostTriggerCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance) { return 0; }
-uint32_t SoundApi::ReadCounter(vos::PPCContext& ctx, uint32_t object, uint32_t descriptor, uint32_t clear) {
-  return 0;
-}
 
 void VoiceManager::Construct(vos::PPCContext& ctx, VoiceManager* self) {
   SoundThread::ConstructWithStack(&self->stream_thread, 16);
@@ -384,6 +350,7 @@ VOS_GUEST_FUNCTION(OnlineServices::Init);
 VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
 VOS_GUEST_FUNCTION(OnlineServices::PumpNotifications);
 VOS_GUEST_FUNCTION(TaskWorker::PumpCompletions);
+VOS_GUEST_FUNCTION(LeaderboardCache::RetryPendingRequest);
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
 VOS_GUEST_FUNCTION(OnlineServices::IsGameUserOnline);
 VOS_GUEST_FUNCTION(OnlineServices::IsSystemUiOpen);
@@ -402,8 +369,8 @@ VOS_GUEST_FUNCTION(AchievementTask::Post);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
 VOS_GUEST_FUNCTION(ProfilePrompt::Open);
-VOS_GUEST_FUNCTION(MenuSystem::Update);
 VOS_GUEST_FUNCTION(WorldUpdate);
+VOS_GUEST_FUNCTION(SpawnRewardPowerUp);
 VOS_GUEST_FUNCTION(WorldReset);
 VOS_GUEST_FUNCTION(AwardAchievement);
 VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
@@ -431,7 +398,6 @@ VOS_GUEST_FUNCTION(ForceGameEnd);
 VOS_GUEST_FUNCTION(DebugShieldEarliestPlayer);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(AwardKill);
-VOS_GUEST_FUNCTION(EntityKind25::Construct);
 VOS_GUEST_FUNCTION(DropCollectibles);
 VOS_GUEST_FUNCTION(EffectPool::Spawn);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
@@ -440,14 +406,7 @@ VOS_GUEST_FUNCTION(DrawEdgeRunCells);
 VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
-VOS_GUEST_FUNCTION(ExecuteSetFloatCommand);
-VOS_GUEST_FUNCTION(ExecuteSetVectorCommand);
-VOS_GUEST_FUNCTION(ExecuteModuleCommand);
 VOS_GUEST_FUNCTION(GetCounterSnapshot);
-VOS_GUEST_FUNCTION(SoundApi::PostParameterCommand);
-VOS_GUEST_FUNCTION(SoundApi::ReadObjectValue);
-VOS_GUEST_FUNCTION(SoundApi::PostTriggerCommand);
-VOS_GUEST_FUNCTION(SoundApi::ReadCounter);
 VOS_GUEST_FUNCTION(VoiceManager::Construct);
 VOS_GUEST_FUNCTION(VoiceManager::DestroyThread);
 VOS_GUEST_FUNCTION(VoiceManager::Update);

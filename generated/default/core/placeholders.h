@@ -17,6 +17,8 @@
 #include "foundation/request_poll.h"
 #include "foundation/registered_variable.h"
 #include "sound/api/object_manager.h"
+#include "ui/menu_system.h"
+#include "ui/ui_palette.h"
 #include "sound/core/sound_thread.h"
 #include "vos/base/byte_order.h"
 #include "vos/kernel/critical_section.h"
@@ -39,23 +41,6 @@ struct PlaceholderCall {
 constexpr size_t kPlaceholderCallLimit = 256;
 std::vector<PlaceholderCall> PlaceholderCalls();
 void ClearPlaceholderCalls();
-
-// ---- Menus (12) ----
-// Records the call and keeps a copy of the input it was given (LastMenuInput).
-struct MenuSystem {
-  static void Update(MenuInput* input);
-};
-MenuInput LastMenuInput();
-
-// ---- UI toolkit (12): the UI style's palette, white until the colour pass exists ----
-constexpr int kUiColourCount = 26;
-constexpr int kUiAccentColour = 4;  // the glyph colour, also the accent of wrapped text
-struct UiStyle {
-  /* 0x000 */ ColourRecord colours[kUiColourCount];
-};
-static_assert(sizeof(UiStyle) == 416);
-extern vos::GuestGlobal<UiStyle> g_ui_style;
-
 
 // ---- World effects (11) ----
 struct Starfield {
@@ -100,6 +85,10 @@ struct OnlineServices {
 struct TaskWorker {
   static void PumpCompletions();
 };
+// The leaderboard cache's deferred request (the real one takes the cache); the colour refresh calls it.
+struct LeaderboardCache {
+  static void RetryPendingRequest();
+};
 struct LeaderboardScreen {
   static void ProcessRefresh();
   static void Open(uint32_t a, uint32_t b);  // recorded
@@ -114,13 +103,15 @@ struct OnlinePlayerRecord {
 static_assert(offsetof(OnlinePlayerRecord, name) == 12);
 static_assert(offsetof(OnlinePlayerRecord, achievements) == 44);
 static_assert(sizeof(OnlinePlayerRecord) == 104);
-// A user's saved progress: unlocked modes, progress per board and score badges.
+// A user's saved progress: the option bits, unlocked modes, progress per board and score badges.
 struct PlayerSlot {
-  /* 0x00 */ uint8_t head[16];
+  /* 0x00 */ be<uint32_t> option_bits;  // the player panel's rows (bits 0, 1) and label frame (bit 2)
+  /* 0x04 */ uint8_t head[12];
   /* 0x10 */ be<uint32_t> unlock_mask;
   /* 0x14 */ be<int32_t> progress[6];
   /* 0x2C */ be<uint32_t> badges;
 };
+static_assert(offsetof(PlayerSlot, option_bits) == 0);
 static_assert(offsetof(PlayerSlot, unlock_mask) == 16);
 static_assert(offsetof(PlayerSlot, progress) == 20);
 static_assert(offsetof(PlayerSlot, badges) == 44);
@@ -160,7 +151,8 @@ struct ProfilePrompt {
 };
 
 // ---- World update, world reset and kill scoring (3) ----
-// For now the entity lists' step (StepEntityLists: the flush and the ticks), then the effects frame.
+// For now the blast count's reset, the death markers' kill, the entity lists' step (StepEntityLists: the flush and
+// the ticks), then the effects frame.
 void WorldUpdate(vos::PPCContext& ctx);
 // Recorded; empties the world (EntityManager::ClearAll), sets the arena extents and lays the grid on them.
 void WorldReset(vos::PPCContext& ctx);
@@ -250,13 +242,10 @@ void DrawPlayerLabels();
 void DrawEdgeRunCells();
 // Only player ships and bullets move while it is set (enemy classes, 9).
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
-// The death marker (kind 25, list 12): here a plain world object that is killed at once, so the next flush frees
-// its memory.
-struct EntityKind25 {
-  static void Construct(WorldObject* self, const be<float>* position);
-};
 // Recorded with both addresses.
 void DropCollectibles(const EntityMessage* message, WorldObject* victim);
+// The power-up command (enemy classes, 9): a reward power-up away from the players. Recorded.
+void SpawnRewardPowerUp();
 
 // ---- Front-end screens (13) ----
 // Every opening below is recorded.
@@ -272,13 +261,9 @@ struct PauseMenu {
 };
 struct StartMenu {
   static void Open(uint32_t argument);
+  // Built (ui/menu_drawing.cpp): the start screen's two logo lines with their glow copies, centred on x.
+  static void DrawLogoText(float x, float y);
 };
-// The item record a menu hands to an item handler.
-struct MenuItemRef {
-  /* 0x0 */ be<int32_t> index;
-  /* 0x4 */ be<int32_t> id;
-};
-static_assert(sizeof(MenuItemRef) == 8);
 void ReturnToModeSelect(MenuInput* input, MenuItemRef* item);
 void ReturnToStartNotice();
 // One lobby user's record.
@@ -306,8 +291,8 @@ struct LobbyState {
 static_assert(offsetof(LobbyState, mode_choice) == 160);
 static_assert(sizeof(LobbyState) == 164);
 extern vos::GuestGlobal<LobbyState> g_lobby_state;
-// The menus and the scripted mode's overlay into batches 3 to 7. Until the screens exist it only queues the
-// splash picture (once graphics start-up has loaded it) over the whole overlay through the screen-item queue.
+// The menus and the scripted mode's overlay into batches 3 to 7. Until the screens exist it queues the splash
+// picture (once graphics start-up has loaded it) over the whole overlay, then draws the current menu screen.
 void DrawUiLayer(vos::PPCContext& ctx);
 // Both bloom terms of the composite are scaled by it; the opening screen sets 1.0.
 extern vos::GuestGlobal<be<float>> g_bloom_level;
@@ -319,28 +304,13 @@ void TickSound();
 void PlaySoundCue(uint32_t cue);
 void PlayModeMusic(uint32_t argument);
 
-// ---- Sound object manager (16): the update passes, the release of stopped instances and of queued definitions.
-// Declared with the manager (sound/api/object_manager.h); defined here: TickObjects, UpdateActiveObjects and
-// ReleaseStoppedObjects do nothing, ProcessReleaseQueue drains nothing, QueueRelease only begins the release
-// (slot 30) and returns 0.
-
 // ---- Module classes of the definition families not built yet (17 to 23): one class for every record code
 // without its own class. It parses a record by the code's measured length, answers slot size 0, type flags 0 and
 // places no state.
 extern vos::GuestVTable kPlaceholderModuleVTable;
 
-// ---- Value commands (16)
-void ExecuteSetFloatCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
-void ExecuteSetVectorCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
-void ExecuteModuleCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
-// Fills nothing of the report's fifteen statistics words.
+// ---- Engine counter snapshot (16): fills nothing of the report's fifteen statistics words.
 void GetCounterSnapshot(vos::PPCContext& ctx, uint32_t report, uint32_t unused);
-struct SoundApi {
-  static uint32_t PostParameterCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance, float value);
-  static float ReadObjectValue(vos::PPCContext& ctx, uint32_t handle, uint32_t instance);  // 0.0
-  static uint32_t PostTriggerCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance);
-  static uint32_t ReadCounter(vos::PPCContext& ctx, uint32_t object, uint32_t descriptor, uint32_t clear);  // 0
-};
 
 // ---- Voice manager and XMA voices (16) ----
 struct VoiceManager {
