@@ -47,7 +47,7 @@ void TestEntityOnArenaEdge(TestEntity* self, const be<float>*) { self->edges += 
 
 uint32_t TestShipDeletingDestructor(TestShip* self, uint32_t options) {
   g_events.push_back("destroy " + Hex(self));
-  ListNode::Unlink(&self->node_ships);
+  ListNode::Unlink(&self->ship.node_ships);
   Entity::Destruct(&self->ship.base);
   if (options & 1) vos::GuestDelete(vos::HostToGuest(self));
   return vos::HostToGuest(self);
@@ -127,8 +127,8 @@ TestShip* NewTestShip(float x, float y, float radius, int32_t player_number) {
   o.flags |= kFlagPlayerShip | kFlagOwnerReferences;
   o.radius = radius;
   self->ship.player_number = player_number;
-  self->node_ships.owner = &o;
-  ListNode::LinkAtTail(&self->node_ships, EntityListHead(kListPlayerShips));
+  self->ship.node_ships.owner = &o;
+  ListNode::LinkAtTail(&self->ship.node_ships, EntityListHead(kListPlayerShips));
   return self;
 }
 

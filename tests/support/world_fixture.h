@@ -12,6 +12,7 @@
 #include "core/placeholders.h"
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
+#include "entities/player_ship.h"
 #include "support/guest_fixture.h"
 
 namespace ozu::test {
@@ -33,12 +34,12 @@ struct TestEntity {
 };
 static_assert(sizeof(TestEntity) == 0x9C);
 
-// A player ship stand-in (kind 1, flags 0x2 and 0x4000, on list 2) whose OnContact notes the touching entity.
+// A player ship stand-in with the ship's record (kind 1, flags 0x2 and 0x4000, on list 2) but none of its
+// behaviour: its OnContact only notes the touching entity.
 struct TestShip {
   /* 0x00 */ PlayerShip ship;
-  /* 0xAC */ ListNode node_ships;
 };
-static_assert(sizeof(TestShip) == 0xB8);
+static_assert(sizeof(TestShip) == sizeof(PlayerShip));
 
 // A bullet stand-in: a world object of kind 5 in g_bullet_cells.
 struct TestBullet {

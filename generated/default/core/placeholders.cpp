@@ -13,6 +13,7 @@
 #include "effects/arena_bounds.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
+#include "entities/bullet.h"
 #include "entities/entity_lists.h"
 #include "shaders/shader_programs.h"
 #include "sound/api/object_manager.h"
@@ -116,6 +117,12 @@ OnlinePlayerRecord* OnlineServices::GetPlayerRecord(int32_t user) {
 void TaskWorker::PumpCompletions() {}
 void LeaderboardScreen::ProcessRefresh() {}
 void LeaderboardScreen::Open(uint32_t a, uint32_t b) { Record("LeaderboardScreen::Open", a, b); }
+// The slot reset's control options (the right stick aims), until the profiles load them.
+void ResetPlayerSlotOptions() {
+  for (PlayerSlot& slot : *g_player_slots) slot.control_options = 2u;
+}
+VOS_GUEST_FUNCTION(ResetPlayerSlotOptions);
+VOS_STATIC_INITIALIZER("14.online.slots", ResetPlayerSlotOptions);
 PlayerSlot* PlayerSlots::Get(int32_t user) { return &(*g_player_slots)[user < 0 ? 0 : user > 3 ? 3 : user]; }
 uint8_t PlayerSlots::IsModeUnlocked(int32_t mode) {
   static constexpr int32_t kModeBits[6] = {-1, 0, 5, 3, 2, 4};
@@ -146,6 +153,7 @@ void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
 // Only the effects frame until the world update is written.
 void WorldUpdate(vos::PPCContext& ctx) {
   StepEntityLists(ctx);
+  UpdateBullets(ctx);
   AdvanceColourPhase();
   BackgroundGrid::BeginFrame();
   StartWorkerFrame();
@@ -170,14 +178,17 @@ void InitRenderSettings() { g_render_settings->applied_present_interval = 1; }
 VOS_GUEST_FUNCTION(InitRenderSettings);
 VOS_STATIC_INITIALIZER("06.render.settings", InitRenderSettings);
 
-void Entity::Draw(WorldObject*) {}
-void Entity::DrawDefault(Entity*) {}
-WorldObject* FindNearestPlayer(WorldObject*) { return nullptr; }
-void GiveExtraLife() {}
-void GiveExtraBomb() {}
-void ForceGameEnd() {}
-void DebugShieldEarliestPlayer() {}
-PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
+uint8_t IsInsideAnyZone(const be<float>*, float) { return 0; }
+void ConvertSegmentsToKind7(WorldObject* killer) { Record("ConvertSegmentsToKind7", vos::HostToGuest(killer)); }
+void Blast::Construct(vos::PPCContext&, uint32_t memory, const be<float>* position, WorldObject* owner, int32_t,
+                      float, float) {
+  Record("Blast::Blast", vos::HostToGuest(owner));
+  auto* blast = vos::GuestToHost<WorldObject>(memory);
+  WorldObject::Construct(blast, position, 15);
+  EntityManager::Kill(blast);
+}
+void SpawnDirector::EaseOff() { Record("SpawnDirector::EaseOff"); }
+void SpawnDirector::OnPlayerLost() { Record("SpawnDirector::OnPlayerLost"); }
 void AwardKill(const EntityMessage* message, WorldObject* victim) {
   Record("AwardKill", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
@@ -190,14 +201,11 @@ void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
   Record("DropCollectibles", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
 void EnemyType15::DrawAll() {}
-void DrawPlayerLabels() {}
-VOS_GUEST_GLOBAL(be<int32_t>, g_ship_round_counter);
 VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
 uint8_t ScriptedMode::IsPhase5Or6() {
   int32_t phase = *g_scripted_phase;
   return phase == 5 || phase == 6 ? 1 : 0;
 }
-void DrawEdgeRunCells() {}
 
 void SplashScreen::Open() { Record("SplashScreen::Open"); }
 void HudScreen::Open() { Record("HudScreen::Open"); }
@@ -392,21 +400,16 @@ VOS_GUEST_FUNCTION(BackgroundGrid::EndFrame);
 VOS_GUEST_FUNCTION(BackgroundGrid::WorkerUpdate);
 VOS_GUEST_FUNCTION(PopupTexts::AdvanceRing);
 VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
-VOS_GUEST_FUNCTION(Entity::Draw);
-VOS_GUEST_FUNCTION(Entity::DrawDefault);
-VOS_GUEST_FUNCTION(FindNearestPlayer);
-VOS_GUEST_FUNCTION(GiveExtraLife);
-VOS_GUEST_FUNCTION(GiveExtraBomb);
-VOS_GUEST_FUNCTION(ForceGameEnd);
-VOS_GUEST_FUNCTION(DebugShieldEarliestPlayer);
-VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(AwardKill);
+VOS_GUEST_FUNCTION(IsInsideAnyZone);
+VOS_GUEST_FUNCTION(ConvertSegmentsToKind7);
+VOS_GUEST_FUNCTION(Blast::Construct);
+VOS_GUEST_FUNCTION(SpawnDirector::EaseOff);
+VOS_GUEST_FUNCTION(SpawnDirector::OnPlayerLost);
 VOS_GUEST_FUNCTION(EntityKind25::Construct);
 VOS_GUEST_FUNCTION(DropCollectibles);
 VOS_GUEST_FUNCTION(EffectPool::Spawn);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
-VOS_GUEST_FUNCTION(DrawPlayerLabels);
-VOS_GUEST_FUNCTION(DrawEdgeRunCells);
 VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);

@@ -130,7 +130,8 @@ static_assert(offsetof(OnlinePlayerRecord, achievements) == 44);
 static_assert(sizeof(OnlinePlayerRecord) == 104);
 // A user's saved progress: unlocked modes, progress per board and score badges.
 struct PlayerSlot {
-  /* 0x00 */ uint8_t head[16];
+  /* 0x00 */ be<uint32_t> control_options;  // 1 right stick moves, 2 right stick aims, 4 shoulders bomb; reset 2
+  /* 0x04 */ uint8_t head[12];
   /* 0x10 */ be<uint32_t> unlock_mask;
   /* 0x14 */ be<int32_t> progress[6];
   /* 0x2C */ be<uint32_t> badges;
@@ -197,33 +198,22 @@ struct RenderSettings {
 static_assert(sizeof(RenderSettings) == 4);
 extern vos::GuestGlobal<RenderSettings> g_render_settings;
 
-// ---- Entity drawing (7): Entity::Draw and Entity::DrawDefault (declared in entities/entity.h) draw nothing ----
-// ---- Player ship (7): the fields the entity base reads, until the class exists ----
-struct PlayerShip {
-  /* 0x00 */ Entity base;
-  /* 0x80 */ uint8_t fields_before_player_number[0x20];
-  /* 0xA0 */ be<int32_t> player_number;  // 1 to 4 for a numbered player, else 0
-  /* 0xA4 */ be<int32_t> slot;           // its PlayerStats record
-  /* 0xA8 */ be<int32_t> user;           // its PlayerRecord
+// ---- Enemy classes (9, 10) and the spawner (8) as the player code calls them ----
+// 1 when the circle overlaps a zone of list 14: no zones yet, so 0.
+uint8_t IsInsideAnyZone(const be<float>* point, float radius);
+// Recorded with the killer.
+void ConvertSegmentsToKind7(WorldObject* killer);
+// The bomb's area effect (kind 15, list 6). Recorded; here a plain world object of kind 15 that is killed at once,
+// so the next flush frees its memory.
+constexpr uint32_t kBlastBytes = 120;
+struct Blast {
+  static void Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* position, WorldObject* owner,
+                        int32_t variant, float a, float b);
 };
-static_assert(offsetof(PlayerShip, player_number) == 0xA0);
-static_assert(offsetof(PlayerShip, user) == 0xA8);
-// The nearest live ship to the object; 0 (none) until the player queries exist.
-WorldObject* FindNearestPlayer(WorldObject* from);
-// The debug commands of the entity tunables.
-void GiveExtraLife();
-void GiveExtraBomb();
-void ForceGameEnd();
-void DebugShieldEarliestPlayer();
-// A user's PlayerRecord arena fields (game object, 3); null until the ships' records are read there.
-struct PlayerArenaSettings {
-  /* 0x0 */ uint8_t mode;  // non-zero: the second arena test with the two parameters
-  /* 0x1 */ uint8_t pad[3];
-  /* 0x4 */ be<float> a;
-  /* 0x8 */ be<float> b;
+struct SpawnDirector {
+  static void EaseOff();       // recorded
+  static void OnPlayerLost();  // recorded
 };
-static_assert(sizeof(PlayerArenaSettings) == 12);
-PlayerArenaSettings* PlayerRecordArenaSettings(int32_t user);
 // Scores the victim for the message's player (recorded with both addresses).
 void AwardKill(const EntityMessage* message, WorldObject* victim);
 // The enemies of entity list 10 as the particle forces read them: an activated one pulls particles while neither
@@ -244,8 +234,6 @@ struct EnemyType4 {
 };
 static_assert(offsetof(EnemyType4, activated) == 0x84);
 static_assert(offsetof(EnemyType4, state_flag_a) == 0x91);
-// The player-ship statics' round counter (compared with 25 by the mode-4 award).
-extern vos::GuestGlobal<be<int32_t>> g_ship_round_counter;
 
 // ---- Spawner and scripted mode (8) ----
 // The scripted mode's phase word; IsPhase5Or6 reads it.
@@ -253,11 +241,28 @@ extern vos::GuestGlobal<be<int32_t>> g_scripted_phase;
 struct ScriptedMode {
   static uint8_t IsPhase5Or6();
 };
+// The linked pair's members (list 13): the fields the bullets' beam reflection reads and writes.
 struct EnemyType15 {
+  /* 0x00 */ Entity base;
+  /* 0x80 */ ListNode pair_node;
+  /* 0x8C */ uint8_t is_leader;  // spans the beam to its partner
+  /* 0x8D */ uint8_t pad_8d[3];
+  /* 0x90 */ gptr<EnemyType15> partner;
+  /* 0x94 */ be<float> hit_flash;
+  /* 0x98 */ be<float> beam_flash;  // 1.0 when a bullet rebounds off the beam
+  /* 0x9C */ be<float> drift_x;
+  /* 0xA0 */ be<float> drift_y;
+  /* 0xA4 */ be<float> prev_x;
+  /* 0xA8 */ be<float> prev_y;
+  /* 0xAC */ be<float> spin_sign;
+
   static void DrawAll();
 };
-void DrawPlayerLabels();
-void DrawEdgeRunCells();
+static_assert(offsetof(EnemyType15, is_leader) == 140);
+static_assert(offsetof(EnemyType15, partner) == 144);
+static_assert(offsetof(EnemyType15, beam_flash) == 152);
+static_assert(offsetof(EnemyType15, prev_x) == 164);
+static_assert(sizeof(EnemyType15) == 176);
 // Only player ships and bullets move while it is set (enemy classes, 9).
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 // The death marker (kind 25, list 12): here a plain world object that is killed at once, so the next flush frees
