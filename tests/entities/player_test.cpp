@@ -34,14 +34,9 @@ class PlayerTest : public WorldTest {
     for (int i = 0; i < 16; ++i) g_camera_frame->m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
     vos::chrono::Clock::SetSourceForTesting([this] { return now_ms * 1'000'000ull; });
     ClearPlaceholderCalls();
-    // A one-block particle system that only collects what the exhaust adds.
-    auto* system = machine.New<ParticleSystem>();
-    system->block_count = 1;
-    system->blocks = machine.heap().AllocZeroed(sizeof(ParticleBlock));
-    system->order = machine.heap().AllocZeroed(16);
-    *g_particle_system = vos::HostToGuest(system);
+    CollectParticles();
   }
-  int32_t Particles() const { return vos::GuestToHost<ParticleSystem>(*g_particle_system)->blocks->count; }
+  int32_t Particles() const { return CollectedParticles(); }
   ~PlayerTest() override { vos::chrono::Clock::SetSourceForTesting(nullptr); }
 
   PlayerShip* NewShip(float x = 0.0f, float y = 0.0f, int32_t slot = 0, int32_t user = 0, int32_t number = 0,

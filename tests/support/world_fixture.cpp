@@ -6,6 +6,7 @@
 
 #include "core/main_loop.h"
 #include "draw/video_mode.h"
+#include "effects/particle_system.h"
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"
 #include "vos/crt/startup.h"
@@ -168,6 +169,18 @@ WorldTest::WorldTest() {
 WorldTest::~WorldTest() {
   g_events.clear();
   ClearPlaceholderCalls();
+}
+
+void WorldTest::CollectParticles() {
+  auto* system = machine.New<ParticleSystem>();
+  system->block_count = 1;
+  system->blocks = machine.heap().AllocZeroed(sizeof(ParticleBlock));
+  system->order = machine.heap().AllocZeroed(16);
+  *g_particle_system = vos::HostToGuest(system);
+}
+
+int32_t WorldTest::CollectedParticles() const {
+  return vos::GuestToHost<ParticleSystem>(*g_particle_system)->blocks->count;
 }
 
 EntityClassRecord* WorldTest::AddClassRecord(const char* name, bool with_model) {

@@ -76,6 +76,9 @@ class WorldTest : public GuestTest {
   // The owners in one cell of g_spatial_cells, in order.
   std::vector<WorldObject*> InCell(int32_t cell) const;
   uint32_t LiveBlocks() { return machine.heap().live_blocks(); }
+  // A one-block particle system without workers that only collects what the code under test emits.
+  void CollectParticles();
+  int32_t CollectedParticles() const;
   // Sends `object` an EntityMessage through slot 9 (or the slot given).
   void Message(WorldObject* object, WorldObject* source, int32_t code, EntitySlot slot = EntitySlot::kOnKilled) {
     SendEntityMessage(ctx, slot, object, source, source, code);
