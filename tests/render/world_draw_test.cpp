@@ -18,9 +18,11 @@ std::vector<uint32_t>& GlowsDrawn() {
   return drawn;
 }
 void WorldDrawTestNoteGlow(WorldObject* object) { GlowsDrawn().push_back(vos::HostToGuest(object)); }
+void WorldDrawTestNoteCustom(WorldObject* object) { GlowsDrawn().push_back(~vos::HostToGuest(object)); }
 VOS_GUEST_FUNCTION(WorldDrawTestNoteGlow);
+VOS_GUEST_FUNCTION(WorldDrawTestNoteCustom);
 VOS_GUEST_VTABLE(kWorldDrawTestVTable, &vos::GuestEntry<&WorldObject::DeletingDestructor>,
-                 &vos::GuestEntry<&WorldDrawTestNoteGlow>, &vos::GuestEntry<&EmptyFunction>,
+                 &vos::GuestEntry<&WorldDrawTestNoteGlow>, &vos::GuestEntry<&WorldDrawTestNoteCustom>,
                  &vos::GuestEntry<&EmptyFunction>, &vos::GuestEntry<&EmptyFunction>, &vos::GuestEntry<&EmptyFunction>);
 
 namespace {
@@ -79,6 +81,43 @@ TEST_F(WorldDrawTest, EmptyListsStillOpenAndCloseEveryWorldBatch) {
     EXPECT_EQ(int32_t(batch->entries[0].vertex_count), 0) << k;
   }
   EXPECT_TRUE(GlowsDrawn().empty());
+}
+
+// Glow first, then the custom draw instead of the outline; a materialising object shows rings unless 0x40000.
+TEST_F(WorldDrawTest, EachObjectDrawsItsGlowThenItsCustomDrawRingsOrOutline) {
+  auto* segment = vos::GuestToHost<be<float>>(machine.heap().AllocZeroed(16));
+  segment[2] = 10.0f;  // one segment from (0, 0) to (10, 0)
+  auto outline = [&](WorldObject* o) {
+    o->line_points = vos::HostToGuest(segment);
+    o->line_count = 2u;
+  };
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    float fade;
+    bool custom;
+    int32_t core_vertices;
+  } cases[] = {
+      {"glow and custom", kFlagCustomDraw, 0.0f, true, 0},
+      {"outline", 0, 0.0f, false, 4},
+      {"rings at fade 0: only the second", kFlagMaterialising, 0.0f, false, 4},
+      {"rings at mid fade: both", kFlagMaterialising, 0.1f, false, 8},
+      {"no rings", kFlagMaterialising | kFlagNoSpawnRings, 0.0f, false, 4},
+  };
+  for (const Case& c : cases) {
+    EmptyLineBatches();
+    LineBatch::BeginImmediate(LineBatchNumber(kWorldCoreBatch));
+    LineBatch::BeginImmediate(LineBatchNumber(kWorldCapBatch));
+    GlowsDrawn().clear();
+    WorldObject* o = Make({}, c.flags);
+    outline(o);
+    o->fade = c.fade;
+    Entity::Draw(ctx, o);
+    std::vector<uint32_t> expected{G(o)};
+    if (c.custom) expected.push_back(~G(o));
+    EXPECT_EQ(GlowsDrawn(), expected) << c.what;
+    EXPECT_EQ(int32_t(LineBatchNumber(kWorldCoreBatch)->used), c.core_vertices) << c.what;
+  }
 }
 
 }  // namespace
