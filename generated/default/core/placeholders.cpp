@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/game_object.h"
 #include "draw/graphics_startup.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
@@ -15,6 +16,7 @@
 #include "effects/particle_system.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
+#include "entities/player_ship.h"
 #include "shaders/shader_programs.h"
 #include "sound/api/object_manager.h"
 #include "sound/common/diagnostics.h"
@@ -24,6 +26,7 @@
 #include "sound/objects/sound_module.h"
 #include "sound/core/sound_memory.h"
 #include "vos/crt/startup.h"
+#include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
@@ -152,6 +155,19 @@ void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
 
 // Only the effects frame until the world update is written.
 void WorldUpdate(vos::PPCContext& ctx) {
+  // In play, each player record without a ship gets one at its spawn point, once (its free spawn).
+  GameObject& game = *g_game_object;
+  if (GameFlow::IsInGame()) {
+    for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
+      PlayerRecord& r = game.records[j];
+      if (r.ship != 0u || !r.free_spawn) continue;
+      r.free_spawn = 0;
+      auto user = [&](int32_t slot) { return slot >= 0 && slot < kMaxPlayers ? int32_t(game.slots[slot].user) : 0; };
+      if (uint32_t memory = vos::GuestNew(sizeof(PlayerShip)))
+        PlayerShip::Construct(vos::GuestToHost<PlayerShip>(memory), &r.spawn_point.x, user(r.slot_a), user(r.slot_b),
+                              r.score_index, j, r.group_plus_one, r.voice_index);
+    }
+  }
   StepEntityLists(ctx);
   UpdateBullets(ctx);
   AdvanceColourPhase();

@@ -175,7 +175,8 @@ struct ProfilePrompt {
 };
 
 // ---- World update, world reset and kill scoring (3) ----
-// For now the entity lists' step (StepEntityLists: the flush and the ticks), then the effects frame.
+// For now each player record's first ship (in play), the entity lists' step (StepEntityLists: the flush and the
+// ticks) and the bullets, then the effects frame.
 void WorldUpdate(vos::PPCContext& ctx);
 // Recorded; empties the world (EntityManager::ClearAll) and sets the arena extents.
 void WorldReset(vos::PPCContext& ctx);
