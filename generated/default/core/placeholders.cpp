@@ -12,6 +12,7 @@
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
+#include "effects/background_grid.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
 #include "entities/bullet.h"
@@ -85,19 +86,9 @@ void EffectPool::Spawn(const Matrix*, uint32_t model, float, const be<float>* po
   Record("EffectPool::Spawn", model);
 }
 void UpdateEffectPool() {}
-void BackgroundGrid::Create() {}
-void BackgroundGrid::Reset() {}
-void BackgroundGrid::DrawPass(uint8_t in_game, uint32_t texture) {}
-void BackgroundGrid::DrawSecondPass(uint32_t texture) {}
-void BackgroundGrid::BeginFrame() {}
-void BackgroundGrid::EndFrame() {}
-void BackgroundGrid::WorkerUpdate() {}
 void PopupTexts::DrawHistory() {}
 void PopupTexts::AdvanceRing() {}
 void UpdateViewFromPad() {}
-OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width", g_glow_line_width, "GlowLineWidth", 1.0f, 0.0f, 8.0f);
-OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width_b", g_glow_line_width_layer_b, "GlowLineWidthB", 1.0f, 0.0f,
-                         8.0f);
 
 VOS_GUEST_GLOBAL(OnlinePlayerRecordTable, g_online_player_records);
 VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
@@ -180,12 +171,11 @@ void WorldReset(vos::PPCContext& ctx) {
   EntityManager::ClearAll(ctx);
   *g_arena_extent = kArenaExtent;
   *g_arena_bounds = kArenaBounds;
+  BackgroundGrid::Reset();
 }
 void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
   Record("AwardAchievement", index, mask, options);
 }
-
-void RenderTrailPass() {}
 
 VOS_GUEST_GLOBAL(RenderSettings, g_render_settings);
 namespace {
@@ -249,15 +239,6 @@ VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 void StartSound() {}
 void TickSound() {}
 
-void SoundObjectManager::TickObjects(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t tick) {}
-void SoundObjectManager::UpdateActiveObjects(vos::PPCContext& ctx, SoundObjectManager* self) {}
-void SoundObjectManager::ReleaseStoppedObjects(vos::PPCContext& ctx, SoundObjectManager* self) {}
-void SoundObjectManager::ProcessReleaseQueue(vos::PPCContext& ctx, SoundObjectManager* self) {}
-uint32_t SoundObjectManager::QueueRelease(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t definition) {
-  if (definition) CallVirtual(ctx, definition, LockedObjectSlot::ReleaseData);
-  return 0;
-}
-
 namespace {
 uint32_t PlaceholderModuleParse(vos::PPCContext& ctx, SoundModule* self, uint32_t payload) {
   uint32_t code = *vos::GuestToHost<be<uint32_t>>(vos::HostToGuest(self) - 4);
@@ -283,7 +264,7 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&SoundModule::DeletingDestructor>,
                  &GuestEntry<&PlaceholderModuleParse>,
                  &GuestEntry<&PlaceholderModuleZero>,
-                 &GuestEntry<&SoundModule::Unsupported>,       // 3
+                 &GuestEntry<&SoundModule::NoInstanceWork>,    // 3
                  &GuestEntry<&SoundModule::Unsupported>,       // 4
                  &GuestEntry<&SoundModule::Unsupported>,       // 5
                  &GuestEntry<&SoundModule::Unsupported>,       // 6
@@ -291,8 +272,8 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&SoundModule::Unsupported>,       // 8
                  &GuestEntry<&SoundModule::Unsupported>,       // 9
                  &GuestEntry<&SoundModule::Unsupported>,       // 10
-                 &GuestEntry<&SoundModule::Unsupported>,       // 11
-                 &GuestEntry<&SoundModule::Unsupported>,       // 12
+                 &GuestEntry<&SoundModule::NoInstanceWork>,    // 11
+                 &GuestEntry<&SoundModule::NoInstanceWork>,    // 12
                  &GuestEntry<&SoundModule::ZeroValue>,         // 13
                  &GuestEntry<&SoundModule::UnsupportedZero>,   // 14
                  &GuestEntry<&PlaceholderModuleName>,          // 15
@@ -306,18 +287,7 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&SoundModule::UnsupportedZero>,   // 23
                  &GuestEntry<&PlaceholderModulePlace>);        // 24
 
-void ExecuteSetFloatCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
-void ExecuteSetVectorCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
-void ExecuteModuleCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
 void GetCounterSnapshot(vos::PPCContext& ctx, uint32_t report, uint32_t unused) {}
-uint32_t SoundApi::PostParameterCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance, float value) {
-  return 0;
-}
-float SoundApi::ReadObjectValue(vos::PPCContext& ctx, uint32_t handle, uint32_t instance) { return 0.0f; }
-uint32_t SoundApi::PostTriggerCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance) { return 0; }
-uint32_t SoundApi::ReadCounter(vos::PPCContext& ctx, uint32_t object, uint32_t descriptor, uint32_t clear) {
-  return 0;
-}
 
 void VoiceManager::Construct(vos::PPCContext& ctx, VoiceManager* self) {
   SoundThread::ConstructWithStack(&self->stream_thread, 16);
@@ -365,8 +335,6 @@ void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
 VOS_GUEST_FUNCTION(Starfield::Create);
 VOS_GUEST_FUNCTION(EffectPool::Create);
-VOS_GUEST_FUNCTION(BackgroundGrid::Create);
-VOS_GUEST_FUNCTION(BackgroundGrid::Reset);
 VOS_GUEST_FUNCTION(UpdateViewFromPad);
 VOS_GUEST_FUNCTION(OnlineServices::Init);
 VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
@@ -404,16 +372,10 @@ VOS_GUEST_FUNCTION(ReturnToModeSelect);
 VOS_GUEST_FUNCTION(ReturnToStartNotice);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
-VOS_GUEST_FUNCTION(RenderTrailPass);
 VOS_GUEST_FUNCTION(Starfield::Draw);
 VOS_GUEST_FUNCTION(EffectPool::Draw);
-VOS_GUEST_FUNCTION(BackgroundGrid::DrawPass);
-VOS_GUEST_FUNCTION(BackgroundGrid::DrawSecondPass);
 VOS_GUEST_FUNCTION(Starfield::Update);
 VOS_GUEST_FUNCTION(UpdateEffectPool);
-VOS_GUEST_FUNCTION(BackgroundGrid::BeginFrame);
-VOS_GUEST_FUNCTION(BackgroundGrid::EndFrame);
-VOS_GUEST_FUNCTION(BackgroundGrid::WorkerUpdate);
 VOS_GUEST_FUNCTION(PopupTexts::AdvanceRing);
 VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
 VOS_GUEST_FUNCTION(AwardKill);
@@ -429,14 +391,7 @@ VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
-VOS_GUEST_FUNCTION(ExecuteSetFloatCommand);
-VOS_GUEST_FUNCTION(ExecuteSetVectorCommand);
-VOS_GUEST_FUNCTION(ExecuteModuleCommand);
 VOS_GUEST_FUNCTION(GetCounterSnapshot);
-VOS_GUEST_FUNCTION(SoundApi::PostParameterCommand);
-VOS_GUEST_FUNCTION(SoundApi::ReadObjectValue);
-VOS_GUEST_FUNCTION(SoundApi::PostTriggerCommand);
-VOS_GUEST_FUNCTION(SoundApi::ReadCounter);
 VOS_GUEST_FUNCTION(VoiceManager::Construct);
 VOS_GUEST_FUNCTION(VoiceManager::DestroyThread);
 VOS_GUEST_FUNCTION(VoiceManager::Update);

@@ -74,17 +74,6 @@ struct EffectPool {
   static void Draw();
 };
 void UpdateEffectPool();
-struct BackgroundGrid {
-  static void Create();
-  static void Reset();
-  static void DrawPass(uint8_t in_game, uint32_t texture);
-  static void DrawSecondPass(uint32_t texture);
-  // The grid's frame set-up and end on the main thread, around the effect workers' frame.
-  static void BeginFrame();
-  static void EndFrame();
-  // Each effect worker's share of the grid's row bands, after its particle share.
-  static void WorkerUpdate();
-};
 struct PopupTexts {
   // The popup texts of the last frames into batches 3/4.
   static void DrawHistory();
@@ -97,9 +86,6 @@ struct EffectSpawn {
   float colour[4];
 };
 EffectSpawn LastEffectSpawn();
-// The half-widths of the world-space glow lines (among the background grid's settings).
-extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width;
-extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width_layer_b;
 
 // ---- Online services (14) ----
 struct OnlinePlayerRecord;
@@ -178,7 +164,7 @@ struct ProfilePrompt {
 // For now each player record's first ship (in play), the entity lists' step (StepEntityLists: the flush and the
 // ticks) and the bullets, then the effects frame.
 void WorldUpdate(vos::PPCContext& ctx);
-// Recorded; empties the world (EntityManager::ClearAll) and sets the arena extents.
+// Recorded; empties the world (EntityManager::ClearAll), sets the arena extents and lays the grid on them.
 void WorldReset(vos::PPCContext& ctx);
 // The arena's half extents, held from load so that the split-arena presets of a first round see them.
 // The arena half-sizes the world reset stores.
@@ -188,9 +174,6 @@ constexpr float kArenaBounds = kArenaResetHalfHeight;
 void AwardAchievement(int32_t index, uint32_t mask, uint32_t options);
 // The value the scoring gives a bonus timer; the lobby start uses it too.
 constexpr float kBonusTimerValue = 5.0f;
-
-// ---- Frame renderer (6): the grid-warped trail pass waits for the background grid ----
-void RenderTrailPass();
 
 // The render settings block (only the word the frame bracket uses so far).
 struct RenderSettings {
@@ -227,7 +210,7 @@ struct EnemyType4 {
   /* 0x85 */ uint8_t world_spawned;
   /* 0x86 */ uint8_t pad_86[2];
   /* 0x88 */ be<int32_t> warning_count;
-  /* 0x8C */ be<float> phase;
+  /* 0x8C */ be<float> pulse;  // a constant times the cosine of a phase
   /* 0x90 */ uint8_t impulse_flag;
   /* 0x91 */ uint8_t state_flag_a;
   /* 0x92 */ uint8_t state_flag_b;
@@ -335,28 +318,13 @@ void TickSound();
 void PlaySoundCue(uint32_t cue);
 void PlayModeMusic(uint32_t argument);
 
-// ---- Sound object manager (16): the update passes, the release of stopped instances and of queued definitions.
-// Declared with the manager (sound/api/object_manager.h); defined here: TickObjects, UpdateActiveObjects and
-// ReleaseStoppedObjects do nothing, ProcessReleaseQueue drains nothing, QueueRelease only begins the release
-// (slot 30) and returns 0.
-
 // ---- Module classes of the definition families not built yet (17 to 23): one class for every record code
 // without its own class. It parses a record by the code's measured length, answers slot size 0, type flags 0 and
 // places no state.
 extern vos::GuestVTable kPlaceholderModuleVTable;
 
-// ---- Value commands (16)
-void ExecuteSetFloatCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
-void ExecuteSetVectorCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
-void ExecuteModuleCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
-// Fills nothing of the report's fifteen statistics words.
+// ---- Engine counter snapshot (16): fills nothing of the report's fifteen statistics words.
 void GetCounterSnapshot(vos::PPCContext& ctx, uint32_t report, uint32_t unused);
-struct SoundApi {
-  static uint32_t PostParameterCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance, float value);
-  static float ReadObjectValue(vos::PPCContext& ctx, uint32_t handle, uint32_t instance);  // 0.0
-  static uint32_t PostTriggerCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance);
-  static uint32_t ReadCounter(vos::PPCContext& ctx, uint32_t object, uint32_t descriptor, uint32_t clear);  // 0
-};
 
 // ---- Voice manager and XMA voices (16) ----
 struct VoiceManager {

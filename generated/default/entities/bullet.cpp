@@ -95,6 +95,9 @@ void Bullet::Construct(Bullet* self, const be<float>* position, const be<float>*
   self->grid_node.cell = -1;
   self->speed = speed;
   self->edge_hit = 0;
+  self->bonus = 0;
+  for (be<uint32_t>& word : self->reserved_90) word = 0u;
+  self->grid_push_radius = mode == kBulletModeHostile ? kGridPushRadiusHostile : kGridPushRadius;
   self->mode = mode;
   if (*g_ring_bullet_points_ready == 0) {
     BuildRingPoints();

@@ -30,8 +30,11 @@ struct Bullet {
   /* 0x7C */ be<float> prev_x;
   /* 0x80 */ be<float> prev_y;
   /* 0x84 */ be<float> speed;
-  /* 0x88 */ uint8_t edge_hit;  // touched the arena edge; the next Update ends it
-  /* 0x89 */ uint8_t pad_89[3];
+  /* 0x88 */ be<float> grid_push_radius;  // the radius of its push on the background grid, by mode
+  /* 0x8C */ uint8_t edge_hit;            // touched the arena edge; the next Update ends it
+  /* 0x8D */ uint8_t pad_8d[3];
+  /* 0x90 */ be<uint32_t> reserved_90[4];
+  /* 0xA0 */ be<int32_t> bonus;  // above 0: the kill scoring's bonus shot; 0 for every shot of these classes
 
   static void Construct(Bullet* self, const be<float>* position, const be<float>* base_velocity, float angle,
                         float speed, int32_t mode, int32_t style);
@@ -51,8 +54,10 @@ static_assert(offsetof(Bullet, mode) == 0x78);
 static_assert(offsetof(Bullet, prev_x) == 0x7C);
 static_assert(offsetof(Bullet, prev_y) == 0x80);
 static_assert(offsetof(Bullet, speed) == 0x84);
-static_assert(offsetof(Bullet, edge_hit) == 0x88);
-static_assert(sizeof(Bullet) == 140);
+static_assert(offsetof(Bullet, grid_push_radius) == 0x88);
+static_assert(offsetof(Bullet, edge_hit) == 0x8C);
+static_assert(offsetof(Bullet, bonus) == 0xA0);
+static_assert(sizeof(Bullet) == 164);
 
 extern vos::GuestVTable kBulletVTable;
 

@@ -118,6 +118,8 @@ inline constexpr float kFirstBurstFactor = 1.0f;
 inline constexpr float kSecondBurstFactor = 0.5f;
 inline constexpr float kHitMargin = 0.6f;  // also the sprite colour factor
 inline constexpr float kSeparationMinimum = 1.0e-4f;
+inline constexpr float kGridPushRadius = 40.0f;  // a player shot's push on the background grid
+inline constexpr float kGridPushRadiusHostile = 24.0f;
 
 // ---- Cues ----
 enum PlayerCue : uint32_t {

@@ -108,6 +108,7 @@ void PlayerShip::Construct(PlayerShip* self, const be<float>* position, int32_t 
   self->thrust = 0.0f;
   self->label_fade = 0.0f;
   self->label_timer = 0.0f;
+  for (be<uint32_t>& word : self->reserved_c4) word = 0u;
   for (be<float>* timer : {&self->speed_timer, &self->power_timer, &self->shield_grant_timer, &self->slow_timer,
                            &self->pickup_timer, &self->freeze_timer})
     *timer = 0.0f;

@@ -34,14 +34,15 @@ struct PlayerShip {
   /* 0xB8 */ be<float> label_timer;
   /* 0xBC */ be<float> prev_x;
   /* 0xC0 */ be<float> prev_y;
-  /* 0xC4 */ be<float> speed_timer;
-  /* 0xC8 */ be<float> power_timer;
-  /* 0xCC */ be<float> shield_grant_timer;
-  /* 0xD0 */ be<float> slow_timer;
-  /* 0xD4 */ be<float> pickup_timer;
-  /* 0xD8 */ be<float> freeze_timer;
-  /* 0xDC */ ListNode node_ships;   // list 2
-  /* 0xE8 */ RecordHandle colour_ref;  // the named record whose colours colour the ship
+  /* 0xC4 */ be<uint32_t> reserved_c4[2];  // no code of the ship reads them; kept so others' offsets hold
+  /* 0xCC */ be<float> speed_timer;
+  /* 0xD0 */ be<float> power_timer;
+  /* 0xD4 */ be<float> shield_grant_timer;
+  /* 0xD8 */ be<float> slow_timer;
+  /* 0xDC */ be<float> pickup_timer;  // the collectibles' attraction boost
+  /* 0xE0 */ be<float> freeze_timer;  // also keeps the ship from being targeted
+  /* 0xE4 */ ListNode node_ships;     // list 2
+  /* 0xF0 */ RecordHandle colour_ref;  // the named record whose colours colour the ship
 
   WorldObject* Object() { return &base.base; }
   const WorldObject* Object() const { return &base.base; }
@@ -86,15 +87,15 @@ static_assert(offsetof(PlayerShip, label_fade) == 0xB4);
 static_assert(offsetof(PlayerShip, label_timer) == 0xB8);
 static_assert(offsetof(PlayerShip, prev_x) == 0xBC);
 static_assert(offsetof(PlayerShip, prev_y) == 0xC0);
-static_assert(offsetof(PlayerShip, speed_timer) == 0xC4);
-static_assert(offsetof(PlayerShip, power_timer) == 0xC8);
-static_assert(offsetof(PlayerShip, shield_grant_timer) == 0xCC);
-static_assert(offsetof(PlayerShip, slow_timer) == 0xD0);
-static_assert(offsetof(PlayerShip, pickup_timer) == 0xD4);
-static_assert(offsetof(PlayerShip, freeze_timer) == 0xD8);
-static_assert(offsetof(PlayerShip, node_ships) == 0xDC);
-static_assert(offsetof(PlayerShip, colour_ref) == 0xE8);
-static_assert(sizeof(PlayerShip) == 240);
+static_assert(offsetof(PlayerShip, speed_timer) == 0xCC);
+static_assert(offsetof(PlayerShip, power_timer) == 0xD0);
+static_assert(offsetof(PlayerShip, shield_grant_timer) == 0xD4);
+static_assert(offsetof(PlayerShip, slow_timer) == 0xD8);
+static_assert(offsetof(PlayerShip, pickup_timer) == 0xDC);
+static_assert(offsetof(PlayerShip, freeze_timer) == 0xE0);
+static_assert(offsetof(PlayerShip, node_ships) == 0xE4);
+static_assert(offsetof(PlayerShip, colour_ref) == 0xF0);
+static_assert(sizeof(PlayerShip) == 248);
 
 extern vos::GuestVTable kPlayerShipVTable;
 
