@@ -135,6 +135,13 @@ TEST_F(BulletTest, WhoEachKindOfShotHits) {
   UpdateBullets(ctx);
   EXPECT_FALSE(enemy->base.base.Has(kFlagDead));
   EXPECT_TRUE(hostile->base.Has(kFlagDead));  // the ship's kind kills it
+
+  // Bullet rule 1 with no owner (an enemy shot): nothing is called on the entity, yet the bullet reacts by kind.
+  g_game_object->rules.split_rule = 1;
+  Bullet* unowned = OnPath(0.0f, -30.0f, 100.0f, -30.0f);
+  UpdateBullets(ctx);
+  EXPECT_FALSE(enemy->base.base.Has(kFlagDead));
+  EXPECT_TRUE(unowned->base.Has(kFlagDead));
 }
 
 TEST_F(BulletTest, ReactionsByKindAndRicochetCues) {

@@ -423,5 +423,18 @@ TEST_F(PlayerTest, SlidingAlongTheBorderAndItsCue) {
   EXPECT_EQ(int32_t(ship->wall_contact), 2);
 }
 
+TEST_F(PlayerTest, DebugCommandsGrantToTheFirstSlotAndShieldTheEarliestShip) {
+  GiveExtraLife();
+  GiveExtraBomb();
+  EXPECT_EQ(int32_t(g_game_object->scores[0].lives), 1);
+  EXPECT_EQ(int32_t(g_game_object->scores[0].bombs), 4);
+  EXPECT_EQ(float(g_game_object->scores[0].life_flash), 1.0f);
+  EXPECT_EQ(Cues(), (std::vector<int64_t>{kCueExtraLife, kCueExtraBomb}));
+  DebugShieldEarliestPlayer();  // no ship: nothing
+  PlayerShip* ship = ReadyShip();
+  DebugShieldEarliestPlayer();
+  EXPECT_EQ(float(ship->shield_timer), kDebugShieldTime);
+}
+
 }  // namespace
 }  // namespace ozu::test
