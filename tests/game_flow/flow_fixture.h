@@ -14,11 +14,17 @@
 #include "core/pad_input.h"
 #include "core/placeholders.h"
 #include "entities/player_ship.h"
+#include "ui/menu_system.h"
 #include "draw/video_mode.h"
 #include "support/guest_fixture.h"
 #include "vos/crt/startup.h"
 
 namespace ozu::test {
+
+// Opens a screen whose update callback keeps the menus' input (LastMenuInput) and counts the menu updates.
+void OpenWatchedMenu();
+MenuInput LastMenuInput();
+int MenuUpdates();
 
 class FlowTest : public GuestTest {
  public:
@@ -49,6 +55,7 @@ class FlowTest : public GuestTest {
     *g_frame_delta = 0.25f;
     OnlineServices::Init();
     GameFlow::Init();
+    OpenWatchedMenu();
     ClearPlaceholderCalls();
   }
 
