@@ -155,6 +155,8 @@ void WorldUpdate(vos::PPCContext& ctx) {
 void WorldReset(vos::PPCContext& ctx) {
   Record("WorldReset");
   EntityManager::ClearAll(ctx);
+  PlayerShip::ResetStatics();
+  *g_player_died = 0u;
   *g_arena_extent = kArenaExtent;
   *g_arena_bounds = kArenaBounds;
   BackgroundGrid::Reset();

@@ -154,7 +154,8 @@ struct ProfilePrompt {
 // For now each player record's first ship (in play), the entity lists' step (StepEntityLists: the flush and the
 // ticks) and the bullets, then the effects frame.
 void WorldUpdate(vos::PPCContext& ctx);
-// Recorded; empties the world (EntityManager::ClearAll), sets the arena extents and lays the grid on them.
+// Recorded; empties the world (EntityManager::ClearAll), resets the player statics and g_player_died, sets the arena
+// extents and lays the grid on them.
 void WorldReset(vos::PPCContext& ctx);
 // The arena's half extents, held from load so that the split-arena presets of a first round see them.
 // The arena half-sizes the world reset stores.
