@@ -65,22 +65,6 @@ void MenuSystem::Update(MenuInput* input) {
 }
 MenuInput LastMenuInput() { return g_last_menu_input; }
 
-namespace {
-EffectSpawn g_last_effect_spawn{};
-}  // namespace
-EffectSpawn LastEffectSpawn() { return g_last_effect_spawn; }
-
-void Starfield::Create() {}
-void Starfield::Update() {}
-void Starfield::Draw() {}
-void EffectPool::Create() {}
-void EffectPool::Draw() {}
-void EffectPool::Spawn(const Matrix*, uint32_t model, float, const be<float>* point, const be<float>* velocity,
-                       const be<float>* colour) {
-  g_last_effect_spawn = {{point[0], point[1]}, {velocity[0], velocity[1]}, {colour[0], colour[1], colour[2], colour[3]}};
-  Record("EffectPool::Spawn", model);
-}
-void UpdateEffectPool() {}
 void BackgroundGrid::Create() {}
 void BackgroundGrid::Reset() {}
 void BackgroundGrid::DrawPass(uint8_t in_game, uint32_t texture) {}
@@ -88,9 +72,6 @@ void BackgroundGrid::DrawSecondPass(uint32_t texture) {}
 void BackgroundGrid::BeginFrame() {}
 void BackgroundGrid::EndFrame() {}
 void BackgroundGrid::WorkerUpdate() {}
-void PopupTexts::DrawHistory() {}
-void PopupTexts::AdvanceRing() {}
-void UpdateViewFromPad() {}
 OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width", g_glow_line_width, "GlowLineWidth", 1.0f, 0.0f, 8.0f);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width_b", g_glow_line_width_layer_b, "GlowLineWidthB", 1.0f, 0.0f,
                          8.0f);
@@ -339,11 +320,8 @@ void SoundOutput::SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(Starfield::Create);
-VOS_GUEST_FUNCTION(EffectPool::Create);
 VOS_GUEST_FUNCTION(BackgroundGrid::Create);
 VOS_GUEST_FUNCTION(BackgroundGrid::Reset);
-VOS_GUEST_FUNCTION(UpdateViewFromPad);
 VOS_GUEST_FUNCTION(OnlineServices::Init);
 VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
 VOS_GUEST_FUNCTION(OnlineServices::PumpNotifications);
@@ -381,17 +359,11 @@ VOS_GUEST_FUNCTION(ReturnToStartNotice);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
 VOS_GUEST_FUNCTION(RenderTrailPass);
-VOS_GUEST_FUNCTION(Starfield::Draw);
-VOS_GUEST_FUNCTION(EffectPool::Draw);
 VOS_GUEST_FUNCTION(BackgroundGrid::DrawPass);
 VOS_GUEST_FUNCTION(BackgroundGrid::DrawSecondPass);
-VOS_GUEST_FUNCTION(Starfield::Update);
-VOS_GUEST_FUNCTION(UpdateEffectPool);
 VOS_GUEST_FUNCTION(BackgroundGrid::BeginFrame);
 VOS_GUEST_FUNCTION(BackgroundGrid::EndFrame);
 VOS_GUEST_FUNCTION(BackgroundGrid::WorkerUpdate);
-VOS_GUEST_FUNCTION(PopupTexts::AdvanceRing);
-VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
 VOS_GUEST_FUNCTION(Entity::Draw);
 VOS_GUEST_FUNCTION(Entity::DrawDefault);
 VOS_GUEST_FUNCTION(FindNearestPlayer);
@@ -403,7 +375,6 @@ VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(AwardKill);
 VOS_GUEST_FUNCTION(EntityKind25::Construct);
 VOS_GUEST_FUNCTION(DropCollectibles);
-VOS_GUEST_FUNCTION(EffectPool::Spawn);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawPlayerLabels);
 VOS_GUEST_FUNCTION(DrawEdgeRunCells);

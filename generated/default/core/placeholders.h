@@ -58,22 +58,6 @@ extern vos::GuestGlobal<UiStyle> g_ui_style;
 
 
 // ---- World effects (11) ----
-struct Starfield {
-  static void Create();
-  static void Update();
-  static void Draw();
-};
-// Worker 0's steps of the effect workers' frame, after its particle and grid shares.
-struct EffectPool {
-  static void Create();
-  // Records of the model's lines moved by the matrix, placed at the point with the velocity: none yet. Recorded
-  // with the model; the rest is kept (LastEffectSpawn).
-  static void Spawn(const Matrix* matrix, uint32_t model, float scale, const be<float>* point,
-                    const be<float>* velocity, const be<float>* colour);
-  // Writes the effect records' lines into batches 11/12 and their glow sprites into batch 8.
-  static void Draw();
-};
-void UpdateEffectPool();
 struct BackgroundGrid {
   static void Create();
   static void Reset();
@@ -85,18 +69,6 @@ struct BackgroundGrid {
   // Each effect worker's share of the grid's row bands, after its particle share.
   static void WorkerUpdate();
 };
-struct PopupTexts {
-  // The popup texts of the last frames into batches 3/4.
-  static void DrawHistory();
-  static void AdvanceRing();
-};
-void UpdateViewFromPad();
-struct EffectSpawn {
-  float point[2];
-  float velocity[2];
-  float colour[4];
-};
-EffectSpawn LastEffectSpawn();
 // The half-widths of the world-space glow lines (among the background grid's settings).
 extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width;
 extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width_layer_b;

@@ -9,6 +9,8 @@
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
 #include "effects/particle_system.h"
+#include "effects/popup_texts.h"
+#include "effects/starfield.h"
 #include "render/blend.h"
 #include "render/camera.h"
 #include "render/projection.h"
