@@ -55,10 +55,13 @@ bool CommonColour(ColourRecord* out, int32_t index, float w) {
   }
 }
 
-void DrawLiteral(float x, float y, float size, const ColourRecord* colour, const char* text) {
+// Centred on (x, y) in the arena. The font's y runs down from the top of a capital while the arena's runs up, so
+// the text starts half its size above the centre and is drawn with its vertical scale turned over; drawn as it
+// comes it would stand upside down.
+void DrawLiteral(float x, float y, float scale, float size, const ColourRecord* colour, const char* text) {
   vos::crt::ValueArgs args{vos::HostToGuest(text)};
-  DrawScreenString(StringPlacement::kCentre, false, x, y, size, size, 0.0f, colour, kPopupLiteralFormat.host(),
-                   args);
+  DrawScreenString(StringPlacement::kCentre, false, x, y + 0.5f * size, scale * size, -(scale * size), 0.0f, colour,
+                   kPopupLiteralFormat.host(), args);
 }
 
 }  // namespace
@@ -153,7 +156,7 @@ void PopupTexts::DrawHistory() {
       const PopupHistoryItem& e = (*g_popup_history)[size_t(i)];
       ColourRecord colour;
       PopupFlashColour(&colour, e.colour_index, w);
-      DrawLiteral(e.position[0], e.position[1] - 0.5f * size, e.scale * size, &colour, e.text);
+      DrawLiteral(e.position[0], e.position[1], e.scale, size, &colour, e.text);
       i = (i + 1) % kPopupHistorySize;
     }
   }
@@ -166,7 +169,7 @@ void PopupTexts::DrawHistory() {
     float size = kPopupTextSize * w;
     ColourRecord colour;
     PopupTimedColour(&colour, p.colour_index, w);
-    DrawLiteral(p.position[0], p.position[1] - 0.5f * size, size, &colour, p.text);
+    DrawLiteral(p.position[0], p.position[1], 1.0f, size, &colour, p.text);
   }
 }
 

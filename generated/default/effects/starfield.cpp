@@ -60,7 +60,8 @@ void Starfield::Create(vos::PPCContext& ctx) {
     s.y = v * spread;
     s.z = (kStarDistanceBase - depth) * kStarDistanceScale;
   }
-  *g_star_texture = CreateTexture2D(kStarTextureSize, kStarTextureSize, kStarTextureFormat, 0);
+  // A second start-up in one process keeps the texture and buffers of the first instead of leaking them.
+  if (*g_star_texture == 0u) *g_star_texture = CreateTexture2D(kStarTextureSize, kStarTextureSize, kStarTextureFormat, 0);
   if (*g_star_texture != 0u) {
     vos::GuestLocal<vos::gpu::LockedRect> locked(ctx);
     if (vos::gpu::GraphicsTexture::LockRect(*g_star_texture, 0, locked.get(), 0, 0) >= 0) {
@@ -74,7 +75,8 @@ void Starfield::Create(vos::PPCContext& ctx) {
       vos::gpu::GraphicsTexture::UnlockRect(*g_star_texture, 0);
     }
   }
-  for (be<uint32_t>& buffer : *g_star_vertex_buffers) buffer = CreateVertexBuffer(kStarBufferBytes);
+  for (be<uint32_t>& buffer : *g_star_vertex_buffers)
+    if (buffer == 0u) buffer = CreateVertexBuffer(kStarBufferBytes);
 }
 
 void Starfield::Update() {
@@ -110,6 +112,9 @@ void Starfield::Update() {
 }
 
 void Starfield::Draw() {
+  int32_t index = *g_star_buffer_index;
+  uint32_t buffer = (*g_star_vertex_buffers)[size_t(uint32_t(index) % kStarBufferCount)];
+  if (buffer == 0u) return;  // not made (before start-up, or out of memory): no points to draw
   uint32_t device = GraphicsDeviceHandle();
   SelectShaderProgram(BuiltinProgram(kProgramStars));
   SetBlendAdditive();
@@ -117,8 +122,6 @@ void Starfield::Draw() {
   GraphicsDevice::SetTexture(device, 0, *g_star_texture, kDirtySampler0);
   GraphicsDevice::SetPointSpriteEnable(device, 1);
   GraphicsDevice::SetPointSize(device, kStarPointSize);
-  int32_t index = *g_star_buffer_index;
-  uint32_t buffer = (*g_star_vertex_buffers)[size_t(uint32_t(index) % kStarBufferCount)];
   GraphicsDevice::SetStreamSource(device, 0, buffer, 0, sizeof(StarVertex), 0);
   GraphicsDevice::DrawVertices(device, vos::gpu::kPrimitivePointList, 0, uint32_t(kStarCount));
   GraphicsDevice::SetPointSpriteEnable(device, 0);

@@ -31,11 +31,11 @@ constexpr float kStarFadeStep = 1.0f / 64.0f;  // also the menus' fade step
 constexpr double kStarZoomExponent = 0.5;
 constexpr float kStarPhaseSpeedDepth = 0.01f;
 constexpr float kStarPhaseBias = 0.004f;  // also the constant part of the base brightness
-constexpr float kStarBaseDepth = 0.3f;
-constexpr float kStarTwinkleGain = 0.6f;
+constexpr float kStarBaseDepth = 0.15f;
+constexpr float kStarTwinkleGain = 0.3f;
 constexpr float kStarTwinkleFrequency = 6.28318548f;
-constexpr float kStarTintRed = 0.7f;
-constexpr float kStarTintGreen = 0.8f;
+constexpr float kStarTintRed = 0.6f;
+constexpr float kStarTintGreen = 0.7f;
 constexpr float kStarTintBlue = 1.0f;
 constexpr float kStarPointSize = 3.0f;
 // The image's starting values: the field starts black and fades in.
