@@ -11,6 +11,7 @@
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
+#include "effects/background_grid.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
 #include "entities/entity_lists.h"
@@ -65,16 +66,6 @@ void MenuSystem::Update(MenuInput* input) {
 }
 MenuInput LastMenuInput() { return g_last_menu_input; }
 
-void BackgroundGrid::Create() {}
-void BackgroundGrid::Reset() {}
-void BackgroundGrid::DrawPass(uint8_t in_game, uint32_t texture) {}
-void BackgroundGrid::DrawSecondPass(uint32_t texture) {}
-void BackgroundGrid::BeginFrame() {}
-void BackgroundGrid::EndFrame() {}
-void BackgroundGrid::WorkerUpdate() {}
-OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width", g_glow_line_width, "GlowLineWidth", 1.0f, 0.0f, 8.0f);
-OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width_b", g_glow_line_width_layer_b, "GlowLineWidthB", 1.0f, 0.0f,
-                         8.0f);
 
 VOS_GUEST_GLOBAL(OnlinePlayerRecordTable, g_online_player_records);
 VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
@@ -137,12 +128,11 @@ void WorldReset(vos::PPCContext& ctx) {
   EntityManager::ClearAll(ctx);
   *g_arena_extent = kArenaExtent;
   *g_arena_bounds = kArenaBounds;
+  BackgroundGrid::Reset();
 }
 void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
   Record("AwardAchievement", index, mask, options);
 }
-
-void RenderTrailPass() {}
 
 VOS_GUEST_GLOBAL(RenderSettings, g_render_settings);
 namespace {
@@ -320,8 +310,6 @@ void SoundOutput::SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(BackgroundGrid::Create);
-VOS_GUEST_FUNCTION(BackgroundGrid::Reset);
 VOS_GUEST_FUNCTION(OnlineServices::Init);
 VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
 VOS_GUEST_FUNCTION(OnlineServices::PumpNotifications);
@@ -358,12 +346,6 @@ VOS_GUEST_FUNCTION(ReturnToModeSelect);
 VOS_GUEST_FUNCTION(ReturnToStartNotice);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
-VOS_GUEST_FUNCTION(RenderTrailPass);
-VOS_GUEST_FUNCTION(BackgroundGrid::DrawPass);
-VOS_GUEST_FUNCTION(BackgroundGrid::DrawSecondPass);
-VOS_GUEST_FUNCTION(BackgroundGrid::BeginFrame);
-VOS_GUEST_FUNCTION(BackgroundGrid::EndFrame);
-VOS_GUEST_FUNCTION(BackgroundGrid::WorkerUpdate);
 VOS_GUEST_FUNCTION(Entity::Draw);
 VOS_GUEST_FUNCTION(Entity::DrawDefault);
 VOS_GUEST_FUNCTION(FindNearestPlayer);

@@ -57,21 +57,6 @@ static_assert(sizeof(UiStyle) == 416);
 extern vos::GuestGlobal<UiStyle> g_ui_style;
 
 
-// ---- World effects (11) ----
-struct BackgroundGrid {
-  static void Create();
-  static void Reset();
-  static void DrawPass(uint8_t in_game, uint32_t texture);
-  static void DrawSecondPass(uint32_t texture);
-  // The grid's frame set-up and end on the main thread, around the effect workers' frame.
-  static void BeginFrame();
-  static void EndFrame();
-  // Each effect worker's share of the grid's row bands, after its particle share.
-  static void WorkerUpdate();
-};
-// The half-widths of the world-space glow lines (among the background grid's settings).
-extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width;
-extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width_layer_b;
 
 // ---- Online services (14) ----
 struct OnlinePlayerRecord;
@@ -148,7 +133,7 @@ struct ProfilePrompt {
 // ---- World update, world reset and kill scoring (3) ----
 // For now the entity lists' step (StepEntityLists: the flush and the ticks), then the effects frame.
 void WorldUpdate(vos::PPCContext& ctx);
-// Recorded; empties the world (EntityManager::ClearAll) and sets the arena extents.
+// Recorded; empties the world (EntityManager::ClearAll), sets the arena extents and lays the grid on them.
 void WorldReset(vos::PPCContext& ctx);
 // The arena's half extents, held from load so that the split-arena presets of a first round see them.
 // The arena half-sizes the world reset stores.
@@ -158,9 +143,6 @@ constexpr float kArenaBounds = kArenaResetHalfHeight;
 void AwardAchievement(int32_t index, uint32_t mask, uint32_t options);
 // The value the scoring gives a bonus timer; the lobby start uses it too.
 constexpr float kBonusTimerValue = 5.0f;
-
-// ---- Frame renderer (6): the grid-warped trail pass waits for the background grid ----
-void RenderTrailPass();
 
 // The render settings block (only the word the frame bracket uses so far).
 struct RenderSettings {
@@ -208,7 +190,7 @@ struct EnemyType4 {
   /* 0x85 */ uint8_t world_spawned;
   /* 0x86 */ uint8_t pad_86[2];
   /* 0x88 */ be<int32_t> warning_count;
-  /* 0x8C */ be<float> phase;
+  /* 0x8C */ be<float> pulse;  // a constant times the cosine of a phase
   /* 0x90 */ uint8_t impulse_flag;
   /* 0x91 */ uint8_t state_flag_a;
   /* 0x92 */ uint8_t state_flag_b;
@@ -216,6 +198,13 @@ struct EnemyType4 {
 };
 static_assert(offsetof(EnemyType4, activated) == 0x84);
 static_assert(offsetof(EnemyType4, state_flag_a) == 0x91);
+// A bullet as the grid's force sources read it: the radius of its push.
+struct Bullet {
+  /* 0x00 */ WorldObject base;
+  /* 0x5C */ uint8_t entity_rest[0x80 - 0x5C];
+  /* 0x80 */ be<float> grid_push_radius;
+};
+static_assert(offsetof(Bullet, grid_push_radius) == 0x80);
 // The player-ship statics' round counter (compared with 25 by the mode-4 award).
 extern vos::GuestGlobal<be<int32_t>> g_ship_round_counter;
 
