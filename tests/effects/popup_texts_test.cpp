@@ -9,6 +9,7 @@
 #include "draw/video_mode.h"
 #include "effects/popup_texts.h"
 #include "vos/crt/startup.h"
+#include "vos/ppc/guest_call.h"
 
 namespace ozu::test {
 namespace {
@@ -157,6 +158,26 @@ TEST_F(PopupTextsTest, APercentSignIsDrawnAsItselfNotReadAsAFormat) {
   Flash("A%sA");
   PopupTexts::AdvanceRing();
   EXPECT_EQ(Draw().size(), 4u);  // two As each; read as a format the texts would grow
+}
+
+TEST_F(PopupTextsTest, TheGuestEntriesTakeTheirValuesAfterTheFormat) {
+  at[0] = 4.0f;
+  at[1] = -2.0f;
+  uint32_t position = vos::HostToGuest(at);
+  vos::CallGuest(ctx, vos::GuestAddressOf<&PopupTexts::Add>(), position, 2.5f, int32_t(3), machine.String("%s %d"),
+                 machine.String("AB"), int32_t(42));
+  const PopupText& t = (*g_popup_texts)[0];
+  EXPECT_STREQ(t.text, "AB 42");
+  EXPECT_EQ(float(t.position[1]), -2.0f);
+  EXPECT_EQ(float(t.duration), 2.5f);
+  EXPECT_EQ(int32_t(t.colour_index), 3);
+  vos::CallGuest(ctx, vos::GuestAddressOf<&PopupTexts::AddNumber>(), position, 1.5f, int32_t(2), machine.String("%s"),
+                 machine.String("1,000"));
+  const PopupHistoryItem& e = (*g_popup_history)[0];
+  EXPECT_STREQ(e.text, "1,000");
+  EXPECT_EQ(float(e.scale), 1.5f);
+  EXPECT_EQ(int32_t(e.colour_index), 2);
+  EXPECT_EQ(*g_popup_history_free, 63);
 }
 
 }  // namespace
