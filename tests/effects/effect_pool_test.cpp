@@ -1,5 +1,7 @@
 // The effect pool: break-ups of a shape into pieces, the piece update (ageing, removal, walls, spring and
 // re-projection) and the draw of each piece as a shaded glow line with a sprite at its middle.
+#include "effects/effect_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "draw/line_batch.h"
 #include "effects/arena_bounds.h"
-#include "effects/effect_pool.h"
 #include "effects/effects_fixture.h"
 #include "shaders/vertex_buffer_pool.h"
 
@@ -129,7 +130,8 @@ TEST_F(EffectPoolTest, ExpiredPiecesMakeRoomForTheLastWhichWaitsForTheNextUpdate
   };
   for (const Case& c : cases) {
     Pool()->count = 0;
-    for (size_t i = 0; i < c.lives.size(); ++i) Put(V(float(i), 0), V(60, 0, 0, 0), V(float(i), 10), V(60, 0, 0, 0), c.lives[i]);
+    for (size_t i = 0; i < c.lives.size(); ++i)
+      Put(V(float(i), 0), V(60, 0, 0, 0), V(float(i), 10), V(60, 0, 0, 0), c.lives[i]);
     EffectPool::Update(Pool());
     ASSERT_EQ(Pool()->count, int32_t(c.lives_after.size())) << c.name;
     for (size_t i = 0; i < c.lives_after.size(); ++i) EXPECT_FLOAT_EQ(At(int(i)).life, c.lives_after[i]) << c.name;
@@ -170,7 +172,7 @@ TEST_F(EffectPoolTest, APieceReturnsToItsRestLengthAroundItsMovedMiddle) {
   EffectPool::Create();
   const float dt = *g_frame_delta;
   Put(V(0, 0), V(-6 / dt, 0, 0, 0), V(10, 0), V(6 / dt, 8 / dt, 0, 0), 1.0f);  // pulled apart to (-6,0)-(16,8)
-  Put(V(5, 5), V(0, 0, 0, 0), V(5, 5), V(0, 0, 0, 0), 1.0f);                     // zero length
+  Put(V(5, 5), V(0, 0, 0, 0), V(5, 5), V(0, 0, 0, 0), 1.0f);                   // zero length
   EffectPool::Update(Pool());
   const EffectRecord& r = At(0);
   float dx = r.b.x - r.a.x, dy = r.b.y - r.a.y;
@@ -188,7 +190,7 @@ TEST_F(EffectPoolTest, ABreakUpFollowsTheHitterOrElseFliesThroughTheCentre) {
   EffectPool::Create();
   struct Case {
     const char* name;
-    float vx, vy;       // the hitter's velocity
+    float vx, vy;        // the hitter's velocity
     float dir_x, dir_y;  // where the first ends fly
   } cases[] = {
       {"standing hitter: hit point -> centre", 0.0f, 0.0f, -1.0f, 0.0f},

@@ -35,8 +35,8 @@ using namespace vos::gpu;
 class EffectsImageTest : public DeviceTest {
  protected:
   void SetUp() override {
-    kernel_ = std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(),
-                                                         std::filesystem::temp_directory_path());
+    kernel_ =
+        std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(), std::filesystem::temp_directory_path());
     kernel_->AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
     vos::kernel::SetActiveKernelState(kernel_.get());
     MakeDevice(true, 640, 360);

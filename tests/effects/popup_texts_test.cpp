@@ -1,5 +1,7 @@
 // Popup texts: the 40 timed texts and the ring of flash texts, their ageing with the ring advance, and how they
 // are drawn (size and colour by age, the text literal), on the small test font of the drawing tests.
+#include "effects/popup_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "draw/font_fixture.h"
 #include "draw/video_mode.h"
-#include "effects/popup_texts.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 

@@ -1,12 +1,13 @@
 // The starfield: the scatter and the texture made at start-up, the per-frame twinkle, fade and buffer rotation,
 // and the draw's device calls.
+#include "effects/starfield.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
 #include "effects/effects_fixture.h"
-#include "effects/starfield.h"
 #include "render/camera.h"
 #include "shaders/shader_programs.h"
 #include "vos/gpu/graphics_device.h"
@@ -122,10 +123,10 @@ TEST_F(StarfieldTest, ThreeFramesWriteAndDrawThreeBuffersAndTheFourthRewritesThe
       if (call.name == "GraphicsDevice::SetPointSpriteEnable" || call.name == "GraphicsDevice::SetTexture")
         names.push_back(call.name + " " + std::to_string(call.args[call.name.ends_with("Enable") ? 1 : 2]));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"GraphicsDevice::SetTexture " + std::to_string(*g_star_texture),
-                                               "GraphicsDevice::SetPointSpriteEnable 1",
-                                               "GraphicsDevice::SetPointSpriteEnable 0",
-                                               "GraphicsDevice::SetTexture 0"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"GraphicsDevice::SetTexture " + std::to_string(*g_star_texture),
+                                        "GraphicsDevice::SetPointSpriteEnable 1",
+                                        "GraphicsDevice::SetPointSpriteEnable 0", "GraphicsDevice::SetTexture 0"}));
   }
   ASSERT_EQ(drawn.size(), 4u);
   EXPECT_EQ(std::set<uint32_t>(drawn.begin(), drawn.begin() + 3).size(), 3u);

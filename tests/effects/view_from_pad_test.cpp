@@ -1,11 +1,12 @@
 // The free view from the first pad: the toggle, the radial dead zone, movement and turning factors, the
 // levelling and the write-back of the view matrix.
+#include "effects/view_from_pad.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "core/pad_input.h"
-#include "effects/view_from_pad.h"
 #include "foundation/registered_variable.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"
@@ -33,8 +34,7 @@ class ViewFromPadTest : public GuestTest {
     Pad().thumb_lx = lx;
     Pad().thumb_ly = ly;
   }
-  static void SetView(std::array<float, 3> x, std::array<float, 3> y, std::array<float, 3> z,
-                      std::array<float, 3> p) {
+  static void SetView(std::array<float, 3> x, std::array<float, 3> y, std::array<float, 3> z, std::array<float, 3> p) {
     Matrix& m = *g_free_camera_frame;
     const std::array<float, 3>* rows[4] = {&x, &y, &z, &p};
     for (int i = 0; i < 4; ++i) {
@@ -54,9 +54,15 @@ TEST_F(ViewFromPadTest, BackWithTheRightShoulderTogglesOncePerPress) {
     uint16_t buttons;
     uint8_t state;
   } frames[] = {
-      {kBack, 0},                  {kRightShoulder, 0},         {kBack | kRightShoulder, 1},
-      {kBack | kRightShoulder, 1}, {kBack | kRightShoulder, 1}, {kBack, 1},
-      {kBack | kRightShoulder, 0}, {0, 0},                      {kBack | kRightShoulder, 1},
+      {kBack, 0},
+      {kRightShoulder, 0},
+      {kBack | kRightShoulder, 1},
+      {kBack | kRightShoulder, 1},
+      {kBack | kRightShoulder, 1},
+      {kBack, 1},
+      {kBack | kRightShoulder, 0},
+      {0, 0},
+      {kBack | kRightShoulder, 1},
   };
   *g_variable_values_changed = 0;
   g_view_state->base.flags = 0u;
@@ -147,9 +153,9 @@ TEST_F(ViewFromPadTest, TheLevellingRollsYTowardTheWorldZWithinItsLimit) {
     float tilt;   // of Y from the levelled direction, about Z
     float after;  // tilt left after one update
   } cases[] = {
-      {0.005f, 0.005f},                     // within the threshold: left alone
-      {0.015f, 0.0f},                       // levelled at once
-      {0.5f, 0.5f + kViewRollMinValue},     // limited
+      {0.005f, 0.005f},                  // within the threshold: left alone
+      {0.015f, 0.0f},                    // levelled at once
+      {0.5f, 0.5f + kViewRollMinValue},  // limited
       {-0.5f, 0.5f - kViewRollMaxValue},
   };
   for (const Case& c : cases) {

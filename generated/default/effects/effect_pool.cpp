@@ -48,10 +48,14 @@ void Bounce(V4& p, V4& v) {
   float w = *g_arena_extent, h = *g_arena_bounds;
   bool out_x = p[0] > w || p[0] < -w;
   bool out_y = p[1] > h || p[1] < -h;
-  if (p[0] > w) p[0] = 2.0f * w - p[0];
-  else if (p[0] < -w) p[0] = -2.0f * w - p[0];
-  if (p[1] > h) p[1] = 2.0f * h - p[1];
-  else if (p[1] < -h) p[1] = -2.0f * h - p[1];
+  if (p[0] > w)
+    p[0] = 2.0f * w - p[0];
+  else if (p[0] < -w)
+    p[0] = -2.0f * w - p[0];
+  if (p[1] > h)
+    p[1] = 2.0f * h - p[1];
+  else if (p[1] < -h)
+    p[1] = -2.0f * h - p[1];
   if (out_x || out_y) {
     v[0] = v[0] * (out_x ? kParticleBounceFactor : kParticleSoftFactor);
     v[1] = v[1] * (out_y ? kParticleBounceFactor : kParticleSoftFactor);

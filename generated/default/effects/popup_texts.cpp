@@ -47,11 +47,20 @@ void Set(ColourRecord* out, float r, float g, float b, float a) {
 bool CommonColour(ColourRecord* out, int32_t index, float w) {
   float w2 = w * w;
   switch (index) {
-    case 0: Set(out, kPopupFadeLinear * w, kPopupFadeSquareA * w2, 0.0f, kPopupAlphaFirst); return true;
-    case 1: Set(out, kPopupFadeLinear * w, 0.5f * w2, kPopupFadeSquareB * w2, 1.0f); return true;
-    case 2: Set(out, kPopupFadeSquareB * w2, kPopupFadeSquareA * w2, kPopupFadeLinear * w, 1.0f); return true;
-    case 3: Set(out, kPopupFadeLinear * w, kPopupFadeSquareA * w2, kPopupFadeSquareB * w2, 1.0f); return true;
-    default: return false;
+    case 0:
+      Set(out, kPopupFadeLinear * w, kPopupFadeSquareA * w2, 0.0f, kPopupAlphaFirst);
+      return true;
+    case 1:
+      Set(out, kPopupFadeLinear * w, 0.5f * w2, kPopupFadeSquareB * w2, 1.0f);
+      return true;
+    case 2:
+      Set(out, kPopupFadeSquareB * w2, kPopupFadeSquareA * w2, kPopupFadeLinear * w, 1.0f);
+      return true;
+    case 3:
+      Set(out, kPopupFadeLinear * w, kPopupFadeSquareA * w2, kPopupFadeSquareB * w2, 1.0f);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -71,15 +80,18 @@ VOS_STATIC_INITIALIZER("11.effects.popup_texts", InitPopupTexts);
 
 void PopupFlashColour(ColourRecord* out, int32_t colour_index, float w) {
   if (CommonColour(out, colour_index, w)) return;
-  if (colour_index == 4) Set(out, kPopupHistoryRedFifth * (w * w), kPopupFadeLinear * w, 0.5f * (w * w), 1.0f);
-  else Set(out, 1.0f, 1.0f, 1.0f, 1.0f);
+  if (colour_index == 4)
+    Set(out, kPopupHistoryRedFifth * (w * w), kPopupFadeLinear * w, 0.5f * (w * w), 1.0f);
+  else
+    Set(out, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void PopupTimedColour(ColourRecord* out, int32_t colour_index, float w) {
   if (CommonColour(out, colour_index, w)) return;
   if (colour_index == 4)
     Set(out, kPopupTextRedFifth * (w * w), kPopupFadeLinear * w, kPopupTextBlueFifth * (w * w), 1.0f);
-  else Set(out, 1.0f, 1.0f, 1.0f, 1.0f);
+  else
+    Set(out, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void PopupTexts::Add(vos::PPCContext& ctx, const be<float>* position, float duration, int32_t colour_index,

@@ -61,7 +61,8 @@ void Starfield::Create(vos::PPCContext& ctx) {
     s.z = (kStarDistanceBase - depth) * kStarDistanceScale;
   }
   // A second start-up in one process keeps the texture and buffers of the first instead of leaking them.
-  if (*g_star_texture == 0u) *g_star_texture = CreateTexture2D(kStarTextureSize, kStarTextureSize, kStarTextureFormat, 0);
+  if (*g_star_texture == 0u)
+    *g_star_texture = CreateTexture2D(kStarTextureSize, kStarTextureSize, kStarTextureFormat, 0);
   if (*g_star_texture != 0u) {
     vos::GuestLocal<vos::gpu::LockedRect> locked(ctx);
     if (vos::gpu::GraphicsTexture::LockRect(*g_star_texture, 0, locked.get(), 0, 0) >= 0) {
