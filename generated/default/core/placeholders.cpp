@@ -52,25 +52,6 @@ void ClearPlaceholderCalls() {
 }
 
 
-namespace {
-EffectSpawn g_last_effect_spawn{};
-}  // namespace
-EffectSpawn LastEffectSpawn() { return g_last_effect_spawn; }
-
-void Starfield::Create() {}
-void Starfield::Update() {}
-void Starfield::Draw() {}
-void EffectPool::Create() {}
-void EffectPool::Draw() {}
-void EffectPool::Spawn(const Matrix*, uint32_t model, float, const be<float>* point, const be<float>* velocity,
-                       const be<float>* colour) {
-  g_last_effect_spawn = {{point[0], point[1]}, {velocity[0], velocity[1]}, {colour[0], colour[1], colour[2], colour[3]}};
-  Record("EffectPool::Spawn", model);
-}
-void UpdateEffectPool() {}
-void PopupTexts::DrawHistory() {}
-void PopupTexts::AdvanceRing() {}
-void UpdateViewFromPad() {}
 
 VOS_GUEST_GLOBAL(OnlinePlayerRecordTable, g_online_player_records);
 VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
@@ -295,9 +276,6 @@ void SoundOutput::SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(Starfield::Create);
-VOS_GUEST_FUNCTION(EffectPool::Create);
-VOS_GUEST_FUNCTION(UpdateViewFromPad);
 VOS_GUEST_FUNCTION(OnlineServices::Init);
 VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
 VOS_GUEST_FUNCTION(OnlineServices::PumpNotifications);
@@ -335,12 +313,6 @@ VOS_GUEST_FUNCTION(ReturnToModeSelect);
 VOS_GUEST_FUNCTION(ReturnToStartNotice);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
-VOS_GUEST_FUNCTION(Starfield::Draw);
-VOS_GUEST_FUNCTION(EffectPool::Draw);
-VOS_GUEST_FUNCTION(Starfield::Update);
-VOS_GUEST_FUNCTION(UpdateEffectPool);
-VOS_GUEST_FUNCTION(PopupTexts::AdvanceRing);
-VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
 VOS_GUEST_FUNCTION(Entity::Draw);
 VOS_GUEST_FUNCTION(Entity::DrawDefault);
 VOS_GUEST_FUNCTION(FindNearestPlayer);
@@ -351,7 +323,6 @@ VOS_GUEST_FUNCTION(DebugShieldEarliestPlayer);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(AwardKill);
 VOS_GUEST_FUNCTION(DropCollectibles);
-VOS_GUEST_FUNCTION(EffectPool::Spawn);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawPlayerLabels);
 VOS_GUEST_FUNCTION(DrawEdgeRunCells);
