@@ -310,7 +310,8 @@ TEST_F(PlayerTest, BombLatchCooldownAndEmptyStock) {
   press(1.0f);
   EXPECT_EQ(int32_t(g_game_object->scores[0].bombs), 2);
   EXPECT_EQ(Cues(), std::vector<int64_t>{kCueBomb});
-  EXPECT_EQ(Calls("Blast::Blast"), 1);
+  ASSERT_EQ(OnList(kListBlasts).size(), 1u);  // the bomb's blast, credited to the ship
+  EXPECT_EQ(OnList(kListBlasts)[0]->owner_player.get(), ship->Object());
   EXPECT_EQ(Calls("SpawnDirector::EaseOff"), 1);
   press(1.0f);  // held: one bomb per press
   press(0.4f);  // released

@@ -16,6 +16,8 @@
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
 #include "entities/bullet.h"
+#include "enemies_a/entity_kind25.h"
+#include "enemies_b/blast.h"
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"
 #include "shaders/shader_programs.h"
@@ -54,25 +56,6 @@ void ClearPlaceholderCalls() {
 }
 
 
-namespace {
-EffectSpawn g_last_effect_spawn{};
-}  // namespace
-EffectSpawn LastEffectSpawn() { return g_last_effect_spawn; }
-
-void Starfield::Create() {}
-void Starfield::Update() {}
-void Starfield::Draw() {}
-void EffectPool::Create() {}
-void EffectPool::Draw() {}
-void EffectPool::Spawn(const Matrix*, uint32_t model, float, const be<float>* point, const be<float>* velocity,
-                       const be<float>* colour) {
-  g_last_effect_spawn = {{point[0], point[1]}, {velocity[0], velocity[1]}, {colour[0], colour[1], colour[2], colour[3]}};
-  Record("EffectPool::Spawn", model);
-}
-void UpdateEffectPool() {}
-void PopupTexts::DrawHistory() {}
-void PopupTexts::AdvanceRing() {}
-void UpdateViewFromPad() {}
 
 VOS_GUEST_GLOBAL(OnlinePlayerRecordTable, g_online_player_records);
 VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
@@ -132,6 +115,8 @@ void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
 // Only the effects frame until the world update is written.
 void WorldUpdate(vos::PPCContext& ctx) {
   UiStyleTable::RefreshColours();
+  *g_blast_hit_count = 0;
+  EntityKind25::KillAll();
   // In play, each player record without a ship gets one at its spawn point, once (its free spawn).
   GameObject& game = *g_game_object;
   if (GameFlow::IsInGame()) {
@@ -174,26 +159,16 @@ VOS_STATIC_INITIALIZER("06.render.settings", InitRenderSettings);
 
 uint8_t IsInsideAnyZone(const be<float>*, float) { return 0; }
 void ConvertSegmentsToKind7(WorldObject* killer) { Record("ConvertSegmentsToKind7", vos::HostToGuest(killer)); }
-void Blast::Construct(vos::PPCContext&, uint32_t memory, const be<float>* position, WorldObject* owner, int32_t,
-                      float, float) {
-  Record("Blast::Blast", vos::HostToGuest(owner));
-  auto* blast = vos::GuestToHost<WorldObject>(memory);
-  WorldObject::Construct(blast, position, 15);
-  EntityManager::Kill(blast);
-}
 void SpawnDirector::EaseOff() { Record("SpawnDirector::EaseOff"); }
 void SpawnDirector::OnPlayerLost() { Record("SpawnDirector::OnPlayerLost"); }
 void AwardKill(const EntityMessage* message, WorldObject* victim) {
   Record("AwardKill", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
-void EntityKind25::Construct(WorldObject* self, const be<float>* position) {
-  WorldObject::Construct(self, position, kKindDeathMarker);
-  EntityManager::Kill(self);
-}
 void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
   Record("DropCollectibles", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
+void SpawnRewardPowerUp() { Record("SpawnRewardPowerUp"); }
 void EnemyType15::DrawAll() {}
 VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
 uint8_t ScriptedMode::IsPhase5Or6() {
@@ -320,9 +295,6 @@ void SoundOutput::SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(Starfield::Create);
-VOS_GUEST_FUNCTION(EffectPool::Create);
-VOS_GUEST_FUNCTION(UpdateViewFromPad);
 VOS_GUEST_FUNCTION(OnlineServices::Init);
 VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
 VOS_GUEST_FUNCTION(OnlineServices::PumpNotifications);
@@ -347,6 +319,7 @@ VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
 VOS_GUEST_FUNCTION(ProfilePrompt::Open);
 VOS_GUEST_FUNCTION(WorldUpdate);
+VOS_GUEST_FUNCTION(SpawnRewardPowerUp);
 VOS_GUEST_FUNCTION(WorldReset);
 VOS_GUEST_FUNCTION(AwardAchievement);
 VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
@@ -359,21 +332,12 @@ VOS_GUEST_FUNCTION(ReturnToModeSelect);
 VOS_GUEST_FUNCTION(ReturnToStartNotice);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
-VOS_GUEST_FUNCTION(Starfield::Draw);
-VOS_GUEST_FUNCTION(EffectPool::Draw);
-VOS_GUEST_FUNCTION(Starfield::Update);
-VOS_GUEST_FUNCTION(UpdateEffectPool);
-VOS_GUEST_FUNCTION(PopupTexts::AdvanceRing);
-VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
 VOS_GUEST_FUNCTION(AwardKill);
 VOS_GUEST_FUNCTION(IsInsideAnyZone);
 VOS_GUEST_FUNCTION(ConvertSegmentsToKind7);
-VOS_GUEST_FUNCTION(Blast::Construct);
 VOS_GUEST_FUNCTION(SpawnDirector::EaseOff);
 VOS_GUEST_FUNCTION(SpawnDirector::OnPlayerLost);
-VOS_GUEST_FUNCTION(EntityKind25::Construct);
 VOS_GUEST_FUNCTION(DropCollectibles);
-VOS_GUEST_FUNCTION(EffectPool::Spawn);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(StartSound);

@@ -42,35 +42,6 @@ constexpr size_t kPlaceholderCallLimit = 256;
 std::vector<PlaceholderCall> PlaceholderCalls();
 void ClearPlaceholderCalls();
 
-// ---- World effects (11) ----
-struct Starfield {
-  static void Create();
-  static void Update();
-  static void Draw();
-};
-// Worker 0's steps of the effect workers' frame, after its particle and grid shares.
-struct EffectPool {
-  static void Create();
-  // Records of the model's lines moved by the matrix, placed at the point with the velocity: none yet. Recorded
-  // with the model; the rest is kept (LastEffectSpawn).
-  static void Spawn(const Matrix* matrix, uint32_t model, float scale, const be<float>* point,
-                    const be<float>* velocity, const be<float>* colour);
-  // Writes the effect records' lines into batches 11/12 and their glow sprites into batch 8.
-  static void Draw();
-};
-void UpdateEffectPool();
-struct PopupTexts {
-  // The popup texts of the last frames into batches 3/4.
-  static void DrawHistory();
-  static void AdvanceRing();
-};
-void UpdateViewFromPad();
-struct EffectSpawn {
-  float point[2];
-  float velocity[2];
-  float colour[4];
-};
-EffectSpawn LastEffectSpawn();
 
 // ---- Online services (14) ----
 struct OnlinePlayerRecord;
@@ -151,8 +122,8 @@ struct ProfilePrompt {
 };
 
 // ---- World update, world reset and kill scoring (3) ----
-// For now each player record's first ship (in play), the entity lists' step (StepEntityLists: the flush and the
-// ticks) and the bullets, then the effects frame.
+// For now the blast count's reset, the death markers' kill, each player record's first ship (in play), the entity
+// lists' step (StepEntityLists: the flush and the ticks) and the bullets, then the effects frame.
 void WorldUpdate(vos::PPCContext& ctx);
 // Recorded; empties the world (EntityManager::ClearAll), resets the player statics and g_player_died, sets the arena
 // extents and lays the grid on them.
@@ -178,13 +149,6 @@ extern vos::GuestGlobal<RenderSettings> g_render_settings;
 uint8_t IsInsideAnyZone(const be<float>* point, float radius);
 // Recorded with the killer.
 void ConvertSegmentsToKind7(WorldObject* killer);
-// The bomb's area effect (kind 15, list 6). Recorded; here a plain world object of kind 15 that is killed at once,
-// so the next flush frees its memory.
-constexpr uint32_t kBlastBytes = 120;
-struct Blast {
-  static void Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* position, WorldObject* owner,
-                        int32_t variant, float a, float b);
-};
 struct SpawnDirector {
   static void EaseOff();       // recorded
   static void OnPlayerLost();  // recorded
@@ -240,13 +204,10 @@ static_assert(offsetof(EnemyType15, prev_x) == 164);
 static_assert(sizeof(EnemyType15) == 176);
 // Only player ships and bullets move while it is set (enemy classes, 9).
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
-// The death marker (kind 25, list 12): here a plain world object that is killed at once, so the next flush frees
-// its memory.
-struct EntityKind25 {
-  static void Construct(WorldObject* self, const be<float>* position);
-};
 // Recorded with both addresses.
 void DropCollectibles(const EntityMessage* message, WorldObject* victim);
+// The power-up command (enemy classes, 9): a reward power-up away from the players. Recorded.
+void SpawnRewardPowerUp();
 
 // ---- Front-end screens (13) ----
 // Every opening below is recorded.

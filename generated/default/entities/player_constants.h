@@ -51,17 +51,18 @@ inline constexpr float kColourK5 = 1.0f;         // also the pickup pulse freque
 inline constexpr float kColourK6 = 0.8f;
 
 // ---- Weapons ----
-inline constexpr float kBulletSpeedA = 700.0f;
-inline constexpr float kBulletSpeedB = 720.0f;
+// Bullet speeds are handed on times the speed factor, which is also the bomb blast's largest radius.
+inline constexpr float kBulletSpeedA = 0.875f;
+inline constexpr float kBulletSpeedB = 0.9f;
 inline constexpr float kSpread1 = 0.06f;
 inline constexpr float kSpread2 = 0.12f;
 inline constexpr float kSpread3 = 0.18f;
 inline constexpr float kNormalInterval = 0.1f;
 inline constexpr float kPowerInterval = 0.08f;
-inline constexpr float kBulletSpeedFactor = 1.0f;  // also the bomb blast's first number
+inline constexpr float kBulletSpeedFactor = 800.0f;  // also the bomb blast's first number: its largest radius
 inline constexpr float kTriggerThreshold = 0.5f;
 inline constexpr float kBombCooldownTime = 1.0f;
-inline constexpr float kBlastSize = 600.0f;
+inline constexpr float kBlastSize = 1500.0f;  // the bomb blast's growth per unit of time
 
 // ---- Death ----
 inline constexpr float kProgressTimerStart = 5.0f;

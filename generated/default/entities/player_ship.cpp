@@ -9,6 +9,7 @@
 #include "draw/video_mode.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
+#include "enemies_b/blast.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
 #include "entities/player_constants.h"
@@ -500,7 +501,8 @@ void PlayerShip::TriggerBomb(vos::PPCContext& ctx, PlayerShip* self, float a, fl
   WeaponUsed(*stats) = 1;
   PlaySoundCue(kCueBomb);
   if (const uint32_t memory = vos::GuestNew(kBlastBytes))
-    Blast::Construct(ctx, memory, &self->Object()->x, self->Object(), 0, kBulletSpeedFactor, kBlastSize);
+    Blast::Construct(ctx, vos::GuestToHost<Blast>(memory), &self->Object()->x, self->Object(), 0, kBulletSpeedFactor,
+                     kBlastSize);
   SpawnDirector::EaseOff();
   self->bomb_latch = 1;
 }

@@ -6,6 +6,7 @@
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"
 #include "effects/colour_cycle.h"
+#include "effects/effect_pool.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"
 #include "shaders/graphics_device_handle.h"
