@@ -13,6 +13,7 @@
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
+#include "effects/starfield.h"
 #include "entities/entity_lists.h"
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"
@@ -158,7 +159,8 @@ TEST(MainLoopTest, StartupSeedsTheGeneratorWithAnOddTickSeed) {
   vos::chrono::Clock::SetSourceForTesting(nullptr);
   RandomGenerator expected;
   RandomGenerator::Seed(&expected, 11);
-  EXPECT_EQ(g_random->state[0], 11u);
+  // The starfield's scatter draws four numbers a star after the seeding.
+  for (int i = 0; i < 4 * kStarCount; ++i) RandomGenerator::Next(&expected);
   EXPECT_EQ(RandomGenerator::Next(g_random.get()), RandomGenerator::Next(&expected));
 }
 

@@ -306,8 +306,8 @@ TEST_F(FlowTest, AnAwardDueAtTheEndAddsASecond) {
        },
        0, false},
       {"mode 4, 25 rounds, one of two held", GuestAddressOf<&ApplyModePreset4>(),
-       [](GameObject&) { *g_ship_round_counter = 25; }, 0x400, true},
-      {"mode 4, both held", GuestAddressOf<&ApplyModePreset4>(), [](GameObject&) { *g_ship_round_counter = 25; },
+       [](GameObject&) { *g_edge_run_count = 25; }, 0x400, true},
+      {"mode 4, both held", GuestAddressOf<&ApplyModePreset4>(), [](GameObject&) { *g_edge_run_count = 25; },
        0xC00, false},
       {"lobby game", GuestAddressOf<&ApplyModePreset0>(),
        [](GameObject& g) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/game_object.h"
 #include "draw/graphics_startup.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
@@ -16,9 +17,11 @@
 #include "effects/background_grid.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
+#include "entities/bullet.h"
 #include "enemies_a/entity_kind25.h"
 #include "enemies_b/blast.h"
 #include "entities/entity_lists.h"
+#include "entities/player_ship.h"
 #include "shaders/shader_programs.h"
 #include "sound/api/object_manager.h"
 #include "sound/common/diagnostics.h"
@@ -28,6 +31,7 @@
 #include "sound/objects/sound_module.h"
 #include "sound/core/sound_memory.h"
 #include "vos/crt/startup.h"
+#include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
@@ -54,25 +58,6 @@ void ClearPlaceholderCalls() {
 }
 
 
-namespace {
-EffectSpawn g_last_effect_spawn{};
-}  // namespace
-EffectSpawn LastEffectSpawn() { return g_last_effect_spawn; }
-
-void Starfield::Create() {}
-void Starfield::Update() {}
-void Starfield::Draw() {}
-void EffectPool::Create() {}
-void EffectPool::Draw() {}
-void EffectPool::Spawn(const Matrix*, uint32_t model, float, const be<float>* point, const be<float>* velocity,
-                       const be<float>* colour) {
-  g_last_effect_spawn = {{point[0], point[1]}, {velocity[0], velocity[1]}, {colour[0], colour[1], colour[2], colour[3]}};
-  Record("EffectPool::Spawn", model);
-}
-void UpdateEffectPool() {}
-void PopupTexts::DrawHistory() {}
-void PopupTexts::AdvanceRing() {}
-void UpdateViewFromPad() {}
 
 VOS_GUEST_GLOBAL(OnlinePlayerRecordTable, g_online_player_records);
 VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
@@ -96,6 +81,12 @@ void TaskWorker::PumpCompletions() {}
 void LeaderboardCache::RetryPendingRequest() {}
 void LeaderboardScreen::ProcessRefresh() {}
 void LeaderboardScreen::Open(uint32_t a, uint32_t b) { Record("LeaderboardScreen::Open", a, b); }
+// The slot reset's control options (the right stick aims), until the profiles load them.
+void ResetPlayerSlotOptions() {
+  for (PlayerSlot& slot : *g_player_slots) slot.option_bits = 2u;
+}
+VOS_GUEST_FUNCTION(ResetPlayerSlotOptions);
+VOS_STATIC_INITIALIZER("14.online.slots", ResetPlayerSlotOptions);
 PlayerSlot* PlayerSlots::Get(int32_t user) { return &(*g_player_slots)[user < 0 ? 0 : user > 3 ? 3 : user]; }
 uint8_t PlayerSlots::IsModeUnlocked(int32_t mode) {
   static constexpr int32_t kModeBits[6] = {-1, 0, 5, 3, 2, 4};
@@ -128,7 +119,21 @@ void WorldUpdate(vos::PPCContext& ctx) {
   UiStyleTable::RefreshColours();
   *g_blast_hit_count = 0;
   EntityKind25::KillAll();
+  // In play, each player record without a ship gets one at its spawn point, once (its free spawn).
+  GameObject& game = *g_game_object;
+  if (GameFlow::IsInGame()) {
+    for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
+      PlayerRecord& r = game.records[j];
+      if (r.ship != 0u || !r.free_spawn) continue;
+      r.free_spawn = 0;
+      auto user = [&](int32_t slot) { return slot >= 0 && slot < kMaxPlayers ? int32_t(game.slots[slot].user) : 0; };
+      if (uint32_t memory = vos::GuestNew(sizeof(PlayerShip)))
+        PlayerShip::Construct(vos::GuestToHost<PlayerShip>(memory), &r.spawn_point.x, user(r.slot_a), user(r.slot_b),
+                              r.score_index, j, r.group_plus_one, r.voice_index);
+    }
+  }
   StepEntityLists(ctx);
+  UpdateBullets(ctx);
   AdvanceColourPhase();
   BackgroundGrid::BeginFrame();
   StartWorkerFrame();
@@ -137,6 +142,8 @@ void WorldUpdate(vos::PPCContext& ctx) {
 void WorldReset(vos::PPCContext& ctx) {
   Record("WorldReset");
   EntityManager::ClearAll(ctx);
+  PlayerShip::ResetStatics();
+  *g_player_died = 0u;
   *g_arena_extent = kArenaExtent;
   *g_arena_bounds = kArenaBounds;
   BackgroundGrid::Reset();
@@ -152,14 +159,10 @@ void InitRenderSettings() { g_render_settings->applied_present_interval = 1; }
 VOS_GUEST_FUNCTION(InitRenderSettings);
 VOS_STATIC_INITIALIZER("06.render.settings", InitRenderSettings);
 
-void Entity::Draw(WorldObject*) {}
-void Entity::DrawDefault(Entity*) {}
-WorldObject* FindNearestPlayer(WorldObject*) { return nullptr; }
-void GiveExtraLife() {}
-void GiveExtraBomb() {}
-void ForceGameEnd() {}
-void DebugShieldEarliestPlayer() {}
-PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
+uint8_t IsInsideAnyZone(const be<float>*, float) { return 0; }
+void ConvertSegmentsToKind7(WorldObject* killer) { Record("ConvertSegmentsToKind7", vos::HostToGuest(killer)); }
+void SpawnDirector::EaseOff() { Record("SpawnDirector::EaseOff"); }
+void SpawnDirector::OnPlayerLost() { Record("SpawnDirector::OnPlayerLost"); }
 void AwardKill(const EntityMessage* message, WorldObject* victim) {
   Record("AwardKill", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
@@ -169,14 +172,11 @@ void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
 }
 void SpawnRewardPowerUp() { Record("SpawnRewardPowerUp"); }
 void EnemyType15::DrawAll() {}
-void DrawPlayerLabels() {}
-VOS_GUEST_GLOBAL(be<int32_t>, g_ship_round_counter);
 VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
 uint8_t ScriptedMode::IsPhase5Or6() {
   int32_t phase = *g_scripted_phase;
   return phase == 5 || phase == 6 ? 1 : 0;
 }
-void DrawEdgeRunCells() {}
 
 void SplashScreen::Open() { Record("SplashScreen::Open"); }
 void HudScreen::Open() { Record("HudScreen::Open"); }
@@ -343,9 +343,6 @@ void SoundOutput::SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(Starfield::Create);
-VOS_GUEST_FUNCTION(EffectPool::Create);
-VOS_GUEST_FUNCTION(UpdateViewFromPad);
 VOS_GUEST_FUNCTION(OnlineServices::Init);
 VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
 VOS_GUEST_FUNCTION(OnlineServices::PumpNotifications);
@@ -383,26 +380,13 @@ VOS_GUEST_FUNCTION(ReturnToModeSelect);
 VOS_GUEST_FUNCTION(ReturnToStartNotice);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
-VOS_GUEST_FUNCTION(Starfield::Draw);
-VOS_GUEST_FUNCTION(EffectPool::Draw);
-VOS_GUEST_FUNCTION(Starfield::Update);
-VOS_GUEST_FUNCTION(UpdateEffectPool);
-VOS_GUEST_FUNCTION(PopupTexts::AdvanceRing);
-VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
-VOS_GUEST_FUNCTION(Entity::Draw);
-VOS_GUEST_FUNCTION(Entity::DrawDefault);
-VOS_GUEST_FUNCTION(FindNearestPlayer);
-VOS_GUEST_FUNCTION(GiveExtraLife);
-VOS_GUEST_FUNCTION(GiveExtraBomb);
-VOS_GUEST_FUNCTION(ForceGameEnd);
-VOS_GUEST_FUNCTION(DebugShieldEarliestPlayer);
-VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(AwardKill);
+VOS_GUEST_FUNCTION(IsInsideAnyZone);
+VOS_GUEST_FUNCTION(ConvertSegmentsToKind7);
+VOS_GUEST_FUNCTION(SpawnDirector::EaseOff);
+VOS_GUEST_FUNCTION(SpawnDirector::OnPlayerLost);
 VOS_GUEST_FUNCTION(DropCollectibles);
-VOS_GUEST_FUNCTION(EffectPool::Spawn);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
-VOS_GUEST_FUNCTION(DrawPlayerLabels);
-VOS_GUEST_FUNCTION(DrawEdgeRunCells);
 VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);

@@ -42,35 +42,6 @@ constexpr size_t kPlaceholderCallLimit = 256;
 std::vector<PlaceholderCall> PlaceholderCalls();
 void ClearPlaceholderCalls();
 
-// ---- World effects (11) ----
-struct Starfield {
-  static void Create();
-  static void Update();
-  static void Draw();
-};
-// Worker 0's steps of the effect workers' frame, after its particle and grid shares.
-struct EffectPool {
-  static void Create();
-  // Records of the model's lines moved by the matrix, placed at the point with the velocity: none yet. Recorded
-  // with the model; the rest is kept (LastEffectSpawn).
-  static void Spawn(const Matrix* matrix, uint32_t model, float scale, const be<float>* point,
-                    const be<float>* velocity, const be<float>* colour);
-  // Writes the effect records' lines into batches 11/12 and their glow sprites into batch 8.
-  static void Draw();
-};
-void UpdateEffectPool();
-struct PopupTexts {
-  // The popup texts of the last frames into batches 3/4.
-  static void DrawHistory();
-  static void AdvanceRing();
-};
-void UpdateViewFromPad();
-struct EffectSpawn {
-  float point[2];
-  float velocity[2];
-  float colour[4];
-};
-EffectSpawn LastEffectSpawn();
 
 // ---- Online services (14) ----
 struct OnlinePlayerRecord;
@@ -105,7 +76,7 @@ static_assert(offsetof(OnlinePlayerRecord, achievements) == 44);
 static_assert(sizeof(OnlinePlayerRecord) == 104);
 // A user's saved progress: the option bits, unlocked modes, progress per board and score badges.
 struct PlayerSlot {
-  /* 0x00 */ be<uint32_t> option_bits;  // the player panel's rows (bits 0, 1) and label frame (bit 2)
+  /* 0x00 */ be<uint32_t> option_bits;  // controls: 1 right stick moves, 2 right stick aims, 4 shoulders bomb (reset 2)
   /* 0x04 */ uint8_t head[12];
   /* 0x10 */ be<uint32_t> unlock_mask;
   /* 0x14 */ be<int32_t> progress[6];
@@ -151,10 +122,11 @@ struct ProfilePrompt {
 };
 
 // ---- World update, world reset and kill scoring (3) ----
-// For now the blast count's reset, the death markers' kill, the entity lists' step (StepEntityLists: the flush and
-// the ticks), then the effects frame.
+// For now the blast count's reset, the death markers' kill, each player record's first ship (in play), the entity
+// lists' step (StepEntityLists: the flush and the ticks) and the bullets, then the effects frame.
 void WorldUpdate(vos::PPCContext& ctx);
-// Recorded; empties the world (EntityManager::ClearAll), sets the arena extents and lays the grid on them.
+// Recorded; empties the world (EntityManager::ClearAll), resets the player statics and g_player_died, sets the arena
+// extents and lays the grid on them.
 void WorldReset(vos::PPCContext& ctx);
 // The arena's half extents, held from load so that the split-arena presets of a first round see them.
 // The arena half-sizes the world reset stores.
@@ -172,33 +144,15 @@ struct RenderSettings {
 static_assert(sizeof(RenderSettings) == 4);
 extern vos::GuestGlobal<RenderSettings> g_render_settings;
 
-// ---- Entity drawing (7): Entity::Draw and Entity::DrawDefault (declared in entities/entity.h) draw nothing ----
-// ---- Player ship (7): the fields the entity base reads, until the class exists ----
-struct PlayerShip {
-  /* 0x00 */ Entity base;
-  /* 0x80 */ uint8_t fields_before_player_number[0x20];
-  /* 0xA0 */ be<int32_t> player_number;  // 1 to 4 for a numbered player, else 0
-  /* 0xA4 */ be<int32_t> slot;           // its PlayerStats record
-  /* 0xA8 */ be<int32_t> user;           // its PlayerRecord
+// ---- Enemy classes (9, 10) and the spawner (8) as the player code calls them ----
+// 1 when the circle overlaps a zone of list 14: no zones yet, so 0.
+uint8_t IsInsideAnyZone(const be<float>* point, float radius);
+// Recorded with the killer.
+void ConvertSegmentsToKind7(WorldObject* killer);
+struct SpawnDirector {
+  static void EaseOff();       // recorded
+  static void OnPlayerLost();  // recorded
 };
-static_assert(offsetof(PlayerShip, player_number) == 0xA0);
-static_assert(offsetof(PlayerShip, user) == 0xA8);
-// The nearest live ship to the object; 0 (none) until the player queries exist.
-WorldObject* FindNearestPlayer(WorldObject* from);
-// The debug commands of the entity tunables.
-void GiveExtraLife();
-void GiveExtraBomb();
-void ForceGameEnd();
-void DebugShieldEarliestPlayer();
-// A user's PlayerRecord arena fields (game object, 3); null until the ships' records are read there.
-struct PlayerArenaSettings {
-  /* 0x0 */ uint8_t mode;  // non-zero: the second arena test with the two parameters
-  /* 0x1 */ uint8_t pad[3];
-  /* 0x4 */ be<float> a;
-  /* 0x8 */ be<float> b;
-};
-static_assert(sizeof(PlayerArenaSettings) == 12);
-PlayerArenaSettings* PlayerRecordArenaSettings(int32_t user);
 // Scores the victim for the message's player (recorded with both addresses).
 void AwardKill(const EntityMessage* message, WorldObject* victim);
 // The enemies of entity list 10 as the particle forces read them: an activated one pulls particles while neither
@@ -219,15 +173,6 @@ struct EnemyType4 {
 };
 static_assert(offsetof(EnemyType4, activated) == 0x84);
 static_assert(offsetof(EnemyType4, state_flag_a) == 0x91);
-// A bullet as the grid's force sources read it: the radius of its push.
-struct Bullet {
-  /* 0x00 */ WorldObject base;
-  /* 0x5C */ uint8_t entity_rest[0x80 - 0x5C];
-  /* 0x80 */ be<float> grid_push_radius;
-};
-static_assert(offsetof(Bullet, grid_push_radius) == 0x80);
-// The player-ship statics' round counter (compared with 25 by the mode-4 award).
-extern vos::GuestGlobal<be<int32_t>> g_ship_round_counter;
 
 // ---- Spawner and scripted mode (8) ----
 // The scripted mode's phase word; IsPhase5Or6 reads it.
@@ -235,11 +180,28 @@ extern vos::GuestGlobal<be<int32_t>> g_scripted_phase;
 struct ScriptedMode {
   static uint8_t IsPhase5Or6();
 };
+// The linked pair's members (list 13): the fields the bullets' beam reflection reads and writes.
 struct EnemyType15 {
+  /* 0x00 */ Entity base;
+  /* 0x80 */ ListNode pair_node;
+  /* 0x8C */ uint8_t is_leader;  // spans the beam to its partner
+  /* 0x8D */ uint8_t pad_8d[3];
+  /* 0x90 */ gptr<EnemyType15> partner;
+  /* 0x94 */ be<float> hit_flash;
+  /* 0x98 */ be<float> beam_flash;  // 1.0 when a bullet rebounds off the beam
+  /* 0x9C */ be<float> drift_x;
+  /* 0xA0 */ be<float> drift_y;
+  /* 0xA4 */ be<float> prev_x;
+  /* 0xA8 */ be<float> prev_y;
+  /* 0xAC */ be<float> spin_sign;
+
   static void DrawAll();
 };
-void DrawPlayerLabels();
-void DrawEdgeRunCells();
+static_assert(offsetof(EnemyType15, is_leader) == 140);
+static_assert(offsetof(EnemyType15, partner) == 144);
+static_assert(offsetof(EnemyType15, beam_flash) == 152);
+static_assert(offsetof(EnemyType15, prev_x) == 164);
+static_assert(sizeof(EnemyType15) == 176);
 // Only player ships and bullets move while it is set (enemy classes, 9).
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 // Recorded with both addresses.
