@@ -2,6 +2,7 @@
 
 #include "core/game_flow.h"
 #include "core/pad_input.h"
+#include "core/world_update.h"
 #include "core/placeholders.h"
 #include "draw/frame.h"
 #include "entities/spatial_cells.h"
@@ -60,7 +61,7 @@ void Startup(vos::PPCContext& ctx) {
   Note("StringTable::SelectLanguage");
   StringTable::SelectLanguage();
   Note("RandomGenerator::Seed");
-  RandomGenerator::Seed(g_random.get(), StartupSeed(k::ReadTickCount()));
+  RandomGenerator::Seed(g_random.get(), StartupSeed(StartupTickOrSeedFlag()));
   Note("InitGraphics");
   InitGraphics(ctx);
   Note("NamedValueTable::Load");

@@ -21,6 +21,8 @@ extern vos::GuestGlobal<be<uint32_t>> g_music_player_status;
 // The odd seed of the random generator from a tick count: bit 31 is dropped before doubling.
 constexpr uint32_t StartupSeed(uint32_t ticks) { return ((ticks & 0x7FFFFFFFu) * 2u) + 1u; }
 
+// The tick count, or the value of --random_seed in its place.
+uint32_t StartupTickOrSeedFlag();
 void Startup(vos::PPCContext& ctx);
 [[noreturn]] void MainLoop(vos::PPCContext& ctx);
 void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter);

@@ -6,6 +6,8 @@
 #include <deque>
 #include <mutex>
 
+#include "core/game_object.h"
+#include "core/main_loop.h"
 #include "draw/graphics_startup.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
@@ -13,10 +15,12 @@
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
 #include "entities/entity_lists.h"
+#include "foundation/empty_text.h"
 #include "shaders/shader_programs.h"
 #include "sound/common/diagnostics.h"
 #include "sound/core/sound_memory.h"
 #include "vos/crt/startup.h"
+#include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
@@ -130,24 +134,7 @@ void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
   Record("ProfilePrompt::Open", routine, draw, flag);
 }
 
-// Only the effects frame until the world update is written.
-void WorldUpdate(vos::PPCContext& ctx) {
-  StepEntityLists(ctx);
-  AdvanceColourPhase();
-  BackgroundGrid::BeginFrame();
-  StartWorkerFrame();
-  BackgroundGrid::EndFrame();
-}
-void WorldReset(vos::PPCContext& ctx) {
-  Record("WorldReset");
-  EntityManager::ClearAll(ctx);
-  *g_arena_extent = kArenaExtent;
-  *g_arena_bounds = kArenaBounds;
-}
-void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
-  Record("AwardAchievement", index, mask, options);
-}
-
+void UiColourFade::Update() {}
 void RenderTrailPass() {}
 
 VOS_GUEST_GLOBAL(RenderSettings, g_render_settings);
@@ -165,10 +152,73 @@ void GiveExtraBomb() {}
 void ForceGameEnd() {}
 void DebugShieldEarliestPlayer() {}
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
-void AwardKill(const EntityMessage* message, WorldObject* victim) {
-  Record("AwardKill", vos::HostToGuest(message), vos::HostToGuest(victim));
+uint32_t AnyPlayerAlive() { return FindEarliestPlayer() ? 1u : 0u; }
+WorldObject* FindEarliestPlayer() {
+  WorldObject* found = nullptr;
+  ForEachInList(kListPlayerShips, [&](WorldObject* ship) {
+    if (!found && !ship->Has(kFlagDead)) found = ship;
+  });
+  return found;
+}
+void SortPlayerShips() {}
+void UpdatePlayerStatusFlags() {}
+void UpdateBullets() {}
+void CollectNearPlayers() {}
+void PowerUp::UpdateAll() {}
+namespace {
+PlayerShipFactory g_ship_factory = nullptr;
+}  // namespace
+void SetPlayerShipFactory(PlayerShipFactory factory) { g_ship_factory = factory; }
+uint32_t PlayerShipStandInDeletingDestructor(PlayerShipStandIn* self, uint32_t options) {
+  ListNode::Unlink(&self->node_ships);
+  int32_t record = self->ship.user;
+  if (record >= 0 && record < kMaxPlayers && g_game_object->records[record].ship == vos::HostToGuest(self))
+    g_game_object->records[record].ship = 0u;
+  Entity::Destruct(&self->ship.base);
+  if (options & 1) vos::GuestDelete(vos::HostToGuest(self));
+  return vos::HostToGuest(self);
+}
+VOS_GUEST_FUNCTION(PlayerShipStandInDeletingDestructor);
+VOS_GUEST_VTABLE(kPlayerShipStandInVTable, &vos::GuestEntry<&PlayerShipStandInDeletingDestructor>,
+                 &vos::GuestEntry<&Entity::DrawGlow>, &vos::GuestEntry<&Entity::DrawDefault>,
+                 &vos::GuestEntry<&EmptyFunction>, &vos::GuestEntry<&Entity::UpdateCell>,
+                 &vos::GuestEntry<&EmptyFunction>, &vos::GuestEntry<&Entity::GetCustomMatrix>,
+                 &vos::GuestEntry<&Entity::SendMessage>, &vos::GuestEntry<&EmptyFunction>,
+                 &vos::GuestEntry<&Entity::OnKilled>, &vos::GuestEntry<&Entity::ClaimByPlayer>,
+                 &vos::GuestEntry<&EmptyFunction>, &vos::GuestEntry<&EmptyFunction>);
+void PlayerShip::Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* spawn, int32_t user_a,
+                           int32_t user_b, int32_t score_index, int32_t record_index, int32_t word, int32_t voice) {
+  Record("PlayerShip::PlayerShip", score_index, record_index, voice);
+  if (g_ship_factory) {
+    g_ship_factory(memory, spawn, score_index, record_index);
+    return;
+  }
+  auto* self = vos::GuestToHost<PlayerShipStandIn>(memory);
+  std::memset(self, 0, sizeof(PlayerShipStandIn));
+  Entity::Construct(&self->ship.base, spawn, kKindPlayerShip, "player_ship");
+  WorldObject& o = self->ship.base.base;
+  o.vtable = kPlayerShipStandInVTable.guest();
+  o.flags |= kFlagPlayerShip | kFlagOwnerReferences;
+  self->ship.player_number = record_index + 1;
+  self->ship.slot = score_index;
+  self->ship.user = record_index;
+  self->node_ships.owner = &o;
+  ListNode::LinkAtTail(&self->node_ships, EntityListHead(kListPlayerShips));
+  if (record_index >= 0 && record_index < kMaxPlayers) g_game_object->records[record_index].ship = memory;
+}
+void PlayerShip::ResetStatics() { Record("PlayerShip::ResetStatics"); }
+void ZoneEntity::Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* position) {
+  Record("ZoneEntity::ZoneEntity", int64_t(float(position[0])), int64_t(float(position[1])));
+  vos::GuestDelete(memory);
+}
+const be<float>* ZoneEntity::Place(be<float>* scratch) {
+  RandomArenaPoint(scratch);
+  return scratch;
 }
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
+void EntityKind25::KillAll() {
+  ForEachInList(kListDeathMarkers, [](WorldObject* marker) { EntityManager::Kill(marker); });
+}
 void EntityKind25::Construct(WorldObject* self, const be<float>* position) {
   WorldObject::Construct(self, position, kKindDeathMarker);
   EntityManager::Kill(self);
@@ -177,6 +227,18 @@ void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
   Record("DropCollectibles", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
 void EnemyType15::DrawAll() {}
+void EnemyType15::UpdateAll() {}
+void SpawnDirector::Update() {}
+void SpawnDirector::Reset() { Record("SpawnDirector::Reset"); }
+void CountKillByKind(WorldObject* victim) { Record("CountKillByKind", vos::HostToGuest(victim)); }
+void ScriptedMode::CountKill(WorldObject* victim) { Record("ScriptedMode::CountKill", vos::HostToGuest(victim)); }
+void RandomUnitVector(be<float>* out, float length) {
+  out[0] = length;
+  out[1] = 0.0f;
+}
+void PickSpawnPointAwayFromPlayers(be<float>* out, float margin) { RandomArenaPoint(out); }
+EnemyType4* ConstructEnemyType4(vos::PPCContext& ctx, uint32_t memory, const be<float>* position) { return nullptr; }
+void InitWorldSpawnedEnemyType4(EnemyType4* self) {}
 void DrawPlayerLabels() {}
 VOS_GUEST_GLOBAL(be<int32_t>, g_ship_round_counter);
 VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
@@ -213,6 +275,18 @@ void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale
                        const ColourRecord* colour, uint32_t format) {}
 
 void StartSound() {}
+void UpdateCueSlots() {}
+uint32_t FormatGroupedNumber(int64_t value) {
+  Record("FormatGroupedNumber", value);
+  return kEmptyText.guest();
+}
+uint32_t StringTable::Get(int32_t id) { return kEmptyText.guest(); }
+void PopupTexts::Add(const be<float>* position, float scale, int32_t value, uint32_t format, uint32_t text) {
+  Record("PopupTexts::Add", int64_t(float(position[1])), value, text);
+}
+void PopupTexts::AddNumber(const be<float>* position, float scale, int32_t value, uint32_t format, uint32_t text) {
+  Record("PopupTexts::AddNumber", int64_t(float(position[1])), value, text);
+}
 void TickSound() {}
 
 VOS_GUEST_GLOBAL(be<uint32_t>, g_render_scratch);
@@ -325,9 +399,6 @@ VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
 VOS_GUEST_FUNCTION(ProfilePrompt::Open);
 VOS_GUEST_FUNCTION(MenuSystem::Update);
-VOS_GUEST_FUNCTION(WorldUpdate);
-VOS_GUEST_FUNCTION(WorldReset);
-VOS_GUEST_FUNCTION(AwardAchievement);
 VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
 VOS_GUEST_FUNCTION(SplashScreen::Open);
 VOS_GUEST_FUNCTION(HudScreen::Open);
@@ -358,9 +429,35 @@ VOS_GUEST_FUNCTION(GiveExtraBomb);
 VOS_GUEST_FUNCTION(ForceGameEnd);
 VOS_GUEST_FUNCTION(DebugShieldEarliestPlayer);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
-VOS_GUEST_FUNCTION(AwardKill);
 VOS_GUEST_FUNCTION(EntityKind25::Construct);
 VOS_GUEST_FUNCTION(DropCollectibles);
+VOS_GUEST_FUNCTION(UiColourFade::Update);
+VOS_GUEST_FUNCTION(AnyPlayerAlive);
+VOS_GUEST_FUNCTION(FindEarliestPlayer);
+VOS_GUEST_FUNCTION(SortPlayerShips);
+VOS_GUEST_FUNCTION(UpdatePlayerStatusFlags);
+VOS_GUEST_FUNCTION(UpdateBullets);
+VOS_GUEST_FUNCTION(CollectNearPlayers);
+VOS_GUEST_FUNCTION(PowerUp::UpdateAll);
+VOS_GUEST_FUNCTION(PlayerShip::Construct);
+VOS_GUEST_FUNCTION(PlayerShip::ResetStatics);
+VOS_GUEST_FUNCTION(ZoneEntity::Construct);
+VOS_GUEST_FUNCTION(ZoneEntity::Place);
+VOS_GUEST_FUNCTION(EnemyType15::UpdateAll);
+VOS_GUEST_FUNCTION(SpawnDirector::Update);
+VOS_GUEST_FUNCTION(SpawnDirector::Reset);
+VOS_GUEST_FUNCTION(CountKillByKind);
+VOS_GUEST_FUNCTION(ScriptedMode::CountKill);
+VOS_GUEST_FUNCTION(RandomUnitVector);
+VOS_GUEST_FUNCTION(PickSpawnPointAwayFromPlayers);
+VOS_GUEST_FUNCTION(ConstructEnemyType4);
+VOS_GUEST_FUNCTION(InitWorldSpawnedEnemyType4);
+VOS_GUEST_FUNCTION(EntityKind25::KillAll);
+VOS_GUEST_FUNCTION(UpdateCueSlots);
+VOS_GUEST_FUNCTION(FormatGroupedNumber);
+VOS_GUEST_FUNCTION(StringTable::Get);
+VOS_GUEST_FUNCTION(PopupTexts::Add);
+VOS_GUEST_FUNCTION(PopupTexts::AddNumber);
 VOS_GUEST_FUNCTION(EffectPool::Spawn);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawPlayerLabels);

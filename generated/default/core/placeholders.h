@@ -42,6 +42,7 @@ void ClearPlaceholderCalls();
 // ---- Localized text and menus (12) ----
 struct StringTable {
   static void SelectLanguage();
+  static uint32_t Get(int32_t id);  // the empty text
 };
 // Records the call and keeps a copy of the input it was given (LastMenuInput).
 struct MenuSystem {
@@ -79,6 +80,9 @@ struct BackgroundGrid {
   static void WorkerUpdate();
 };
 struct PopupTexts {
+  // Both recorded with the value and the text.
+  static void Add(const be<float>* position, float scale, int32_t value, uint32_t format, uint32_t text);
+  static void AddNumber(const be<float>* position, float scale, int32_t value, uint32_t format, uint32_t text);
   // The popup texts of the last frames into batches 3/4.
   static void DrawHistory();
   static void AdvanceRing();
@@ -166,19 +170,10 @@ struct ProfilePrompt {
   static void Open(uint32_t routine, uint32_t draw, uint8_t flag);
 };
 
-// ---- World update, world reset and kill scoring (3) ----
-// For now the entity lists' step (StepEntityLists: the flush and the ticks), then the effects frame.
-void WorldUpdate(vos::PPCContext& ctx);
-// Recorded; empties the world (EntityManager::ClearAll) and sets the arena extents.
-void WorldReset(vos::PPCContext& ctx);
-// The arena's half extents, held from load so that the split-arena presets of a first round see them.
-// The arena half-sizes the world reset stores.
-constexpr float kArenaExtent = kArenaResetHalfWidth;
-constexpr float kArenaBounds = kArenaResetHalfHeight;
-// Recorded.
-void AwardAchievement(int32_t index, uint32_t mask, uint32_t options);
-// The value the scoring gives a bonus timer; the lobby start uses it too.
-constexpr float kBonusTimerValue = 5.0f;
+// ---- UI colour fade (12) ----
+struct UiColourFade {
+  static void Update();
+};
 
 // ---- Frame renderer (6): the grid-warped trail pass waits for the background grid ----
 void RenderTrailPass();
@@ -198,6 +193,10 @@ struct PlayerShip {
   /* 0xA0 */ be<int32_t> player_number;  // 1 to 4 for a numbered player, else 0
   /* 0xA4 */ be<int32_t> slot;           // its PlayerStats record
   /* 0xA8 */ be<int32_t> user;           // its PlayerRecord
+
+  static void Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* spawn, int32_t user_a,
+                        int32_t user_b, int32_t score_index, int32_t record_index, int32_t word, int32_t voice);
+  static void ResetStatics();  // recorded
 };
 static_assert(offsetof(PlayerShip, player_number) == 0xA0);
 static_assert(offsetof(PlayerShip, user) == 0xA8);
@@ -217,8 +216,32 @@ struct PlayerArenaSettings {
 };
 static_assert(sizeof(PlayerArenaSettings) == 12);
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t user);
-// Scores the victim for the message's player (recorded with both addresses).
-void AwardKill(const EntityMessage* message, WorldObject* victim);
+// The player queries and per-frame player steps (7). AnyPlayerAlive: a ship of list 2 not dead;
+// FindEarliestPlayer: the first such ship.
+uint32_t AnyPlayerAlive();
+WorldObject* FindEarliestPlayer();
+void SortPlayerShips();
+void UpdatePlayerStatusFlags();
+void UpdateBullets();
+void CollectNearPlayers();
+struct PowerUp {
+  static void UpdateAll();
+};
+// The player ship's constructor: until the class exists, a stand-in ship (kind 1, on list 2, noted in its
+// record) that flies nowhere; a test may build its own through SetPlayerShipFactory instead.
+struct PlayerShipStandIn {
+  /* 0x00 */ PlayerShip ship;
+  /* 0xAC */ ListNode node_ships;
+};
+static_assert(sizeof(PlayerShipStandIn) == 0xB8);
+using PlayerShipFactory = void (*)(uint32_t memory, const be<float>* spawn, int32_t score_index,
+                                   int32_t record_index);
+void SetPlayerShipFactory(PlayerShipFactory factory);
+// The mode-5 zones (9): recorded with the position; Place hands back the scratch point.
+struct ZoneEntity {
+  static void Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* position);
+  static const be<float>* Place(be<float>* scratch);
+};
 // The enemies of entity list 10 as the particle forces read them: an activated one pulls particles while neither
 // state flag is set, and pushes them otherwise (harder with the first flag).
 struct EnemyType4 {
@@ -245,10 +268,25 @@ extern vos::GuestGlobal<be<int32_t>> g_ship_round_counter;
 extern vos::GuestGlobal<be<int32_t>> g_scripted_phase;
 struct ScriptedMode {
   static uint8_t IsPhase5Or6();
+  static void CountKill(WorldObject* victim);  // recorded
 };
 struct EnemyType15 {
   static void DrawAll();
+  static void UpdateAll();
 };
+struct SpawnDirector {
+  static void Update();
+  static void Reset();  // recorded
+};
+// Recorded with the victim.
+void CountKillByKind(WorldObject* victim);
+// A unit vector of the given length from g_random; (length, 0) until the effects have it.
+void RandomUnitVector(be<float>* out, float length);
+// A point clear of the players; a random arena point until the spawner has it.
+void PickSpawnPointAwayFromPlayers(be<float>* out, float margin);
+// The world-spawned enemy: not made yet (null).
+EnemyType4* ConstructEnemyType4(vos::PPCContext& ctx, uint32_t memory, const be<float>* position);
+void InitWorldSpawnedEnemyType4(EnemyType4* self);
 void DrawPlayerLabels();
 void DrawEdgeRunCells();
 // Only player ships and bullets move while it is set (enemy classes, 9).
@@ -257,6 +295,7 @@ extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 // its memory.
 struct EntityKind25 {
   static void Construct(WorldObject* self, const be<float>* position);
+  static void KillAll();  // every marker of list 12
 };
 // Recorded with both addresses.
 void DropCollectibles(const EntityMessage* message, WorldObject* victim);
@@ -316,6 +355,8 @@ void DrawUiLayer(vos::PPCContext& ctx);
 extern vos::GuestGlobal<be<float>> g_bloom_level;
 
 // ---- Vector font (4) ----
+// The value with thousands separators: the empty text until the font's formatting exists (recorded).
+uint32_t FormatGroupedNumber(int64_t value);
 // Formats `format` (no values), centres it on x and strokes it into batches 3 (core) and 4 (glow).
 void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale, float height_scale,
                        const ColourRecord* colour, uint32_t format);
@@ -323,6 +364,7 @@ void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale
 // ---- Sound layer (15) ----
 void StartSound();
 void TickSound();
+void UpdateCueSlots();
 // Both recorded.
 void PlaySoundCue(uint32_t cue);
 void PlayModeMusic(uint32_t argument);

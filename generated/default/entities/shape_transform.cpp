@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "core/kill_scoring.h"
 #include "core/placeholders.h"
 #include "effects/delete_if_not_null.h"
 #include "entities/entity.h"
