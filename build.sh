@@ -2,7 +2,9 @@
 # One entry point for a fresh Debian 12 machine: installs what is missing, builds, then plays or tests.
 #   ./build.sh play [flags...]   build and run the game on build/game
 #   ./build.sh test              build and run every test
+#   ./build.sh asan-test         build in build-asan with AddressSanitizer and UBSan, and run every test there
 #   ./build.sh bench [filter]    build and run the benchmarks
+#   ./build.sh bench-check       run every benchmark once, briefly; fails when one errors or reports nothing
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -30,14 +32,48 @@ build() {
   cmake --build build
 }
 
+# Leaks and races inside Mesa's software GL driver are not ours: the suppressions name that library only.
+sanitizer_environment() {
+  export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export TSAN_OPTIONS="suppressions=$PWD/.ci/tsan.supp:second_deadlock_stack=1"
+}
+
+# One benchmark binary, one short pass of each benchmark: a non-zero exit, an error or no result fails.
+check_benchmark() {
+  local out
+  if ! out=$("$1" --benchmark_min_time=0.01 --benchmark_format=json 2>"$1.stderr.txt"); then
+    echo "FAILED: $1 exited with an error"; cat "$1.stderr.txt"; return 1
+  fi
+  if ! grep -q '"run_name"' <<<"$out"; then
+    echo "FAILED: $1 reported no result"; cat "$1.stderr.txt"; return 1
+  fi
+  if grep -q '"error_occurred": true' <<<"$out"; then
+    echo "FAILED: $1:"; grep '"error_message"' <<<"$out"; return 1
+  fi
+  echo "ok: $1 ($(grep -c '"run_name"' <<<"$out") results)"
+}
+
 cmd="${1:-test}"
 shift || true
 install_missing
-build
 case "$cmd" in
-  play) exec ./build/ozu_recompiled --game_data_root=build/game "$@" ;;
-  test) cd build && ctest --output-on-failure -j"$(nproc)" "$@" ;;
+  play) build; exec ./build/ozu_recompiled --game_data_root=build/game "$@" ;;
+  test) build; cd build && ctest --output-on-failure -j"$(nproc)" "$@" ;;
+  asan-test)
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOZU_SANITIZE=address \
+      -DOZU_BUILD_BENCHMARKS=OFF >/dev/null
+    cmake --build build-asan
+    sanitizer_environment
+    cd build-asan && ctest --output-on-failure -j"$(nproc)" "$@" ;;
   bench)
+    build
     for b in build/benchmarks/bench_*; do "$b" --benchmark_filter="${1:-.}"; done ;;
-  *) echo "usage: $0 play|test|bench" >&2; exit 2 ;;
+  bench-check)
+    build
+    failed=0
+    for b in build/benchmarks/bench_*; do check_benchmark "$b" || failed=1; done
+    exit $failed ;;
+  *) echo "usage: $0 play|test|asan-test|bench|bench-check" >&2; exit 2 ;;
 esac

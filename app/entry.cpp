@@ -3,6 +3,7 @@
 #include "app/vos_app.h"
 #include "vos/cvar/cvar.h"
 #include "vos/logging/logging.h"
+#include "vos/runtime/fatal_error.h"
 #include "vos/ui/windowed_app_context.h"
 
 namespace ozu {
@@ -11,6 +12,12 @@ int RunEntry(const std::vector<std::string>& args, const PlatformHooks& hooks) {
   std::vector<std::string> positional = vos::cvar::Init(args);
   vos::cvar::ApplyEnvironment();
   vos::logging::InitLoggingEarly();
+  // A value a flag refuses would otherwise run with its default: a script relying on it could hang.
+  if (std::vector<std::string> errors = vos::cvar::TakeFlagErrors(); !errors.empty()) {
+    for (const std::string& error : errors) vos::logging::Core()->critical("{}", error);
+    vos::logging::FlushLogging();
+    return 1;
+  }
 
   auto context = std::make_unique<vos::ui::SDLWindowedAppContext>();
   if (!context->Initialize()) return 1;
@@ -26,7 +33,7 @@ int RunEntry(const std::vector<std::string>& args, const PlatformHooks& hooks) {
   context.reset();
   hooks.com_uninit();
   vos::logging::FlushLogging();
-  return result;
+  return vos::ExitCodeFor(result);
 }
 
 }  // namespace ozu

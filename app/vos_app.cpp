@@ -14,6 +14,7 @@
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
 #include "vos/profile/achievement_manager.h"
+#include "vos/runtime/fatal_error.h"
 #include "vos/system/graphics_system.h"
 #include "vos/ui/binds.h"
 #include "vos/ui/imgui_drawer.h"
@@ -155,6 +156,12 @@ bool VosApp::SetupEnvironment() {
   OnLoggingReady();
 
   auto* log = Core();
+  // Values the configuration file gave that their flags refuse: the run would not be the one asked for.
+  if (std::vector<std::string> errors = vos::cvar::TakeFlagErrors(); !errors.empty()) {
+    for (const std::string& error : errors) log->critical("{}", error);
+    ShowError(errors.front());
+    return false;
+  }
   if (log->should_log(spdlog::level::debug)) {
     if (vos::filesystem::PathExists(config_file_))
       log->debug("Loaded config: {}", config_file_.filename().string());
@@ -388,6 +395,7 @@ void VosApp::LaunchStep() {
   vos::kernel::object_ref<vos::kernel::XThread> thread;
   if (runtime_) thread = runtime_->PrepareModuleLaunch();
   if (!thread) {
+    vos::NoteFatalError();
     Core()->error("Failed to launch module");
     app_context().QuitFromUIThread();
     return;
@@ -442,9 +450,11 @@ void VosApp::OnClosing() {
   vos::LogStateHash();  // the hard exit below skips every later chance
   shutting_down_ = true;
   if (runtime_ && runtime_->kernel_state()) runtime_->kernel_state()->TerminateTitle();
+  int code = vos::ExitCodeFor(0);
   Core()->info("Title terminated; hard-exiting process.");
+  if (code) Core()->error("A fatal error was reported earlier; exit code {}", code);
   vos::logging::FlushLogging();
-  std::_Exit(0);
+  std::_Exit(code);
 }
 
 void VosApp::OnResize(int, int) {

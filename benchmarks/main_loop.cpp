@@ -8,6 +8,7 @@
 #include "support/guest_fixture.h"
 #include "vos/crt/startup.h"
 #include "vos/cvar/cvar.h"
+#include "vos/kernel/file_io.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/video/video.h"
@@ -27,6 +28,12 @@ void OnStep(const char* step) {
 }  // namespace
 
 static void BM_MainLoopFrameUnthrottled(benchmark::State& state) {
+  // The start-up loads the game's record file from the kernel's game folder: the built game data.
+  const std::filesystem::path game = std::filesystem::path(OZU_BINARY_DIR) / "game";
+  if (!std::filesystem::is_regular_file(game / "records.bin")) {
+    state.SkipWithError(("no built game data in " + game.string()).c_str());
+    return;
+  }
   // Kept for the process: the start-up leaves a thread running over guest memory.
   static auto* machine = new ozu::test::GuestMachine;
   static auto* kernel =
@@ -34,6 +41,7 @@ static void BM_MainLoopFrameUnthrottled(benchmark::State& state) {
   static bool ready = [] {
     kernel->AllocateStackRegion(ozu::test::GuestMachine::kStackSize + 0x10000);
     vos::kernel::SetActiveKernelState(kernel);
+    vos::kernel::SetGameFolder(std::filesystem::path(OZU_BINARY_DIR) / "game");
     vos::crt::RunStaticInitializers(machine->ctx());
     return true;
   }();

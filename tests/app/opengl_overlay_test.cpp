@@ -2,6 +2,8 @@
 // thread), presents, and draws the overlay dialogs over each frame.
 #include <gtest/gtest.h>
 
+#include <imgui/imgui.h>
+
 #include <thread>
 
 #include "vos/cvar/runtime_flags.h"
@@ -48,6 +50,8 @@ TEST(OpenGLPluginTest, PresentsWithTheOverlayFromAnotherThread) {
   title.join();
   ASSERT_TRUE(current);
   EXPECT_EQ(vos::ui::PresentedFrameCount(), before + 3);
+  // The overlay's renderer was made on the title's thread and freed there before the context left it.
+  EXPECT_EQ(drawer.GetIO()->BackendRendererUserData, nullptr);
 
   debug.reset();
   console.reset();

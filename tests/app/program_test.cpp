@@ -32,6 +32,7 @@ class ProgramTest : public ::testing::Test {
     fs::create_directories(game_);
     fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", game_ / "default.xex");
     fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "records.bin", game_ / "records.bin");
+    fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "strings.str", game_ / "strings.str");
     fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "images", game_ / "images");
   }
 
@@ -75,11 +76,13 @@ TEST_F(ProgramTest, MaxFramesClosesThroughTheClosingPathAndExitsZero) {
 }
 
 TEST_F(ProgramTest, AQuitRequestClosesTheWindowAndExitsZero) {
-  // SDL turns SIGTERM into a quit request, as when the desktop closes the window.
+  // SDL turns SIGTERM into a quit request, as when the desktop closes the window. The signal is sent once the log
+  // shows the title loaded (SDL is up by then), however long a busy machine takes to get there.
   std::string log = (dir_ / "log.txt").string();
   std::string cmd = "bash -c '" + std::string(OZU_BINARY_DIR) + "/ozu_recompiled --headless=true --gpu_plugin= --log_file=" +
                     log + " --user_data_root=" + (dir_ / "user").string() + " --game_data_root=" + game_.string() +
-                    " >/dev/null 2>&1 & pid=$!; sleep 1.5; kill -TERM $pid; wait $pid'";
+                    " >/dev/null 2>&1 & pid=$!; for i in $(seq 1200); do grep -q \"Loaded game\" " + log +
+                    " 2>/dev/null && break; sleep 0.1; done; kill -TERM $pid; wait $pid'";
   int status = std::system(cmd.c_str());
   std::ifstream in(log);
   std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -162,6 +165,44 @@ TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
          return std::vector<std::string>{"--game_data_root=" + g.string(), "--gpu_plugin=nonexistent"};
        },
        [](auto&, auto&) { return std::string("Failed to load GPU plugin 'nonexistent'. See log for details."); }},
+      {"a negative frame limit",
+       [](const fs::path&, const fs::path& g) {
+         return std::vector<std::string>{"--game_data_root=" + g.string(), "--max_frames=-5"};
+       },
+       [](auto&, auto&) { return std::string("Invalid value for flag --max_frames: '-5'"); }},
+      {"a frame limit that is not a number",
+       [](const fs::path&, const fs::path& g) {
+         return std::vector<std::string>{"--game_data_root=" + g.string(), "--max_frames=abc"};
+       },
+       [](auto&, auto&) { return std::string("Invalid value for flag --max_frames: 'abc'"); }},
+      {"a frame limit too big",
+       [](const fs::path&, const fs::path& g) {
+         return std::vector<std::string>{"--game_data_root=" + g.string(), "--max_frames=99999999999"};
+       },
+       [](auto&, auto&) { return std::string("Invalid value for flag --max_frames: '99999999999'"); }},
+      {"a switch that is neither on nor off",
+       [](const fs::path&, const fs::path& g) {
+         return std::vector<std::string>{"--game_data_root=" + g.string(), "--headless=maybe"};
+       },
+       [](auto&, auto&) { return std::string("Invalid value for flag --headless: 'maybe'"); }},
+      {"a title stack size that overflows when rounded",
+       [](const fs::path&, const fs::path& g) {
+         std::fstream f(g / "default.xex", std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(12);
+         f.write("\xFF\xFF\xF0\x00", 4);
+         return std::vector<std::string>{"--game_data_root=" + g.string()};
+       },
+       [](auto&, auto&) { return std::string("stack size 0xFFFFF000 is out of range"); }},
+      {"no C runtime heap",
+       [](const fs::path&, const fs::path& g) {
+         return std::vector<std::string>{"--game_data_root=" + g.string(), "--voscrt_heap_size_mb=0"};
+       },
+       [](auto&, auto&) { return std::string("Failed to initialize voscrt heap"); }},
+      {"a C runtime heap bigger than its range",
+       [](const fs::path&, const fs::path& g) {
+         return std::vector<std::string>{"--game_data_root=" + g.string(), "--voscrt_heap_size_mb=4294967295"};
+       },
+       [](auto&, auto&) { return std::string("voscrt_heap_size_mb is 4294967295; it must be from 1 to 768"); }},
       {"user folder under a regular file",
        [](const fs::path& d, const fs::path& g) {
          std::ofstream(d / "blocker").put('x');
@@ -182,6 +223,21 @@ TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_TRUE(Has(r, c.expected(dir_, game_))) << r.output;
     EXPECT_FALSE(Has(r, "Window closing")) << r.output;
+  }
+}
+
+// The data error path keeps presenting frames: the frame limit must not close it as a success.
+TEST_F(ProgramTest, ARecordFileThatFailsValidationExitsWithOneEvenAtTheFrameLimit) {
+  const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
+      {"empty", [](const fs::path& f) { fs::resize_file(f, 0); }},
+      {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+  };
+  for (const auto& [name, damage] : cases) {
+    SCOPED_TRACE(name);
+    damage(game_ / "records.bin");
+    Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=1"});
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(Has(r, "The game data could not be read.")) << r.output;
   }
 }
 

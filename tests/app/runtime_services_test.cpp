@@ -3,13 +3,18 @@
 #include <spdlog/spdlog.h>
 
 #include <filesystem>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "app/image_info.h"
 #include "vos/base/byte_order.h"
 #include "vos/runtime/runtime.h"
 #include "vos/cvar/cvar.h"
+#include "support/guest_fixture.h"
 #include "vos/logging/log_capture_sink.h"
+#include "vos/logging/logging.h"
 #include "vos/memory/guest_layout.h"
 #include "vos/runtime/xex_image.h"
 #include "vos/ui/windowed_app.h"
@@ -85,6 +90,191 @@ TEST(PositionalOptionsTest, PairedByIndexAsFarAsBothGo) {
   EXPECT_EQ(PairPositionalOptions({"x", "x"}, {"1", "2"}).at("x"), "2");
 }
 
+// Every kind of flag refuses what is not its kind, from every source, naming the flag and the source.
+TEST(FlagsTest, InvalidValuesAreRefusedAndReportedWithTheFlagNamed) {
+  vos::cvar::ResetSourcesForTesting();
+  vos::cvar::Init(std::vector<std::string>{"--test_int=7", "--test_bool=true"});
+  vos::cvar::TakeFlagErrors();
+  uint32_t count = 3;
+  double ratio = 0.5;
+  vos::cvar::FlagRegistrar count_flag(vos::cvar::MakeUint32Flag("test_count", &count, "Test", "a count"));
+  vos::cvar::FlagRegistrar ratio_flag(vos::cvar::MakeDoubleFlag("test_ratio", &ratio, "Test", "a ratio"));
+  struct Case {
+    const char* arg;
+    const char* message;
+  };
+  const Case refused[] = {
+      {"--test_count=-5", "Invalid value for flag --test_count: '-5' (expected a whole number from 0 to 4294967295)"},
+      {"--test_count=abc", "--test_count: 'abc'"},
+      {"--test_count=4294967296", "--test_count: '4294967296'"},
+      {"--test_count=", "--test_count: ''"},
+      {"--test_count=12 ", "--test_count: '12 '"},
+      {"--test_int=2147483648", "--test_int: '2147483648' (expected a whole number from -2147483648 to 2147483647)"},
+      {"--test_int=1.5", "--test_int: '1.5'"},
+      {"--test_ratio=fast", "--test_ratio: 'fast' (expected a number)"},
+      {"--test_bool=maybe", "--test_bool: 'maybe' (expected true, false, yes, no, 1 or 0)"},
+      {"--test_bool=TRUE", "--test_bool: 'TRUE'"},
+      {"--test_bool=\x01\xFF", "--test_bool: '\\x01\\xFF'"},  // logged bytes are escaped
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.arg);
+    vos::cvar::Init(std::vector<std::string>{c.arg});
+    std::vector<std::string> errors = vos::cvar::TakeFlagErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+  }
+  EXPECT_EQ(count, 3u);  // nothing refused was stored
+  EXPECT_EQ(g_test_int, 7);
+  EXPECT_TRUE(g_test_bool);
+
+  const std::pair<const char*, bool> switches[] = {{"true", true}, {"0", false}, {"yes", true}, {"no", false},
+                                                   {"1", true},    {"false", false}};
+  for (auto [text, value] : switches) {
+    vos::cvar::Init(std::vector<std::string>{std::string("--test_bool=") + text});
+    EXPECT_EQ(g_test_bool, value) << text;
+  }
+  vos::cvar::Init(std::vector<std::string>{"--test_count=4294967295", "--test_int=-2147483648", "--test_ratio=2"});
+  EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+  EXPECT_EQ(count, 4294967295u);
+  EXPECT_EQ(g_test_int, INT32_MIN);
+
+  // The environment and the configuration file are held to the same rule.
+  vos::cvar::ResetSourcesForTesting();
+  ::setenv("OZU_test_count", "many", 1);
+  vos::cvar::ApplyEnvironment();
+  ::unsetenv("OZU_test_count");
+  fs::path config = fs::path(OZU_BINARY_DIR) / "test-output" / "flags_invalid.toml";
+  fs::create_directories(config.parent_path());
+  std::ofstream(config) << "[Test]\ntest_text = \"fine\"\ntest_bool = \"perhaps\"\n";
+  ASSERT_TRUE(vos::cvar::LoadConfig(config));
+  std::vector<std::string> errors = vos::cvar::TakeFlagErrors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "Invalid value for flag test_count in OZU_test_count: 'many' (expected a whole number from 0 "
+                       "to 4294967295)");
+  EXPECT_EQ(errors[1], "Invalid value for flag test_bool in " + config.string() +
+                           ":3: 'perhaps' (expected true, false, yes, no, 1 or 0)");
+  EXPECT_EQ(vos::cvar::ReadString(g_test_text), "fine");
+  vos::cvar::ResetSourcesForTesting();
+}
+
+TEST(FlagsTest, DeepNestingIsRefusedWithItsLineBeforeTheParserFollowsIt) {
+  fs::path dir = fs::path(OZU_BINARY_DIR) / "test-output" / "config_nesting";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto deep = [](int parts, const char* prefix, const char* suffix) {
+    std::string text = prefix;
+    for (int i = 0; i < parts; ++i) text += i ? ".a" : "a";
+    return text + suffix;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;  // 0: the file loads
+  };
+  const Case cases[] = {
+      {"a header of 10,000 parts", "[Test]\ntest_int = 1\n" + deep(10000, "[", "]\nx = 1\n"), 3},
+      {"200,000 parts", deep(200000, "[", "]\n"), 1},
+      {"an array header", "\n" + deep(17, "[[", "]]\n"), 2},
+      {"a dotted key", "[Test]\n" + deep(17, "", " = 1\n"), 2},
+      {"the limit itself", deep(16, "[", "]\nx = 1\n") + deep(15, "[Test.", "]\n"), 0},
+      {"dots inside quotes", "[\"a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a\"]\nx = 1\n", 0},
+      {"dots inside a multi-line string", "x = '''\n" + deep(40, "[", "]") + "\n'''\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path file = dir / "config.toml";
+    std::ofstream(file, std::ios::trunc) << c.text;
+    ozu::test::LogCapture log;
+    bool loaded = vos::cvar::LoadConfig(file);
+    EXPECT_EQ(loaded, c.line == 0);
+    if (c.line) {
+      EXPECT_TRUE(log.Contains("Config " + file.string() + ":" + std::to_string(c.line) +
+                               ": tables are nested deeper than 16 levels"));
+      // Saving over it would drop what it holds.
+      EXPECT_FALSE(vos::cvar::SaveConfig(file));
+      std::ifstream in(file);
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), c.text);
+    }
+  }
+  vos::cvar::TakeFlagErrors();
+  vos::cvar::ResetSourcesForTesting();
+}
+
+TEST(FlagsTest, SavingNeverOverwritesAFileThatDoesNotParseAndReplacesByRename) {
+  fs::path dir = fs::path(OZU_BINARY_DIR) / "test-output" / "config_save";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::path file = dir / "config.toml";
+  auto read = [&] {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string broken = "[Mine]\nkept = 1\n[Test\ntest_int = 3\n";
+  std::ofstream(file) << broken;
+  {
+    ozu::test::LogCapture log;
+    EXPECT_FALSE(vos::cvar::SaveConfig(file));
+    EXPECT_TRUE(log.Contains("Failed to parse config " + file.string() + ":3"));
+    EXPECT_TRUE(log.Contains("the settings were not saved over it"));
+  }
+  EXPECT_EQ(read(), broken);
+
+  // A save that cannot finish (here its temporary file cannot be made) leaves the old file whole.
+  const std::string good = "[Mine]\nkept = 1\n";
+  std::ofstream(file, std::ios::trunc) << good;
+  fs::create_directory(dir / "config.toml.tmp");
+  EXPECT_FALSE(vos::cvar::SaveConfig(file));
+  EXPECT_EQ(read(), good);
+  fs::remove(dir / "config.toml.tmp");
+  ASSERT_TRUE(vos::cvar::SaveConfig(file));
+  EXPECT_NE(read().find("kept = 1"), std::string::npos);
+  EXPECT_NE(read().find("test_int = "), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "config.toml.tmp"));
+}
+
+TEST(LogTextTest, WhatIsNotPrintableIsEscaped) {
+  using vos::logging::Printable;
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain text", "plain text"},
+      {"tab\there\r\n", "tab\\x09here\\x0D\\x0A"},
+      {std::string("nul\0x", 5), "nul\\x00x"},
+      {"back\\slash", "back\\x5Cslash"},  // an escape in the input cannot pass for one of ours
+      {"\x7F", "\\x7F"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // UTF-8 stays
+      {"\xFF\xFE", "\\xFF\\xFE"},
+      {"\xC3", "\\xC3"},                      // cut short
+      {"\xC0\xAF", "\\xC0\\xAF"},              // overlong
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},      // a surrogate
+      {"\xC2\x85", "\\xC2\\x85"},              // a control character of the second block
+      {"\xC3(", "\\xC3("},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(Printable(in), out) << in;
+}
+
+TEST(LogFileTest, InfoLinesReachTheFileWithoutAFlushAndWarningsAtOnce) {
+  fs::path file = fs::path(OZU_BINARY_DIR) / "test-output" / "log_flush" / "log.txt";
+  fs::remove_all(file.parent_path());
+  vos::logging::LogConfig config;
+  config.file = file.string();
+  ASSERT_TRUE(vos::logging::InitLogging(config));
+  auto read = [&] {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  vos::logging::Core()->warn("a warning goes out at once");
+  EXPECT_NE(read().find("a warning goes out at once"), std::string::npos);
+  vos::logging::Core()->info("an info line waits at most a second");
+  // Nothing here flushes: the line must get there by itself (a crash would lose it otherwise). The wait is only
+  // a bound for a broken build; a working one passes within about a second.
+  bool arrived = false;
+  for (int i = 0; i < 600 && !arrived; ++i) {
+    arrived = read().find("an info line waits at most a second") != std::string::npos;
+    if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(arrived);
+  vos::logging::InitLogging(vos::logging::LogConfig{});
+}
+
 TEST(FlagsTest, ChangeCallbacksSeeTheNewText) {
   std::string seen;
   int id = vos::cvar::RegisterChangeCallback("test_text", [&](std::string_view, std::string_view v) { seen = v; });
@@ -131,12 +321,22 @@ TEST(XexImageTest, TheBuiltImageParsesAndEveryCorruptionIsRefused) {
       {"gap between sections", [](auto& f) { StoreBE<uint32_t>(f.data() + 48, 0x82030010), Reseal(f); }},
       {"section past the file", [](auto& f) { f.resize(f.size() - 1), Reseal(f); }},
       {"wrong image range", [](auto& f) { StoreBE<uint32_t>(f.data() + 28, 0x100000); }},
+      {"stack size that wraps when rounded", [](auto& f) { StoreBE<uint32_t>(f.data() + 12, 0xFFFFF000u); }},
+      {"stack size past the limit", [](auto& f) { StoreBE<uint32_t>(f.data() + 12, xex::kMaxStackSize + 1); }},
   };
   for (auto& c : cases) {
     std::vector<uint8_t> file = good;
     c.corrupt(file);
     EXPECT_FALSE(xex::Parse(file, layout::kImageBase, layout::kImageSize, &image, &error)) << c.name;
   }
+  // The field is named; the largest size allowed still loads.
+  std::vector<uint8_t> file = good;
+  StoreBE<uint32_t>(file.data() + 12, 0xFFFFF000u);
+  EXPECT_FALSE(xex::Parse(file, layout::kImageBase, layout::kImageSize, &image, &error));
+  EXPECT_NE(error.find("stack size 0xFFFFF000 is out of range"), std::string::npos) << error;
+  StoreBE<uint32_t>(file.data() + 12, xex::kMaxStackSize);
+  ASSERT_TRUE(xex::Parse(file, layout::kImageBase, layout::kImageSize, &image, &error)) << error;
+  EXPECT_EQ(image.stack_size, xex::kMaxStackSize);
 }
 
 TEST(RuntimeTest, LoadingRefusesMissingFilesAndPathsOutsideTheGameFolder) {

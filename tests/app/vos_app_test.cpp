@@ -2,6 +2,7 @@
 // where the real ones are not what is under test.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "vos/logging/log_capture_sink.h"
 #include "vos/profile/content_manager.h"
 #include "vos/profile/user_profile.h"
+#include "vos/runtime/fatal_error.h"
 #include "vos/ui/binds.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/windowed_app_context.h"
@@ -349,6 +351,65 @@ TEST_F(TitleSettingTest, WhenTheTitleThreadEndsTheLoopQuits) {
   EXPECT_TRUE(g_quick_main_ran);
   EXPECT_TRUE(log.Contains("Execution complete"));
   EXPECT_TRUE(log.Contains("Initializing shader storage") == false);  // no GPU plug-in: no shader storage
+}
+
+// A suite of its own: the failed launch ends the shared context's loop for good.
+class LaunchFailureTest : public VosAppTest {};
+
+TEST_F(LaunchFailureTest, AModuleThatCannotLaunchIsAFatalError) {
+  app_->use_fake_runtime = true;  // loads nothing, so there is no thread to launch
+  std::ofstream(dir_ / "game" / "default.xex").put('x');
+  ASSERT_TRUE(app_->ConstructRuntime(Paths()));
+  LogCapture log;
+  app_->LaunchModule();
+  context_->RunMainMessageLoop();
+  EXPECT_TRUE(log.Contains("Failed to launch module"));
+  EXPECT_TRUE(vos::FatalErrorNoted());
+  EXPECT_EQ(vos::ExitCodeFor(0), 1);
+}
+
+// The frame limit counts frames presented during the run; a title that never presents fails after the start-up
+// limit instead of closing as a success.
+TEST(FrameLimitTest, OnlyPresentedFramesCountAndATitleThatNeverPresentsFails) {
+  struct Closing : vos::ui::WindowListener {
+    void OnClosing() override { closed = true; }
+    bool closed = false;
+  };
+  using Clock = std::chrono::steady_clock;
+  vos::cvar::FLAGS_headless = true;
+  vos::cvar::FLAGS_max_frames = 3;
+  auto run = [](bool present, Clock::duration limit) {
+    vos::ui::SDLWindowedAppContext context;
+    EXPECT_TRUE(context.Initialize());
+    context.set_startup_limit_for_testing(limit);
+    auto window = vos::ui::Window::Create(context, "frame limit", 64, 64);
+    Closing closing;
+    window->AddListener(&closing);
+    window->Open();
+    if (present)
+      context.CallInUIThread([] {
+        for (int i = 0; i < 3; ++i) vos::ui::NotePresentedFrame();
+      });
+    auto start = Clock::now();
+    context.RunMainMessageLoop();
+    window->RemoveListener(&closing);
+    EXPECT_TRUE(closing.closed);
+    return Clock::now() - start;
+  };
+  {
+    LogCapture log;
+    run(true, std::chrono::hours(1));
+    EXPECT_FALSE(vos::FatalErrorNoted());
+    EXPECT_FALSE(log.Contains("No frame was presented"));
+  }
+  {
+    LogCapture log;
+    auto elapsed = run(false, std::chrono::seconds(1));
+    EXPECT_GE(elapsed, std::chrono::seconds(1));  // the start-up ticks did not stand in for frames
+    EXPECT_TRUE(vos::FatalErrorNoted());
+    EXPECT_TRUE(log.Contains("No frame was presented within 1 s of start-up; closing (--max_frames=3)"));
+  }
+  vos::cvar::FLAGS_max_frames = 0;
 }
 
 TEST(LogLevelTest, VerboseTurnsOnlyExactInfoIntoTrace) {

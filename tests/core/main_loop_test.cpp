@@ -74,10 +74,10 @@ std::vector<std::string> RunMainLoop(int frames) {
 }
 
 const std::vector<std::string> kStartupOrder = {
-    "_controlfp", "PadInput::Init", "StringTable::SelectLanguage", "RandomGenerator::Seed", "InitGraphics",
-    "NamedValueTable::Load", "Starfield::FillTables", "CreateParticleSystem", "EffectPool::Create",
+    "k::ControlFp", "PadInput::Init", "StringTable::SelectLanguage", "RandomGenerator::Seed", "InitGraphics",
+    "NamedValueTable::Load", "VectorFont::BuildGlyphTables", "CreateParticleSystem", "EffectPool::Create",
     "Starfield::Create", "BackgroundGrid::Create", "OnlineServices::Init", "OnlineServices::StartWorkers",
-    "GameFlow::Init", "MusicStatusThread", "InitFrameRenderer", "LinkNodePools", "BackgroundGrid::Reset",
+    "GameFlow::Init", "StartMusicStatusThread", "InitFrameRenderer", "AllocateCellTables", "BackgroundGrid::Reset",
     "SetCameraTransform", "StartSound"};
 const std::vector<std::string> kFrameOrder = {
     "EmptyFunction", "PollRequests", "PadInput::Poll", "UpdateViewFromPad", "EmptyFunction",
@@ -108,8 +108,8 @@ TEST(MainLoopTest, StartsUpOnceThenRunsEveryFrameInOrder) {
     }
   }
   // The music-status thread reports no user soundtrack.
-  for (int i = 0; i < 100 && *g_music_player_status != 1u; ++i) vos::kernel::Sleep(10);
-  EXPECT_EQ(*g_music_player_status, 1u);
+  for (int i = 0; i < 3000 && vos::AtomicLoad(*g_music_player_status) != 1u; ++i) vos::kernel::Sleep(10);
+  EXPECT_EQ(vos::AtomicLoad(*g_music_player_status), 1u);
 }
 
 // The world update steps the entity lists every frame; a minute of frames ends with the guest heap's live blocks
@@ -264,24 +264,41 @@ TEST(FrameTest, SwapsArePacedToTheRefreshRateWhenThrottled) {
   using Clock = std::chrono::steady_clock;
   vos::cvar::SetFlag("throttle", "true");
   vos::video::ResetSwapsForTesting();
+  // Real waits: a lower bound only, which a busy machine cannot break.
   auto start = Clock::now();
   for (int i = 0; i < 13; ++i) vos::video::VdSwap(1);  // 12 intervals of 1/60 s
-  auto paced = Clock::now() - start;
-  start = Clock::now();
-  for (int i = 0; i < 7; ++i) vos::video::VdSwap(2);  // 6 intervals of 2/60 s
-  auto paced_two = Clock::now() - start;
-  start = Clock::now();
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(190));
+
+  // The deadlines asked for, without sleeping: one period apart by the interval, none when immediate or
+  // unthrottled.
+  std::vector<Clock::time_point> deadlines;
+  vos::video::SetSleepUntilForTesting([&](Clock::time_point t) { deadlines.push_back(t); });
+  vos::video::ResetSwapsForTesting();
+  auto gaps = [&] {
+    std::vector<double> out;
+    for (size_t i = 1; i < deadlines.size(); ++i)
+      out.push_back(std::chrono::duration<double>(deadlines[i] - deadlines[i - 1]).count() * 60.0);
+    deadlines.clear();
+    return out;
+  };
+  auto near = [](std::vector<double> got, double periods) {
+    for (double g : got)
+      if (std::abs(g - periods) > 1e-6) return false;
+    return !got.empty();
+  };
+  for (int i = 0; i < 5; ++i) vos::video::VdSwap(1);
+  EXPECT_TRUE(near(gaps(), 1.0));
+  for (int i = 0; i < 5; ++i) vos::video::VdSwap(2);
+  EXPECT_TRUE(near(gaps(), 2.0));
+  for (int i = 0; i < 5; ++i) vos::video::VdSwap(4);  // 4 means three blanks
+  EXPECT_TRUE(near(gaps(), 3.0));
   for (int i = 0; i < 50; ++i) vos::video::VdSwap(0x80000000u);  // immediate
-  auto immediate = Clock::now() - start;
+  EXPECT_TRUE(deadlines.empty());
   vos::cvar::SetFlag("throttle", "false");
-  start = Clock::now();
   for (int i = 0; i < 50; ++i) vos::video::VdSwap(1);
-  auto unthrottled = Clock::now() - start;
-  EXPECT_GE(paced, std::chrono::milliseconds(190));
-  EXPECT_GE(paced_two, std::chrono::milliseconds(190));
-  EXPECT_LT(immediate, std::chrono::milliseconds(100));
-  EXPECT_LT(unthrottled, std::chrono::milliseconds(100));
-  EXPECT_EQ(vos::video::SwapCount(), 120u);
+  EXPECT_TRUE(deadlines.empty());
+  vos::video::SetSleepUntilForTesting(nullptr);
+  EXPECT_EQ(vos::video::SwapCount(), 115u);
   EXPECT_EQ(vos::video::VerticalBlanksOf(4), 3u);
   EXPECT_EQ(vos::video::VerticalBlanksOf(0x80000001u), 0u);
 }

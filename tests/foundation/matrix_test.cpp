@@ -160,6 +160,60 @@ TEST_F(MatrixTest, OrthonormalizeRebuildsAMatrixInPlace) {
     }
 }
 
+// Terms of 1e8 cancel only in the routines' own order (x, y, z, w): any other order loses the small terms.
+TEST_F(MatrixTest, ProductsSumInTheirOwnOrder) {
+  const Floats16 wide = {1e4f, 1, -1e4f, 1, 2e4f, 1, -2e4f, 3, 1e4f, 3, -1e4f, 1, 3e4f, 1, -3e4f, 1};
+  const Floats16 columns = {1e4f, 1e4f, 1e4f, 1e4f, 1, 2, 3, 4, 1e4f, 1e4f, 1e4f, 1e4f, 1, 1, 1, 1};
+  auto reversed = [](const Floats16& a, const Floats16& b) {
+    Floats16 out;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        out[4 * i + j] =
+            ((a[4 * i + 3] * b[12 + j] + a[4 * i + 2] * b[8 + j]) + a[4 * i + 1] * b[4 + j]) + a[4 * i] * b[j];
+    return out;
+  };
+  Floats16 expected = Product(wide, columns);
+  ASSERT_NE(expected, reversed(wide, columns)) << "the case no longer tells the orders apart";
+  Matrix* out = machine.New<Matrix>();
+  MultiplyMatrix4(out, Make(wide), Make(columns));
+  EXPECT_EQ(Get(out), expected);
+
+  Vector4* v = Vec(1e4f, 1, -1e4f, 1);
+  Vector4* t = machine.New<Vector4>();
+  TransformVector4(t, v, Make(columns));
+  EXPECT_EQ(Get(t), (std::array<float, 4>{expected[0], expected[1], expected[2], expected[3]}));
+  EXPECT_EQ(Get(t), (std::array<float, 4>{1, 1, 1, 1}));
+}
+
+// The frame built step by step in the order the routine keeps: lengths summed w, z, x, y; the projection of up
+// on forward summed from w outwards; the side vector a fused cross product whose length sums x, y, z. The inputs
+// were chosen so that a change to any one of these gives other bits.
+TEST_F(MatrixTest, OrthonormalizeKeepsItsOrderAndFusesTheCrossProduct) {
+  using Row = std::array<float, 4>;
+  auto normalize = [](Row a) {
+    float inv = 1.0f / std::sqrt(((a[3] * a[3] + a[2] * a[2]) + a[0] * a[0]) + a[1] * a[1]);
+    return Row{a[0] * inv, a[1] * inv, a[2] * inv, a[3] * inv};
+  };
+  auto frame = [&](Row forward, Row up, bool fused) {
+    Row f = normalize(forward), u = up;
+    float d = f[0] * u[0] + (f[1] * u[1] + (f[2] * u[2] + f[3] * u[3]));
+    for (int k = 0; k < 4; ++k) u[k] = u[k] - d * f[k];
+    u = normalize(u);
+    auto cross = [&](float a, float b, float c, float e) { return fused ? std::fma(a, b, -(c * e)) : a * b - c * e; };
+    Row r = {cross(u[1], f[2], u[2], f[1]), cross(u[2], f[0], u[0], f[2]), cross(u[0], f[1], u[1], f[0]), 0};
+    float inv = 1.0f / std::sqrt((r[0] * r[0] + r[1] * r[1]) + r[2] * r[2]);
+    return Floats16{r[0] * inv, r[1] * inv, r[2] * inv, 0.0f * inv, u[0], u[1], u[2], u[3],
+                    f[0],       f[1],       f[2],       f[3],       4,    5,    6,    1};
+  };
+  const Row forward = {3.03f, -1.974f, 5.379f, 2.853f}, up = {-5.345f, -1.981f, -8.931f, 7.191f};
+  Floats16 expected = frame(forward, up, true);
+  ASSERT_NE(expected, frame(forward, up, false)) << "the case no longer tells fused from unfused";
+  Matrix* m = machine.New<Matrix>();
+  Matrix::Orthonormalize(m, Vec(4, 5, 6, 1), Vec(forward[0], forward[1], forward[2], forward[3]),
+                         Vec(up[0], up[1], up[2], up[3]));
+  EXPECT_EQ(Get(m), expected);
+}
+
 TEST_F(MatrixTest, ResetCopiesBitForBit) {
   Matrix* src = Make(kA);
   uint32_t nan_bits = 0x7FA00001;  // a signalling NaN keeps its payload

@@ -85,6 +85,7 @@ TEST(DescriptorCompileTest, ChecksOfCompilation) {
     const char* what;
     std::function<void(GuestMachine&, PPCContext&, DescriptorBuilder&)> add;
     bool compiles;
+    const char* message = nullptr;  // what the refusal says, where a case names it
   };
   auto one = [](const char* name, uint32_t size, std::vector<Member> members) {
     return [=](GuestMachine&, PPCContext& ctx, DescriptorBuilder& b) {
@@ -107,8 +108,38 @@ TEST(DescriptorCompileTest, ChecksOfCompilation) {
                                                    {nullptr, kMemberFlagStorage, storage}}));
     };
   };
+  // A structure holding a flag-set member stored in `storage`, over a flag set stored in `set_storage` (none:
+  // the member names no flag set).
+  auto flags_member = [](const char* storage, const char* set_storage) {
+    return [=](GuestMachine&, PPCContext& ctx, DescriptorBuilder& b) {
+      uint32_t set = 0;
+      if (set_storage) {
+        TypeDescriptor* bits = b.Make("Bits", 8, {{"a", kMemberFlagValue, nullptr, 0, false, 1},
+                                                  {nullptr, kMemberFlagStorage, BuiltinNamed(set_storage)}});
+        RegisterDescriptor(ctx, bits);
+        set = vos::HostToGuest(bits);
+      }
+      RegisterDescriptor(ctx, b.Make("Holder", 8, {{"bits", kMemberFlags, BuiltinNamed(storage), 0, false, set}}));
+    };
+  };
   const std::vector<Case> cases = {
       {"nothing added", [](GuestMachine&, PPCContext&, DescriptorBuilder&) {}, true},
+      {"flag-set member over its flag set", flags_member("int32", "int32"), true},
+      {"flag-set member naming no flag set", flags_member("int32", nullptr), false,
+       "member 1 'bits' of type 'Holder': the flag-set value has no matching flag set"},
+      {"flag-set member over a set stored in another width", flags_member("int32", "int64"), false,
+       "the flag-set value has no matching flag set"},
+      {"flag-set member naming a structure",
+       [](GuestMachine&, PPCContext& ctx, DescriptorBuilder& b) {
+         TypeDescriptor* plain = b.Make("Plain", 4, {});
+         RegisterDescriptor(ctx, plain);
+         RegisterDescriptor(ctx, b.Make("Holder", 4, {{"bits", kMemberFlags, BuiltinNamed("int32"), 0, false,
+                                                       vos::HostToGuest(plain)}}));
+       },
+       false, "the flag-set value has no matching flag set"},
+      {"enumerator with a type", one("Typed", 4, {{"a", kMemberEnumerator, int32, 0, false, 1}}), false,
+       "member 1 'a' of type 'Typed': an enumerator has a type"},
+      {"enumerator without a type", one("Untyped", 4, {{"a", kMemberEnumerator, nullptr, 0, false, 1}}), true},
       {"two members at offset 0", one("Pair", 8, {{"a", kMemberBasic, int32, 0}, {"b", kMemberBasic, int32, 0}}),
        false},
       {"two enumerators of one value", one("Twin", 4, {{"a", kMemberEnumValue, nullptr, 0, false, 7},
@@ -148,6 +179,7 @@ TEST(DescriptorCompileTest, ChecksOfCompilation) {
     if (!c.compiles) {
       EXPECT_NE(messages.find("test_descriptors("), std::string::npos) << c.what << "\n" << messages;
     }
+    if (c.message) EXPECT_NE(messages.find(c.message), std::string::npos) << c.what << "\n" << messages;
   }
 }
 

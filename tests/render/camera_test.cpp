@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "draw/video_mode.h"
 #include "render/camera.h"
+#include "render/layers.h"
 #include "render/projection.h"
 #include "render/render_fixture.h"
 #include "render/render_tunables.h"
@@ -229,6 +231,45 @@ TEST_F(CameraTest, ScaledViewMapsTheOverlaySpaceOntoTheScreen) {
   g_scaled_view_eye_z->value = 2.0f * kTunableT11;
   SetCameraTransformScaled();
   EXPECT_LT(Project(Uploaded(), 480, 180, 0.0f).first, Project(m, 480, 180, 0.0f).first);
+}
+
+// The menu camera: from z = -500 along +z, near plane 1, far plane 5000, viewport on again after the flat
+// screen transforms turned it off.
+TEST_F(CameraTest, MenuCameraSpansItsDepthRangeAndTurnsTheViewportOn) {
+  SetScaledScreenTransformB();
+  Uploaded();
+  ASSERT_FALSE(viewport_on);
+  SetCameraTransformAlt();
+  Matrix m = Uploaded();
+  EXPECT_TRUE(viewport_on);
+  auto depth = [&](float z) {
+    float p[4];
+    for (int c = 0; c < 4; ++c) p[c] = z * At(m, 2, c) + At(m, 3, c);
+    return p[2] / p[3];
+  };
+  EXPECT_NEAR(depth(kMenuEyeZ + 1.0f), 0.0f, 1e-4f);       // the near plane
+  EXPECT_NEAR(depth(kMenuEyeZ + kMenuFar), 1.0f, 1e-5f);   // the far plane
+  EXPECT_NEAR(depth(kMenuEyeZ + 100.0f), 0.99 * kMenuFar / (kMenuFar - 1.0f), 1e-5f);
+  // The field of view is vertical; the aspect narrows x.
+  float edge = 1000.0f * std::tan(kMenuFov * 0.5f);
+  EXPECT_NEAR(Project(m, 0.0f, edge, kMenuEyeZ + 1000.0f).second, 1.0f, 1e-5f);
+  EXPECT_NEAR(Project(m, edge * kMenuAspect, 0.0f, kMenuEyeZ + 1000.0f).first, 1.0f, 1e-5f);
+}
+
+// The flat transform of the screen items: overlay units scaled by the screen's width over 640 in x and its
+// height over 360 in y, depth flattened, viewport off.
+TEST_F(CameraTest, ScaledScreenTransformScalesEachAxisByItsOwnSide) {
+  SetCameraTransform();
+  SetScaledScreenTransformB();
+  Matrix m = Uploaded();
+  EXPECT_FALSE(viewport_on);
+  const ScreenConstants& screen = g_frame_rate_and_screen->screen;
+  ASSERT_NE(float(screen.width), float(screen.height)) << "the case no longer tells the sides apart";
+  const float expected[16] = {float(screen.width) * kScreenItemScaleX, 0, 0, 0,
+                              0, float(screen.height) * kScreenItemScaleY, 0, 0,
+                              0, 0, 0, 0,
+                              0, 0, 0, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(float(m.m[i]), expected[i]) << i;
 }
 
 TEST_F(CameraTest, ScreenTransformIsTheIdentityInPixels) {

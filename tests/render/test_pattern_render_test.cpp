@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw/frame.h"
+#include "draw/vector_font.h"
 #include "foundation/random.h"
 #include "render/render_fixture.h"
 #include "render/render_targets.h"
@@ -35,6 +36,7 @@ class TestPatternRenderTest : public RenderTest {
   void SetUp() override {
     MakeRenderer(true, 1280, 720, true);
     RandomGenerator::Seed(g_random.get(), 7);  // as the start-up does
+    VectorFont::BuildGlyphTables();
   }
 
   Image Frame(int32_t pattern, const std::string& name = "") {
@@ -76,10 +78,7 @@ TEST_F(TestPatternRenderTest, EveryPatternRendersThroughTheBloomAndComposite) {
       finite &= std::isfinite(image.rgba[i]);
     }
     EXPECT_TRUE(finite) << v;
-    // Pattern 7 is text, which needs the vector font.
-    if (v != 7) {
-      EXPECT_GT(peak, 0.9f) << "pattern " << v << " shows nothing";
-    }
+    EXPECT_GT(peak, 0.9f) << "pattern " << v << " shows nothing";
   }
 }
 
@@ -112,6 +111,40 @@ TEST_F(TestPatternRenderTest, HueGridShowsTheSixHues) {
       EXPECT_EQ(p[c] >= 0.75f * top, expected[r][c])
           << "row " << r << " channel " << c << ": " << p[0] << " " << p[1] << " " << p[2];
   }
+}
+
+TEST_F(TestPatternRenderTest, TextPatternShowsThirtySixCentredStrings) {
+  Image image = Frame(7, "render_text_pattern.png");
+  // Row i stands from y = Ty + i x Tdy, one glyph height Ty high, in the overlay's 640 x 360 space (2 pixels per
+  // unit here).
+  float text_width = MeasureString(kPatternText) * kPatternTextScale * 2.0f;
+  for (int i = 0; i < 36; ++i) {
+    int top = int(2.0f * (kPatternTextY + float(i) * kPatternTextStep)) + 2;
+    int bottom = top + int(2.0f * kPatternTextY) - 4;
+    float peak = 0.0f;
+    const float* brightest = nullptr;
+    int left = 1280, right = -1;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = 0; x < 1280; ++x)
+        if (image.max_channel(x, y) > peak) peak = image.max_channel(x, y), brightest = image.at(x, y);
+    for (int y = top; y <= bottom; ++y)
+      for (int x = 0; x < 1280; ++x)
+        if (image.max_channel(x, y) > 0.5f * peak) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_GT(peak, 0.25f) << "row " << i << " is not lit";
+    if (i < 6) {
+      // The first rows are dim enough to keep their hue.
+      const bool expected[6][3] = {{true, false, false}, {true, true, false}, {false, true, false},
+                                   {false, true, true},  {false, false, true}, {true, false, true}};
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(brightest[c] >= 0.6f * peak, expected[i][c]) << "row " << i << " channel " << c;
+      // Centred on the middle of the screen, as wide as the measured text.
+      EXPECT_NEAR(float(left + right) * 0.5f, 640.0f, 8.0f) << "row " << i;
+      EXPECT_NEAR(float(right - left), text_width, 16.0f) << "row " << i;
+    }
+  }
+  // Outside the column of text the picture holds only the glow.
+  EXPECT_LT(image.max_channel(100, 360), 0.2f);
+  EXPECT_LT(image.max_channel(1180, 360), 0.2f);
 }
 
 TEST_F(TestPatternRenderTest, BrightLinesBloomIntoTheirSurroundings) {

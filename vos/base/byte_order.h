@@ -1,6 +1,7 @@
 // Big-endian guest scalars. Byte swapping for guest data lives here and nowhere else.
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <concepts>
 #include <cstdint>
@@ -75,6 +76,17 @@ struct be {
 
 static_assert(sizeof(be<uint32_t>) == 4 && alignof(be<uint32_t>) == 4);
 static_assert(sizeof(be<double>) == 8);
+
+// A guest field that one thread writes while another reads it: whole-field atomic accesses, as the console's
+// aligned single-instruction loads and stores are.
+template <typename T>
+inline T AtomicLoad(const be<T>& field) noexcept {
+  return ByteSwap(std::atomic_ref<T>(const_cast<T&>(field.raw)).load());
+}
+template <typename T>
+inline void AtomicStore(be<T>& field, T value) noexcept {
+  std::atomic_ref<T>(field.raw).store(ByteSwap(value));
+}
 
 // Unaligned big-endian access to raw guest bytes (file formats, packed blocks).
 template <typename T>

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <iterator>
 #include <mutex>
+#include <utility>
 
+#include "vos/cvar/config_file.h"
 #include "vos/logging/logging.h"
 
 namespace vos::cvar {
@@ -27,6 +30,7 @@ struct Registry {
   std::map<std::string, Flag, std::less<>> flags;
   std::map<int, std::pair<std::string, ChangeCallback>> callbacks;
   int next_callback = 1;
+  std::vector<std::string> errors;
 };
 
 Registry& R() {
@@ -61,6 +65,39 @@ bool Assign(std::string_view name, std::string_view value, int source, bool* kno
   return true;
 }
 
+// What a refused value should have looked like, by kind.
+std::string_view Expectation(int type) {
+  switch (type) {
+    case kFlagBool:
+      return " (expected true, false, yes, no, 1 or 0)";
+    case kFlagInt32:
+      return " (expected a whole number from -2147483648 to 2147483647)";
+    case kFlagUint32:
+      return " (expected a whole number from 0 to 4294967295)";
+    case kFlagDouble:
+      return " (expected a number)";
+    default:
+      return "";
+  }
+}
+
+int TypeOf(std::string_view name) {
+  Registry& r = R();
+  std::lock_guard guard(r.lock);
+  auto it = r.flags.find(name);
+  return it == r.flags.end() ? kFlagString : it->second.entry.type;
+}
+
+// Keeps a refused start-up value for TakeFlagErrors; `where` says where it came from.
+void NoteInvalid(std::string_view name, std::string_view value, std::string_view where, bool dashes = false) {
+  std::string text = fmt::format("Invalid value for flag {}{}{}: '{}'{}", dashes ? "--" : "", name, where,
+                                 logging::Printable(value),
+                                 Expectation(TypeOf(name)));
+  Registry& r = R();
+  std::lock_guard guard(r.lock);
+  r.errors.push_back(std::move(text));
+}
+
 std::string NodeText(const toml::node& node) {
   if (auto s = node.as_string()) return s->get();
   if (auto b = node.as_boolean()) return b->get() ? "true" : "false";
@@ -69,18 +106,65 @@ std::string NodeText(const toml::node& node) {
   return {};
 }
 
-void LoadTable(const toml::table& table) {
+void LoadTable(const toml::table& table, const std::string& file) {
   for (auto&& [key, node] : table) {
     if (auto sub = node.as_table()) {
-      LoadTable(*sub);
+      LoadTable(*sub, file);
       continue;
     }
     if (node.is_array()) continue;
     bool known = false;
     std::string text = NodeText(node);
     if (!Assign(key.str(), text, kSourceConfig, &known) && known)
-      logging::Core()->warn("Config: invalid value for {}: {}", key.str(), text);
+      NoteInvalid(key.str(), text, fmt::format(" in {}:{}", file, node.source().begin.line));
   }
+}
+
+// Table depth of a header (`[a.b]`, `[[a.b]]`) or a dotted key (`a.b.c = 1`): one more than the dots outside
+// quotes in its key; 0 for a line that is neither (a value, a row of an array).
+size_t KeyDepth(std::string_view line) {
+  size_t depth = 1;
+  char quote = 0;
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return 0;
+  bool header = line[start] == '[';
+  for (size_t i = start + (header ? 1 : 0); i < line.size(); ++i) {
+    char c = line[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      else if (c == '\\' && quote == '"') ++i;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '.') {
+      ++depth;
+    } else if ((header && c == ']') || (!header && c == '=')) {
+      return depth;
+    } else if (c == '#' || c == ',' || c == '{') {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+// The first line whose table nesting passes kMaxConfigDepth (0 when none); lines inside multi-line strings are
+// text, not keys.
+size_t FirstTooDeepLine(std::string_view text) {
+  size_t line_number = 0;
+  std::string_view open_string;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++line_number;
+    if (open_string.empty() && KeyDepth(line) > kMaxConfigDepth) return line_number;
+    for (std::string_view delimiter : {std::string_view("\"\"\""), std::string_view("'''")}) {
+      if (!open_string.empty() && open_string != delimiter) continue;
+      size_t count = 0;
+      for (size_t at = line.find(delimiter); at != std::string_view::npos; at = line.find(delimiter, at + 3)) ++count;
+      if (count % 2) open_string = open_string.empty() ? delimiter : std::string_view();
+    }
+  }
+  return 0;
 }
 
 template <typename T>
@@ -95,6 +179,12 @@ bool ParseNumber(std::string_view text, T* out) {
 }  // namespace
 
 bool ParseBoolText(std::string_view text) { return text == "1" || text == "yes" || text == "true"; }
+
+std::optional<bool> ParseStrictBool(std::string_view text) {
+  if (ParseBoolText(text)) return true;
+  if (text == "0" || text == "no" || text == "false") return false;
+  return std::nullopt;
+}
 
 bool RegisterFlag(FlagEntry entry) {
   Registry& r = R();
@@ -138,9 +228,12 @@ std::vector<std::string> Init(const std::vector<std::string>& args) {
     std::string_view name = body.substr(0, eq);
     std::string_view value = eq == std::string_view::npos ? std::string_view("true") : body.substr(eq + 1);
     bool known = false;
-    if (!Assign(name, value, kSourceCommandLine, &known))
-      std::fprintf(stderr, "%s --%.*s=%.*s\n", known ? "Invalid value for flag" : "Unknown flag",
-                   int(name.size()), name.data(), int(value.size()), value.data());
+    if (Assign(name, value, kSourceCommandLine, &known)) continue;
+    if (known)
+      NoteInvalid(name, value, "", /*dashes=*/true);
+    else
+      std::fprintf(stderr, "Unknown flag --%.*s=%.*s (ignored)\n", int(name.size()), name.data(),
+                   int(value.size()), value.data());
   }
   return positional;
 }
@@ -153,19 +246,42 @@ void ApplyEnvironment() {
     for (auto& [name, flag] : r.flags) names.push_back(name);
   }
   for (const std::string& name : names) {
-    if (const char* value = std::getenv(("OZU_" + name).c_str())) Assign(name, value, kSourceEnvironment);
+    std::string variable = "OZU_" + name;
+    if (const char* value = std::getenv(variable.c_str()); value && !Assign(name, value, kSourceEnvironment))
+      NoteInvalid(name, value, " in " + variable);
   }
+}
+
+bool ReadConfigFile(const std::filesystem::path& path, toml::table* out, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = fmt::format("Cannot read config {}", path.string());
+    return false;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The parser follows nesting by recursion: a file nested without bound must not reach it.
+  if (size_t line = FirstTooDeepLine(text)) {
+    *error = fmt::format("Config {}:{}: tables are nested deeper than {} levels", path.string(), line,
+                         kMaxConfigDepth);
+    return false;
+  }
+  try {
+    *out = toml::parse(text, path.string());
+  } catch (const toml::parse_error& e) {
+    *error = fmt::format("Failed to parse config {}:{}: {}", path.string(), e.source().begin.line, e.description());
+    return false;
+  }
+  return true;
 }
 
 bool LoadConfig(const std::filesystem::path& path) {
   toml::table table;
-  try {
-    table = toml::parse_file(path.string());
-  } catch (const toml::parse_error& e) {
-    logging::Core()->error("Failed to parse config {}: {}", path.string(), e.description());
+  std::string error;
+  if (!ReadConfigFile(path, &table, &error)) {
+    logging::Core()->error("{}", error);
     return false;
   }
-  LoadTable(table);
+  LoadTable(table, path.string());
   return true;
 }
 
@@ -173,10 +289,11 @@ bool SaveConfig(const std::filesystem::path& path) {
   toml::table root;
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
-    try {
-      root = toml::parse_file(path.string());
-    } catch (const toml::parse_error&) {
-      // A file we cannot read is replaced by the current flags.
+    std::string error;
+    if (!ReadConfigFile(path, &root, &error)) {
+      // Its other sections would be lost: the user must mend the file first.
+      logging::Core()->error("{}; the settings were not saved over it", error);
+      return false;
     }
   }
   for (const FlagInfo& info : ListFlags()) {
@@ -209,13 +326,26 @@ bool SaveConfig(const std::filesystem::path& path) {
         break;
     }
   }
-  std::ofstream out(path, std::ios::trunc);
-  if (!out) {
-    logging::Core()->error("Failed to write config {}", path.string());
+  // A crash or a full disk mid-save must leave the old file whole: write beside it, then rename over it.
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << root << "\n";
+    out.flush();
+    if (!out) {
+      logging::Core()->error("Failed to write config {}", temporary.string());
+      std::filesystem::remove(temporary, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) {
+    logging::Core()->error("Failed to replace config {}: {}", path.string(), ec.message());
+    std::filesystem::remove(temporary, ec);
     return false;
   }
-  out << root << "\n";
-  return bool(out);
+  return true;
 }
 
 bool SetFlag(std::string_view name, std::string_view value) {
@@ -260,6 +390,12 @@ void UnregisterChangeCallback(int id) {
   r.callbacks.erase(id);
 }
 
+std::vector<std::string> TakeFlagErrors() {
+  Registry& r = R();
+  std::lock_guard guard(r.lock);
+  return std::exchange(r.errors, {});
+}
+
 void ResetSourcesForTesting() {
   Registry& r = R();
   std::lock_guard guard(r.lock);
@@ -276,8 +412,9 @@ FlagEntry MakeBoolFlag(const char* name, bool* storage, const char* category, co
   e.category = category;
   e.description = description;
   e.setter = [storage](std::string_view text) {
-    *storage = ParseBoolText(text);
-    return true;
+    std::optional<bool> value = ParseStrictBool(text);
+    if (value) *storage = *value;
+    return value.has_value();
   };
   e.getter = [storage] { return std::string(*storage ? "true" : "false"); };
   return e;

@@ -54,16 +54,25 @@ bool RegisterFlag(FlagEntry entry);
 void UnregisterFlag(std::string_view name);
 
 // Parses `--name=value` (and `--name` for a true boolean); anything else is positional and returned in order (an
-// empty argument stays an empty string). `--` ends the flags. Unknown flags are reported on stderr and ignored.
+// empty argument stays an empty string). `--` ends the flags. Unknown flags are reported on stderr and ignored; a
+// value its flag refuses is kept for TakeFlagErrors.
 std::vector<std::string> Init(int argc, char** argv);
 std::vector<std::string> Init(const std::vector<std::string>& args);
 // Applies environment variables named `OZU_<flag name>` to flags the command line did not set.
 void ApplyEnvironment();
+// Tables deeper than this in a configuration file make it unreadable (the parser would follow them by recursion).
+constexpr size_t kMaxConfigDepth = 16;
 // Loads a TOML file: every key (at any table depth) that names a flag sets it, unless the environment or the
-// command line already did. False when the file cannot be parsed (the reason is logged).
+// command line already did. False when the file cannot be read or parsed (the reason, with the file and line, is
+// logged); a value its flag refuses is kept for TakeFlagErrors.
 bool LoadConfig(const std::filesystem::path& path);
 // Writes every flag into the TOML file under a table named after its category, keeping the file's other tables.
+// A file that exists but does not parse is never overwritten (false, logged); the new file replaces the old one
+// by a rename, so an interrupted save leaves the old file whole.
 bool SaveConfig(const std::filesystem::path& path);
+// The values refused while reading the command line, the environment and configuration files since the last call,
+// one message each naming the flag, where the value came from and what was expected.
+std::vector<std::string> TakeFlagErrors();
 
 // Sets a flag from text and runs its change callbacks; false for an unknown flag or an invalid value.
 bool SetFlag(std::string_view name, std::string_view value);
@@ -79,6 +88,8 @@ void ResetSourcesForTesting();
 
 // Boolean text rule shared by the flags and their callbacks: exactly "1", "yes" or "true" is true.
 bool ParseBoolText(std::string_view text);
+// A boolean flag's value: "1", "yes" or "true"; "0", "no" or "false"; anything else is no value.
+std::optional<bool> ParseStrictBool(std::string_view text);
 
 // Keeps a flag registered from static initialisation until process exit.
 class FlagRegistrar {

@@ -7,6 +7,7 @@
 #include "vos/memory/guest_layout.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
+#include "vos/runtime/fatal_error.h"
 
 namespace vos::kernel::crt {
 namespace {
@@ -16,12 +17,16 @@ GuestHeap g_title_heap;
 // The title's main thread starts here. `main` is the game function registered under that name.
 void CrtStartup(PPCContext& ctx) {
   if (!InitHeap(cvar::FLAGS_voscrt_heap_size_mb, ActiveGuestMemory())) {
+    NoteFatalError();
     logging::Core()->critical("Failed to initialize voscrt heap");
+    logging::Core()->critical("voscrt_heap_size_mb is {}; it must be from 1 to {}", cvar::FLAGS_voscrt_heap_size_mb,
+                              (layout::kHeapLimit - layout::kHeapBase) >> 20);
     return;
   }
   vos::crt::RunStaticInitializers(ctx);
   uint32_t main_address = FunctionRegistry::Get().AddressOf("main");
   if (!main_address) {
+    NoteFatalError();
     logging::Core()->critical("The title has no main function");
     return;
   }

@@ -6,6 +6,7 @@
 #include "vos/kernel/system_library.h"
 #include "vos/logging/logging.h"
 #include "vos/ppc/guest_call.h"
+#include "vos/runtime/fatal_error.h"
 #include "vos/ui/message_box.h"
 
 namespace vos::kernel {
@@ -22,6 +23,7 @@ uint32_t XamShowDirtyDiscErrorUI(uint32_t user) {
 }
 
 void ShowDiscErrorAndExit(uint32_t user) {
+  NoteFatalError();  // before the message box, which may wait for a person
   XamShowDirtyDiscErrorUI(user);
   // Leaving the title: pending profile writes are finished first, as when the window closes.
   if (KernelState* kernel_state = ActiveKernelState()) kernel_state->TerminateTitle();

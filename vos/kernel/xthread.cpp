@@ -2,6 +2,7 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "vos/kernel/kernel_state.h"
@@ -20,9 +21,11 @@ XThread* XThread::Current() { return t_current; }
 object_ref<XThread> XThread::Create(KernelState* kernel_state, uint32_t stack_size, uint32_t entry,
                                     uint32_t parameter, bool suspended) {
   if (stack_size == 0) stack_size = kDefaultStackSize;
-  stack_size = (stack_size + 0xFFF) & ~0xFFFu;
+  // Rounded in 64 bits: a size near 4 GiB must be refused, not wrap round to a tiny stack.
+  uint64_t rounded = (uint64_t(stack_size) + 0xFFF) & ~uint64_t(0xFFF);
   // One guard page below the stack, the thread block above it.
-  uint32_t region = kernel_state->AllocateStackRegion(stack_size + 0x2000);
+  uint32_t region = rounded <= kMaxStackSize ? kernel_state->AllocateStackRegion(uint32_t(rounded) + 0x2000) : 0;
+  stack_size = uint32_t(std::min<uint64_t>(rounded, 0xFFFFFFFFu));
   if (!region) {
     logging::Core()->error("No guest stack of {} bytes for a new thread", stack_size);
     return {};

@@ -33,6 +33,8 @@ static_assert(offsetof(ThreadBlock, processor) == 0x10);
 class XThread : public XObject {
  public:
   static constexpr uint32_t kDefaultStackSize = 256 * 1024;
+  // The largest guest stack a thread may ask for (the stack region holds every thread's stack).
+  static constexpr uint32_t kMaxStackSize = 64 * 1024 * 1024;
 
   // A thread that runs guest code at `entry` with r3 = `parameter`; suspended until Resume when asked.
   // Null when its stack cannot be had.

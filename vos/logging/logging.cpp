@@ -6,11 +6,19 @@
 
 #include <toml++/toml.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "vos/cvar/config_file.h"
 #include "vos/cvar/cvar.h"
 
 namespace vos::logging {
@@ -26,6 +34,8 @@ struct Registry {
   std::unordered_map<std::string, spdlog::level::level_enum> category_levels;
   std::shared_ptr<spdlog::sinks::sink> file;
   std::filesystem::path file_path;
+  std::atomic<int> raw_fd{-1};
+  std::once_flag flusher_started;
 
   Registry() {
     console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
@@ -37,6 +47,19 @@ struct Registry {
 Registry& R() {
   static Registry* registry = new Registry();  // outlives static destructors that still log
   return *registry;
+}
+
+// Info lines wait in the file's buffer; this thread pushes them out once a second. It lives as long as the
+// process (the registry is never destroyed) and holds no lock while it sleeps.
+void StartFlusher() {
+  std::call_once(R().flusher_started, [] {
+    std::thread([] {
+      for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kFlushIntervalMs));
+        R().sinks->flush();
+      }
+    }).detach();
+  });
 }
 
 }  // namespace
@@ -120,11 +143,8 @@ std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::file
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return out;
   toml::table table;
-  try {
-    table = toml::parse_file(path.string());
-  } catch (const toml::parse_error&) {
-    return out;
-  }
+  std::string error;
+  if (!cvar::ReadConfigFile(path, &table, &error)) return out;  // the flags' loader reports it
   if (auto* categories = table["Logging"]["categories"].as_table()) {
     for (auto&& [key, node] : *categories)
       if (auto text = node.as_string()) out.emplace(std::string(key.str()), text->get());
@@ -162,6 +182,7 @@ bool InitLogging(const LogConfig& config) {
     r.sinks->remove_sink(r.file);
     r.file.reset();
     r.file_path.clear();
+    if (int fd = r.raw_fd.exchange(-1); fd >= 0) ::close(fd);
   }
   if (path.empty()) return true;
   try {
@@ -171,6 +192,8 @@ bool InitLogging(const LogConfig& config) {
     r.sinks->add_sink(sink);
     r.file = sink;
     r.file_path = path;
+    r.raw_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    StartFlusher();
   } catch (const std::exception& e) {
     GetLogger()->warn("Cannot open log file {}: {}", path.string(), e.what());
     return false;
@@ -190,5 +213,45 @@ void RegisterLogLevelCallback() {
 std::filesystem::path CurrentLogFile() { return R().file_path; }
 
 void FlushLogging() { Flush(); }
+
+int RawLogFileDescriptor() { return R().raw_fd.load(); }
+
+namespace {
+// Length of the well-formed, printable UTF-8 sequence at the start of `text`, 0 when there is none.
+size_t Utf8Length(std::string_view text) {
+  auto byte = [&](size_t i) { return uint8_t(text[i]); };
+  uint8_t lead = byte(0);
+  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
+  if (length == 0 || text.size() < length) return 0;
+  uint32_t code = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i) & 0x3F);
+  }
+  static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  if (code <= 0x9F) return 0;  // the second block of control characters
+  return length;
+}
+}  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    uint8_t c = uint8_t(text[i]);
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += char(c);
+      ++i;
+    } else if (size_t n = c >= 0x80 ? Utf8Length(text.substr(i)) : 0) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      out += fmt::format("\\x{:02X}", c);
+      ++i;
+    }
+  }
+  return out;
+}
 
 }  // namespace vos::logging

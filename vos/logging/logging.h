@@ -51,12 +51,20 @@ std::optional<spdlog::level::level_enum> ParseLevel(std::string_view text);
 std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::filesystem::path& path);
 LogConfig BuildLogConfig(const char* file, std::string_view level, std::map<std::string, std::string> categories);
 // Applies the levels and opens the file sink (replacing an earlier one); false when the file cannot be opened
-// (logging goes on without it).
+// (logging goes on without it). The file is flushed at once on a warning or worse and at least once a second
+// otherwise, so a crash leaves its trail.
 bool InitLogging(const LogConfig& config);
+constexpr int kFlushIntervalMs = 1000;
 // Re-applies the level when the log_level flag changes while running.
 void RegisterLogLevelCallback();
 // The file InitLogging opened, empty when none.
 std::filesystem::path CurrentLogFile();
 void FlushLogging();
+// A descriptor of the log file open for appending, for a signal handler's last words (-1 when there is none).
+int RawLogFileDescriptor();
+
+// A text from outside (a data file, the guest) made safe to log: control bytes, bytes that are not UTF-8 and
+// backslashes become `\xNN`; printable UTF-8 stays.
+std::string Printable(std::string_view text);
 
 }  // namespace vos::logging

@@ -76,6 +76,8 @@ bool GuestGlobalRegistry::Place(GuestMemory& memory) {
 
 GuestVTable::GuestVTable(const char* name, std::initializer_list<PPCFunc*> slots)
     : GuestGlobalBase(name, uint32_t(slots.size() * 4), 16), slots_(slots) {}
+GuestVTable::GuestVTable(const char* name, std::vector<PPCFunc*> slots)
+    : GuestGlobalBase(name, uint32_t(slots.size() * 4), 16), slots_(std::move(slots)) {}
 
 void GuestVTable::Write() const {
   uint8_t* p = GuestToHost(address_);

@@ -45,6 +45,8 @@ class GuestGlobal : public GuestGlobalBase {
 class GuestVTable : public GuestGlobalBase {
  public:
   GuestVTable(const char* name, std::initializer_list<PPCFunc*> slots);
+  // A table assembled by code (a class family's defaults with each class's own slots over them).
+  GuestVTable(const char* name, std::vector<PPCFunc*> slots);
   uint32_t slot_count() const noexcept { return uint32_t(slots_.size()); }
   void Write() const;
 

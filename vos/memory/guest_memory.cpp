@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vos/logging/logging.h"
 #include "vos/memory/guest_layout.h"
 
 namespace vos {
@@ -79,10 +80,10 @@ namespace {
 struct sigaction g_previous_segv;
 struct sigaction g_previous_bus;
 
-void WriteAll(const char* text) {
+void WriteAll(int fd, const char* text) {
   size_t n = std::strlen(text);
   while (n > 0) {
-    ssize_t w = write(STDERR_FILENO, text, n);
+    ssize_t w = write(fd, text, n);
     if (w <= 0) return;
     text += w;
     n -= size_t(w);
@@ -102,8 +103,10 @@ void OnFault(int sig, siginfo_t* info, void* uctx) {
     std::strcpy(text, "Guest memory fault: access to unmapped guest address 0x");
     std::strcat(text, hex);
     std::strcat(text, "\n");
-    WriteAll(text);
-    std::abort();
+    WriteAll(STDERR_FILENO, text);
+    // The log file gets the same line; lines still in its buffer are lost with the process.
+    if (int fd = logging::RawLogFileDescriptor(); fd >= 0) WriteAll(fd, text);
+    _exit(1);
   }
   // Not ours: hand it to whoever had it before (default: crash as usual).
   struct sigaction& previous = sig == SIGSEGV ? g_previous_segv : g_previous_bus;

@@ -26,6 +26,9 @@ bool Parse(const std::vector<uint8_t>& file, uint32_t image_base, uint32_t image
   if (image.image_base != image_base || image.image_size != image_size)
     return fail(fmt::format("image range {:08X}+{:X} is not {:08X}+{:X}", image.image_base, image.image_size,
                             image_base, image_size));
+  if (image.stack_size > kMaxStackSize)
+    return fail(fmt::format("stack size 0x{:X} is out of range (0 for the default, or at most 0x{:X})",
+                            image.stack_size, kMaxStackSize));
   if (count == 0 || count > kMaxSections) return fail(fmt::format("{} sections", count));
   if (file.size() < kHeaderSize + size_t(count) * kSectionEntrySize) return fail("section table is cut short");
   if (Crc32(p + kHeaderSize, file.size() - kHeaderSize) != checksum) return fail("checksum mismatch");

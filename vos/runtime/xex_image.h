@@ -4,7 +4,8 @@
 //     0x00 u32 magic        0x4F5A5558 ("OZUX")
 //     0x04 u32 version      1
 //     0x08 u32 title id
-//     0x0C u32 stack size   of the title's main thread, in bytes (0 = the runtime's default)
+//     0x0C u32 stack size   of the title's main thread, in bytes (0 = the runtime's default), at most
+//                           kMaxStackSize
 //     0x10 u32 section count, at most kMaxSections
 //     0x14 u32 checksum     CRC-32 (IEEE, as zlib computes it) of every byte after the header
 //     0x18 u32 image base   0x82000000
@@ -33,6 +34,8 @@ constexpr uint32_t kVersion = 1;
 constexpr size_t kHeaderSize = 32;
 constexpr size_t kSectionEntrySize = 16;
 constexpr uint32_t kMaxSections = 64;
+// The largest main-thread stack the container may ask for (64 MiB, what a guest thread may have).
+constexpr uint32_t kMaxStackSize = 64 * 1024 * 1024;
 constexpr uint32_t kSectionZeroFill = 1u << 0;
 constexpr uint32_t kSectionReadOnly = 1u << 1;
 

@@ -23,6 +23,9 @@ class GLImmediateDrawer : public ui::ImmediateDrawer {
     ImGui_ImplOpenGL3_NewFrame();
   }
   void RenderOverlay(ImDrawData* data) override { ImGui_ImplOpenGL3_RenderDrawData(data); }
+  void ReleaseOverlay() override {
+    if (ImGui::GetIO().BackendRendererUserData) ImGui_ImplOpenGL3_Shutdown();
+  }
 };
 
 }  // namespace
@@ -86,6 +89,11 @@ bool OpenGLGraphicsSystem::MakeContextCurrent() {
 }
 
 void OpenGLGraphicsSystem::ReleaseContext() {
+  {
+    // The overlay's renderer lives on this thread's current context: it goes before the context leaves.
+    std::lock_guard guard(ui_lock_);
+    if (ui_drawer_) ui_drawer_->ReleaseRenderer();
+  }
   std::lock_guard guard(lock_);
   if (window_) SDL_GL_MakeCurrent(window_->sdl_window(), nullptr);
 }

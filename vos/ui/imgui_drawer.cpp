@@ -148,6 +148,13 @@ void ImGuiDrawer::OnEvent(const void* raw) {
   }
 }
 
+void ImGuiDrawer::ReleaseRenderer() {
+  std::lock_guard guard(lock_);
+  if (!immediate_) return;
+  ContextScope scope(context_);
+  immediate_->ReleaseOverlay();
+}
+
 void ImGuiDrawer::Draw(int width, int height) {
   std::lock_guard guard(lock_);
   if (dialogs_.empty() || !immediate_ || width <= 0 || height <= 0) return;

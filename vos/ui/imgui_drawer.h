@@ -43,6 +43,7 @@ class ImGuiDrawer : public UIDrawer {
   std::recursive_mutex& lock() { return lock_; }
 
   void Draw(int width, int height) override;
+  void ReleaseRenderer() override;
 
  private:
   void OnEvent(const void* event);

@@ -15,6 +15,8 @@ class ImmediateDrawer {
   // Before a frame of the overlay: device objects (the font texture) are made here on first use.
   virtual void BeginOverlayFrame() = 0;
   virtual void RenderOverlay(ImDrawData* data) = 0;
+  // Frees what BeginOverlayFrame made, with the same ImGui context current.
+  virtual void ReleaseOverlay() {}
 
  private:
   Presenter* presenter_ = nullptr;

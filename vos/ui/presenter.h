@@ -13,6 +13,9 @@ class UIDrawer {
  public:
   virtual ~UIDrawer() = default;
   virtual void Draw(int width, int height) = 0;
+  // The presenting thread is about to give up its GL context: what the overlay made on it goes now, while the
+  // context is still current (a later Draw, on whichever thread then presents, makes it again).
+  virtual void ReleaseRenderer() {}
 };
 
 class Presenter {

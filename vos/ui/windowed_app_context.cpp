@@ -7,6 +7,7 @@
 
 #include "vos/cvar/runtime_flags.h"
 #include "vos/logging/logging.h"
+#include "vos/runtime/fatal_error.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/window.h"
 #include "vos/video/video.h"
@@ -76,17 +77,21 @@ void SDLWindowedAppContext::NotifyUILoop() {
   SDL_PushEvent(&event);
 }
 
-void SDLWindowedAppContext::Tick() {
-  ++ticks_;
+void SDLWindowedAppContext::Tick(std::chrono::steady_clock::duration since_start) {
   uint32_t max_frames = cvar::FLAGS_max_frames;
-  if (max_frames == 0) return;
-  // Presented frames count once the title presents (its swaps, or the plug-in's presents). Until then every
-  // tenth 60 Hz tick stands in for one, so a title that never presents still closes, while a start-up slowed by
-  // a busy machine does not use up the frames the title was to present.
-  constexpr uint64_t kTicksPerStandInFrame = 10;
-  uint64_t presented = std::max<uint64_t>(video::SwapCount(), PresentedFrameCount());
-  uint64_t frames = presented ? presented : ticks_ / kTicksPerStandInFrame;
-  if (frames < max_frames) return;
+  if (max_frames == 0 || close_requested_) return;
+  // Only frames the title presented count (its swaps, or the plug-in's presents): a slow start must not use up
+  // the limit. A title that never presents is stopped after a generous wait, as a failure.
+  uint64_t presented = std::max<uint64_t>(video::SwapCount(), PresentedFrameCount()) - presented_before_;
+  if (presented == 0) {
+    if (since_start < startup_limit_) return;
+    NoteFatalError();
+    logging::Core()->critical("No frame was presented within {} s of start-up; closing (--max_frames={})",
+                              std::chrono::duration_cast<std::chrono::seconds>(startup_limit_).count(), max_frames);
+  } else if (presented < max_frames) {
+    return;
+  }
+  close_requested_ = true;
   auto windows = windows_;
   for (Window* window : windows) window->RequestClose();
 }
@@ -94,7 +99,9 @@ void SDLWindowedAppContext::Tick() {
 int SDLWindowedAppContext::RunMainMessageLoop() {
   using Clock = std::chrono::steady_clock;
   constexpr auto kTick = std::chrono::microseconds(16667);
-  auto next_tick = Clock::now() + kTick;
+  const auto start = Clock::now();
+  presented_before_ = std::max<uint64_t>(video::SwapCount(), PresentedFrameCount());
+  auto next_tick = start + kTick;
   while (!quit_) {
     auto now = Clock::now();
     int timeout_ms = int(std::max<int64_t>(
@@ -116,7 +123,7 @@ int SDLWindowedAppContext::RunMainMessageLoop() {
     if (Clock::now() >= next_tick) {
       next_tick += kTick;
       if (Clock::now() > next_tick + 10 * kTick) next_tick = Clock::now() + kTick;  // resynchronise after a stall
-      Tick();
+      Tick(Clock::now() - start);
     }
   }
   return 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -56,15 +57,20 @@ class SDLWindowedAppContext : public WindowedAppContext {
   bool Initialize();
   // Runs until QuitFromUIThread; returns the exit code (0).
   int RunMainMessageLoop();
+  // With --max_frames: how long the title may take to present its first frame before the run fails.
+  static constexpr std::chrono::seconds kStartupLimit{120};
+  void set_startup_limit_for_testing(std::chrono::steady_clock::duration limit) { startup_limit_ = limit; }
 
  protected:
   void NotifyUILoop() override;
 
  private:
-  void Tick();
+  void Tick(std::chrono::steady_clock::duration since_start);
   bool initialized_ = false;
   uint32_t wake_event_ = 0;
-  uint64_t ticks_ = 0;
+  bool close_requested_ = false;
+  uint64_t presented_before_ = 0;  // frames presented before this loop began (tests run several)
+  std::chrono::steady_clock::duration startup_limit_ = kStartupLimit;
 };
 
 }  // namespace vos::ui

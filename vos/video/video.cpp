@@ -24,6 +24,7 @@ std::optional<VideoMode> g_mode_override;
 Clock::time_point g_last_swap{};
 bool g_have_last_swap = false;
 std::atomic<uint64_t> g_swaps{0};
+std::function<void(Clock::time_point)> g_sleep_until;
 
 VideoMode OurMode() {
   VideoMode mode{};
@@ -75,7 +76,10 @@ void VdSwap(uint32_t present_interval) {
       std::lock_guard guard(g_lock);
       deadline = g_have_last_swap ? g_last_swap + period : Clock::now();
     }
-    std::this_thread::sleep_until(deadline);
+    if (g_sleep_until)
+      g_sleep_until(deadline);
+    else
+      std::this_thread::sleep_until(deadline);
     std::lock_guard guard(g_lock);
     Clock::time_point now = Clock::now();
     // Keep a steady cadence; after a stall (a slow frame, a debugger) start again from now instead of racing.
@@ -97,6 +101,10 @@ void VdSwap(uint32_t present_interval) {
 }
 
 uint64_t SwapCount() { return g_swaps.load(); }
+
+void SetSleepUntilForTesting(std::function<void(Clock::time_point)> sleep_until) {
+  g_sleep_until = std::move(sleep_until);
+}
 
 void ResetSwapsForTesting() {
   std::lock_guard guard(g_lock);

@@ -2,6 +2,9 @@
 // paced to the mode's refresh rate whatever the host display does.
 #pragma once
 
+#include <chrono>
+#include <functional>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -46,5 +49,7 @@ void VdSwap(uint32_t present_interval);
 uint64_t SwapCount();
 // Starts the count and the pacing afresh (tests).
 void ResetSwapsForTesting();
+// Replaces the wait of a throttled swap (tests observe the deadlines without sleeping); null restores it.
+void SetSleepUntilForTesting(std::function<void(std::chrono::steady_clock::time_point)> sleep_until);
 
 }  // namespace vos::video

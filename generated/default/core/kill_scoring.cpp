@@ -5,6 +5,8 @@
 #include "core/game_object.h"
 #include "core/high_scores.h"
 #include "core/placeholders.h"
+#include "draw/grouped_number.h"
+#include "ui/string_table.h"
 
 namespace ozu {
 

@@ -1,11 +1,12 @@
 #include "core/main_loop.h"
 
 #include "core/game_flow.h"
-#include "core/pad_input.h"
 #include "core/world_update.h"
+#include "core/pad_input.h"
 #include "core/placeholders.h"
 #include "draw/frame.h"
 #include "entities/spatial_cells.h"
+#include "draw/vector_font.h"
 #include "effects/particle_system.h"
 #include "draw/graphics_startup.h"
 #include "foundation/random.h"
@@ -13,6 +14,7 @@
 #include "render/camera.h"
 #include "render/render_targets.h"
 #include "sound/core/sound_engine.h"
+#include "ui/string_table.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
@@ -53,86 +55,62 @@ void SetMainLoopObserver(MainLoopObserver observer) { g_observer = observer; }
 
 void EmptyFunction() {}
 
-void Startup(vos::PPCContext& ctx) {
-  Note("_controlfp");
-  k::ControlFp(kDenormalControl, kDenormalControlMask);
-  Note("PadInput::Init");
-  PadInput::Init(g_pad_input.get());
-  Note("StringTable::SelectLanguage");
-  StringTable::SelectLanguage();
-  Note("RandomGenerator::Seed");
-  RandomGenerator::Seed(g_random.get(), StartupSeed(StartupTickOrSeedFlag()));
-  Note("InitGraphics");
-  InitGraphics(ctx);
-  Note("NamedValueTable::Load");
-  NamedValueTable::Load(ctx);
-  Note("Starfield::FillTables");
-  Starfield::FillTables();
-  Note("CreateParticleSystem");
-  CreateParticleSystem();
-  Note("EffectPool::Create");
-  EffectPool::Create();
-  Note("Starfield::Create");
-  Starfield::Create();
-  Note("BackgroundGrid::Create");
-  BackgroundGrid::Create();
-  Note("OnlineServices::Init");
-  OnlineServices::Init();
-  Note("OnlineServices::StartWorkers");
-  OnlineServices::StartWorkers();
-  Note("GameFlow::Init");
-  GameFlow::Init();
-  Note("MusicStatusThread");
+// A step is named by the very tokens of its call, so the order an observer sees is the order of the calls.
+#define OZU_STEP(call, ...) (Note(#call), call(__VA_ARGS__))
+
+namespace {
+
+void StartMusicStatusThread() {
   uint32_t thread = k::CreateThreadWrapper(0, 0, vos::GuestAddressOf<&MusicStatusThread>(), 0, 0, nullptr);
   k::CloseHandleWrapper(thread);  // the thread keeps running
-  Note("InitFrameRenderer");
-  InitFrameRenderer(ctx);
-  Note("LinkNodePools");
-  AllocateCellTables();
-  Note("BackgroundGrid::Reset");
-  BackgroundGrid::Reset();
-  Note("SetCameraTransform");
-  SetCameraTransform();
-  Note("StartSound");
-  StartSound();
+}
+
+}  // namespace
+
+void Startup(vos::PPCContext& ctx) {
+  OZU_STEP(k::ControlFp, kDenormalControl, kDenormalControlMask);
+  OZU_STEP(PadInput::Init, g_pad_input.get());
+  OZU_STEP(StringTable::SelectLanguage, ctx);
+  OZU_STEP(RandomGenerator::Seed, g_random.get(), StartupSeed(StartupTickOrSeedFlag()));
+  OZU_STEP(InitGraphics, ctx);
+  OZU_STEP(NamedValueTable::Load, ctx);
+  OZU_STEP(VectorFont::BuildGlyphTables);
+  OZU_STEP(CreateParticleSystem);
+  OZU_STEP(EffectPool::Create);
+  OZU_STEP(Starfield::Create);
+  OZU_STEP(BackgroundGrid::Create);
+  OZU_STEP(OnlineServices::Init);
+  OZU_STEP(OnlineServices::StartWorkers);
+  OZU_STEP(GameFlow::Init);
+  OZU_STEP(StartMusicStatusThread);
+  OZU_STEP(InitFrameRenderer, ctx);
+  OZU_STEP(AllocateCellTables);
+  OZU_STEP(BackgroundGrid::Reset);
+  OZU_STEP(SetCameraTransform);
+  OZU_STEP(StartSound);
 }
 
 void MainLoop(vos::PPCContext& ctx) {
   Startup(ctx);
   for (;;) {
-    Note("EmptyFunction");
-    EmptyFunction();
-    Note("PollRequests");
-    if (PollRequests(ctx)) {
-      Note("NamedValueTable::Apply");
-      NamedValueTable::Apply(ctx);
-    }
-    Note("PadInput::Poll");
-    PadInput::Poll(g_pad_input.get());
-    Note("UpdateViewFromPad");
-    UpdateViewFromPad();
-    Note("EmptyFunction");
-    EmptyFunction();
-    Note("OnlineServices::PumpNotifications");
-    OnlineServices::PumpNotifications();
-    Note("TaskWorker::PumpCompletions");
-    TaskWorker::PumpCompletions();
-    Note("LeaderboardScreen::ProcessRefresh");
-    LeaderboardScreen::ProcessRefresh();
-    Note("GameFlow::Step");
-    GameFlow::Step(ctx);
-    Note("WorldUpdate");
-    WorldUpdate(ctx);
-    Note("TickSound");
-    TickSound();
-    Note("BeginFrame");
-    BeginFrame();
-    Note("RenderFrame");
-    RenderFrame(ctx);
-    Note("PresentFrame");
-    PresentFrame();
+    OZU_STEP(EmptyFunction);
+    if (OZU_STEP(PollRequests, ctx)) OZU_STEP(NamedValueTable::Apply, ctx);
+    OZU_STEP(PadInput::Poll, g_pad_input.get());
+    OZU_STEP(UpdateViewFromPad);
+    OZU_STEP(EmptyFunction);
+    OZU_STEP(OnlineServices::PumpNotifications);
+    OZU_STEP(TaskWorker::PumpCompletions);
+    OZU_STEP(LeaderboardScreen::ProcessRefresh);
+    OZU_STEP(GameFlow::Step, ctx);
+    OZU_STEP(WorldUpdate, ctx);
+    OZU_STEP(TickSound);
+    OZU_STEP(BeginFrame);
+    OZU_STEP(RenderFrame, ctx);
+    OZU_STEP(PresentFrame);
   }
 }
+
+#undef OZU_STEP
 
 void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter) {
   k::SetThreadAffinityWrapper(k::kCurrentThreadHandle, kMusicStatusProcessor);
@@ -141,7 +119,7 @@ void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter) {
   for (;;) {
     *status = 1u;
     if (MusicPlayerStatusQuery(ctx, status.get()) != 0) *status = 1u;
-    *published = *status;
+    vos::AtomicStore<uint32_t>(*published, *status);  // the game reads it from other threads
     k::SleepWrapper(kMusicStatusPeriodMs);
   }
 }

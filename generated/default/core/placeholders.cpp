@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "core/game_object.h"
 #include "core/main_loop.h"
@@ -17,13 +18,27 @@
 #include "entities/entity_lists.h"
 #include "foundation/empty_text.h"
 #include "shaders/shader_programs.h"
+#include "sound/api/object_manager.h"
 #include "sound/common/diagnostics.h"
+#include "sound/common/guest_virtual.h"
+#include "sound/objects/locked_object.h"
+#include "sound/objects/module_codes.h"
+#include "sound/objects/sound_module.h"
 #include "sound/core/sound_memory.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
+
+VOS_GUEST_GLOBAL(UiStyle, g_ui_style);
+namespace {
+void InitUiStyle() {
+  for (ColourRecord& c : g_ui_style->colours) c.red = c.green = c.blue = c.alpha = 1.0f;
+}
+}  // namespace
+VOS_GUEST_FUNCTION(InitUiStyle);
+VOS_STATIC_INITIALIZER("12.ui.style", InitUiStyle);
 
 namespace {
 std::mutex g_calls_lock;
@@ -47,7 +62,6 @@ void ClearPlaceholderCalls() {
   g_calls.clear();
 }
 
-void StringTable::SelectLanguage() {}
 
 void MenuSystem::Update(MenuInput* input) {
   g_last_menu_input = *input;
@@ -60,7 +74,6 @@ EffectSpawn g_last_effect_spawn{};
 }  // namespace
 EffectSpawn LastEffectSpawn() { return g_last_effect_spawn; }
 
-void Starfield::FillTables() {}
 void Starfield::Create() {}
 void Starfield::Update() {}
 void Starfield::Draw() {}
@@ -271,50 +284,73 @@ void InitBloomLevel() { *g_bloom_level = 1.0f; }
 VOS_GUEST_FUNCTION(InitBloomLevel);
 VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 
-void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale, float height_scale,
-                       const ColourRecord* colour, uint32_t format) {}
-
 void StartSound() {}
 void UpdateCueSlots() {}
-uint32_t FormatGroupedNumber(int64_t value) {
-  Record("FormatGroupedNumber", value);
-  return kEmptyText.guest();
+void PopupTexts::Add(const be<float>* position, float scale, int32_t value, uint32_t format, const char* text) {
+  Record("PopupTexts::Add", int64_t(float(position[1])), value);
 }
-uint32_t StringTable::Get(int32_t id) { return kEmptyText.guest(); }
-void PopupTexts::Add(const be<float>* position, float scale, int32_t value, uint32_t format, uint32_t text) {
-  Record("PopupTexts::Add", int64_t(float(position[1])), value, text);
-}
-void PopupTexts::AddNumber(const be<float>* position, float scale, int32_t value, uint32_t format, uint32_t text) {
-  Record("PopupTexts::AddNumber", int64_t(float(position[1])), value, text);
+void PopupTexts::AddNumber(const be<float>* position, float scale, int32_t value, uint32_t format, const char* text) {
+  Record("PopupTexts::AddNumber", int64_t(float(position[1])), value);
 }
 void TickSound() {}
 
-VOS_GUEST_GLOBAL(be<uint32_t>, g_render_scratch);
-void SoundObjectManager::Construct(vos::PPCContext& ctx, SoundObjectManager* self) {
-  vos::kernel::RtlInitializeCriticalSection(&self->release_lock);
-  vos::kernel::RtlInitializeCriticalSection(&self->state_lock);
-  self->current_update_object = 0u;
-  self->current_release_object = 0u;
-}
-void SoundObjectManager::Destruct(vos::PPCContext& ctx, SoundObjectManager* self) {
-  if (uint32_t scratch = *g_render_scratch) {
-    SoundFree(ctx, scratch, 0);
-    *g_render_scratch = 0u;
-  }
-}
-void SoundObjectManager::InitRenderState(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t block_size) {
-  SoundCheck(ctx, (block_size & 1023) == 0);
-  if (!*g_render_scratch) *g_render_scratch = SoundAlloc(ctx, block_size, 128, 0);
-  self->render_block_size = block_size;
-  self->current_update_object = 0u;
-  self->current_release_object = 0u;
-}
 void SoundObjectManager::TickObjects(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t tick) {}
 void SoundObjectManager::UpdateActiveObjects(vos::PPCContext& ctx, SoundObjectManager* self) {}
 void SoundObjectManager::ReleaseStoppedObjects(vos::PPCContext& ctx, SoundObjectManager* self) {}
 void SoundObjectManager::ProcessReleaseQueue(vos::PPCContext& ctx, SoundObjectManager* self) {}
-void SoundObjectManager::ExecuteObjectCommand(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t payload,
-                                              uint32_t size) {}
+uint32_t SoundObjectManager::QueueRelease(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t definition) {
+  if (definition) CallVirtual(ctx, definition, LockedObjectSlot::ReleaseData);
+  return 0;
+}
+
+namespace {
+uint32_t PlaceholderModuleParse(vos::PPCContext& ctx, SoundModule* self, uint32_t payload) {
+  uint32_t code = *vos::GuestToHost<be<uint32_t>>(vos::HostToGuest(self) - 4);
+  auto word = [&](uint32_t offset) -> uint32_t { return *vos::GuestToHost<be<uint32_t>>(payload + offset); };
+  SoundModule::ParseName(self, payload);
+  // The loader has checked every record against the file, so the measure cannot fail here.
+  std::optional<RecordSizes> sizes = MeasureRecord(ModuleCode(code), 0xFFFFFFFFull, word);
+  return payload + (sizes ? sizes->payload_bytes : 0);
+}
+uint32_t PlaceholderModuleZero(vos::PPCContext& ctx, SoundModule* self) { return 0; }
+uint32_t PlaceholderModulePlace(vos::PPCContext& ctx, SoundModule* self, uint32_t offset) { return offset; }
+uint32_t PlaceholderModuleName(vos::PPCContext& ctx, SoundModule* self);
+VOS_GUEST_TEXT(kPlaceholderModuleName, "PlaceholderModule");
+uint32_t PlaceholderModuleName(vos::PPCContext& ctx, SoundModule* self) { return kPlaceholderModuleName.guest(); }
+}  // namespace
+VOS_GUEST_FUNCTION(PlaceholderModuleParse);
+VOS_GUEST_FUNCTION(PlaceholderModuleZero);
+VOS_GUEST_FUNCTION(PlaceholderModulePlace);
+VOS_GUEST_FUNCTION(PlaceholderModuleName);
+
+using vos::GuestEntry;
+VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
+                 &GuestEntry<&SoundModule::DeletingDestructor>,
+                 &GuestEntry<&PlaceholderModuleParse>,
+                 &GuestEntry<&PlaceholderModuleZero>,
+                 &GuestEntry<&SoundModule::Unsupported>,       // 3
+                 &GuestEntry<&SoundModule::Unsupported>,       // 4
+                 &GuestEntry<&SoundModule::Unsupported>,       // 5
+                 &GuestEntry<&SoundModule::Unsupported>,       // 6
+                 &GuestEntry<&SoundModule::Unsupported>,       // 7
+                 &GuestEntry<&SoundModule::Unsupported>,       // 8
+                 &GuestEntry<&SoundModule::Unsupported>,       // 9
+                 &GuestEntry<&SoundModule::Unsupported>,       // 10
+                 &GuestEntry<&SoundModule::Unsupported>,       // 11
+                 &GuestEntry<&SoundModule::Unsupported>,       // 12
+                 &GuestEntry<&SoundModule::ZeroValue>,         // 13
+                 &GuestEntry<&SoundModule::UnsupportedZero>,   // 14
+                 &GuestEntry<&PlaceholderModuleName>,          // 15
+                 &GuestEntry<&PlaceholderModuleZero>,          // 16
+                 &GuestEntry<&SoundModule::Unsupported>,       // 17
+                 &GuestEntry<&SoundModule::NoKind>,            // 18
+                 &GuestEntry<&SoundModule::NoKind>,            // 19
+                 &GuestEntry<&SoundModule::UnsupportedZero>,   // 20
+                 &GuestEntry<&SoundModule::UnsupportedZero>,   // 21
+                 &GuestEntry<&SoundModule::UnsupportedZero>,   // 22
+                 &GuestEntry<&SoundModule::UnsupportedZero>,   // 23
+                 &GuestEntry<&PlaceholderModulePlace>);        // 24
+
 void ExecuteSetFloatCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
 void ExecuteSetVectorCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
 void ExecuteModuleCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
@@ -338,7 +374,10 @@ void VoiceManager::Update(vos::PPCContext& ctx, VoiceManager* self) {}
 void XmaVoicePool::CreateVoicePool(vos::PPCContext& ctx) {}
 void XmaVoicePool::DrainReleaseQueue(vos::PPCContext& ctx) {}
 
-void MixNode::PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t instance, uint32_t source) {}
+void MixNode::PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t instance, uint32_t source) {
+  uint32_t state = SoundModule::StatePointer(vos::GuestToHost<SoundModule>(module), instance);
+  *vos::GuestToHost<be<uint32_t>>(state + 52) = source ? uint32_t(*vos::GuestToHost<be<uint32_t>>(source + 40)) : 0u;
+}
 
 VOS_GUEST_VTABLE(kSoundOutputVTable, &vos::GuestEntry<&SoundOutput::DeletingDestructor>,
                  &vos::GuestEntry<&SoundThread::Begin>, &vos::GuestEntry<&SoundThread::Run>,
@@ -369,8 +408,6 @@ void SoundOutput::SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(StringTable::SelectLanguage);
-VOS_GUEST_FUNCTION(Starfield::FillTables);
 VOS_GUEST_FUNCTION(Starfield::Create);
 VOS_GUEST_FUNCTION(EffectPool::Create);
 VOS_GUEST_FUNCTION(BackgroundGrid::Create);
@@ -454,8 +491,6 @@ VOS_GUEST_FUNCTION(ConstructEnemyType4);
 VOS_GUEST_FUNCTION(InitWorldSpawnedEnemyType4);
 VOS_GUEST_FUNCTION(EntityKind25::KillAll);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
-VOS_GUEST_FUNCTION(FormatGroupedNumber);
-VOS_GUEST_FUNCTION(StringTable::Get);
 VOS_GUEST_FUNCTION(PopupTexts::Add);
 VOS_GUEST_FUNCTION(PopupTexts::AddNumber);
 VOS_GUEST_FUNCTION(EffectPool::Spawn);
@@ -463,17 +498,8 @@ VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawPlayerLabels);
 VOS_GUEST_FUNCTION(DrawEdgeRunCells);
 VOS_GUEST_FUNCTION(DrawUiLayer);
-VOS_GUEST_FUNCTION(DrawStringCentred);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
-VOS_GUEST_FUNCTION(SoundObjectManager::Construct);
-VOS_GUEST_FUNCTION(SoundObjectManager::Destruct);
-VOS_GUEST_FUNCTION(SoundObjectManager::InitRenderState);
-VOS_GUEST_FUNCTION(SoundObjectManager::TickObjects);
-VOS_GUEST_FUNCTION(SoundObjectManager::UpdateActiveObjects);
-VOS_GUEST_FUNCTION(SoundObjectManager::ReleaseStoppedObjects);
-VOS_GUEST_FUNCTION(SoundObjectManager::ProcessReleaseQueue);
-VOS_GUEST_FUNCTION(SoundObjectManager::ExecuteObjectCommand);
 VOS_GUEST_FUNCTION(ExecuteSetFloatCommand);
 VOS_GUEST_FUNCTION(ExecuteSetVectorCommand);
 VOS_GUEST_FUNCTION(ExecuteModuleCommand);

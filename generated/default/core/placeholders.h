@@ -16,6 +16,7 @@
 #include "foundation/named_value_table.h"
 #include "foundation/request_poll.h"
 #include "foundation/registered_variable.h"
+#include "sound/api/object_manager.h"
 #include "sound/core/sound_thread.h"
 #include "vos/base/byte_order.h"
 #include "vos/kernel/critical_section.h"
@@ -39,20 +40,25 @@ constexpr size_t kPlaceholderCallLimit = 256;
 std::vector<PlaceholderCall> PlaceholderCalls();
 void ClearPlaceholderCalls();
 
-// ---- Localized text and menus (12) ----
-struct StringTable {
-  static void SelectLanguage();
-  static uint32_t Get(int32_t id);  // the empty text
-};
+// ---- Menus (12) ----
 // Records the call and keeps a copy of the input it was given (LastMenuInput).
 struct MenuSystem {
   static void Update(MenuInput* input);
 };
 MenuInput LastMenuInput();
 
+// ---- UI toolkit (12): the UI style's palette, white until the colour pass exists ----
+constexpr int kUiColourCount = 26;
+constexpr int kUiAccentColour = 4;  // the glyph colour, also the accent of wrapped text
+struct UiStyle {
+  /* 0x000 */ ColourRecord colours[kUiColourCount];
+};
+static_assert(sizeof(UiStyle) == 416);
+extern vos::GuestGlobal<UiStyle> g_ui_style;
+
+
 // ---- World effects (11) ----
 struct Starfield {
-  static void FillTables();
   static void Create();
   static void Update();
   static void Draw();
@@ -80,9 +86,10 @@ struct BackgroundGrid {
   static void WorkerUpdate();
 };
 struct PopupTexts {
-  // Both recorded with the value and the text.
-  static void Add(const be<float>* position, float scale, int32_t value, uint32_t format, uint32_t text);
-  static void AddNumber(const be<float>* position, float scale, int32_t value, uint32_t format, uint32_t text);
+  // Both recorded with the position's y and the value.
+  static void Add(const be<float>* position, float scale, int32_t value, uint32_t format, const char* text);
+  static void AddNumber(const be<float>* position, float scale, int32_t value, uint32_t format,
+                        const char* text);
   // The popup texts of the last frames into batches 3/4.
   static void DrawHistory();
   static void AdvanceRing();
@@ -354,13 +361,6 @@ void DrawUiLayer(vos::PPCContext& ctx);
 // Both bloom terms of the composite are scaled by it; the opening screen sets 1.0.
 extern vos::GuestGlobal<be<float>> g_bloom_level;
 
-// ---- Vector font (4) ----
-// The value with thousands separators: the empty text until the font's formatting exists (recorded).
-uint32_t FormatGroupedNumber(int64_t value);
-// Formats `format` (no values), centres it on x and strokes it into batches 3 (core) and 4 (glow).
-void DrawStringCentred(vos::PPCContext& ctx, float x, float y, float width_scale, float height_scale,
-                       const ColourRecord* colour, uint32_t format);
-
 // ---- Sound layer (15) ----
 void StartSound();
 void TickSound();
@@ -369,37 +369,17 @@ void UpdateCueSlots();
 void PlaySoundCue(uint32_t cue);
 void PlayModeMusic(uint32_t argument);
 
-// ---- Sound object manager and value commands (16): the record, and the scratch block of InitRenderState ----
-struct SoundObjectManager {
-  /* 0x0000 */ vos::gaddr table;
-  /* 0x0004 */ uint8_t lists_and_rings[4652];
-  /* 0x1230 */ be<uint32_t> current_update_object;
-  /* 0x1234 */ be<uint32_t> current_release_object;
-  /* 0x1238 */ be<uint32_t> activity_count;
-  /* 0x123C */ be<uint32_t> statistics[3];
-  /* 0x1248 */ be<uint32_t> render_block_size;
-  /* 0x124C */ vos::kernel::CriticalSection release_lock;
-  /* 0x1268 */ vos::kernel::CriticalSection state_lock;
-  /* 0x1284 */ uint8_t profiling_enabled;
-  /* 0x1285 */ uint8_t profiler_and_queue[33843];
+// ---- Sound object manager (16): the update passes, the release of stopped instances and of queued definitions.
+// Declared with the manager (sound/api/object_manager.h); defined here: TickObjects, UpdateActiveObjects and
+// ReleaseStoppedObjects do nothing, ProcessReleaseQueue drains nothing, QueueRelease only begins the release
+// (slot 30) and returns 0.
 
-  // Initialises the three locks and zeroes the words the engine reads.
-  static void Construct(vos::PPCContext& ctx, SoundObjectManager* self);
-  // Frees the scratch block.
-  static void Destruct(vos::PPCContext& ctx, SoundObjectManager* self);
-  // Asserts the size is a multiple of 1024, makes the 128-aligned scratch block once, stores the size.
-  static void InitRenderState(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t block_size);
-  static void TickObjects(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t tick);
-  static void UpdateActiveObjects(vos::PPCContext& ctx, SoundObjectManager* self);
-  static void ReleaseStoppedObjects(vos::PPCContext& ctx, SoundObjectManager* self);
-  static void ProcessReleaseQueue(vos::PPCContext& ctx, SoundObjectManager* self);
-  static void ExecuteObjectCommand(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t payload, uint32_t size);
-};
-static_assert(offsetof(SoundObjectManager, current_update_object) == 4656);
-static_assert(offsetof(SoundObjectManager, render_block_size) == 4680);
-static_assert(offsetof(SoundObjectManager, release_lock) == 4684);
-static_assert(sizeof(SoundObjectManager) == 38584);
-extern vos::GuestGlobal<be<uint32_t>> g_render_scratch;
+// ---- Module classes of the definition families not built yet (17 to 23): one class for every record code
+// without its own class. It parses a record by the code's measured length, answers slot size 0, type flags 0 and
+// places no state.
+extern vos::GuestVTable kPlaceholderModuleVTable;
+
+// ---- Value commands (16)
 void ExecuteSetFloatCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
 void ExecuteSetVectorCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
 void ExecuteModuleCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
@@ -430,7 +410,7 @@ struct XmaVoicePool {
   static void DrainReleaseQueue(vos::PPCContext& ctx);
 };
 
-// ---- Mix nodes (19) ----
+// ---- Mix nodes (19): the state connection only (word 52 of the module's state block = word 40 of the source's) ----
 struct MixNode {
   static void PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t instance, uint32_t source);
 };

@@ -4,6 +4,7 @@
 #include "vos/gpu/graphics_device.h"
 #include "vos/kernel/system_library.h"
 #include "vos/ppc/guest_call.h"
+#include "vos/runtime/fatal_error.h"
 
 namespace ozu {
 
@@ -12,6 +13,8 @@ using vos::gpu::GraphicsDevice;
 void DiscErrorThread(uint32_t parameter) { vos::kernel::ShowDiscErrorAndExit(0); }
 
 void DiscErrorLoop() {
+  // Known failed from here on: the frames this loop presents must not let a frame-limit close pass as success.
+  vos::NoteFatalError();
   uint32_t thread = vos::kernel::CreateThreadWrapper(0, 0, vos::GuestAddressOf<&DiscErrorThread>(), 0, 0, nullptr);
   vos::kernel::CloseHandleWrapper(thread);
   for (;;) {

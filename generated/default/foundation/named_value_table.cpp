@@ -185,8 +185,9 @@ void NamedValueTable::OnRootLoaded(uint32_t flag, RecordSlot* slot, uint32_t, ui
 }
 
 void LogRecordLoadError(const gaddr* message, uint32_t file_name) {
-  vos::logging::Core()->warn("Named record file {}: {}", GuestToHost<const char>(file_name),
-                             GuestToHost<const char>(*message));
+  // The message quotes names from the file, which may hold any bytes.
+  vos::logging::Core()->warn("Named record file {}: {}", vos::logging::Printable(GuestToHost<const char>(file_name)),
+                             vos::logging::Printable(GuestToHost<const char>(*message)));
 }
 
 void LoadNamedRecordFile(vos::PPCContext& ctx, const char* name) {

@@ -3,6 +3,7 @@
 #include "core/placeholders.h"
 #include "draw/glow_lines.h"
 #include "draw/line_batch.h"
+#include "draw/string_drawing.h"
 #include "render/blend.h"
 #include "render/camera.h"
 #include "render/layers.h"
@@ -60,7 +61,7 @@ void DrawTextPattern(vos::PPCContext& ctx) {
     float l = 2.0f * float(q) + 0.5f;
     ColourRecord colour{l * kPatternHues[r].r, l * kPatternHues[r].g, l * kPatternHues[r].b, l};
     DrawStringCentred(ctx, kPatternTextX, kPatternTextY + float(i) * kPatternTextStep, kPatternTextScale,
-                      kPatternTextY, &colour, g_pattern_text.guest());
+                      kPatternTextY, &colour, g_pattern_text.host());
   }
   LineBatch::Close(LineBatchNumber(kOverlayCapBatch));
   LineBatch::Close(LineBatchNumber(kOverlayCoreBatch));

@@ -28,6 +28,7 @@ constexpr uint32_t kKernelChainTypeBias = 3;
 // The type word of a record in a definition's record stream (0..188); families whose codes are settled.
 enum class ModuleCode : uint32_t {
   kValueInput = 6,
+  kValueOutput = 7,
   kEventInput = 8,
   kEventOutput = 9,
   kAudioInput = 12,

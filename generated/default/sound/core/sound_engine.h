@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/placeholders.h"
+#include "sound/api/object_manager.h"
 #include "sound/core/command_queue.h"
 #include "sound/core/ptr_array.h"
 #include "sound/core/sound_constants.h"

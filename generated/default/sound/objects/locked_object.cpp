@@ -1,0 +1,410 @@
+#include "sound/objects/locked_object.h"
+
+#include <cstring>
+
+#include "sound/api/object_manager.h"
+#include "sound/common/diagnostics.h"
+#include "sound/common/guest_virtual.h"
+#include "sound/core/sound_engine.h"
+#include "sound/core/sound_memory.h"
+#include "sound/objects/dsp_object.h"
+#include "sound/objects/module_codes.h"
+#include "sound/objects/sound_data.h"
+#include "sound/objects/sound_module.h"
+#include "sound/objects/sound_object.h"
+#include "vos/memory/guest_heap.h"
+#include "vos/ppc/guest_call.h"
+
+namespace ozu {
+
+using vos::GuestEntry;
+namespace k = vos::kernel;
+
+namespace {
+
+uint32_t Align16(uint32_t value) { return (value + 15) & ~15u; }
+// The most slot or state memory one instance may take.
+constexpr uint32_t kMaxInstanceArea = 16u << 20;
+uint32_t Word(uint32_t address) { return *vos::GuestToHost<be<uint32_t>>(address); }
+
+PtrArray* Lists(LockedObject* self) { return &self->modules; }
+
+// Module `i` of `modules`, or 0 after the report for an index past the count.
+uint32_t ModuleAt(vos::PPCContext& ctx, LockedObject* self, uint32_t i) {
+  return PtrArray::Get(ctx, &self->modules, i);
+}
+
+uint32_t Flags(vos::PPCContext& ctx, uint32_t module) {
+  return CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::TypeFlags);
+}
+
+void TraceUnassigned(vos::PPCContext& ctx, uint32_t code) {
+  SoundTraceF(ctx, "Sound definition: unassigned module type %u", code);
+}
+
+}  // namespace
+
+uint32_t AllocateAligned16(vos::PPCContext& ctx, uint32_t size) { return SoundAlloc(ctx, size, 16, 0); }
+
+LockedObject* LockedObject::Construct(vos::PPCContext& ctx, LockedObject* self, uint32_t name,
+                                      uint32_t update_period) {
+  self->table = kLockedObjectVTable.guest();
+  for (PtrArray* a = Lists(self); a <= &self->modules_flag_pair; ++a) PtrArray::MakeEmpty(a);
+  k::RtlInitializeCriticalSection(&self->lock);
+  self->manager = 0u;
+  self->build_argument = 0u;
+  self->started_count = 0u;
+  self->instance_count = 0u;
+  self->arena_size = 0u;
+  self->reserved_a = 0u;
+  self->reserved_b = 0u;
+  self->paused_count = 0u;
+  self->arena = 0u;
+  self->sample_float_count = 0u;
+  self->view = 0u;
+  self->reserved_c = 0u;
+  self->name = 0u;
+  if (name) {
+    size_t length = std::strlen(vos::GuestToHost<const char>(name));
+    uint32_t copy = SoundAlloc(ctx, uint32_t(length + 1), 1, 0);
+    if (copy) std::memcpy(vos::GuestToHost(copy), vos::GuestToHost(name), length + 1);
+    self->name = copy;
+  }
+  self->records = 0u;
+  self->state_area_size = 0u;
+  self->data_released = 0;
+  self->update_period = update_period;
+  return self;
+}
+
+void LockedObject::Destruct(vos::PPCContext& ctx, LockedObject* self) {
+  self->table = kLockedObjectVTable.guest();
+  if (self->name) SoundFree(ctx, self->name, 0);
+  for (PtrArray* a = &self->modules_flag_pair; a >= Lists(self); --a)
+    if (a->owns_data && a->data) vos::GuestDelete(a->data);
+}
+
+LockedObject* LockedObject::DeletingDestructor(vos::PPCContext& ctx, LockedObject* self, uint32_t flags) {
+  Destruct(ctx, self);
+  if (flags & 1) SoundFree(ctx, vos::HostToGuest(self), 0);
+  return self;
+}
+
+uint32_t LockedObject::MeasureRecords(vos::PPCContext& ctx, LockedObject* self, SoundData* view) {
+  uint32_t total = 0;
+  uint32_t p = view->first_record;
+  for (uint32_t i = 0; i < view->record_count; ++i) {
+    uint32_t code = Word(p);
+    ModuleCodeInfo info = ModuleCode(code);
+    if (info.kind == ModuleCodeKind::Unassigned) {
+      TraceUnassigned(ctx, code);
+    } else {
+      uint32_t payload = p + 4;
+      auto word = [&](uint32_t offset) -> uint32_t { return Word(payload + offset); };
+      // The loader checked every record against the file, so the measure always succeeds here.
+      std::optional<RecordSizes> sizes = MeasureRecord(info, 0xFFFFFFFFull, word);
+      total += sizes->module_bytes;
+      p += sizes->payload_bytes;
+    }
+    p += 4;
+    total += 4;
+  }
+  self->arena_size = total;
+  return total;
+}
+
+uint32_t LockedObject::Build(vos::PPCContext& ctx, LockedObject* self, SoundData* view, uint32_t build_argument) {
+  uint32_t definition = vos::HostToGuest(self);
+  self->build_argument = build_argument;
+  self->view = vos::HostToGuest(view);
+  view->definition = definition;
+  self->debug_name = view->section_a;
+  self->records = view->first_record;
+  uint32_t n = view->record_count;
+  PtrArray::SetCapacity(ctx, &self->modules, n);
+  uint32_t arena_size = MeasureRecords(ctx, self, view);
+  self->arena = vos::GuestNew(arena_size ? arena_size : 1);
+  if (!self->arena) {
+    SoundWarningF(ctx, "Sound definition: no memory for a module arena of %u bytes", arena_size);
+    return 1;
+  }
+  uint32_t cursor = self->arena;
+  uint32_t p = view->first_record;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t code = Word(p);
+    *vos::GuestToHost<be<uint32_t>>(cursor) = code;
+    cursor += 4;
+    ModuleCodeInfo info = ModuleCode(code);
+    if (info.kind != ModuleCodeKind::Built) {  // the stream stays here: the next rounds meet the same code
+      TraceUnassigned(ctx, code);
+      continue;
+    }
+    uint32_t module = cursor;
+    auto word = [&](uint32_t offset) -> uint32_t { return Word(p + 4 + offset); };
+    RecordSizes sizes = *MeasureRecord(info, 0xFFFFFFFFull, word);
+    SoundModule::Construct(vos::GuestToHost<SoundModule>(module), ModuleClassFor(code)->guest(), definition);
+    for (uint32_t w = 0; w < info.cleared_words; ++w) *vos::GuestToHost<be<uint32_t>>(module + 20 + 4 * w) = 0u;
+    cursor += sizes.module_bytes;
+
+    PtrArray::PushValue(ctx, &self->modules, module);
+    if (Flags(ctx, module) & TypeListEarlyPeriodic) PtrArray::PushValue(ctx, &self->modules_flag31, module);
+    else if (Flags(ctx, module) & TypeListPeriodic) PtrArray::PushValue(ctx, &self->modules_flag28, module);
+    if (Flags(ctx, module) & TypeListActive) PtrArray::PushValue(ctx, &self->dsp_modules, module);
+    if (Flags(ctx, module) & TypeListPreActive) PtrArray::PushValue(ctx, &self->modules_flag30, module);
+    uint32_t flags = Flags(ctx, module);
+    if (((flags & TypeOutput) && (flags & TypeEventPort)) || ((flags & TypeInput) && (flags & TypeValuePort)))
+      PtrArray::PushValue(ctx, &self->modules_flag_pair, module);
+    p = CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::Parse, p + 4);
+  }
+  // Placement: every slot 16-aligned in the slot area, state chained through the modules.
+  self->state_area_size = 0u;
+  uint64_t s = 0;
+  for (uint32_t i = 0; i < self->modules.count; ++i) {
+    uint32_t module = ModuleAt(ctx, self, i);
+    vos::GuestToHost<SoundModule>(module)->slot_offset = uint32_t(s);
+    s = (s + CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::SlotSize) + 15) & ~uint64_t(15);
+    uint32_t before = self->state_area_size;
+    uint32_t after = CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::PlaceState, before);
+    self->state_area_size = after;
+    // An instance that big (or a wrapped offset) would be written past its blocks.
+    if (s > kMaxInstanceArea || after < before || after > kMaxInstanceArea) {
+      SoundWarningF(ctx, "Sound definition: module %u needs more instance memory than %u bytes", i,
+                    kMaxInstanceArea);
+      // The caller destroys the definition, which leaves the arena to the teardown: give it back here.
+      vos::GuestDelete(self->arena);
+      self->arena = 0u;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void LockedObject::SetUpdatePeriod(LockedObject* self, uint32_t period) { self->update_period = period; }
+
+void LockedObject::ReleaseData(vos::PPCContext& ctx, LockedObject* self) {
+  uint32_t engine = *g_sound_engine;
+  auto* list =
+      vos::GuestToHost<PtrArray>(CallVirtual<uint32_t>(ctx, engine, SoundEngineSlot::kGetArrayMember));
+  PtrArray::Remove(ctx, list, self->view);
+  self->data_released = 1;
+}
+
+uint32_t LockedObject::Play(vos::PPCContext& ctx, LockedObject* self, uint32_t instance) {
+  return SoundObjectManager::Play(ctx, vos::GuestToHost<SoundObjectManager>(self->manager), instance);
+}
+uint32_t LockedObject::Stop(vos::PPCContext& ctx, LockedObject* self, uint32_t instance) {
+  return SoundObjectManager::Stop(ctx, vos::GuestToHost<SoundObjectManager>(self->manager), instance);
+}
+
+void LockedObject::AfterInstanceSetUp(vos::PPCContext& ctx, LockedObject* self, uint32_t instance) {}
+
+uint32_t LockedObject::CreateInstance(vos::PPCContext& ctx, LockedObject* self) {
+  k::RtlEnterCriticalSection(&self->lock);
+  uint32_t count = self->modules.count;
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    total += Align16(CallVirtual<uint32_t>(ctx, ModuleAt(ctx, self, i), SoundModuleSlot::SlotSize));
+  uint32_t slot_area_size = uint32_t(total);
+  if (total > kMaxInstanceArea) {  // a class that answers differently from the build's placement
+    SoundCheck(ctx, false);
+    slot_area_size = 0;
+  }
+  if (count == 0 || slot_area_size == 0) {
+    k::RtlLeaveCriticalSection(&self->lock);
+    return 0;
+  }
+  uint32_t instance = SoundAlloc(ctx, slot_area_size + sizeof(SoundObject), 16, 0);
+  SoundCheck(ctx, instance != 0);
+  uint32_t state_area = instance ? SoundAlloc(ctx, self->state_area_size, 16, 0) : 0;
+  if (!instance || !state_area) {  // an instance without its memory cannot be built
+    if (instance) SoundFree(ctx, instance, 0);
+    k::RtlLeaveCriticalSection(&self->lock);
+    return 0;
+  }
+  auto* obj = vos::GuestToHost<SoundObject>(instance);
+  SoundObject::ResetHeader(obj);
+  obj->owner = vos::HostToGuest(self);
+  obj->paused = 0;
+  SoundObject::ClearStateFlags(ctx, obj, 0xFFFFFFFF);
+  SoundObject::SetStateFlags(ctx, obj, kStateIdle);
+  obj->slot_area = instance + sizeof(SoundObject);
+  obj->slot_area_size = slot_area_size;
+  obj->reserved_b = 0u;
+  obj->playing_prev = 0u;
+  obj->playing_next = 0u;
+  obj->tick_prev = 0u;
+  obj->tick_next = 0u;
+  obj->reserved_c = 0u;
+  obj->in_tick_list = 0;
+  obj->phase = 0.0f;
+  obj->tick = 0u;
+  obj->tick_counter = 0;
+  obj->period = 1;
+  obj->render_kernel_memory = state_area;
+  obj->state_area = state_area;
+  obj->state_area_size = self->state_area_size;
+  std::memset(vos::GuestToHost(obj->slot_area), 0, slot_area_size);
+
+  for (uint32_t i = 0; i < count; ++i)
+    CallVirtual<void>(ctx, ModuleAt(ctx, self, i), SoundModuleSlot::SetUpInstance, instance);
+  CallVirtual<void>(ctx, vos::HostToGuest(self), LockedObjectSlot::AfterInstanceSetUp, instance);
+
+  uint32_t context = instance + 4;
+  uint32_t c = 0;
+  for (uint32_t i = 0; i < self->dsp_modules.count; ++i) {
+    uint32_t module = PtrArray::Get(ctx, &self->dsp_modules, i);
+    if (CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::SourceKind) == kModuleOwnsDspObject) {
+      uint32_t object = obj->render_kernel_memory + CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::SourceOffset);
+      c = CallVirtual<uint32_t>(ctx, object, SoundDspObjectSlot::AssignMemory, context, c);
+    } else {
+      SoundCheck(ctx, false);
+    }
+  }
+  if (c) {
+    auto* manager = vos::GuestToHost<SoundObjectManager>(self->manager);
+    SoundCheck(ctx, c < manager->render_block_size / 4);
+    self->sample_float_count = c;
+  }
+  uint32_t d = 0;
+  for (uint32_t i = 0; i < self->dsp_modules.count; ++i) {
+    uint32_t module = PtrArray::Get(ctx, &self->dsp_modules, i);
+    if (CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::SourceKind) != kModuleOwnsDspObject) continue;
+    uint32_t object = obj->render_kernel_memory + CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::SourceOffset);
+    d = CallVirtual<uint32_t>(ctx, object, SoundDspObjectSlot::ReserveKernelScratch, context, d);
+  }
+  uint32_t scratch = 0;
+  if (d) {
+    scratch = SoundAlloc(ctx, 4 * d, 128, 0);
+    obj->kernel_scratch_size = scratch ? 4 * d : 0;
+  } else {
+    obj->kernel_scratch_size = 0u;
+  }
+  obj->kernel_scratch = scratch;
+  obj->render_kernel_scratch = scratch;
+  self->instance_count = self->instance_count + 1;
+  k::RtlLeaveCriticalSection(&self->lock);
+  return instance;
+}
+
+uint32_t LockedObject::FindModule(vos::PPCContext& ctx, LockedObject* self, uint32_t name, const uint32_t* bits,
+                                  uint32_t bit_count) {
+  if (self->modules.count == 0u) return 0;
+  const char* wanted = vos::GuestToHost<const char>(name);
+  for (uint32_t i = 0; i < self->modules.count; ++i) {
+    uint32_t module = ModuleAt(ctx, self, i);
+    bool match = true;
+    for (uint32_t b = 0; b < bit_count && match; ++b) match = (Flags(ctx, module) & bits[b]) != 0;
+    if (!match) continue;
+    uint32_t module_name = vos::GuestToHost<SoundModule>(module)->name;
+    if (module_name && std::strcmp(vos::GuestToHost<const char>(module_name), wanted) == 0) return module;
+  }
+  return 0;
+}
+
+#define OZU_FIND_MODULE(Name, ...)                                                        \
+  uint32_t LockedObject::Name(vos::PPCContext& ctx, LockedObject* self, uint32_t name) { \
+    static constexpr uint32_t kBits[] = {__VA_ARGS__};                                    \
+    return FindModule(ctx, self, name, kBits, sizeof(kBits) / sizeof(kBits[0]));          \
+  }
+OZU_FIND_MODULE(FindFloatParameter, TypeFloatParameter)
+OZU_FIND_MODULE(FindOutputValue, TypeOutputValue)
+OZU_FIND_MODULE(FindTrigger, TypeTrigger)
+OZU_FIND_MODULE(FindEventCounter, TypeEventCounter)
+OZU_FIND_MODULE(FindVectorParameter, TypeVectorParameter)
+OZU_FIND_MODULE(FindValueInput, TypeCarriesValue, TypeInput, TypeValuePort)
+OZU_FIND_MODULE(FindEventInput, TypeCarriesEvent, TypeInput, TypeEventPort)
+OZU_FIND_MODULE(FindAudioInput1, TypeLayout1, TypeInput, TypeAudioPort)
+OZU_FIND_MODULE(FindAudioInput2, TypeLayout2, TypeInput, TypeAudioPort)
+OZU_FIND_MODULE(FindAudioInput5, TypeLayout5, TypeInput, TypeAudioPort)
+OZU_FIND_MODULE(FindAudioInput6, TypeLayout6, TypeInput, TypeAudioPort)
+OZU_FIND_MODULE(FindValueOutput, TypeOutput, TypeValuePort)
+OZU_FIND_MODULE(FindEventOutput, TypeOutput, TypeEventPort)
+OZU_FIND_MODULE(FindAudioOutput1, TypeLayout1, TypeOutput, TypeAudioPort)
+OZU_FIND_MODULE(FindAudioOutput2, TypeLayout2, TypeOutput, TypeAudioPort)
+OZU_FIND_MODULE(FindAudioOutput5, TypeLayout5, TypeOutput, TypeAudioPort)
+OZU_FIND_MODULE(FindAudioOutput6, TypeLayout6, TypeOutput, TypeAudioPort)
+#undef OZU_FIND_MODULE
+
+uint32_t LockedObject::ChildTypeFlags(vos::PPCContext& ctx, LockedObject* self, uint32_t index) {
+  uint32_t module = ModuleAt(ctx, self, index);
+  return module ? Flags(ctx, module) : 0;
+}
+
+void LockedObject::ChildSetValue(vos::PPCContext& ctx, LockedObject* self, uint32_t index, uint32_t value) {
+  if (uint32_t module = ModuleAt(ctx, self, index)) CallVirtual<void>(ctx, module, SoundModuleSlot::Notify, value);
+}
+
+uint32_t LockedObject::TraceDefault(vos::PPCContext& ctx, LockedObject* self) {
+  SoundTraceF(ctx, "Sound definition: operation not supported");
+  return 0;
+}
+
+VOS_GUEST_FUNCTION(AllocateAligned16);
+VOS_GUEST_FUNCTION(LockedObject::Construct);
+VOS_GUEST_FUNCTION(LockedObject::DeletingDestructor);
+VOS_GUEST_FUNCTION(LockedObject::Build);
+VOS_GUEST_FUNCTION(LockedObject::MeasureRecords);
+VOS_GUEST_FUNCTION(LockedObject::SetUpdatePeriod);
+VOS_GUEST_FUNCTION(LockedObject::ReleaseData);
+VOS_GUEST_FUNCTION(LockedObject::Play);
+VOS_GUEST_FUNCTION(LockedObject::Stop);
+VOS_GUEST_FUNCTION(LockedObject::CreateInstance);
+VOS_GUEST_FUNCTION(LockedObject::AfterInstanceSetUp);
+VOS_GUEST_FUNCTION(LockedObject::FindFloatParameter);
+VOS_GUEST_FUNCTION(LockedObject::FindOutputValue);
+VOS_GUEST_FUNCTION(LockedObject::FindTrigger);
+VOS_GUEST_FUNCTION(LockedObject::FindEventCounter);
+VOS_GUEST_FUNCTION(LockedObject::FindVectorParameter);
+VOS_GUEST_FUNCTION(LockedObject::FindValueInput);
+VOS_GUEST_FUNCTION(LockedObject::FindEventInput);
+VOS_GUEST_FUNCTION(LockedObject::FindAudioInput1);
+VOS_GUEST_FUNCTION(LockedObject::FindAudioInput2);
+VOS_GUEST_FUNCTION(LockedObject::FindAudioInput5);
+VOS_GUEST_FUNCTION(LockedObject::FindAudioInput6);
+VOS_GUEST_FUNCTION(LockedObject::FindValueOutput);
+VOS_GUEST_FUNCTION(LockedObject::FindEventOutput);
+VOS_GUEST_FUNCTION(LockedObject::FindAudioOutput1);
+VOS_GUEST_FUNCTION(LockedObject::FindAudioOutput2);
+VOS_GUEST_FUNCTION(LockedObject::FindAudioOutput5);
+VOS_GUEST_FUNCTION(LockedObject::FindAudioOutput6);
+VOS_GUEST_FUNCTION(LockedObject::ChildTypeFlags);
+VOS_GUEST_FUNCTION(LockedObject::ChildSetValue);
+VOS_GUEST_FUNCTION(LockedObject::TraceDefault);
+
+namespace {
+std::vector<vos::PPCFunc*> LockedObjectTable() {
+  using S = LockedObjectSlot;
+  std::vector<vos::PPCFunc*> t(uint32_t(S::Count), &GuestEntry<&LockedObject::TraceDefault>);
+  auto set = [&](S slot, vos::PPCFunc* f) { t[uint32_t(slot)] = f; };
+  set(S::DeletingDestructor, &GuestEntry<&LockedObject::DeletingDestructor>);
+  set(S::CreateInstance, &GuestEntry<&LockedObject::CreateInstance>);
+  set(S::Play, &GuestEntry<&LockedObject::Play>);
+  set(S::Stop, &GuestEntry<&LockedObject::Stop>);
+  set(S::SetUpdatePeriod, &GuestEntry<&LockedObject::SetUpdatePeriod>);
+  set(S::AfterInstanceSetUp, &GuestEntry<&LockedObject::AfterInstanceSetUp>);
+  set(S::FindFloatParameter, &GuestEntry<&LockedObject::FindFloatParameter>);
+  set(S::FindOutputValue, &GuestEntry<&LockedObject::FindOutputValue>);
+  set(S::FindTrigger, &GuestEntry<&LockedObject::FindTrigger>);
+  set(S::FindEventCounter, &GuestEntry<&LockedObject::FindEventCounter>);
+  set(S::FindVectorParameter, &GuestEntry<&LockedObject::FindVectorParameter>);
+  set(S::FindValueInput, &GuestEntry<&LockedObject::FindValueInput>);
+  set(S::FindEventInput, &GuestEntry<&LockedObject::FindEventInput>);
+  set(S::FindAudioInput1, &GuestEntry<&LockedObject::FindAudioInput1>);
+  set(S::FindAudioInput2, &GuestEntry<&LockedObject::FindAudioInput2>);
+  set(S::FindAudioInput5, &GuestEntry<&LockedObject::FindAudioInput5>);
+  set(S::FindAudioInput6, &GuestEntry<&LockedObject::FindAudioInput6>);
+  set(S::FindValueOutput, &GuestEntry<&LockedObject::FindValueOutput>);
+  set(S::FindEventOutput, &GuestEntry<&LockedObject::FindEventOutput>);
+  set(S::FindAudioOutput1, &GuestEntry<&LockedObject::FindAudioOutput1>);
+  set(S::FindAudioOutput2, &GuestEntry<&LockedObject::FindAudioOutput2>);
+  set(S::FindAudioOutput5, &GuestEntry<&LockedObject::FindAudioOutput5>);
+  set(S::FindAudioOutput6, &GuestEntry<&LockedObject::FindAudioOutput6>);
+  set(S::ReleaseData, &GuestEntry<&LockedObject::ReleaseData>);
+  set(S::Build, &GuestEntry<&LockedObject::Build>);
+  return t;
+}
+}  // namespace
+
+vos::GuestVTable kLockedObjectVTable("kLockedObjectVTable", LockedObjectTable());
+
+}  // namespace ozu

@@ -1,0 +1,153 @@
+#include "sound/objects/sound_data.h"
+
+#include <optional>
+#include <string>
+
+#include "sound/api/sound_file.h"
+#include "sound/common/diagnostics.h"
+#include "sound/core/sound_memory.h"
+#include "sound/objects/locked_object.h"
+#include "sound/objects/module_codes.h"
+#include "vos/memory/guest_memory.h"
+#include "vos/ppc/guest_call.h"
+
+namespace ozu {
+
+namespace {
+uint32_t ImageWord(uint32_t address) { return *vos::GuestToHost<be<uint32_t>>(address); }
+}  // namespace
+
+void ClearBlobView(SoundData* view) {
+  view->definition = 0u;
+  view->image = 0u;
+  view->image_size = 0u;
+  view->section_a = 0u;
+  view->record_count = 0u;
+  view->section_b = 0u;
+}
+
+uint32_t ParseObjectBlob(SoundData* view, uint32_t name, uint32_t image, uint32_t size) {
+  view->image = image;
+  view->image_size = size;
+  if (size < 4 || ImageWord(image) != kSoundDataMagic) return kBlobBadMagic;
+  view->section_a = image + ImageWord(image + 8);
+  view->section_b = view->section_a + ImageWord(image + 12);
+  view->record_count = ImageWord(image + 16);
+  view->first_record = image + kSoundDataHeaderSize;
+  return 0;
+}
+
+void ReleaseOwnedBuffer(vos::PPCContext& ctx, SoundData* view) {
+  if (view->image) SoundFree(ctx, view->image, 0);
+}
+
+const char* CheckObjectBlob(const SoundData* view) {
+  uint64_t size = view->image_size;
+  if (size < kSoundDataHeaderSize) return "shorter than its header";
+  uint64_t a_offset = ImageWord(view->image + 8);
+  uint64_t a_length = ImageWord(view->image + 12);
+  if (a_offset < kSoundDataHeaderSize || a_offset + a_length > size) return "its name section lies outside the file";
+  // Names are read up to their zero byte: the section must end in one.
+  if (a_length && *vos::GuestToHost<uint8_t>(view->image + uint32_t(a_offset + a_length - 1)) != 0)
+    return "its name section is not terminated";
+  uint64_t count = view->record_count;
+  uint64_t end = size;
+  if (count * 4 > end - kSoundDataHeaderSize) return "its record count is too large";
+  uint64_t p = kSoundDataHeaderSize;
+  for (uint64_t i = 0; i < count; ++i) {
+    if (p + 4 > end) return "a record runs past the end of the stream";
+    uint32_t code = ImageWord(view->image + uint32_t(p));
+    p += 4;
+    ModuleCodeInfo info = ModuleCode(code);
+    // An unassigned code is reported and skipped by the build; it carries no payload.
+    if (info.kind == ModuleCodeKind::Unassigned) continue;
+    uint32_t payload = view->image + uint32_t(p);
+    auto word = [&](uint32_t offset) -> uint32_t { return ImageWord(payload + offset); };
+    std::optional<RecordSizes> sizes = MeasureRecord(info, end - p, word);
+    if (!sizes) return "a record runs past the end of the stream";
+    p += sizes->payload_bytes;
+  }
+  return nullptr;
+}
+
+uint32_t SoundData::LoadFile(vos::PPCContext& ctx, PtrArray* list, uint32_t name) {
+  SoundFileObject file;
+  SoundFileObject::Init(&file);
+  // The file record goes to hooks that take its address: it lives in a guest frame.
+  vos::GuestStackFrame frame(ctx, sizeof(SoundFileObject) + sizeof(be<uint32_t>));
+  auto* f = frame.host<SoundFileObject>();
+  *f = file;
+  auto* size = reinterpret_cast<be<uint32_t>*>(f + 1);
+  if (!FileOpen(ctx, f, name, 0)) {
+    FileClose(ctx, f);
+    SoundWarningF(ctx, "Sound data file %s cannot be opened", name);
+    return 0;
+  }
+  FileQuerySize(ctx, f, size);
+  uint32_t bytes = *size;
+  if (bytes == 0xFFFFFFFF || bytes < kSoundDataHeaderSize) {
+    FileClose(ctx, f);
+    SoundWarningF(ctx, "Sound data file %s refused: %u bytes is too short", name, bytes);
+    return 0;
+  }
+  uint32_t image = SoundAlloc(ctx, bytes, 1, 0);
+  if (!image) {
+    FileClose(ctx, f);
+    SoundWarningF(ctx, "Sound data file %s refused: no memory for %u bytes", name, bytes);
+    return 0;
+  }
+  if (!FileRead(ctx, f, image, bytes, 0)) {
+    SoundFree(ctx, image, 0);
+    FileClose(ctx, f);
+    SoundWarningF(ctx, "Sound data file %s cannot be read", name);
+    return 0;
+  }
+  uint32_t view_address = SoundOperatorNew(ctx, sizeof(SoundData));
+  if (!view_address) {
+    SoundFree(ctx, image, 0);
+    FileClose(ctx, f);
+    SoundWarningF(ctx, "Sound data file %s refused: no memory for its view", name);
+    return 0;
+  }
+  auto* view = vos::GuestToHost<SoundData>(view_address);
+  ClearBlobView(view);
+  const char* fault = nullptr;
+  if (ParseObjectBlob(view, name, image, bytes) != 0) fault = "it is not a sound data file";
+  else fault = CheckObjectBlob(view);
+  if (fault) {
+    ReleaseOwnedBuffer(ctx, view);
+    SoundOperatorDelete(ctx, view_address);
+    FileClose(ctx, f);
+    std::string text = std::string("Sound data file %s refused: ") + fault;
+    SoundWarningF(ctx, text.c_str(), name);
+    return 0;
+  }
+  be<uint32_t> entry{view_address};
+  if (!PtrArray::PushBack(ctx, list, &entry)) {
+    ReleaseOwnedBuffer(ctx, view);
+    SoundOperatorDelete(ctx, view_address);
+    FileClose(ctx, f);
+    SoundWarningF(ctx, "Sound data file %s refused: the loaded-data list cannot grow", name);
+    return 0;
+  }
+  FileClose(ctx, f);
+  return view_address;
+}
+
+uint32_t SoundData::Destroy(vos::PPCContext& ctx, PtrArray* list, SoundData* view) {
+  if (uint32_t definition = view->definition) {
+    if (!vos::GuestToHost<LockedObject>(definition)->data_released)
+      SoundFatalF(ctx, "Sound data destroyed before its definition released it (%08X)", uint32_t(view->section_b));
+  }
+  ReleaseOwnedBuffer(ctx, view);
+  SoundOperatorDelete(ctx, vos::HostToGuest(view));
+  return 0;
+}
+
+VOS_GUEST_FUNCTION(SoundData::LoadFile);
+VOS_GUEST_FUNCTION(SoundData::Destroy);
+VOS_GUEST_FUNCTION(ClearBlobView);
+VOS_GUEST_FUNCTION(ParseObjectBlob);
+VOS_GUEST_FUNCTION(ReleaseOwnedBuffer);
+
+}  // namespace ozu

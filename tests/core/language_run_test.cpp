@@ -1,0 +1,66 @@
+// The real program, headless, with different console language settings: the string table loads the matching
+// section of the game's text file, and a damaged text file is refused by name while the game runs on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exit_code;
+  std::string log;
+};
+
+RunResult RunProgram(const fs::path& game, const std::string& extra) {
+  fs::path log = fs::temp_directory_path() / ("ozu_language_" + std::to_string(::getpid()) + ".log");
+  fs::remove(log);
+  std::string command = std::string(OZU_BINARY_DIR) + "/ozu_recompiled --game_data_root=" + game.string() +
+                        " --headless=true --gpu_plugin= --max_frames=3 --log_file=" + log.string() + " " + extra +
+                        " > /dev/null 2>&1";
+  int status = std::system(command.c_str());
+  std::stringstream text;
+  text << std::ifstream(log).rdbuf();
+  fs::remove(log);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+bool Contains(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
+
+TEST(LanguageRunTest, TheLanguageSettingChoosesTheSectionOfTheTextFile) {
+  const fs::path game = fs::path(OZU_BINARY_DIR) / "game";
+  struct Case {
+    const char* flag;
+    const char* loaded;
+  } cases[] = {
+      {"", "Texts: English from game:\\strings.str, 176 strings"},
+      {"--console_language=3", "Texts: German from game:\\strings.str, 176 strings"},
+      {"--console_language=4", "Texts: French from game:\\strings.str, 176 strings"},
+      {"--console_language=9", "Texts: English from game:\\strings.str, 176 strings"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = RunProgram(game, c.flag);
+    EXPECT_EQ(run.exit_code, 0) << c.flag << "\n" << run.log;
+    EXPECT_TRUE(Contains(run.log, c.loaded)) << c.flag << "\n" << run.log;
+  }
+}
+
+TEST(LanguageRunTest, ADamagedTextFileIsRefusedByNameAndTheGameRunsOn) {
+  const fs::path game = fs::temp_directory_path() / ("ozu_language_game_" + std::to_string(::getpid()));
+  fs::remove_all(game);
+  fs::copy(fs::path(OZU_BINARY_DIR) / "game", game, fs::copy_options::recursive);
+  fs::resize_file(game / "strings.str", 100);  // the index chunk is gone
+  RunResult run = RunProgram(game, "--console_language=3");
+  fs::remove_all(game);
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_TRUE(Contains(run.log, "Localized text file game:\\strings.str refused")) << run.log;
+  EXPECT_TRUE(Contains(run.log, "Texts: German not loaded from game:\\strings.str; the key names stand in")) << run.log;
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// A guest machine with the game's static initialisers run (the key table, the string slots, the language
+// variable) and a game folder of its own to write text files into.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/guest_fixture.h"
+#include "text_file_writer.h"
+#include "ui/string_table.h"
+#include "ui/text_file_reader.h"
+#include "vos/crt/startup.h"
+#include "vos/kernel/file_io.h"
+
+namespace ozu::test {
+
+class TextTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    vos::crt::RunStaticInitializers(ctx);
+    folder_ = std::filesystem::temp_directory_path() /
+              ("ozu_text_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+    vos::kernel::SetGameFolder(folder_);
+  }
+  void TearDown() override {
+    vos::kernel::SetGameFolder({});
+    std::filesystem::remove_all(folder_);
+  }
+
+  void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream file(folder_ / name, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  static std::vector<uint16_t> Units(const std::string& text) { return {text.begin(), text.end()}; }
+
+  // Two languages, three keys ("Alpha" 1, "Beta" 2, "alpha" 3); the second section lacks key 3.
+  static text::TextFileModel SmallModel() {
+    text::TextFileModel m;
+    m.keys = {{"Alpha", 1}, {"Beta", 2}, {"alpha", 3}};
+    m.sections.push_back({"English", {{1, Units("one")}, {2, Units("two")}, {3, Units("three")}}});
+    m.sections.push_back({"German", {{1, Units("eins")}, {2, Units("zwei")}}});
+    return m;
+  }
+  static void Set32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    b[at] = uint8_t(v >> 24), b[at + 1] = uint8_t(v >> 16), b[at + 2] = uint8_t(v >> 8), b[at + 3] = uint8_t(v);
+  }
+  static uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+  }
+  const char* Text(const std::string& s) { return vos::GuestToHost<const char>(machine.String(s)); }
+  // A 16-bit guest text as narrow text.
+  static std::string Narrow(uint32_t address) {
+    std::string out;
+    for (auto* u = vos::GuestToHost<vos::be<uint16_t>>(address); *u != 0; ++u) out.push_back(char(uint16_t(*u)));
+    return out;
+  }
+
+  std::filesystem::path folder_;
+};
+
+}  // namespace ozu::test

@@ -1,0 +1,167 @@
+#include "sound_writer.h"
+
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "sound/objects/module_codes.h"
+
+namespace ozu::tools {
+
+namespace {
+
+const std::map<std::string, uint32_t, std::less<>>& Kinds() {
+  static const std::map<std::string, uint32_t, std::less<>> kinds = {
+      {"value_input", 6}, {"value_output", 7}, {"event_input", 8}, {"event_output", 9}};
+  return kinds;
+}
+
+void Put(std::vector<uint8_t>& out, uint32_t word) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(word >> shift));
+}
+
+std::string Where(std::string_view source, int line) { return std::string(source) + ":" + std::to_string(line) + ": "; }
+
+}  // namespace
+
+bool ParseSoundDescription(std::string_view text, std::string_view source_name, SoundDefinitionSource& out,
+                           std::string& error) {
+  out = {};
+  std::istringstream in{std::string(text)};
+  std::string line;
+  int number = 0;
+  struct Pending {
+    SoundModuleSource module;
+    std::vector<std::string> refs;  // per word: the referenced name, or empty
+  };
+  std::vector<Pending> pending;
+  while (std::getline(in, line)) {
+    ++number;
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream fields(line);
+    std::string kind;
+    if (!(fields >> kind)) continue;
+    std::string name;
+    if (!(fields >> name)) {
+      error = Where(source_name, number) + "a name is missing";
+      return false;
+    }
+    if (kind == "definition") {
+      if (!out.name.empty() || !pending.empty()) {
+        error = Where(source_name, number) + "the definition line must come first, once";
+        return false;
+      }
+      out.name = name;
+      continue;
+    }
+    if (out.name.empty()) {
+      error = Where(source_name, number) + "the definition line must come first";
+      return false;
+    }
+    Pending p;
+    p.module.name = name;
+    p.module.line = number;
+    if (kind.rfind("code:", 0) == 0) {
+      uint32_t code = 0;
+      auto [end, ec] = std::from_chars(kind.data() + 5, kind.data() + kind.size(), code);
+      if (ec != std::errc() || end != kind.data() + kind.size()) {
+        error = Where(source_name, number) + "bad code: " + kind;
+        return false;
+      }
+      p.module.code = code;
+    } else if (auto it = Kinds().find(kind); it != Kinds().end()) {
+      p.module.code = it->second;
+    } else {
+      error = Where(source_name, number) + "unknown module kind: " + kind;
+      return false;
+    }
+    std::string arg;
+    while (fields >> arg) {
+      uint32_t word = 0;
+      std::string ref;
+      if (arg[0] == '@') {
+        ref = arg.substr(1);
+      } else if (arg.find('.') != std::string::npos) {
+        float f = 0;
+        auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), f);
+        if (ec != std::errc() || end != arg.data() + arg.size()) {
+          error = Where(source_name, number) + "bad number: " + arg;
+          return false;
+        }
+        std::memcpy(&word, &f, 4);
+      } else {
+        int64_t v = 0;
+        auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), v);
+        if (ec != std::errc() || end != arg.data() + arg.size() || v < INT32_MIN || v > int64_t(UINT32_MAX)) {
+          error = Where(source_name, number) + "bad number: " + arg;
+          return false;
+        }
+        word = uint32_t(v);
+      }
+      p.module.words.push_back(word);
+      p.refs.push_back(ref);
+    }
+    pending.push_back(std::move(p));
+  }
+  if (out.name.empty()) {
+    error = std::string(source_name) + ": no definition line";
+    return false;
+  }
+  for (Pending& p : pending) {
+    for (size_t i = 0; i < p.refs.size(); ++i) {
+      if (p.refs[i].empty()) continue;
+      size_t index = 0;
+      while (index < pending.size() && pending[index].module.name != p.refs[i]) ++index;
+      if (index == pending.size()) {
+        error = Where(source_name, p.module.line) + "no module named " + p.refs[i];
+        return false;
+      }
+      p.module.words[i] = uint32_t(index);
+    }
+  }
+  for (Pending& p : pending) out.modules.push_back(std::move(p.module));
+  return true;
+}
+
+bool WriteSoundDefinition(const SoundDefinitionSource& definition, std::vector<uint8_t>& out, std::string& error) {
+  out.clear();
+  std::vector<uint8_t> names(definition.name.begin(), definition.name.end());
+  names.push_back(0);
+  std::vector<uint8_t> records;
+  for (const SoundModuleSource& m : definition.modules) {
+    ModuleCodeInfo info = ModuleCode(m.code);
+    if (info.kind != ModuleCodeKind::Built) {
+      error = "line " + std::to_string(m.line) + ": code " + std::to_string(m.code) + " makes no module";
+      return false;
+    }
+    std::vector<uint32_t> payload;
+    payload.push_back(uint32_t(names.size()));
+    payload.insert(payload.end(), m.words.begin(), m.words.end());
+    auto word = [&](uint32_t offset) -> uint32_t { return payload[offset / 4]; };
+    uint64_t available = uint64_t(payload.size()) * 4;
+    auto sizes = MeasureRecord(info, available, word);
+    if (!sizes || sizes->payload_bytes != available) {
+      error = "line " + std::to_string(m.line) + ": module " + m.name + " has " + std::to_string(available) +
+              " payload bytes, its code asks for " +
+              (sizes ? std::to_string(sizes->payload_bytes) : std::string("more"));
+      return false;
+    }
+    names.insert(names.end(), m.name.begin(), m.name.end());
+    names.push_back(0);
+    Put(records, m.code);
+    for (uint32_t w : payload) Put(records, w);
+  }
+  while (names.size() % 4) names.push_back(0);
+  uint32_t section_a = kSoundDataHeaderSize + uint32_t(records.size());
+  Put(out, kSoundDataMagic);
+  Put(out, 1);  // format version
+  Put(out, section_a);
+  Put(out, uint32_t(names.size()));
+  Put(out, uint32_t(definition.modules.size()));
+  out.insert(out.end(), records.begin(), records.end());
+  out.insert(out.end(), names.begin(), names.end());
+  return true;
+}
+
+}  // namespace ozu::tools

@@ -1,0 +1,36 @@
+// Sound definition files from readable descriptions. A description lists a definition's modules, one a line:
+//
+//   definition <name>                      the definition's own name (first line that is not a comment)
+//   <kind> <module name> [argument ...]    one module record
+//
+// Kinds are value_input, value_output, event_input, event_output or code:<n> for any record code. Arguments are
+// payload words after the name: integers, floats (written with a '.') or @<module name> for that module's index.
+// Every record's payload must have the length its code asks for, count words included. '#' starts a comment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ozu::tools {
+
+struct SoundModuleSource {
+  uint32_t code = 0;
+  std::string name;
+  std::vector<uint32_t> words;  // the payload after the name word
+  int line = 0;
+};
+
+struct SoundDefinitionSource {
+  std::string name;
+  std::vector<SoundModuleSource> modules;
+};
+
+// Reads a description; an error names the source and the line.
+bool ParseSoundDescription(std::string_view text, std::string_view source_name, SoundDefinitionSource& out,
+                           std::string& error);
+// The file image: header, records, the name section (the definition's name first), an empty second section.
+bool WriteSoundDefinition(const SoundDefinitionSource& definition, std::vector<uint8_t>& out, std::string& error);
+
+}  // namespace ozu::tools

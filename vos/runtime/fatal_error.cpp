@@ -1,0 +1,14 @@
+#include "vos/runtime/fatal_error.h"
+
+#include <atomic>
+
+namespace vos {
+namespace {
+std::atomic<bool> g_fatal{false};
+}  // namespace
+
+void NoteFatalError() { g_fatal.store(true); }
+bool FatalErrorNoted() { return g_fatal.load(); }
+int ExitCodeFor(int normal) { return g_fatal.load() ? 1 : normal; }
+
+}  // namespace vos

@@ -1,0 +1,13 @@
+// Whether the run has failed. A fatal error may be found on any thread while another closes the window (the
+// frame limit, for one); whichever way the process ends, it then ends with exit code 1.
+#pragma once
+
+namespace vos {
+
+// Marks the run as failed; safe from any thread, idempotent.
+void NoteFatalError();
+bool FatalErrorNoted();
+// 1 after a fatal error, otherwise `normal`.
+int ExitCodeFor(int normal);
+
+}  // namespace vos
