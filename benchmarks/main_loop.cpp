@@ -55,4 +55,5 @@ static void BM_MainLoopFrameUnthrottled(benchmark::State& state) {
   }
   ozu::SetMainLoopObserver(nullptr);
 }
-BENCHMARK(BM_MainLoopFrameUnthrottled);
+// One start-up per process: a fixed count keeps the benchmark from running the loop (and its start-up) again.
+BENCHMARK(BM_MainLoopFrameUnthrottled)->Iterations(300);

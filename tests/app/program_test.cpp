@@ -237,7 +237,8 @@ TEST_F(ProgramTest, ARecordFileThatFailsValidationExitsWithOneEvenAtTheFrameLimi
     damage(game_ / "records.bin");
     Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=1"});
     EXPECT_EQ(r.exit_code, 1) << r.output;
-    EXPECT_TRUE(Has(r, "The game data could not be read.")) << r.output;
+    // The error screen's own text may come after the frame limit closes the window; the load error never does.
+    EXPECT_TRUE(Has(r, "records.bin could not be loaded")) << r.output;
   }
 }
 

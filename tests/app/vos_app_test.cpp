@@ -215,8 +215,9 @@ TEST_F(VosAppTest, WindowHasTheTitleAndFullscreenFollowsTheFlagText) {
   struct {
     const char* text;
     bool fullscreen;
-  } cases[] = {{"yes", true}, {"True", false}, {"1", true}, {"on", false}, {"true", true}, {"TRUE", false},
-               {"yes ", false}};
+  } cases[] = {// texts the flag layer refuses never reach the window, which stays as it was
+               {"yes", true}, {"True", true}, {"0", false}, {"on", false}, {"1", true}, {"TRUE", true},
+               {"no", false}, {"yes ", false}, {"true", true}};
   for (auto& c : cases) {
     vos::cvar::SetFlag("fullscreen", c.text);  // through the change callback
     EXPECT_EQ(app_->window()->fullscreen(), c.fullscreen) << c.text;

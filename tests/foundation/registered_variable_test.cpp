@@ -55,7 +55,7 @@ class VariableTest : public GuestTest {
     for (RegisteredVariable* v = head->next.get(); v != head; v = v->next.get()) {
       EXPECT_EQ(v->next->prev.get(), v);
       ring.push_back(v);
-      if (ring.size() > 100) break;
+      if (ring.size() > 100000) break;  // a broken ring must not loop forever
     }
     EXPECT_EQ(head->next->prev.get(), head);
     return ring;

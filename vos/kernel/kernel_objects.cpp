@@ -27,9 +27,10 @@ struct HandleTable {
   std::unordered_map<uint32_t, object_ref<XObject>> objects;
   uint32_t next = 0x1000;
 };
+// Never destroyed: guest threads still waiting on a handle while the process exits must not find it freed.
 HandleTable& Handles() {
-  static HandleTable table;
-  return table;
+  static auto* table = new HandleTable;
+  return *table;
 }
 
 template <typename T>

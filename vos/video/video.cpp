@@ -83,7 +83,7 @@ void VdSwap(uint32_t present_interval) {
     std::lock_guard guard(g_lock);
     Clock::time_point now = Clock::now();
     // Keep a steady cadence; after a stall (a slow frame, a debugger) start again from now instead of racing.
-    g_last_swap = (g_have_last_swap && now - deadline < period) ? deadline : now;
+    g_last_swap = (!g_have_last_swap || now - deadline < period) ? deadline : now;
     g_have_last_swap = true;
   } else {
     std::lock_guard guard(g_lock);
