@@ -1,6 +1,8 @@
 // One frame of the full particle system (32,768 live particles, no force sources) through the six effect
 // workers and their hand-over, beside the same pass done by one worker alone on the calling thread, and the
-// hand-over with nothing to move. Damping 1 and
+// hand-over with nothing to move; then the world effects' frame: the same particles and the background grid under
+// its force sources (an attractor, the player, a blast and 200 bullets) through the grid's frame set-up, the six
+// workers and its end, and the grid's rows alone on one worker. Damping 1 and
 // a frame time of 0 keep every particle alive and bright, so each iteration moves all of them. The device has the
 // backend that draws nothing.
 #include <benchmark/benchmark.h>
@@ -8,6 +10,10 @@
 #include <filesystem>
 
 #include "draw/video_mode.h"
+#include "core/placeholders.h"
+#include "entities/entity_lists.h"
+#include "effects/arena_bounds.h"
+#include "effects/background_grid.h"
 #include "effects/particle_system.h"
 #include "shaders/graphics_device_handle.h"
 #include "support/guest_fixture.h"
@@ -52,7 +58,44 @@ struct Scene {
       SpawnParticle(p, v, c);
     }
     System()->last_active = kParticleBlockCount - 1;
+    *g_arena_extent = kArenaResetHalfWidth;
+    *g_arena_bounds = kArenaResetHalfHeight;
+    BackgroundGrid::Create();
+    BackgroundGrid::Reset();
+    *g_grid_line_width = 1.0f;
   }
+  // The grid's force sources: one activated enemy, the player, a blast and a spray of bullets.
+  void AddForceSources() {
+    if (sources_added) return;
+    sources_added = true;
+    auto link = [&](int list, WorldObject* o) {
+      ListNode* head = &(*g_entity_lists)[size_t(list)];
+      ListNode* node = machine.New<ListNode>();
+      node->owner = vos::HostToGuest(o);
+      node->next = vos::HostToGuest(head);
+      node->prev = head->prev;
+      head->prev.get()->next = vos::HostToGuest(node);
+      head->prev = vos::HostToGuest(node);
+    };
+    auto* enemy = machine.New<EnemyType4>();
+    enemy->base.x = -200.0f;
+    enemy->activated = 1;
+    link(10, &enemy->base);
+    auto* ship = machine.New<WorldObject>();
+    ship->flags = 0x10;
+    link(2, ship);
+    auto* blast = machine.New<WorldObject>();
+    blast->x = 150.0f;
+    link(6, blast);
+    for (int i = 0; i < 200; ++i) {
+      auto* bullet = machine.New<Bullet>();
+      bullet->base.x = float(i % 20) * 30.0f - 300.0f;
+      bullet->base.y = float(i / 20) * 30.0f - 150.0f;
+      bullet->grid_push_radius = 40.0f;
+      link(3, &bullet->base);
+    }
+  }
+  bool sources_added = false;
   static ParticleSystem* System() { return vos::GuestToHost<ParticleSystem>(*g_particle_system); }
   static int32_t Drawn() {
     int32_t n = 0;
@@ -89,6 +132,34 @@ void BM_ParticleFrameOneWorker(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kParticleCapacity);
 }
 BENCHMARK(BM_ParticleFrameOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The world effects' frame as the world update runs it: the grid's set-up, the six workers (particles and grid
+// rows), the grid's end.
+void BM_WorldEffectsFrameSixWorkers(benchmark::State& state) {
+  Scene& scene = TheScene();
+  scene.AddForceSources();
+  for (auto _ : state) {
+    BackgroundGrid::BeginFrame();
+    StartWorkerFrame();
+    BackgroundGrid::EndFrame();
+  }
+  if (scene.Drawn() != kParticleCapacity) state.SkipWithError("not every particle was moved");
+  if (*g_grid_band_counter < kGridRows - 1) state.SkipWithError("grid rows left");
+}
+BENCHMARK(BM_WorldEffectsFrameSixWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The grid's 87 rows on the calling thread alone, under the same sources.
+void BM_GridRowsOneWorker(benchmark::State& state) {
+  Scene& scene = TheScene();
+  scene.AddForceSources();
+  BackgroundGrid::BeginFrame();
+  for (auto _ : state) {
+    *g_grid_band_counter = 0;
+    BackgroundGrid::WorkerUpdate();
+  }
+  BackgroundGrid::EndFrame();
+}
+BENCHMARK(BM_GridRowsOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The hand-over alone: the same six workers with no particle to move (run last: it empties the system).
 void BM_WorkerHandOverOnly(benchmark::State& state) {

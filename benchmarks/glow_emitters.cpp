@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/placeholders.h"
+#include "effects/background_grid.h"
 #include "draw/glow_lines.h"
 #include "draw/line_batch.h"
 #include "shaders/graphics_device_handle.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/placeholders.h"
+#include "effects/background_grid.h"
 #include "draw/glow_lines.h"
 #include "draw/line_batch.h"
 #include "shaders/graphics_device_handle.h"

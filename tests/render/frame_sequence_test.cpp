@@ -2,6 +2,8 @@
 // and blend states, and the composite's inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -33,10 +35,14 @@ class FrameSequenceTest : public RenderTest {
     RenderTargets& t = *g_render_targets;
     std::vector<std::pair<uint32_t, std::string>> names = {
         {t.main_surface, "main"},
+        {t.trail_surface, "trail"},
+        {t.trail_texture, "trail image"},
+        {t.warp_texture, "warp"},
         {t.background_texture, "background"},
         {t.foreground_texture, "foreground"},
         {vos::GuestToHost<GraphicsDevice>(device)->back_buffer, "back buffer"}};
-    for (auto [chain, tag] : {std::pair{&t.background_chain, "A"}, std::pair{&t.foreground_chain, "B"}})
+    for (auto [chain, tag] : {std::pair{&t.background_chain, "A"}, std::pair{&t.foreground_chain, "B"},
+                              std::pair{&t.trail_chain, "C"}})
       for (int k = 0; k < kBlurLevels; ++k) {
         BlurLevel& l = chain->levels[k];
         std::string p = std::string(tag) + std::to_string(k);
@@ -79,11 +85,35 @@ std::vector<std::string> ExpectedChain(const std::string& c) {
   return e;
 }
 
+// The trail pass with no grid yet and nothing to draw: the old image resolved as the warp, the new glow image
+// blurred down chain C (a pre step on level 0), combined and mixed back into the trail image.
+std::vector<std::string> ExpectedTrail() {
+  const std::string opaque = " blend 00010001";
+  std::vector<std::string> e = {"target trail", "resolve warp", "target trail", "resolve trail image"};
+  for (int k = 0; k < kBlurLevels; ++k) {
+    std::string level = "C" + std::to_string(k);
+    if (k == 0) e.insert(e.end(), {"target C0 pre", "draw 9" + opaque, "resolve C0 pre"});
+    e.insert(e.end(), {"target " + level + " blur", "draw 9" + opaque, "resolve " + level + " blur", "draw 6" + opaque,
+                       "resolve " + level + " blur", "draw 7" + opaque, "resolve " + level + " blur"});
+  }
+  e.insert(e.end(), {"target trail", "draw 20" + opaque, "resolve trail image", "target trail", "draw 15" + opaque,
+                     "resolve trail image"});
+  return e;
+}
+
+// The layer passes' part of a frame's log (what follows the trail pass).
+std::vector<std::string> WithoutTrail(const std::vector<std::string>& log) {
+  size_t n = ExpectedTrail().size();
+  EXPECT_GE(log.size(), n);
+  return {log.begin() + std::min(n, log.size()), log.end()};
+}
+
 TEST_F(FrameSequenceTest, EmptyWorldRunsEveryPassAndBothBloomChainsOntoTheBackBuffer) {
   uint32_t back_buffer = vos::GuestToHost<GraphicsDevice>(device)->back_buffer;
   uint32_t references = vos::GuestToHost<GraphicsResource>(back_buffer)->reference_count;
   Frame();
-  std::vector<std::string> expected = {"target main", "resolve background", "target main", "resolve foreground"};
+  std::vector<std::string> expected = ExpectedTrail();
+  expected.insert(expected.end(), {"target main", "resolve background", "target main", "resolve foreground"});
   for (const char* chain : {"A", "B"}) {
     std::vector<std::string> c = ExpectedChain(chain);
     expected.insert(expected.end(), c.begin(), c.end());
@@ -137,7 +167,7 @@ TEST_F(FrameSequenceTest, StandardDefinitionChainsHaveNoHalfStep) {
   std::vector<std::string> log = PassLog(Names());
   size_t downsamples = 0;
   for (const std::string& line : log) downsamples += line == "draw 9 blend 00010001";
-  EXPECT_EQ(downsamples, 2u * (2 + 4));  // level 0 twice (pre step, blur), levels 1 to 4 once, per chain
+  EXPECT_EQ(downsamples, 3u * (2 + 4));  // level 0 twice (pre step, blur), levels 1 to 4 once, per chain
 }
 
 TEST_F(FrameSequenceTest, AltDownsampleSwitchesEveryDownsampleOfTheNextFrame) {
@@ -148,14 +178,14 @@ TEST_F(FrameSequenceTest, AltDownsampleSwitchesEveryDownsampleOfTheNextFrame) {
     alt += line == "draw 10 blend 00010001";
     plain += line == "draw 9 blend 00010001";
   }
-  EXPECT_EQ(alt, 2u * 7);
+  EXPECT_EQ(alt, 2u * 7 + 6);  // the trail chain has no half step
   EXPECT_EQ(plain, 0u);
 }
 
 TEST_F(FrameSequenceTest, TestPatternReplacesTheLayersAndOnlyClearsTheForeground) {
   g_screen_test_pattern->value = 4;
   Frame();
-  std::vector<std::string> log = PassLog(Names());
+  std::vector<std::string> log = WithoutTrail(PassLog(Names()));
   std::vector<std::string> head(log.begin(), log.begin() + 2);
   EXPECT_EQ(head[0], "target main");
   size_t lines = 0;
@@ -200,11 +230,11 @@ TEST_F(FrameSequenceTest, EveryLayerSwitchOffLeavesTheLayerPassesAClearEach) {
   // Something in every world batch, so a layer that still ran would draw.
   (*g_particle_vertex_counts)[0] = 3;
   Frame();
-  std::vector<std::string> log = PassLog(Names());
+  std::vector<std::string> log = WithoutTrail(PassLog(Names()));
   ASSERT_GE(log.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 4),
             (std::vector<std::string>{"target main", "resolve background", "target main", "resolve foreground"}));
-  EXPECT_EQ(recorder->Count("GraphicsDevice::Clear"), 2u);
+  EXPECT_EQ(recorder->Count("GraphicsDevice::Clear"), 2u + 2u);  // and the trail pass's two
 }
 
 TEST_F(FrameSequenceTest, ParticlesDrawOnlyWorkersWithQuads) {

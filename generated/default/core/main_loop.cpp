@@ -5,6 +5,7 @@
 #include "core/pad_input.h"
 #include "core/placeholders.h"
 #include "draw/frame.h"
+#include "effects/background_grid.h"
 #include "entities/spatial_cells.h"
 #include "draw/vector_font.h"
 #include "effects/particle_system.h"

@@ -13,6 +13,7 @@
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
+#include "effects/background_grid.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
 #include "entities/entity_lists.h"
@@ -85,19 +86,9 @@ void EffectPool::Spawn(const Matrix*, uint32_t model, float, const be<float>* po
   Record("EffectPool::Spawn", model);
 }
 void UpdateEffectPool() {}
-void BackgroundGrid::Create() {}
-void BackgroundGrid::Reset() {}
-void BackgroundGrid::DrawPass(uint8_t in_game, uint32_t texture) {}
-void BackgroundGrid::DrawSecondPass(uint32_t texture) {}
-void BackgroundGrid::BeginFrame() {}
-void BackgroundGrid::EndFrame() {}
-void BackgroundGrid::WorkerUpdate() {}
 void PopupTexts::DrawHistory() {}
 void PopupTexts::AdvanceRing() {}
 void UpdateViewFromPad() {}
-OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width", g_glow_line_width, "GlowLineWidth", 1.0f, 0.0f, 8.0f);
-OZU_FLOAT_RANGE_VARIABLE("11.effects.glow_line_width_b", g_glow_line_width_layer_b, "GlowLineWidthB", 1.0f, 0.0f,
-                         8.0f);
 
 VOS_GUEST_GLOBAL(OnlinePlayerRecordTable, g_online_player_records);
 VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
@@ -148,7 +139,6 @@ void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
 }
 
 void UiColourFade::Update() {}
-void RenderTrailPass() {}
 
 VOS_GUEST_GLOBAL(RenderSettings, g_render_settings);
 namespace {
@@ -410,8 +400,6 @@ void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
 VOS_GUEST_FUNCTION(Starfield::Create);
 VOS_GUEST_FUNCTION(EffectPool::Create);
-VOS_GUEST_FUNCTION(BackgroundGrid::Create);
-VOS_GUEST_FUNCTION(BackgroundGrid::Reset);
 VOS_GUEST_FUNCTION(UpdateViewFromPad);
 VOS_GUEST_FUNCTION(OnlineServices::Init);
 VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
@@ -446,16 +434,10 @@ VOS_GUEST_FUNCTION(ReturnToModeSelect);
 VOS_GUEST_FUNCTION(ReturnToStartNotice);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
-VOS_GUEST_FUNCTION(RenderTrailPass);
 VOS_GUEST_FUNCTION(Starfield::Draw);
 VOS_GUEST_FUNCTION(EffectPool::Draw);
-VOS_GUEST_FUNCTION(BackgroundGrid::DrawPass);
-VOS_GUEST_FUNCTION(BackgroundGrid::DrawSecondPass);
 VOS_GUEST_FUNCTION(Starfield::Update);
 VOS_GUEST_FUNCTION(UpdateEffectPool);
-VOS_GUEST_FUNCTION(BackgroundGrid::BeginFrame);
-VOS_GUEST_FUNCTION(BackgroundGrid::EndFrame);
-VOS_GUEST_FUNCTION(BackgroundGrid::WorkerUpdate);
 VOS_GUEST_FUNCTION(PopupTexts::AdvanceRing);
 VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
 VOS_GUEST_FUNCTION(Entity::Draw);

@@ -74,17 +74,6 @@ struct EffectPool {
   static void Draw();
 };
 void UpdateEffectPool();
-struct BackgroundGrid {
-  static void Create();
-  static void Reset();
-  static void DrawPass(uint8_t in_game, uint32_t texture);
-  static void DrawSecondPass(uint32_t texture);
-  // The grid's frame set-up and end on the main thread, around the effect workers' frame.
-  static void BeginFrame();
-  static void EndFrame();
-  // Each effect worker's share of the grid's row bands, after its particle share.
-  static void WorkerUpdate();
-};
 struct PopupTexts {
   // Both recorded with the position's y and the value.
   static void Add(const be<float>* position, float scale, int32_t value, uint32_t format, const char* text);
@@ -101,9 +90,6 @@ struct EffectSpawn {
   float colour[4];
 };
 EffectSpawn LastEffectSpawn();
-// The half-widths of the world-space glow lines (among the background grid's settings).
-extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width;
-extern vos::GuestGlobal<FloatRangeVariable> g_glow_line_width_layer_b;
 
 // ---- Online services (14) ----
 struct OnlinePlayerRecord;
@@ -182,9 +168,6 @@ struct UiColourFade {
   static void Update();
 };
 
-// ---- Frame renderer (6): the grid-warped trail pass waits for the background grid ----
-void RenderTrailPass();
-
 // The render settings block (only the word the frame bracket uses so far).
 struct RenderSettings {
   /* 0x00 */ be<int32_t> applied_present_interval;  // initially 1, the setting's default
@@ -259,7 +242,7 @@ struct EnemyType4 {
   /* 0x85 */ uint8_t world_spawned;
   /* 0x86 */ uint8_t pad_86[2];
   /* 0x88 */ be<int32_t> warning_count;
-  /* 0x8C */ be<float> phase;
+  /* 0x8C */ be<float> pulse;  // a constant times the cosine of a phase
   /* 0x90 */ uint8_t impulse_flag;
   /* 0x91 */ uint8_t state_flag_a;
   /* 0x92 */ uint8_t state_flag_b;
@@ -267,6 +250,13 @@ struct EnemyType4 {
 };
 static_assert(offsetof(EnemyType4, activated) == 0x84);
 static_assert(offsetof(EnemyType4, state_flag_a) == 0x91);
+// A bullet as the grid's force sources read it: the radius of its push.
+struct Bullet {
+  /* 0x00 */ WorldObject base;
+  /* 0x5C */ uint8_t entity_rest[0x80 - 0x5C];
+  /* 0x80 */ be<float> grid_push_radius;
+};
+static_assert(offsetof(Bullet, grid_push_radius) == 0x80);
 // The player-ship statics' round counter (compared with 25 by the mode-4 award).
 extern vos::GuestGlobal<be<int32_t>> g_ship_round_counter;
 

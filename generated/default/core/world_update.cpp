@@ -11,6 +11,7 @@
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
+#include "effects/background_grid.h"
 #include "effects/bursts.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"

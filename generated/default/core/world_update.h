@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "effects/arena_bounds.h"
 #include "foundation/registered_variable.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"
@@ -19,8 +20,8 @@ using vos::be;
 constexpr uint32_t kFlagActiveShip = 0x10;
 
 // The arena half-sizes the world reset stores.
-constexpr float kArenaExtent = 640.0f;
-constexpr float kArenaBounds = 360.0f;
+constexpr float kArenaExtent = kArenaResetHalfWidth;
+constexpr float kArenaBounds = kArenaResetHalfHeight;
 
 // Cues of the world update.
 constexpr uint32_t kCueSpawn = 3;

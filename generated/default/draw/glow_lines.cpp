@@ -5,6 +5,7 @@
 #include "core/placeholders.h"
 #include "draw/line_batch.h"
 #include "draw/video_mode.h"
+#include "effects/background_grid.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 

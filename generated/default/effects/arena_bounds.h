@@ -17,9 +17,10 @@ constexpr float kArenaInitialHalfWidth = 640.0f;
 constexpr float kArenaInitialHalfHeight = 360.0f;
 constexpr float kArenaResetHalfWidth = 640.0f;
 constexpr float kArenaResetHalfHeight = 360.0f;
-// Margin around the arena covered by the grid's buckets, and the lattice scale the bucket sizes use.
+// Margin around the arena covered by the grid's buckets, and the lattice scale: twice a half-size is the full
+// width or height that the grid's lattice and its texture coordinates span.
 constexpr float kArenaPadding = 16.0f;
-constexpr float kGridLatticeScale = 1.0f;
+constexpr float kGridLatticeScale = 2.0f;
 // A normal with both axes crossed (squared length 2) is scaled to unit length.
 constexpr double kCornerNormalThreshold = 1.5;
 constexpr double kCornerNormalScale = 0.70710678118654752440;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/placeholders.h"
+#include "effects/background_grid.h"
 #include "effects/particle_system.h"
 #include "shaders/gpu_resources.h"
 #include "shaders/graphics_device_handle.h"

@@ -7,6 +7,7 @@
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
+#include "effects/background_grid.h"
 #include "entities/entity_lists.h"
 #include "effects/particle_system.h"
 #include "render/blend.h"

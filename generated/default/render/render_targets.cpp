@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/placeholders.h"
+#include "render/trail_pass.h"
 #include "draw/video_mode.h"
 #include "render/blend.h"
 #include "render/blur.h"

@@ -1,0 +1,353 @@
+// The background grid: its spatial buckets, its lattice and buffers, the frame's force sources and the spring
+// update, each by a table of cases where the cases differ only in data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "effects/grid_fixture.h"
+
+namespace {
+
+using namespace ozu;
+using ozu::test::GridTest;
+
+// ---- Spatial buckets ----
+
+class BucketTest : public ozu::test::EffectsTest {
+ protected:
+  void SetUp() override {
+    EffectsTest::SetUp();
+    b = g_grid_buckets.get();
+    ASSERT_TRUE(SpatialBuckets::Create(b));
+    SpatialBuckets::Clear(b);
+  }
+  bool Insert(float x, float y, float r, float v = 1.0f) {
+    be<float> p[2] = {x, y};
+    return SpatialBuckets::Insert(b, p, r, v);
+  }
+  static int32_t Cell(float x, float y) {
+    be<float> p[2] = {x, y};
+    return SpatialBuckets::CellIndex(p);
+  }
+  SpatialBuckets* b = nullptr;
+};
+
+TEST_F(BucketTest, TheLatticeCoversThePaddedArena) {
+  int32_t columns = *g_grid_bucket_columns, rows = *g_grid_bucket_rows;
+  EXPECT_GE(float(columns) / kGridBucketScale, 2.0f * *g_arena_padded_half_width);
+  EXPECT_GE(float(rows) / kGridBucketScale, 2.0f * *g_arena_padded_half_height);
+  EXPECT_EQ(*g_grid_bucket_table_size, columns * rows + 1);
+}
+
+TEST_F(BucketTest, InsertsFileTheCellsUnderTheBoundingSquare) {
+  const float cell = 1.0f / kGridBucketScale;
+  const float left = -float(*g_arena_padded_half_width), bottom = -float(*g_arena_padded_half_height);
+  const int32_t columns = *g_grid_bucket_columns, rows = *g_grid_bucket_rows;
+  struct Case {
+    const char* name;
+    float x, y, r;
+    int32_t entries;
+  };
+  const Case cases[] = {
+      {"radius 0 files its own cell", 0.0f, 0.0f, 0.0f, 1},
+      {"radius 0 in the last column files nothing", left + (columns - 0.5f) * cell, 0.0f, 0.0f, 0},
+      {"radius 0 in the last row files nothing", 0.0f, bottom + (rows - 0.5f) * cell, 0.0f, 0},
+      {"less than a cell left of the lattice counts as column 0", left - 0.5f * cell, 0.0f, 0.0f, 1},
+      {"farther left is outside: nothing", left - 1.5f * cell, 0.0f, 0.0f, 0},
+      {"a huge radius covers all but the last column and row", 0.0f, 0.0f, 1.0e6f, (columns - 1) * (rows - 1)},
+      {"a corner of four cells", left + 20 * cell, bottom + 10 * cell, 1.0f, 4},
+  };
+  for (const Case& c : cases) {
+    SpatialBuckets::Clear(b);
+    EXPECT_TRUE(Insert(c.x, c.y, c.r)) << c.name;
+    EXPECT_EQ(b->entry_count, c.entries) << c.name;
+  }
+  EXPECT_EQ(Cell(0.0f, 0.0f), int32_t(bottom / -cell) * columns + int32_t(left / -cell));
+  EXPECT_EQ(Cell(left - 1.5f * cell, 0.0f), -1);
+}
+
+TEST_F(BucketTest, AFullTableKeepsWhatFitsAndRefusesTheRest) {
+  for (int i = 0; i < kBucketCapacity - 3; ++i) ASSERT_TRUE(Insert(0.0f, 0.0f, 0.0f));
+  const float cell = 1.0f / kGridBucketScale;
+  float x = -float(*g_arena_padded_half_width) + 20 * cell, y = -float(*g_arena_padded_half_height) + 10 * cell;
+  EXPECT_FALSE(Insert(x, y, 1.0f));  // four cells, room for three
+  EXPECT_EQ(b->entry_count, kBucketCapacity);
+  EXPECT_FALSE(Insert(0.0f, 0.0f, 0.0f));
+  EXPECT_EQ(b->entry_count, kBucketCapacity);
+}
+
+TEST_F(BucketTest, RebuildGroupsByCellInInsertionOrder) {
+  SpatialBuckets::Rebuild(b);
+  const int32_t cells = *g_grid_bucket_columns * *g_grid_bucket_rows;
+  for (int32_t i = 0; i <= cells; ++i) ASSERT_EQ(b->cell_starts.get()[i], 0) << i;
+
+  Insert(300.0f, 100.0f, 0.0f, 9.0f);  // a later cell first
+  Insert(0.0f, 0.0f, 0.0f, 1.0f);
+  Insert(1.0f, 1.0f, 2.0f, 2.0f);      // same cell, inserted after
+  Insert(-300.0f, -100.0f, 0.0f, 7.0f);
+  SpatialBuckets::Rebuild(b);
+  int32_t cell = Cell(0.0f, 0.0f);
+  const be<int32_t>* starts = b->cell_starts.get();
+  ASSERT_EQ(starts[cell + 1] - starts[cell], 2);
+  const BucketEntry* e = b->sorted_entries.get() + int32_t(starts[cell]);
+  EXPECT_EQ(float(e[0].value), 1.0f);
+  EXPECT_EQ(float(e[1].value), 2.0f);
+  EXPECT_EQ(float(e[1].radius_squared), 4.0f);
+  EXPECT_EQ(float(e[1].position[0]), 1.0f);
+  EXPECT_EQ(starts[cells], b->entry_count);
+  // Every entry sits in the range of its own cell.
+  for (int32_t i = 0; i < b->entry_count; ++i) {
+    int32_t c = b->sorted_entries.get()[i].cell;
+    EXPECT_GE(i, starts[c]);
+    EXPECT_LT(i, starts[c + 1]);
+  }
+}
+
+// ---- The lattice and its buffers ----
+
+TEST_F(GridTest, ResetLaysTheLatticeOverTheArena) {
+  const float hw = kArenaResetHalfWidth, hh = kArenaResetHalfHeight;
+  struct Case {
+    int32_t row, column;
+    float x, y, u, v;
+  };
+  const Case cases[] = {
+      {0, 0, -hw, -hh, 0.0f, 1.0f},
+      {88, 132, hw, hh, 1.0f, 0.0f},
+      {0, 132, hw, -hh, 1.0f, 1.0f},
+      {44, 66, 0.0f, 0.0f, 0.5f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    GridPoint* p = At(c.row, c.column);
+    EXPECT_EQ(float(p->rest_position[0]), c.x) << c.row << "," << c.column;
+    EXPECT_EQ(float(p->rest_position[1]), c.y) << c.row << "," << c.column;
+    EXPECT_FLOAT_EQ(float(p->texcoord[0]), c.u);
+    EXPECT_FLOAT_EQ(float(p->texcoord[1]), c.v);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(float(p->positions[k][0]), c.x);
+      EXPECT_EQ(float(p->positions[k][1]), c.y);
+    }
+  }
+  ASSERT_EQ(*g_grid_edge_segment_count, 4);
+  // Clockwise edges with normals into the arena: the left edge's normal points right.
+  const GridEdgeSegment& left = (*g_grid_edge_segments)[0];
+  EXPECT_EQ(float(left.start[0]), -hw);
+  EXPECT_EQ(float(left.end[1]), hh);
+  EXPECT_EQ(float(left.normal[0]), 1.0f);
+  EXPECT_EQ(float(left.normal[1]), 0.0f);
+}
+
+TEST_F(GridTest, ASecondResetFollowsTheArenaAndKeepsVelocities) {
+  At(10, 10)->velocity[0] = 3.0f;
+  *g_arena_extent = 100.0f;
+  *g_arena_bounds = 50.0f;
+  BackgroundGrid::Reset();
+  EXPECT_EQ(*g_grid_edge_segment_count, 4);
+  EXPECT_EQ(float(At(88, 132)->rest_position[0]), 100.0f);
+  EXPECT_EQ(float(At(88, 132)->rest_position[1]), 50.0f);
+  EXPECT_EQ(float(At(10, 10)->velocity[0]), 3.0f);
+}
+
+TEST_F(GridTest, TheSeventeenthEdgeSegmentIsIgnored) {
+  be<float> a[2] = {1.0f, 2.0f}, b[2] = {4.0f, 6.0f};
+  for (int i = 4; i < kGridEdgeSegmentCapacity; ++i) BackgroundGrid::AddEdgeSegment(a, b);
+  ASSERT_EQ(*g_grid_edge_segment_count, kGridEdgeSegmentCapacity);
+  const GridEdgeSegment& last = (*g_grid_edge_segments)[15];
+  EXPECT_FLOAT_EQ(float(last.normal[0]), 0.8f);  // (dy, -dx) / 5
+  EXPECT_FLOAT_EQ(float(last.normal[1]), -0.6f);
+  GridEdgeSegmentTable before = *g_grid_edge_segments;
+  be<float> c[2] = {9.0f, 9.0f}, d[2] = {10.0f, 10.0f};
+  BackgroundGrid::AddEdgeSegment(c, d);
+  EXPECT_EQ(*g_grid_edge_segment_count, kGridEdgeSegmentCapacity);
+  EXPECT_EQ(std::memcmp(&before, g_grid_edge_segments.get(), sizeof(before)), 0);
+}
+
+TEST_F(GridTest, TheIndexBufferCoversEveryCellOnce) {
+  uint32_t buffer = *g_grid_index_buffer;
+  auto* header = vos::GuestToHost<vos::gpu::GraphicsIndexBuffer>(buffer);
+  ASSERT_EQ(uint32_t(header->size), kGridIndexBufferBytes);
+  const be<uint16_t>* index = vos::GuestToHost<be<uint16_t>>(header->base_address);
+  struct Case {
+    uint32_t quad;
+    uint16_t a, b, c, d;
+  };
+  const Case cases[] = {{0, 0, 1, 134, 133}, {131, 131, 132, 265, 264}, {132, 133, 134, 267, 266},
+                        {kGridIndexCount / 4 - 1, 11702, 11703, 11836, 11835}};
+  for (const Case& c : cases) {
+    const be<uint16_t>* q = index + 4 * c.quad;
+    EXPECT_EQ(uint16_t(q[0]), c.a) << c.quad;
+    EXPECT_EQ(uint16_t(q[1]), c.b) << c.quad;
+    EXPECT_EQ(uint16_t(q[2]), c.c) << c.quad;
+    EXPECT_EQ(uint16_t(q[3]), c.d) << c.quad;
+  }
+}
+
+// ---- The frame and its force sources ----
+
+TEST_F(GridTest, FrameIndexTurnsEveryThreeFramesAndTheSetsAlternate) {
+  std::vector<int32_t> frames, written;
+  for (int i = 0; i < 6; ++i) {
+    RunFrame();
+    frames.push_back(*g_grid_frame_index);
+    written.push_back(*g_grid_position_index);
+    EXPECT_EQ(*g_grid_previous_position_index, 1 - *g_grid_position_index);
+  }
+  EXPECT_EQ(frames, (std::vector<int32_t>{1, 2, 0, 1, 2, 0}));
+  EXPECT_EQ(written, (std::vector<int32_t>{1, 0, 1, 0, 1, 0}));
+}
+
+TEST_F(GridTest, ForceSourcesComeFromTheirListsInOrder) {
+  GridForceJob* job = g_grid_force_job.get();
+  BackgroundGrid::CollectForceSources(job);
+  EXPECT_EQ(job->attractor_count, 0);
+  EXPECT_EQ(job->player_present, 0);
+  EXPECT_EQ(job->blast_present, 0);
+  EXPECT_EQ(g_grid_buckets->entry_count, 0);
+
+  EnemyType4* made = Put<EnemyType4>(10, -5.0f, 0.0f);  // made by the world update: never an attractor
+  made->activated = 1;
+  made->world_spawned = 1;
+  Put<EnemyType4>(10, -6.0f, 0.0f);                     // not activated
+  EnemyType4* impulse = Put<EnemyType4>(10, 1.0f, 2.0f);
+  impulse->activated = 1;
+  impulse->impulse_flag = 1;
+  for (int i = 1; i < 33; ++i) {
+    EnemyType4* e = Put<EnemyType4>(10, float(i), 0.0f);
+    e->activated = 1;
+    e->pulse = 0.5f;
+  }
+  Put(2, 7.0f, 7.0f, 0x11);  // bit 0x1 set: passed over
+  Put(2, 8.0f, 9.0f, 0x10);
+  Put(2, 10.0f, 10.0f, 0x10);
+  Put(6, -40.0f, 30.0f, 0x1);  // the first blast, flags untested
+  Put(6, 40.0f, 30.0f);
+  Put(3, 0.0f, 0.0f, 0x10);  // a bullet with a skip bit
+  Put<Bullet>(3, 0.0f, 0.0f)->grid_push_radius = 0.0f;
+  Put(12, 100.0f, 0.0f);
+  BackgroundGrid::CollectForceSources(job);
+
+  ASSERT_EQ(job->attractor_count, 32);
+  EXPECT_EQ(float(job->attractors[0].cap), kGridAttractorCapAlt);
+  EXPECT_EQ(float(job->attractors[0].scale), kGridAttractorScaleAlt);
+  EXPECT_EQ(float(job->attractors[1].cap), kGridAttractorCap);
+  EXPECT_EQ(float(job->attractors[1].scale), 0.75f);
+  EXPECT_EQ(float(job->attractors[31].position[0]), 31.0f);  // the 33rd activated one (x = 32) is left out
+  EXPECT_EQ(job->player_present, 1);
+  EXPECT_EQ(float(job->player_position[0]), 8.0f);
+  EXPECT_EQ(job->blast_present, 1);
+  EXPECT_EQ(float(job->blast_position[0]), -40.0f);
+  // One bullet cell and the death object's square; then nothing survives into the next frame.
+  be<float> death[2] = {100.0f, 0.0f};
+  be<int32_t> first, columns, rows;
+  SpatialBuckets::CellRange(death, kGridDeathRadius, &first, &columns, &rows);
+  EXPECT_EQ(g_grid_buckets->entry_count, 1 + columns * rows);
+}
+
+// ---- The spring update ----
+
+TEST_F(GridTest, OneWorkerWritesEveryRowAndEveryVertex) {
+  // Mark both buffers of the next slot; a frame must overwrite every word.
+  int32_t slot = (*g_grid_frame_index + 1) % 3;
+  const float mark = std::numeric_limits<float>::quiet_NaN();
+  auto* lines = const_cast<GridQuadVertex*>(LineVertices(slot));
+  auto* points = const_cast<GridQuadVertex*>(PointVertices(slot));
+  for (int32_t i = 0; i < kGridLineQuads * 4; ++i) lines[i].x = mark;
+  for (int32_t i = 0; i < kGridPointCount; ++i) points[i].x = mark;
+  RunFrame();
+  EXPECT_EQ(*g_grid_band_counter, kGridRows - 1);  // the claim that found no row left
+  int32_t unwritten = 0;
+  for (int32_t i = 0; i < kGridLineQuads * 4; ++i) unwritten += std::isnan(float(lines[i].x)) ? 1 : 0;
+  for (int32_t i = 0; i < kGridPointCount; ++i) unwritten += std::isnan(float(points[i].x)) ? 1 : 0;
+  EXPECT_EQ(unwritten, 0);
+}
+
+TEST_F(GridTest, AGridAtRestStaysAtRestAndItsVerticesDrawTheLattice) {
+  *g_grid_line_width = 1.0f;
+  g_grid_line_width_scale->value = 2.0f;
+  for (int i = 0; i < 3; ++i) RunFrame();
+  for (int32_t r = 0; r < kGridRows; ++r)
+    for (int32_t c = 0; c < kGridColumns; ++c) {
+      GridPoint* p = At(r, c);
+      ASSERT_EQ(float(p->positions[0][0]), float(p->rest_position[0]));
+      ASSERT_EQ(float(p->positions[1][1]), float(p->rest_position[1]));
+      ASSERT_EQ(float(p->velocity[0]), 0.0f);
+    }
+  const GridQuadVertex* v = LineVertices(*g_grid_frame_index);
+  // Row 1's block starts after the 131 top quads with the horizontal quad (1,0)-(1,1), 2 either side of the line.
+  const GridQuadVertex* q = v + 131 * 4;
+  const float y1 = float(At(1, 0)->rest_position[1]);
+  EXPECT_FLOAT_EQ(float(q[0].x), float(At(1, 0)->rest_position[0]));
+  EXPECT_FLOAT_EQ(float(q[0].y), y1 + 2.0f);
+  EXPECT_FLOAT_EQ(float(q[1].y), y1 - 2.0f);
+  EXPECT_FLOAT_EQ(float(q[2].x), float(At(1, 1)->rest_position[0]));
+  EXPECT_EQ(float(q[0].edge), kGridEdgeValueA);
+  EXPECT_EQ(float(q[1].edge), kGridEdgeValueB);
+  EXPECT_EQ(float(q[0].intensity), float((*g_grid_line_levels)[1]));
+  // The last quad of row 87 is the vertical one from (87, 131) to (88, 131), ending the buffer.
+  const GridQuadVertex* last = v + (kGridLineQuads - 1) * 4;
+  EXPECT_FLOAT_EQ(float(last[0].x), float(At(87, 131)->rest_position[0]) - 2.0f);
+  EXPECT_FLOAT_EQ(float(last[3].y), float(At(88, 131)->rest_position[1]));
+  EXPECT_EQ(float(last[0].intensity), float((*g_grid_line_levels)[131 & 7]));
+  const GridQuadVertex* points = PointVertices(*g_grid_frame_index);
+  for (int32_t i = 0; i < kGridPointCount; ++i) {
+    ASSERT_EQ(float(points[i].x), 0.0f);
+    ASSERT_EQ(float(points[i].y), 0.0f);
+  }
+}
+
+TEST_F(GridTest, ASinglePointSpringsBackAndStopsAtTheHalfWidth) {
+  struct Case {
+    const char* name;
+    float offset_x, velocity_x;
+  };
+  const Case cases[] = {
+      {"displaced, neighbours at rest", -5.0f, 0.0f},
+      {"pushed past the half-width", 9.0f, 50.0f},
+  };
+  for (const Case& c : cases) {
+    BackgroundGrid::Reset();
+    for (int32_t i = 0; i < kGridPointCount; ++i) {
+      g_background_grid->get()[i].velocity[0] = 0.0f;
+      g_background_grid->get()[i].velocity[1] = 0.0f;
+    }
+    GridPoint* p = At(44, 131);
+    float rest = p->rest_position[0], x = rest + c.offset_x;
+    Place(p, x, p->rest_position[1]);
+    p->velocity[0] = c.velocity_x;
+    RunFrame();
+    float expected_v = (std::fmaf(rest - x, kGridStiffness, c.velocity_x)) * kGridDamping;
+    EXPECT_EQ(float(p->velocity[0]), expected_v) << c.name;
+    float moved = x + expected_v;
+    float hw = *g_arena_extent;
+    EXPECT_EQ(float(p->positions[*g_grid_position_index][0]), moved >= hw ? hw : moved) << c.name;
+    EXPECT_EQ(float(p->velocity[1]), 0.0f) << c.name;
+  }
+  EXPECT_EQ(float(At(44, 131)->positions[*g_grid_position_index][0]), float(*g_arena_extent));
+  EXPECT_GT(float(At(44, 131)->velocity[0]), 0.0f);  // the clamp leaves the velocity alone
+}
+
+TEST_F(GridTest, SourcesPushAndPullThePoints) {
+  // A death object's push reaches only the points within its radius.
+  Put(12, 0.0f, 0.0f);
+  RunFrame();
+  GridPoint* near = At(44, 66 + 5);  // ~48 units right of it
+  GridPoint* far = At(44, 66 + 30);  // ~290 units right
+  EXPECT_GT(float(near->velocity[0]), 0.0f);
+  EXPECT_EQ(float(far->velocity[0]), 0.0f);
+  EXPECT_EQ(float(far->velocity[1]), 0.0f);
+
+  // The blast pushes every point away from it, the player pulls them toward it.
+  (*g_entity_lists)[12].next = vos::HostToGuest(&(*g_entity_lists)[12]);
+  (*g_entity_lists)[12].prev = vos::HostToGuest(&(*g_entity_lists)[12]);
+  BackgroundGrid::Reset();
+  for (int32_t i = 0; i < kGridPointCount; ++i) g_background_grid->get()[i].velocity[0] = 0.0f;
+  Put(6, 0.0f, 0.0f);
+  RunFrame();
+  EXPECT_GT(float(far->velocity[0]), 0.0f);
+  EXPECT_LT(float(At(44, 30)->velocity[0]), 0.0f);
+  EXPECT_EQ(float(At(44, 66)->velocity[0]), 0.0f);  // on the blast: too close to act
+}
+
+}  // namespace
