@@ -93,6 +93,10 @@ void Startup(vos::PPCContext& ctx) {
 
 void MainLoop(vos::PPCContext& ctx) {
   Startup(ctx);
+  FrameLoop(ctx);
+}
+
+void FrameLoop(vos::PPCContext& ctx) {
   for (;;) {
     OZU_STEP(EmptyFunction);
     if (OZU_STEP(PollRequests, ctx)) OZU_STEP(NamedValueTable::Apply, ctx);
@@ -127,6 +131,7 @@ void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter) {
 
 VOS_GUEST_FUNCTION(EmptyFunction);
 VOS_GUEST_FUNCTION(Startup);
+VOS_GUEST_FUNCTION(FrameLoop);
 VOS_GUEST_FUNCTION(MusicStatusThread);
 // The guest C runtime start-up calls the function registered as "main".
 VOS_RAW_FUNCTION("main", ::vos::GuestEntry<&MainLoop>, ::vos::FunctionKind::kGame);
