@@ -108,8 +108,9 @@ void AwardKill(const EntityMessage* cause, WorldObject* victim) {
   int64_t award = points / 5 * 5;
   if (points < 5) return;
 
+  // A cause without a source object earns no source bonus.
   WorldObject* source = cause->source.get();
-  switch (int32_t(source->kind)) {
+  switch (source ? int32_t(source->kind) : -1) {
     case 3:
     case 24:
       award *= 5;
