@@ -59,3 +59,36 @@ TEST(ReplayTest, EveryReplayEndsWithItsStateHashTwiceInARow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The log and exit code of a short headless run with --random_seed=<seed>.
+std::pair<int, std::string> RunWithSeed(const std::string& seed) {
+  fs::path log = fs::temp_directory_path() / ("ozu_seed_" + std::to_string(::getpid()) + ".log");
+  fs::remove(log);
+  std::string command = std::string(OZU_BINARY_DIR) + "/ozu_recompiled --game_data_root=" + OZU_BINARY_DIR +
+                        "/game --headless=true --gpu_plugin= --throttle=false --max_frames=10 --log_file=" +
+                        log.string() + " '--random_seed=" + seed + "' > /dev/null 2>&1";
+  int status = std::system(command.c_str());
+  std::string text = ReadTrimmed(log);
+  fs::remove(log);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+TEST(ReplayTest, TheSeedFlagTakesAWholeNumberThatFitsThirtyTwoBits) {
+  for (const char* seed : {"0", "4294967295"}) {
+    SCOPED_TRACE(seed);
+    auto [code, log] = RunWithSeed(seed);
+    EXPECT_EQ(code, 0) << log;
+    EXPECT_NE(log.find(std::string("the random generator starts from seed ") + seed), std::string::npos) << log;
+  }
+  for (const char* seed : {"abc", "-1", "4294967296", "12 34", "99999999999999999999999"}) {
+    SCOPED_TRACE(seed);
+    auto [code, log] = RunWithSeed(seed);
+    EXPECT_EQ(code, 1) << log;
+    EXPECT_NE(log.find(std::string("--random_seed=") + seed + " is not a seed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("State hash"), std::string::npos) << log;
+  }
+}
+
+}  // namespace
