@@ -17,7 +17,6 @@ namespace {
 // wait re-tests its object after every wake-up. Never destroyed: guest threads that wait for ever (the effect
 // workers between frames) must not hold up the process's exit.
 std::mutex& g_dispatcher_lock = *new std::mutex;
-std::condition_variable& g_dispatcher_cv = *new std::condition_variable;
 
 std::atomic<KernelState*> g_active_kernel_state{nullptr};
 std::atomic<uint32_t> g_next_host_key{0x40000000};
@@ -47,8 +46,8 @@ bool WaitLocked(std::unique_lock<std::mutex>& lock, XDispatcherObject* object, u
   uint32_t me = CurrentThreadKey();
   auto ready = [&] { return object->IsSignalledLocked(me); };
   if (timeout_ms == kInfinite) {
-    g_dispatcher_cv.wait(lock, ready);
-  } else if (!g_dispatcher_cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), ready)) {
+    object->waiters().wait(lock, ready);
+  } else if (!object->waiters().wait_for(lock, std::chrono::milliseconds(timeout_ms), ready)) {
     return false;
   }
   object->AcquireLocked(me);
@@ -80,7 +79,7 @@ int32_t XEvent::Set() {
     previous = signalled_ ? 1 : 0;
     signalled_ = true;
   }
-  g_dispatcher_cv.notify_all();
+  waiters().notify_all();
   return previous;
 }
 
@@ -107,7 +106,7 @@ uint32_t XSemaphore::ReleaseCount(int32_t count, int32_t* previous) {
     std::lock_guard guard(g_dispatcher_lock);
     status = ReleaseLocked(count, previous);
   }
-  if (status == kStatusSuccess) g_dispatcher_cv.notify_all();
+  if (status == kStatusSuccess) waiters().notify_all();
   return status;
 }
 
@@ -135,7 +134,7 @@ uint32_t XMutant::ReleaseOwnership() {
     std::lock_guard guard(g_dispatcher_lock);
     status = ReleaseLocked();
   }
-  if (status == kStatusSuccess) g_dispatcher_cv.notify_all();
+  if (status == kStatusSuccess) waiters().notify_all();
   return status;
 }
 
@@ -258,7 +257,7 @@ uint32_t SignalAndWait(uint32_t signal, uint32_t wait, uint32_t timeout_ms) {
     status = m->ReleaseLocked();
   }
   if (status != kStatusSuccess) return kStatusWaitFailed;
-  g_dispatcher_cv.notify_all();
+  static_cast<XDispatcherObject*>(to_signal.get())->waiters().notify_all();
   if (!waitable) {
     lock.unlock();
     return WaitObject(to_wait.get(), timeout_ms);

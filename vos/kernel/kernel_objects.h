@@ -3,6 +3,7 @@
 // dispatcher lock, so a signal-and-wait cannot lose a wake-up between its two halves.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 
 #include "vos/kernel/xobject.h"
@@ -32,6 +33,11 @@ class XDispatcherObject : public XObject {
   // count, ownership).
   virtual bool IsSignalledLocked(uint32_t thread) const = 0;
   virtual void AcquireLocked(uint32_t thread) = 0;
+  // Waits use the dispatcher lock; each object wakes only its own waiters.
+  std::condition_variable& waiters() { return waiters_; }
+
+ private:
+  std::condition_variable waiters_;
 };
 
 class XEvent final : public XDispatcherObject {
