@@ -207,7 +207,8 @@ TEST_F(WorldUpdateTest, TheMultiPlayerLeaderIsTheSoleTopScore) {
       {{3, 7}, 1, 1, {}},    // no change, no cue
       {{5, 5}, -1, -1, {}},  // a shared lead
       {{5, 5}, 0, -1, {}},   // the lead becomes shared: stored, silent
-      {{5, 5, 10}, -1, -1, {}},
+      {{5, 5, 10}, -1, 2, {kCueNewLeader + 1}},  // a higher score after a tie leads
+      {{5, 10, 10}, -1, -1, {}},
       {{2, 9, 4, 9}, -1, -1, {}},
       {{2, 4, 9, 1}, 0, 2, {kCueNewLeader + 1}},
       {{8}, -1, -1, {}},  // one record: no lead is worked out

@@ -133,8 +133,8 @@ void LeaderAndOrder() {
     int64_t best = game.scores[0].score;
     for (int32_t i = 1; i < n && i < kMaxPlayers; ++i) {
       int64_t score = game.scores[i].score;
-      // Once two records tie, a later higher score does not take the lead.
-      if (score > best && leader != -1) {
+      // A shared lead clears only until a higher score follows: the lead is the sole top score.
+      if (score > best) {
         leader = i;
         best = score;
       } else if (score == best) {
