@@ -65,6 +65,29 @@ TEST_F(RoundEndTest, SpawnCuesArePlainOnceInSinglePlayerAndPerVoiceInMultiPlayer
   EXPECT_EQ(Pass(), (Cues{kCuePlayerSpawn + 0, kCuePlayerSpawn + 3}));
 }
 
+TEST_F(RoundEndTest, AShipThatCannotBeMadeCostsNothingAndIsTriedAgain) {
+  Players(1, false, 2);
+  game().records[0].free_spawn = 1;
+  // Exhaust the guest heap.
+  std::vector<uint32_t> blocks;
+  for (uint32_t size = 1u << 26; size >= 16;)
+    if (uint32_t block = machine.heap().Alloc(size))
+      blocks.push_back(block);
+    else
+      size /= 2;
+  EXPECT_EQ(Pass(), Cues{kCueSpawn});  // the pass goes on as if the ship were made
+  EXPECT_EQ(game().records[0].ship, 0u);
+  EXPECT_EQ(game().records[0].free_spawn, 1);
+  EXPECT_EQ(game().scores[0].lives, 2);
+  EXPECT_EQ(game().clear_board_request, 1);
+
+  for (uint32_t block : blocks) machine.heap().Free(block);
+  EXPECT_EQ(Pass(), Cues{kCueSpawn});
+  EXPECT_NE(game().records[0].ship, 0u);
+  EXPECT_EQ(game().records[0].free_spawn, 0);
+  EXPECT_EQ(game().scores[0].lives, 2);
+}
+
 TEST_F(RoundEndTest, ModeFiveMakesItsThreeZonesAtTheFirstSpawnOnly) {
   Players(1, false, 0);
   game().rules.mode = 5;

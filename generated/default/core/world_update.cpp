@@ -272,19 +272,18 @@ void RespawnAndRoundEnd(vos::PPCContext& ctx) {
     if (timer < 0.0f) timer = 0.0f;
     r.respawn_timer = timer;
     if (timer > 0.0f) continue;
-    bool allowed = false;
     be<int32_t>* lives = lives_of(r);
-    if (rule != kLifeRuleLives) {
-      allowed = true;
-    } else if (r.free_spawn) {
-      r.free_spawn = 0;
-      allowed = true;
-    } else if (lives && *lives > 0) {
-      *lives = *lives - 1;
-      allowed = true;
-    }
+    bool allowed = rule != kLifeRuleLives || r.free_spawn || (lives && *lives > 0);
     if (!allowed) continue;
+    // The free spawn or the life is spent only on a ship that is made: a failed allocation tries again next
+    // frame at no cost.
     if (uint32_t memory = vos::GuestNew(kPlayerShipSize)) {
+      if (rule == kLifeRuleLives) {
+        if (r.free_spawn)
+          r.free_spawn = 0;
+        else
+          *lives = *lives - 1;
+      }
       PlayerShip::Construct(ctx, memory, &r.spawn_point.x, slot_user(r.slot_a), slot_user(r.slot_b), r.score_index,
                             j, r.group_plus_one, r.voice_index);
     }
