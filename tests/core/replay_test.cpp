@@ -41,6 +41,30 @@ std::string RunReplay(const fs::path& folder, int run, std::string* log_text) {
   return log_text->substr(at + key.size(), 16);
 }
 
+// The hash of a short moving replay run with `extra` flags.
+std::string ShortRunHash(const std::string& extra) {
+  fs::path log = fs::temp_directory_path() / ("ozu_pacing_" + std::to_string(::getpid()) + ".log");
+  fs::remove(log);
+  fs::path script = fs::path(OZU_SOURCE_DIR) / "tests" / "replays" / "mode0_moving" / "input.txt";
+  std::string command = std::string(OZU_BINARY_DIR) + "/ozu_recompiled --game_data_root=" + OZU_BINARY_DIR +
+                        "/game --headless=true --log_file=" + log.string() + " --input_script=" + script.string() +
+                        " --start_mode=0 --random_seed=7 --max_frames=90 " + extra + " > /dev/null 2>&1";
+  int status = std::system(command.c_str());
+  std::string text = ReadTrimmed(log);
+  fs::remove(log);
+  const std::string key = "State hash: ";
+  size_t at = text.find(key);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) return "failed: " + text;
+  return text.substr(at + key.size(), 16);
+}
+
+TEST(ReplayTest, TheHashDoesNotDependOnPacingOrTheGpuPlugin) {
+  std::string plain = ShortRunHash("--gpu_plugin= --throttle=false");
+  EXPECT_EQ(plain.size(), 16u) << plain;
+  EXPECT_EQ(ShortRunHash("--gpu_plugin= --throttle=true"), plain);
+  EXPECT_EQ(ShortRunHash("--gpu_plugin=opengl --throttle=false"), plain);
+}
+
 TEST(ReplayTest, EveryReplayEndsWithItsStateHashTwiceInARow) {
   fs::path root = fs::path(OZU_SOURCE_DIR) / "tests" / "replays";
   int count = 0;
