@@ -168,10 +168,6 @@ void UpdatePlayerStatusFlags() {}
 void UpdateBullets() {}
 void CollectNearPlayers() {}
 void PowerUp::UpdateAll() {}
-namespace {
-PlayerShipFactory g_ship_factory = nullptr;
-}  // namespace
-void SetPlayerShipFactory(PlayerShipFactory factory) { g_ship_factory = factory; }
 uint32_t PlayerShipStandInDeletingDestructor(PlayerShipStandIn* self, uint32_t options) {
   ListNode::Unlink(&self->node_ships);
   int32_t record = self->ship.user;
@@ -192,10 +188,6 @@ VOS_GUEST_VTABLE(kPlayerShipStandInVTable, &vos::GuestEntry<&PlayerShipStandInDe
 void PlayerShip::Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* spawn, int32_t user_a,
                            int32_t user_b, int32_t score_index, int32_t record_index, int32_t word, int32_t voice) {
   Record("PlayerShip::PlayerShip", score_index, record_index, voice);
-  if (g_ship_factory) {
-    g_ship_factory(memory, spawn, score_index, record_index);
-    return;
-  }
   auto* self = vos::GuestToHost<PlayerShipStandIn>(memory);
   std::memset(self, 0, sizeof(PlayerShipStandIn));
   Entity::Construct(&self->ship.base, spawn, kKindPlayerShip, "player_ship");

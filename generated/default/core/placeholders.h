@@ -218,15 +218,12 @@ struct PowerUp {
   static void UpdateAll();
 };
 // The player ship's constructor: until the class exists, a stand-in ship (kind 1, on list 2, noted in its
-// record) that flies nowhere; a test may build its own through SetPlayerShipFactory instead.
+// record) that flies nowhere; destroying it clears its record's ship word.
 struct PlayerShipStandIn {
   /* 0x00 */ PlayerShip ship;
   /* 0xAC */ ListNode node_ships;
 };
 static_assert(sizeof(PlayerShipStandIn) == 0xB8);
-using PlayerShipFactory = void (*)(uint32_t memory, const be<float>* spawn, int32_t score_index,
-                                   int32_t record_index);
-void SetPlayerShipFactory(PlayerShipFactory factory);
 // The mode-5 zones (9): recorded with the position; Place hands back the scratch point.
 struct ZoneEntity {
   static void Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* position);
