@@ -23,7 +23,7 @@ constexpr uint32_t kTestSlotCode = 97;
 constexpr uint32_t kTestDspCode = 100;
 constexpr uint32_t kTestRenderBlock = 0x4000;
 // Codes given to classes of constant type flags (a class's flags never change): kRoleFlags[i] for kRoleCodes[i].
-constexpr uint32_t kRoleCodes[] = {0, 1, 2, 3, 4, 18, 171, 175};
+constexpr uint32_t kRoleCodes[] = {24, 35, 26, 29, 174, 18, 171, 175};
 constexpr uint32_t kRoleFlags[] = {
     TypeListEarlyPeriodic | TypeListPeriodic, TypeListPeriodic, TypeListActive, TypeListPreActive,
     TypeOutput | TypeEventPort, TypeInput | TypeValuePort, TypeOutput | TypeValuePort,

@@ -3,7 +3,8 @@
 //   definition <name>                      the definition's own name (first line that is not a comment)
 //   <kind> <module name> [argument ...]    one module record
 //
-// Kinds are value_input, value_output, event_input, event_output or code:<n> for any record code. Arguments are
+// Kinds are value_input, value_output, event_input, event_output, float_parameter, output_value, trigger,
+// event_counter, vector_parameter, audio_input1/2/5/6 or code:<n> for any record code. Arguments are
 // payload words after the name: integers, floats (written with a '.') or @<module name> for that module's index.
 // Every record's payload must have the length its code asks for, count words included. '#' starts a comment.
 #pragma once

@@ -276,15 +276,6 @@ void PopupTexts::AddNumber(const be<float>* position, float scale, int32_t value
 }
 void TickSound() {}
 
-void SoundObjectManager::TickObjects(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t tick) {}
-void SoundObjectManager::UpdateActiveObjects(vos::PPCContext& ctx, SoundObjectManager* self) {}
-void SoundObjectManager::ReleaseStoppedObjects(vos::PPCContext& ctx, SoundObjectManager* self) {}
-void SoundObjectManager::ProcessReleaseQueue(vos::PPCContext& ctx, SoundObjectManager* self) {}
-uint32_t SoundObjectManager::QueueRelease(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t definition) {
-  if (definition) CallVirtual(ctx, definition, LockedObjectSlot::ReleaseData);
-  return 0;
-}
-
 namespace {
 uint32_t PlaceholderModuleParse(vos::PPCContext& ctx, SoundModule* self, uint32_t payload) {
   uint32_t code = *vos::GuestToHost<be<uint32_t>>(vos::HostToGuest(self) - 4);
@@ -310,7 +301,7 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&SoundModule::DeletingDestructor>,
                  &GuestEntry<&PlaceholderModuleParse>,
                  &GuestEntry<&PlaceholderModuleZero>,
-                 &GuestEntry<&SoundModule::Unsupported>,       // 3
+                 &GuestEntry<&SoundModule::NoInstanceWork>,    // 3
                  &GuestEntry<&SoundModule::Unsupported>,       // 4
                  &GuestEntry<&SoundModule::Unsupported>,       // 5
                  &GuestEntry<&SoundModule::Unsupported>,       // 6
@@ -318,8 +309,8 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&SoundModule::Unsupported>,       // 8
                  &GuestEntry<&SoundModule::Unsupported>,       // 9
                  &GuestEntry<&SoundModule::Unsupported>,       // 10
-                 &GuestEntry<&SoundModule::Unsupported>,       // 11
-                 &GuestEntry<&SoundModule::Unsupported>,       // 12
+                 &GuestEntry<&SoundModule::NoInstanceWork>,    // 11
+                 &GuestEntry<&SoundModule::NoInstanceWork>,    // 12
                  &GuestEntry<&SoundModule::ZeroValue>,         // 13
                  &GuestEntry<&SoundModule::UnsupportedZero>,   // 14
                  &GuestEntry<&PlaceholderModuleName>,          // 15
@@ -333,18 +324,7 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&SoundModule::UnsupportedZero>,   // 23
                  &GuestEntry<&PlaceholderModulePlace>);        // 24
 
-void ExecuteSetFloatCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
-void ExecuteSetVectorCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
-void ExecuteModuleCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size) {}
 void GetCounterSnapshot(vos::PPCContext& ctx, uint32_t report, uint32_t unused) {}
-uint32_t SoundApi::PostParameterCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance, float value) {
-  return 0;
-}
-float SoundApi::ReadObjectValue(vos::PPCContext& ctx, uint32_t handle, uint32_t instance) { return 0.0f; }
-uint32_t SoundApi::PostTriggerCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance) { return 0; }
-uint32_t SoundApi::ReadCounter(vos::PPCContext& ctx, uint32_t object, uint32_t descriptor, uint32_t clear) {
-  return 0;
-}
 
 void VoiceManager::Construct(vos::PPCContext& ctx, VoiceManager* self) {
   SoundThread::ConstructWithStack(&self->stream_thread, 16);
@@ -474,14 +454,7 @@ VOS_GUEST_FUNCTION(DrawEdgeRunCells);
 VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
-VOS_GUEST_FUNCTION(ExecuteSetFloatCommand);
-VOS_GUEST_FUNCTION(ExecuteSetVectorCommand);
-VOS_GUEST_FUNCTION(ExecuteModuleCommand);
 VOS_GUEST_FUNCTION(GetCounterSnapshot);
-VOS_GUEST_FUNCTION(SoundApi::PostParameterCommand);
-VOS_GUEST_FUNCTION(SoundApi::ReadObjectValue);
-VOS_GUEST_FUNCTION(SoundApi::PostTriggerCommand);
-VOS_GUEST_FUNCTION(SoundApi::ReadCounter);
 VOS_GUEST_FUNCTION(VoiceManager::Construct);
 VOS_GUEST_FUNCTION(VoiceManager::DestroyThread);
 VOS_GUEST_FUNCTION(VoiceManager::Update);

@@ -356,28 +356,13 @@ void UpdateCueSlots();
 void PlaySoundCue(uint32_t cue);
 void PlayModeMusic(uint32_t argument);
 
-// ---- Sound object manager (16): the update passes, the release of stopped instances and of queued definitions.
-// Declared with the manager (sound/api/object_manager.h); defined here: TickObjects, UpdateActiveObjects and
-// ReleaseStoppedObjects do nothing, ProcessReleaseQueue drains nothing, QueueRelease only begins the release
-// (slot 30) and returns 0.
-
 // ---- Module classes of the definition families not built yet (17 to 23): one class for every record code
 // without its own class. It parses a record by the code's measured length, answers slot size 0, type flags 0 and
 // places no state.
 extern vos::GuestVTable kPlaceholderModuleVTable;
 
-// ---- Value commands (16)
-void ExecuteSetFloatCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
-void ExecuteSetVectorCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
-void ExecuteModuleCommand(vos::PPCContext& ctx, uint32_t first, uint32_t payload, uint32_t size);
-// Fills nothing of the report's fifteen statistics words.
+// ---- Engine counter snapshot (16): fills nothing of the report's fifteen statistics words.
 void GetCounterSnapshot(vos::PPCContext& ctx, uint32_t report, uint32_t unused);
-struct SoundApi {
-  static uint32_t PostParameterCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance, float value);
-  static float ReadObjectValue(vos::PPCContext& ctx, uint32_t handle, uint32_t instance);  // 0.0
-  static uint32_t PostTriggerCommand(vos::PPCContext& ctx, uint32_t handle, uint32_t instance);
-  static uint32_t ReadCounter(vos::PPCContext& ctx, uint32_t object, uint32_t descriptor, uint32_t clear);  // 0
-};
 
 // ---- Voice manager and XMA voices (16) ----
 struct VoiceManager {

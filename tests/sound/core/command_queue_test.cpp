@@ -20,11 +20,12 @@ using vos::be;
 
 constexpr uint32_t kPoison = 0xAAAAAAAA;
 
-// Two producers post {producer, sequence, 0} as set-float commands into a small ring, retrying what it drops.
+// Two producers post {producer, sink, sequence} as set-float commands into a small ring, retrying what it drops.
 struct Hammer {
   SoundCommandQueue queue;
   be<uint32_t> producer_id;  // handed out atomically
   be<uint32_t> rounds;
+  be<uint32_t> sink;  // where the commands store their value
 };
 constexpr uint32_t kHammerRounds = 4000;
 
@@ -34,8 +35,8 @@ void TestRingProducer(vos::PPCContext& ctx, Hammer* h) {
   auto* payload = frame.host<be<uint32_t>>();
   for (uint32_t seq = 0; seq < h->rounds; ++seq) {
     payload[0] = id;
-    payload[1] = seq;
-    payload[2] = 0u;
+    payload[1] = vos::HostToGuest(&h->sink);
+    payload[2] = seq;
     while (!SoundCommandQueue::Push(ctx, &h->queue, 1, frame.guest(), 12)) vos::kernel::SleepWrapper(0);
   }
 }
@@ -157,12 +158,21 @@ TEST_F(CommandQueueTest, ConsumerContinuesAtZeroAndSkipsWholeWords) {
 TEST_F(CommandQueueTest, UnknownOpcodeIsTracedAndSkipped) {
   SoundCommandQueue* q = MakeQueue(64);
   ASSERT_EQ(Push(q, 7, 4), 1u);
-  ASSERT_EQ(Push(q, 1, 12), 1u);
+  auto* sink = machine.New<be<uint32_t>>();
+  {
+    vos::GuestStackFrame frame(ctx, 12);
+    auto* payload = frame.host<be<uint32_t>>();
+    payload[0] = 0u;
+    payload[1] = vos::HostToGuest(sink);
+    payload[2] = 0x3F800000u;
+    ASSERT_EQ(SoundCommandQueue::Push(ctx, q, 1, frame.guest(), 12), 1u);
+  }
   EXPECT_EQ(SoundCommandQueue::ExecuteNext(ctx, q), 1u);
   EXPECT_EQ(q->read, 3u);
   ASSERT_EQ(g_test_traces.count, 1u);
   EXPECT_NE(g_test_traces.Texts()[0].find("unknown command 7"), std::string::npos);
   EXPECT_EQ(SoundCommandQueue::ExecuteNext(ctx, q), 1u);  // the set-float command runs without a report
+  EXPECT_EQ(uint32_t(*sink), 0x3F800000u);
   EXPECT_EQ(q->read, q->write);
   EXPECT_EQ(g_test_traces.count, 1u);
 }
@@ -229,7 +239,7 @@ TEST_F(CommandQueueTest, ProducersAndConsumerKeepOrder) {
     ASSERT_EQ(Word(q, p + 1), 12u);
     uint32_t id = Word(q, p + 2);
     ASSERT_TRUE(id == 1 || id == 2);
-    ASSERT_EQ(uint32_t(Word(q, p + 3)), next[id]);
+    ASSERT_EQ(uint32_t(Word(q, p + 4)), next[id]);
     ++next[id];
     ASSERT_EQ(SoundCommandQueue::ExecuteNext(ctx, q), 1u);
     ++consumed;

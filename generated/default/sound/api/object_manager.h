@@ -161,12 +161,24 @@ struct SoundObjectManager {
   static uint32_t LoadDefinition(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t file_name, uint32_t name,
                                  uint32_t build_argument, uint32_t update_period);
 
-  // The update passes, the release of stopped instances and of queued definitions.
+  // The update passes over the tick list: the per-update and (on period boundaries) periodic passes of every
+  // instance not paused, then the active pass of every instance neither paused nor held.
   static void TickObjects(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t tick);
   static void UpdateActiveObjects(vos::PPCContext& ctx, SoundObjectManager* self);
+  // With release_lock held: every stopped instance goes back to its definition.
   static void ReleaseStoppedObjects(vos::PPCContext& ctx, SoundObjectManager* self);
-  static void ProcessReleaseQueue(vos::PPCContext& ctx, SoundObjectManager* self);
+  static void ReleaseObject(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t instance);
+  // Definitions waiting for destruction: queued after they gave up their data, destroyed by the first service
+  // pass that finds them idle. A full ring (127 waiting) refuses the definition, which stays as it was.
   static uint32_t QueueRelease(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t definition);
+  static uint32_t EnqueueRelease(vos::PPCContext& ctx, SoundObjectManager* self, uint32_t definition);
+  static void ProcessReleaseQueue(vos::PPCContext& ctx, SoundObjectManager* self);
+  // 1 with the next event word stored at `out`, 0 when the ring is empty.
+  static uint32_t PopEvent(vos::PPCContext& ctx, SoundObjectManager* self, be<uint32_t>* out);
+  static uint32_t GetActivityCount(SoundObjectManager* self);
+  static uint32_t GetStatistic1(SoundObjectManager* self);
+  static uint32_t GetStatistic2(SoundObjectManager* self);
+  static uint32_t GetStatistic3(SoundObjectManager* self);
 };
 static_assert(offsetof(SoundObjectManager, playing_head) == 4);
 static_assert(offsetof(SoundObjectManager, tick_head) == 12);
@@ -186,6 +198,15 @@ static_assert(offsetof(SoundObjectManager, queue_lock) == 38552);
 static_assert(sizeof(SoundObjectManager) == 38584);
 
 extern vos::GuestGlobal<be<uint32_t>> g_render_scratch;
+// DSP objects processed in the current active update (the signal-processing layer counts them).
+extern vos::GuestGlobal<be<uint32_t>> g_activity_counter;
+// Debug switches set only from outside the engine: a one-update trace, and every tick a period boundary.
+extern vos::GuestGlobal<uint8_t> g_trace_update_once;
+extern vos::GuestGlobal<uint8_t> g_periodic_every_tick;
+// More stopped instances than this in one release pass is reported.
+constexpr int32_t kStoppedWarningCount = 50;
+// The engine's constant empty name.
+uint32_t GetEmptyName();
 // Read only by the debug line of instance creation.
 extern vos::GuestGlobal<be<uint32_t>> g_instance_debug_word;
 extern vos::GuestVTable kSoundObjectManagerVTable;

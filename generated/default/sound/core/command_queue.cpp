@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/placeholders.h"
+#include "sound/api/parameter_modules.h"
 #include "sound/common/diagnostics.h"
 #include "sound/common/sound_kinds.h"
 #include "sound/core/sound_thread.h"

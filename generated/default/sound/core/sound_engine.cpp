@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sound/api/parameter_modules.h"
 #include "sound/common/diagnostics.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/common/sound_hooks.h"

@@ -66,7 +66,7 @@ uint32_t KernelChainRun(SoundDspObject* object, BlockContext* context, uint32_t 
     const KernelChainEntry& entry = object->KernelTable()[i];
     uint32_t code = entry.code;
     if (code == kKernelChainEmpty) continue;
-    RunKernelByCode(code, context->object_arena + entry.kernel_offset, block, context, flag);
+    RunKernelByCode(code, context->object_arena + entry.state_offset, block, context, flag);
   }
   object->frame_stamp = stamp;
   return 1;

@@ -48,6 +48,10 @@ struct SoundDspObject {
   /* 0x22 */ be<uint16_t> reserved_d;
   /* 0x24 */ be<uint32_t> name;
 
+  KernelChainEntry* KernelTable() {
+    return reinterpret_cast<KernelChainEntry*>(reinterpret_cast<uint8_t*>(this) + kernel_table_offset);
+  }
+
   static void Construct(SoundDspObject* self, uint32_t name, uint32_t channel_count);
   static void Destruct(SoundDspObject* self);
   static SoundDspObject* DeletingDestructor(vos::PPCContext& ctx, SoundDspObject* self, uint32_t flags);

@@ -399,7 +399,15 @@ std::vector<vos::PPCFunc*> LockedObjectTable() {
   set(S::FindAudioOutput2, &GuestEntry<&LockedObject::FindAudioOutput2>);
   set(S::FindAudioOutput5, &GuestEntry<&LockedObject::FindAudioOutput5>);
   set(S::FindAudioOutput6, &GuestEntry<&LockedObject::FindAudioOutput6>);
+  set(S::FreeInstance, &GuestEntry<&LockedObject::FreeInstance>);
+  set(S::BusyTest, &GuestEntry<&LockedObject::IsBusy>);
+  set(S::Update, &GuestEntry<&LockedObject::Update>);
+  set(S::PeriodicUpdate, &GuestEntry<&LockedObject::PeriodicUpdate>);
+  set(S::UpdateActive, &GuestEntry<&LockedObject::UpdateActive>);
+  set(S::VisitAllModules, &GuestEntry<&LockedObject::VisitAllModules>);
+  set(S::VisitTypedModules, &GuestEntry<&LockedObject::VisitTypedModules>);
   set(S::ReleaseData, &GuestEntry<&LockedObject::ReleaseData>);
+  set(S::Teardown, &GuestEntry<&LockedObject::Teardown>);
   set(S::Build, &GuestEntry<&LockedObject::Build>);
   return t;
 }

@@ -98,6 +98,24 @@ struct LockedObject {
   static uint32_t CreateInstance(vos::PPCContext& ctx, LockedObject* self);
   static void AfterInstanceSetUp(vos::PPCContext& ctx, LockedObject* self, uint32_t instance);
 
+  // The engine's passes over the role lists, each calling one module slot with the instance: the per-update
+  // pass, the periodic pass (early periodic list, then periodic) and the active pass (pre-active list, then the
+  // DSP list).
+  static void Update(vos::PPCContext& ctx, LockedObject* self, uint32_t instance);
+  static void PeriodicUpdate(vos::PPCContext& ctx, LockedObject* self, uint32_t instance);
+  static void UpdateActive(vos::PPCContext& ctx, LockedObject* self, uint32_t instance);
+  static void UpdateFlag30Modules(vos::PPCContext& ctx, LockedObject* self, uint32_t instance);
+  static void VisitAllModules(vos::PPCContext& ctx, LockedObject* self, uint32_t argument);
+  // The typed nodes among the modules get (argument, 1) through their slot 5.
+  static void VisitTypedModules(vos::PPCContext& ctx, LockedObject* self, uint32_t argument);
+  // The end of a stopped instance: every module gives its share back, then its memory goes.
+  static void FreeInstance(vos::PPCContext& ctx, LockedObject* self, uint32_t instance);
+  // Non-zero while the definition must not be torn down: started instances, or instances not yet freed.
+  static uint32_t IsBusy(vos::PPCContext& ctx, LockedObject* self);
+  // The final release before the deleting destructor: waits (1 s at most) for started instances to stop, tears
+  // the modules down and gives back the arena, the module list and the loaded data.
+  static uint32_t Teardown(vos::PPCContext& ctx, LockedObject* self);
+
   // Counts of started and paused instances, changed atomically.
   static void IncRef(vos::PPCContext& ctx, LockedObject* self);
   static void DecRef(vos::PPCContext& ctx, LockedObject* self);
@@ -156,6 +174,12 @@ static_assert(offsetof(LockedObject, lock) == 172);
 static_assert(sizeof(LockedObject) == 200);
 
 extern vos::GuestVTable kLockedObjectVTable;
+// Debug switches of the periodic and the active pass (set only from outside, by a debugger): while set, the
+// passes print a line per definition (and per module in the active pass).
+extern vos::GuestGlobal<uint8_t> g_definition_periodic_trace;
+extern vos::GuestGlobal<uint8_t> g_definition_active_trace;
+// The teardown's wait for started instances: steps of one millisecond.
+constexpr uint32_t kTeardownWaitSteps = 1000;
 
 // SoundAlloc (size, 16): the creators' allocation of a definition.
 uint32_t AllocateAligned16(vos::PPCContext& ctx, uint32_t size);

@@ -36,7 +36,8 @@ std::vector<vos::PPCFunc*> ModuleTable(std::initializer_list<ModuleSlotEntry> ow
   for (uint32_t slot = 0; slot < table.size(); ++slot) {
     vos::PPCFunc* entry = &GuestEntry<&SoundModule::UnsupportedZero>;
     if (slot == 0) entry = &GuestEntry<&SoundModule::DeletingDestructor>;
-    else if ((slot >= 3 && slot <= 12) || slot == 17) entry = &GuestEntry<&SoundModule::Unsupported>;
+    else if (slot == 3 || slot == 11 || slot == 12) entry = &GuestEntry<&SoundModule::NoInstanceWork>;
+    else if ((slot >= 4 && slot <= 10) || slot == 17) entry = &GuestEntry<&SoundModule::Unsupported>;
     else if (slot == 13) entry = &GuestEntry<&SoundModule::ZeroValue>;
     else if (slot == 18 || slot == 19) entry = &GuestEntry<&SoundModule::NoKind>;
     else if (slot == 24) entry = &GuestEntry<&SoundModule::NoState>;
@@ -97,6 +98,7 @@ void SoundModule::ParseName(SoundModule* self, uint32_t payload) {
 void SoundModule::Unsupported(vos::PPCContext& ctx, SoundModule* self) {
   SoundTraceF(ctx, "Sound module: operation not supported");
 }
+void SoundModule::NoInstanceWork(vos::PPCContext& ctx, SoundModule* self) {}
 uint32_t SoundModule::NoState(vos::PPCContext& ctx, SoundModule* self, uint32_t offset) { return offset; }
 float SoundModule::ZeroValue(vos::PPCContext& ctx, SoundModule* self) { return 0.0f; }
 uint32_t SoundModule::NoKind(vos::PPCContext& ctx, SoundModule* self) { return 0xFFFFFFFF; }
@@ -250,6 +252,7 @@ VOS_GUEST_FUNCTION(SoundModule::Unsupported);
 VOS_GUEST_FUNCTION(SoundModule::ZeroValue);
 VOS_GUEST_FUNCTION(SoundModule::NoKind);
 VOS_GUEST_FUNCTION(SoundModule::NoState);
+VOS_GUEST_FUNCTION(SoundModule::NoInstanceWork);
 VOS_GUEST_FUNCTION(SoundModule::UnsupportedZero);
 VOS_GUEST_FUNCTION(ValueInputModule::DeletingDestructor);
 VOS_GUEST_FUNCTION(ValueInputModule::Parse);

@@ -104,6 +104,8 @@ struct SoundModule {
   static float ZeroValue(vos::PPCContext& ctx, SoundModule* self);
   static uint32_t NoKind(vos::PPCContext& ctx, SoundModule* self);
   static uint32_t UnsupportedZero(vos::PPCContext& ctx, SoundModule* self);
+  // Setting up, releasing and tearing down reach every module: one without instance work does nothing.
+  static void NoInstanceWork(vos::PPCContext& ctx, SoundModule* self);
   // A module without state takes none: the offset comes back unchanged.
   static uint32_t NoState(vos::PPCContext& ctx, SoundModule* self, uint32_t offset);
 };
