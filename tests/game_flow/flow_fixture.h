@@ -13,11 +13,17 @@
 #include "core/mode_presets.h"
 #include "core/pad_input.h"
 #include "core/placeholders.h"
+#include "ui/menu_system.h"
 #include "draw/video_mode.h"
 #include "support/guest_fixture.h"
 #include "vos/crt/startup.h"
 
 namespace ozu::test {
+
+// Opens a screen whose update callback keeps the menus' input (LastMenuInput) and counts the menu updates.
+void OpenWatchedMenu();
+MenuInput LastMenuInput();
+int MenuUpdates();
 
 class FlowTest : public GuestTest {
  public:
@@ -48,6 +54,7 @@ class FlowTest : public GuestTest {
     *g_frame_delta = 0.25f;
     OnlineServices::Init();
     GameFlow::Init();
+    OpenWatchedMenu();
     ClearPlaceholderCalls();
   }
 

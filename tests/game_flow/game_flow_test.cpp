@@ -15,6 +15,8 @@ namespace {
 
 using namespace ozu;
 using ozu::test::FlowTest;
+using ozu::test::LastMenuInput;
+using ozu::test::MenuUpdates;
 using vos::GuestAddressOf;
 namespace in = vos::input;
 
@@ -43,10 +45,12 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "SpawnDirector::Reset", "PlayerShip::ResetStatics", "SessionStartTask::Post"}));
 
   ClearPlaceholderCalls();
+  int updates = MenuUpdates();
   Hold(0, in::kStart);
   Step();
   EXPECT_EQ(flow().state, kFlowPaused);
-  EXPECT_EQ(CallNames(), (Calls{"PlaySoundCue", "PauseMenu::Open", "MenuSystem::Update"}));
+  EXPECT_EQ(CallNames(), (Calls{"PlaySoundCue", "PauseMenu::Open"}));
+  EXPECT_EQ(MenuUpdates(), updates + 1);  // the pause menu runs in the same step
   EXPECT_EQ(CallsOf("PlaySoundCue")[0].a, 24);
   Step();  // a held Start is no new press: the pause menu keeps running
   EXPECT_EQ(flow().state, kFlowPaused);
@@ -62,6 +66,7 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   score.kills = 10;
   score.multiplier = 7;
   ClearPlaceholderCalls();
+  updates = MenuUpdates();
   WorldObject::Construct(machine.New<WorldObject>(), origin, 40);  // the game over empties the play field too
   GameFlow::EndGame(kEndPlayedOut);
   EXPECT_EQ(flow().state, kFlowGameOver);
@@ -82,7 +87,8 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(EntityListHead(kListWorldObjects)->next.get(), EntityListHead(kListWorldObjects));
   EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "SessionWriteStatsTask::Post",
                                 "PlayerSlots::RequestProfileWrite", "ProfilePrompt::SetFlagA",
-                                "SessionEndTask::Post", "ProfilePrompt::Open", "MenuSystem::Update"}));
+                                "SessionEndTask::Post", "ProfilePrompt::Open"}));
+  EXPECT_EQ(MenuUpdates(), updates + 1);
   PlaceholderCall stats = CallsOf("SessionWriteStatsTask::Post")[0];
   EXPECT_EQ(stats.a, 0);
   EXPECT_EQ(stats.b, 1234567);
@@ -365,7 +371,8 @@ TEST_F(FlowTest, ScriptedModeEndsOnConfirmOnlyInItsLastPhases) {
   Hold(0, in::kA);
   Step();
   EXPECT_EQ(flow().state, kFlowFrontEnd);
-  EXPECT_FLOAT_EQ(flow().fade_level, 0.0f);
+  // The game over zeroes the fade; the front end's menus of the same step raise it by one step.
+  EXPECT_FLOAT_EQ(flow().fade_level, kMenuFadeStep);
   EXPECT_EQ(CallsOf("SessionWriteStatsTask::Post").size(), 1u);  // played to its end
 }
 

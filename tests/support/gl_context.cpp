@@ -5,11 +5,14 @@
 
 #include <cstdlib>
 
+#include "vos/gpu/gl_driver_pin.h"
+
 namespace ozu::test {
 
 std::unique_ptr<GlContext> GlContext::Create(std::string* error) {
   // Software rendering keeps results the same on every machine.
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  vos::gpu::KeepGlDriverLoaded();
   auto get_display =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
   EGLDisplay display =

@@ -94,7 +94,7 @@ TEST_F(WorldUpdateTest, AModeOneGamePlaysOutOnItsLivesAndGoesBackToTheFrontEnd) 
   EXPECT_EQ(Frame(), Cues{});
 }
 
-TEST_F(WorldUpdateTest, APausedFrameRunsOnlyTheColourFadeThePauseTestAndTheAwards) {
+TEST_F(WorldUpdateTest, APausedFrameRunsOnlyTheColourPassThePauseTestAndTheAwards) {
   StartRound(5);
   PlayerRecord& record = game().records[0];
   ScoreRecord& score = game().scores[int32_t(record.score_index)];

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "vos/gpu/gl_driver_pin.h"
 #include "vos/logging/logging.h"
 #include "vos/ui/immediate_drawer.h"
 #include "vos/ui/window.h"
@@ -60,6 +61,7 @@ void OpenGLGraphicsSystem::SetWindow(ui::Window* window) {
   }
   window_ = window;
   if (!window_) return;
+  gpu::KeepGlDriverLoaded();
   SDL_GLContext context = SDL_GL_CreateContext(window_->sdl_window());
   if (!context) {
     logging::Core()->error("Failed to create an OpenGL 3.3 core context: {}", SDL_GetError());

@@ -124,7 +124,7 @@ void GameFlow::Step(vos::PPCContext& ctx) {
     int32_t state = flow->state;
     switch (state) {
       case kFlowFrontEnd:
-      case kFlowPaused: MenuSystem::Update(input); break;
+      case kFlowPaused: MenuSystem::Update(ctx, input); break;
       case kFlowStartRequested: BeginRound(ctx, input); break;
       case kFlowPlaying: UpdatePlaying(input); break;
       case kFlowGameOver: UpdateGameOver(ctx, input); break;
@@ -160,7 +160,7 @@ void GameFlow::Pause() {
   flow->state = kFlowPaused;
 }
 
-void GameFlow::UpdateMenus(MenuInput* input) { MenuSystem::Update(input); }
+void GameFlow::UpdateMenus(vos::PPCContext& ctx, MenuInput* input) { MenuSystem::Update(ctx, input); }
 
 uint32_t GameFlow::IsInGame() {
   int32_t state = g_game_flow->state;

@@ -91,7 +91,7 @@ struct GameFlow {
   static void RequestStart(int32_t user);
   static void Resume();
   static void Pause();
-  static void UpdateMenus(MenuInput* input);
+  static void UpdateMenus(vos::PPCContext& ctx, MenuInput* input);
 
   // Round start, play checks and the end of a game.
   static void BeginRound(vos::PPCContext& ctx, MenuInput* input);

@@ -150,7 +150,7 @@ void GameFlow::UpdateGameOver(vos::PPCContext& ctx, MenuInput*) {
       neutral->right_trigger = 0.0f;
       vos::GuestLocal<MenuItemRef> item(ctx);
       item->index = 0;
-      item->id = 0;
+      item->label_id = 0;
       ReturnToModeSelect(neutral.get(), item.get());
       break;
     }

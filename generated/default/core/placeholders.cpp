@@ -32,19 +32,9 @@
 
 namespace ozu {
 
-VOS_GUEST_GLOBAL(UiStyle, g_ui_style);
-namespace {
-void InitUiStyle() {
-  for (ColourRecord& c : g_ui_style->colours) c.red = c.green = c.blue = c.alpha = 1.0f;
-}
-}  // namespace
-VOS_GUEST_FUNCTION(InitUiStyle);
-VOS_STATIC_INITIALIZER("12.ui.style", InitUiStyle);
-
 namespace {
 std::mutex g_calls_lock;
 std::deque<PlaceholderCall> g_calls;
-MenuInput g_last_menu_input{};
 
 void Record(const char* name, int64_t a = 0, int64_t b = 0, int64_t c = 0) {
   std::lock_guard guard(g_calls_lock);
@@ -63,12 +53,6 @@ void ClearPlaceholderCalls() {
   g_calls.clear();
 }
 
-
-void MenuSystem::Update(MenuInput* input) {
-  g_last_menu_input = *input;
-  Record("MenuSystem::Update");
-}
-MenuInput LastMenuInput() { return g_last_menu_input; }
 
 namespace {
 EffectSpawn g_last_effect_spawn{};
@@ -109,6 +93,7 @@ OnlinePlayerRecord* OnlineServices::GetPlayerRecord(int32_t user) {
   return &(*g_online_player_records)[uint32_t(user) < 4 ? user : 0];
 }
 void TaskWorker::PumpCompletions() {}
+void LeaderboardCache::RetryPendingRequest() {}
 void LeaderboardScreen::ProcessRefresh() {}
 void LeaderboardScreen::Open(uint32_t a, uint32_t b) { Record("LeaderboardScreen::Open", a, b); }
 PlayerSlot* PlayerSlots::Get(int32_t user) { return &(*g_player_slots)[user < 0 ? 0 : user > 3 ? 3 : user]; }
@@ -138,7 +123,6 @@ void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
   Record("ProfilePrompt::Open", routine, draw, flag);
 }
 
-void UiColourFade::Update() {}
 
 VOS_GUEST_GLOBAL(RenderSettings, g_render_settings);
 namespace {
@@ -249,15 +233,14 @@ void HudScreen::Draw() {}
 void PauseMenu::Open(uint32_t argument) { Record("PauseMenu::Open", argument); }
 void StartMenu::Open(uint32_t argument) { Record("StartMenu::Open", argument); }
 void ReturnToModeSelect(MenuInput* input, MenuItemRef* item) {
-  Record("ReturnToModeSelect", int32_t(input->pad), int32_t(item->index), int32_t(item->id));
+  Record("ReturnToModeSelect", int32_t(input->pad), int32_t(item->index), int32_t(item->label_id));
 }
 void ReturnToStartNotice() { Record("ReturnToStartNotice"); }
 VOS_GUEST_GLOBAL(LobbyState, g_lobby_state);
 void DrawUiLayer(vos::PPCContext& ctx) {
-  uint32_t splash = g_image_textures->splashImage;
-  if (!splash) return;
   static const ColourRecord kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-  ScreenItemQueue::Add(0.0f, 0.0f, 640.0f, 360.0f, &kWhite, splash);
+  if (uint32_t splash = g_image_textures->splashImage) ScreenItemQueue::Add(0.0f, 0.0f, 640.0f, 360.0f, &kWhite, splash);
+  MenuSystem::Draw(ctx);
 }
 VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
 namespace {
@@ -377,6 +360,7 @@ VOS_GUEST_FUNCTION(OnlineServices::Init);
 VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
 VOS_GUEST_FUNCTION(OnlineServices::PumpNotifications);
 VOS_GUEST_FUNCTION(TaskWorker::PumpCompletions);
+VOS_GUEST_FUNCTION(LeaderboardCache::RetryPendingRequest);
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
 VOS_GUEST_FUNCTION(OnlineServices::IsGameUserOnline);
 VOS_GUEST_FUNCTION(OnlineServices::IsSystemUiOpen);
@@ -395,7 +379,6 @@ VOS_GUEST_FUNCTION(AchievementTask::Post);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
 VOS_GUEST_FUNCTION(ProfilePrompt::Open);
-VOS_GUEST_FUNCTION(MenuSystem::Update);
 VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
 VOS_GUEST_FUNCTION(SplashScreen::Open);
 VOS_GUEST_FUNCTION(HudScreen::Open);
@@ -422,7 +405,6 @@ VOS_GUEST_FUNCTION(DebugShieldEarliestPlayer);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(EntityKind25::Construct);
 VOS_GUEST_FUNCTION(DropCollectibles);
-VOS_GUEST_FUNCTION(UiColourFade::Update);
 VOS_GUEST_FUNCTION(AnyPlayerAlive);
 VOS_GUEST_FUNCTION(FindEarliestPlayer);
 VOS_GUEST_FUNCTION(SortPlayerShips);

@@ -17,6 +17,8 @@
 #include "foundation/request_poll.h"
 #include "foundation/registered_variable.h"
 #include "sound/api/object_manager.h"
+#include "ui/menu_system.h"
+#include "ui/ui_palette.h"
 #include "sound/core/sound_thread.h"
 #include "vos/base/byte_order.h"
 #include "vos/kernel/critical_section.h"
@@ -39,23 +41,6 @@ struct PlaceholderCall {
 constexpr size_t kPlaceholderCallLimit = 256;
 std::vector<PlaceholderCall> PlaceholderCalls();
 void ClearPlaceholderCalls();
-
-// ---- Menus (12) ----
-// Records the call and keeps a copy of the input it was given (LastMenuInput).
-struct MenuSystem {
-  static void Update(MenuInput* input);
-};
-MenuInput LastMenuInput();
-
-// ---- UI toolkit (12): the UI style's palette, white until the colour pass exists ----
-constexpr int kUiColourCount = 26;
-constexpr int kUiAccentColour = 4;  // the glyph colour, also the accent of wrapped text
-struct UiStyle {
-  /* 0x000 */ ColourRecord colours[kUiColourCount];
-};
-static_assert(sizeof(UiStyle) == 416);
-extern vos::GuestGlobal<UiStyle> g_ui_style;
-
 
 // ---- World effects (11) ----
 struct Starfield {
@@ -104,6 +89,10 @@ struct OnlineServices {
 struct TaskWorker {
   static void PumpCompletions();
 };
+// The leaderboard cache's deferred request (the real one takes the cache); the colour refresh calls it.
+struct LeaderboardCache {
+  static void RetryPendingRequest();
+};
 struct LeaderboardScreen {
   static void ProcessRefresh();
   static void Open(uint32_t a, uint32_t b);  // recorded
@@ -118,13 +107,15 @@ struct OnlinePlayerRecord {
 static_assert(offsetof(OnlinePlayerRecord, name) == 12);
 static_assert(offsetof(OnlinePlayerRecord, achievements) == 44);
 static_assert(sizeof(OnlinePlayerRecord) == 104);
-// A user's saved progress: unlocked modes, progress per board and score badges.
+// A user's saved progress: the option bits, unlocked modes, progress per board and score badges.
 struct PlayerSlot {
-  /* 0x00 */ uint8_t head[16];
+  /* 0x00 */ be<uint32_t> option_bits;  // the player panel's rows (bits 0, 1) and label frame (bit 2)
+  /* 0x04 */ uint8_t head[12];
   /* 0x10 */ be<uint32_t> unlock_mask;
   /* 0x14 */ be<int32_t> progress[6];
   /* 0x2C */ be<uint32_t> badges;
 };
+static_assert(offsetof(PlayerSlot, option_bits) == 0);
 static_assert(offsetof(PlayerSlot, unlock_mask) == 16);
 static_assert(offsetof(PlayerSlot, progress) == 20);
 static_assert(offsetof(PlayerSlot, badges) == 44);
@@ -161,11 +152,6 @@ struct ProfilePrompt {
   static void SetFlagA();
   static void SetFlagB();
   static void Open(uint32_t routine, uint32_t draw, uint8_t flag);
-};
-
-// ---- UI colour fade (12) ----
-struct UiColourFade {
-  static void Update();
 };
 
 // The render settings block (only the word the frame bracket uses so far).
@@ -308,13 +294,9 @@ struct PauseMenu {
 };
 struct StartMenu {
   static void Open(uint32_t argument);
+  // Built (ui/menu_drawing.cpp): the start screen's two logo lines with their glow copies, centred on x.
+  static void DrawLogoText(float x, float y);
 };
-// The item record a menu hands to an item handler.
-struct MenuItemRef {
-  /* 0x0 */ be<int32_t> index;
-  /* 0x4 */ be<int32_t> id;
-};
-static_assert(sizeof(MenuItemRef) == 8);
 void ReturnToModeSelect(MenuInput* input, MenuItemRef* item);
 void ReturnToStartNotice();
 // One lobby user's record.
@@ -342,8 +324,8 @@ struct LobbyState {
 static_assert(offsetof(LobbyState, mode_choice) == 160);
 static_assert(sizeof(LobbyState) == 164);
 extern vos::GuestGlobal<LobbyState> g_lobby_state;
-// The menus and the scripted mode's overlay into batches 3 to 7. Until the screens exist it only queues the
-// splash picture (once graphics start-up has loaded it) over the whole overlay through the screen-item queue.
+// The menus and the scripted mode's overlay into batches 3 to 7. Until the screens exist it queues the splash
+// picture (once graphics start-up has loaded it) over the whole overlay, then draws the current menu screen.
 void DrawUiLayer(vos::PPCContext& ctx);
 // Both bloom terms of the composite are scaled by it; the opening screen sets 1.0.
 extern vos::GuestGlobal<be<float>> g_bloom_level;

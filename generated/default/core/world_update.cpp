@@ -18,6 +18,7 @@
 #include "entities/entity_lists.h"
 #include "foundation/random.h"
 #include "render/camera.h"
+#include "ui/ui_palette.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/runtime/state_hash.h"
 
@@ -187,7 +188,7 @@ VOS_STATIC_INITIALIZER("03.core.world_update", InitWorldUpdateData);
 
 void WorldUpdate(vos::PPCContext& ctx) {
   GameObject& game = Game();
-  UiColourFade::Update();
+  UiStyleTable::RefreshColours();
   if (!GameFlow::IsPaused()) {
     WorldShapeQueue::Clear();
     *g_blast_hit_count = 0;

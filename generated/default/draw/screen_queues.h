@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "draw/glow_lines.h"
+#include "draw/vector_font.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"
 
@@ -72,8 +73,7 @@ using WorldShapeArray = WorldShape[kMaxWorldShapes];
 extern vos::GuestGlobal<WorldShapeArray> g_world_shapes;
 extern vos::GuestGlobal<be<int32_t>> g_world_shape_count;
 
-// Cap length (in half-widths) of the queued world segments, as world-space glyph strokes use.
-constexpr float kWorldGlyphCapLength = 1.0f;
+// The queued world segments take the cap length of the world-space glyph strokes (kWorldGlyphCapLength).
 
 struct WorldShapeQueue {
   // The four edges of the axis-aligned box with opposite corners p and q (two floats each), traced
