@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "enemies_a/entity_kind25.h"
 #include "entities/death_handlers.h"
 #include "support/world_fixture.h"
 
@@ -101,8 +102,9 @@ TEST_F(DeathTest, ADeadEntityDiesOnlyOnceAndKeepAliveRepeatsThePresentation) {
   // A source on the centre places the burst at the source (no direction to the rim, no NaN).
   EXPECT_EQ(LastEffectSpawn().point[0], 0.0f);
   EXPECT_EQ(LastEffectSpawn().point[1], 0.0f);
-  // The markers go with the next flush, with the entity.
+  // The markers go with the flush after the next update's KillAll, with the entity.
   const uint32_t before = LiveBlocks();
+  EntityKind25::KillAll();
   Flush();
   EXPECT_EQ(LiveBlocks(), before - 3);
 }

@@ -16,6 +16,8 @@
 #include "effects/background_grid.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
+#include "enemies_a/entity_kind25.h"
+#include "enemies_b/blast.h"
 #include "entities/entity_lists.h"
 #include "foundation/empty_text.h"
 #include "shaders/shader_programs.h"
@@ -195,16 +197,10 @@ const be<float>* ZoneEntity::Place(be<float>* scratch) {
   return scratch;
 }
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
-void EntityKind25::KillAll() {
-  ForEachInList(kListDeathMarkers, [](WorldObject* marker) { EntityManager::Kill(marker); });
-}
-void EntityKind25::Construct(WorldObject* self, const be<float>* position) {
-  WorldObject::Construct(self, position, kKindDeathMarker);
-  EntityManager::Kill(self);
-}
 void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
   Record("DropCollectibles", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
+void SpawnRewardPowerUp() { Record("SpawnRewardPowerUp"); }
 void EnemyType15::DrawAll() {}
 void EnemyType15::UpdateAll() {}
 void SpawnDirector::Update() {}
@@ -379,6 +375,7 @@ VOS_GUEST_FUNCTION(AchievementTask::Post);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
 VOS_GUEST_FUNCTION(ProfilePrompt::Open);
+VOS_GUEST_FUNCTION(SpawnRewardPowerUp);
 VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
 VOS_GUEST_FUNCTION(SplashScreen::Open);
 VOS_GUEST_FUNCTION(HudScreen::Open);
@@ -403,7 +400,6 @@ VOS_GUEST_FUNCTION(GiveExtraBomb);
 VOS_GUEST_FUNCTION(ForceGameEnd);
 VOS_GUEST_FUNCTION(DebugShieldEarliestPlayer);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
-VOS_GUEST_FUNCTION(EntityKind25::Construct);
 VOS_GUEST_FUNCTION(DropCollectibles);
 VOS_GUEST_FUNCTION(AnyPlayerAlive);
 VOS_GUEST_FUNCTION(FindEarliestPlayer);
@@ -425,7 +421,6 @@ VOS_GUEST_FUNCTION(RandomUnitVector);
 VOS_GUEST_FUNCTION(PickSpawnPointAwayFromPlayers);
 VOS_GUEST_FUNCTION(ConstructEnemyType4);
 VOS_GUEST_FUNCTION(InitWorldSpawnedEnemyType4);
-VOS_GUEST_FUNCTION(EntityKind25::KillAll);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
 VOS_GUEST_FUNCTION(PopupTexts::Add);
 VOS_GUEST_FUNCTION(PopupTexts::AddNumber);

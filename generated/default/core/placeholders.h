@@ -271,14 +271,10 @@ void DrawPlayerLabels();
 void DrawEdgeRunCells();
 // Only player ships and bullets move while it is set (enemy classes, 9).
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
-// The death marker (kind 25, list 12): here a plain world object that is killed at once, so the next flush frees
-// its memory.
-struct EntityKind25 {
-  static void Construct(WorldObject* self, const be<float>* position);
-  static void KillAll();  // every marker of list 12
-};
 // Recorded with both addresses.
 void DropCollectibles(const EntityMessage* message, WorldObject* victim);
+// The power-up command (enemy classes, 9): a reward power-up away from the players. Recorded.
+void SpawnRewardPowerUp();
 
 // ---- Front-end screens (13) ----
 // Every opening below is recorded.

@@ -15,6 +15,8 @@
 #include "effects/bursts.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
+#include "enemies_a/entity_kind25.h"
+#include "enemies_b/blast.h"
 #include "entities/entity_lists.h"
 #include "foundation/random.h"
 #include "render/camera.h"
@@ -24,7 +26,6 @@
 
 namespace ozu {
 
-VOS_GUEST_GLOBAL(be<int32_t>, g_blast_hit_count);
 VOS_GUEST_GLOBAL(be<int32_t>, g_ambient_frame_counter);
 VOS_GUEST_GLOBAL(uint8_t, g_ship_active_last_frame);
 VOS_GUEST_GLOBAL(be<uint32_t>, g_player_died);
@@ -455,10 +456,10 @@ void UpdateCamera() {
   *g_shake_phase_b = phase_b;
   float intensity = 0.0f;
   ForEachInList(kListBlasts, [&](WorldObject* object) {
-    auto* words = reinterpret_cast<const uint8_t*>(object);
-    if (*reinterpret_cast<const be<int32_t>*>(words + 104) != 0) return;
-    float q = float(*reinterpret_cast<const be<float>*>(words + 116)) /
-              float(*reinterpret_cast<const be<float>*>(words + 108));
+    const auto* blast = reinterpret_cast<const Blast*>(object);
+    if (blast->variant != 0) return;
+    // How far the blast has grown: the envelope rises to its peak, then falls.
+    float q = float(blast->current_radius) / float(blast->max_radius);
     float e = q < kH ? q * kE1 : 1.0f - (q - kH) * kE2;
     if (e > intensity) intensity = e;
   });

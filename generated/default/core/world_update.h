@@ -74,7 +74,6 @@ extern vos::GuestGlobal<FlagVariable> g_ambient_bursts_flag;
 extern vos::GuestGlobal<FlagVariable> g_camera_debug_draw_flag;
 extern vos::GuestGlobal<FlagVariable> g_camera_shake_flag;
 
-extern vos::GuestGlobal<be<int32_t>> g_blast_hit_count;
 extern vos::GuestGlobal<be<int32_t>> g_ambient_frame_counter;
 extern vos::GuestGlobal<uint8_t> g_ship_active_last_frame;
 extern vos::GuestGlobal<be<uint32_t>> g_player_died;

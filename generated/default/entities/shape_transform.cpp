@@ -2,6 +2,7 @@
 
 #include "core/kill_scoring.h"
 #include "core/placeholders.h"
+#include "enemies_a/entity_kind25.h"
 #include "effects/delete_if_not_null.h"
 #include "entities/entity.h"
 #include "entities/entity_constants.h"
@@ -11,8 +12,6 @@
 namespace ozu {
 
 namespace {
-
-constexpr uint32_t kDeathMarkerBytes = 120;
 
 // The larger of d and c, as the transform compares them: d when d - c is not negative (a NaN gives c).
 float AtLeast(float d, float c) { return d - c >= 0.0f ? d : c; }
@@ -93,7 +92,7 @@ void Entity::Die(vos::PPCContext& ctx, Entity* self, EntityMessage* message, uin
     }
     // The marker is left whether or not the class has a record; without memory there is none.
     if (uint32_t marker = vos::GuestNew(kDeathMarkerBytes))
-      EntityKind25::Construct(vos::GuestToHost<WorldObject>(marker), &me->x);
+      EntityKind25::Construct(vos::GuestToHost<EntityKind25>(marker), &me->x);
   }
   if (!(options & kDieNoAward)) {
     AwardKill(message, me);

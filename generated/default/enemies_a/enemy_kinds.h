@@ -1,0 +1,36 @@
+// Kind ids (WorldObject::kind) of the enemy and support classes that other classes test by number. The base
+// code's own (player ship, death marker) are in entities/world_object.h.
+#pragma once
+
+#include <cstdint>
+
+namespace ozu {
+
+enum EnemyKindId : int32_t {
+  kKindEnemyType1 = 2,
+  kKindEnemyType4 = 3,
+  kKindEnemyType13 = 4,
+  kKindBullet = 5,
+  kKindEnemyType2 = 6,
+  kKindDebris = 7,  // EntityKind7
+  kKindEnemyType3 = 9,
+  kKindEnemyType5 = 11,
+  kKindEnemyType6 = 12,
+  kKindEnemyType7 = 13,
+  kKindBlast = 15,
+  kKindPowerUp = 16,
+  kKindEnemyType0 = 18,
+  kKindEnemyType9 = 19,
+  kKindEnemyType11 = 22,
+  kKindEnemyType14 = 23,
+  kKindEnemyType15 = 24,
+  kKindEnemyType16 = 26,
+  kKindGunnerEnemy = 27,
+  kKindZone = 28,
+  kKindEnemyType19 = 31,
+  kKindEnemyType20 = 32,
+  kKindCollectible = 34,
+  kKindEnemyType24 = 37,
+};
+
+}  // namespace ozu

@@ -1,0 +1,206 @@
+#include "enemies_b/blast.h"
+
+#include <cmath>
+
+#include "core/main_loop.h"
+#include "draw/glow_lines.h"
+#include "draw/video_mode.h"
+#include "enemies_a/enemy_kinds.h"
+#include "enemies_b/tunables.h"
+#include "entities/entity_lists.h"
+#include "entities/spatial_cells.h"
+#include "vos/memory/guest_heap.h"
+
+namespace ozu {
+
+using vos::GuestEntry;
+
+VOS_GUEST_GLOBAL(be<int32_t>, g_blast_hit_count);
+
+VOS_GUEST_VTABLE(kBlastVTable,
+                 &GuestEntry<&Blast::DeletingDestructor>,  // 0
+                 &GuestEntry<&Entity::DrawGlow>,           // 1 (never flagged for it)
+                 &GuestEntry<&Blast::DrawCustom>,          // 2
+                 &GuestEntry<&Blast::Update>,              // 3
+                 &GuestEntry<&EmptyFunction>,              // 4
+                 &GuestEntry<&EmptyFunction>);             // 5
+
+namespace {
+
+// The smaller of limit and value as the blast compares them: limit once value passes it, else value (a NaN
+// value is kept, and the next update then ends the blast).
+float CapAt(float limit, float value) { return limit - value < 0.0f ? limit : value; }
+
+// The first and last cell numbers (0..31, wrapping) of [lo, hi] along one axis. A range 32 cells or more long
+// would wrap onto itself and skip cells under the circle, so it takes the whole axis once instead.
+void CellSpan(float lo, float hi, int32_t* first, int32_t* last) {
+  const int32_t a = vos::GuestFctiwz(lo) >> 5, b = vos::GuestFctiwz(hi) >> 5;
+  *first = a & 31;
+  *last = int64_t(b) - int64_t(a) >= 31 ? (a + 31) & 31 : b & 31;
+}
+
+// Calls fn(owner) for the objects in the cells of `table` under [cx - r, cx + r] x [cy - r, cy + r]: rows from
+// the first box row to the last, in each the columns from the first box column to the last, both wrapping
+// modulo 32. The next node is read after fn has run. A node without owner inside a cell (an object that moved
+// to another cell under fn) or one left on no ring ends the walk.
+template <typename Fn>
+void WalkCells(CellNode* table, float cx, float cy, float r, Fn&& fn) {
+  if (!table) return;
+  int32_t col0, col1, row0, row1;
+  CellSpan(cx - r, cx + r, &col0, &col1);
+  CellSpan(cy - r, cy + r, &row0, &row1);
+  for (int32_t row = row0;; row = (row + 1) & 31) {
+    for (int32_t col = col0;; col = (col + 1) & 31) {
+      CellNode* head = &table[row * int32_t(kCellColumns) + col];
+      for (CellNode* node = head->next.get(); node != head;) {
+        WorldObject* owner = node->owner.get();
+        if (!owner) return;
+        fn(owner);
+        CellNode* next = node->next.get();
+        if (next == node) return;
+        node = next;
+      }
+      if (col == col1) break;
+    }
+    if (row == row1) break;
+  }
+}
+
+// Inside the reach: variant 0 needs the object's centre within the radius, the others circles that touch.
+bool Reaches(bool centre_inside, const WorldObject* o, float cx, float cy, float radius) {
+  const float dx = o->x - cx, dy = o->y - cy;
+  const float d2 = dx * dx + dy * dy;
+  const float reach = centre_inside ? radius : radius + float(o->radius);
+  return !(d2 > reach * reach);
+}
+
+void Sweep(vos::PPCContext& ctx, int32_t variant, EntityMessage* message, const be<float>* centre, float radius) {
+  const float cx = centre[0], cy = centre[1];
+  const bool centre_inside = variant == kBlastBomb;
+  const uint32_t message_address = vos::HostToGuest(message);
+  WalkCells(g_spatial_cells->get(), cx, cy, radius, [&](WorldObject* e) {
+    if (e->Has(kFlagDead | kFlagPlayerShip | kFlagMaterialising)) return;
+    const int32_t kind = e->kind;
+    if (kind == kKindZone || (variant == kBlastTether && kind == kKindEnemyType15)) return;
+    if (!Reaches(centre_inside, e, cx, cy, radius)) return;
+    // Slot 7 (OnHit) is the enemy classes' OnStruck, slot 9 (OnKilled) their OnMessage.
+    if (variant == kBlastVortex && kind == kKindEnemyType4) {
+      CallOnHit(ctx, e, message_address);  // a strike, as a shot would; not counted
+      return;
+    }
+    CallOnKilled(ctx, e, message_address);
+    *g_blast_hit_count = *g_blast_hit_count + 1;
+  });
+  // Only enemy shots: player bullets fly through every blast.
+  WalkCells(g_bullet_cells->get(), cx, cy, radius, [&](WorldObject* b) {
+    if (b->Has(kFlagDead) || !b->Has(kFlagHostileShot)) return;
+    if (Reaches(centre_inside, b, cx, cy, radius)) EntityManager::Kill(b);
+  });
+}
+
+}  // namespace
+
+void Blast::Construct(vos::PPCContext& ctx, Blast* self, const be<float>* position, WorldObject* player,
+                      int32_t variant, float max_radius, float growth_rate) {
+  WorldObject::Construct(&self->base, position, kKindBlast);
+  self->base.vtable = kBlastVTable.guest();
+  self->list_node.owner = &self->base;
+  ListNode::LinkAtTail(&self->list_node, EntityListHead(kListBlasts));
+  self->current_radius = 0.0f;
+  self->max_radius = max_radius;
+  self->growth_rate = growth_rate;
+  self->variant = variant;
+  self->base.owner_player = player;
+  self->base.flags |= kFlagCustomDraw;
+  self->current_radius = CapAt(max_radius, float(*g_frame_delta) * growth_rate);
+  Dispatch(ctx, self);
+}
+
+void Blast::Destruct(Blast* self) {
+  self->base.vtable = kBlastVTable.guest();
+  ListNode::Unlink(&self->list_node);
+  WorldObject::Destruct(&self->base);
+}
+
+uint32_t Blast::DeletingDestructor(Blast* self, uint32_t options) {
+  Destruct(self);
+  const uint32_t address = vos::HostToGuest(self);
+  if (options & 1) vos::GuestDelete(address);
+  return address;
+}
+
+void Blast::Dispatch(vos::PPCContext& ctx, Blast* self) {
+  const int32_t variant = self->variant;
+  vos::GuestLocal<EntityMessage> message(ctx);
+  message->source = &self->base;
+  message->instigator = self->base.owner_player;
+  message->code = variant == kBlastBomb ? kMessageBomb : kMessageBlast;
+  const be<float>* centre = &self->base.x;
+  const float radius = self->current_radius;
+  switch (uint32_t(variant)) {
+    case kBlastBomb:
+      SweepVariant0(ctx, message.get(), centre, radius);
+      break;
+    case kBlastTether:
+      SweepVariant1(ctx, message.get(), centre, radius);
+      break;
+    case kBlastVortex:
+      SweepVariant2(ctx, message.get(), centre, radius);
+      break;
+    default:
+      break;
+  }
+}
+
+void Blast::SweepVariant0(vos::PPCContext& ctx, EntityMessage* message, const be<float>* centre, float radius) {
+  Sweep(ctx, kBlastBomb, message, centre, radius);
+}
+
+void Blast::SweepVariant1(vos::PPCContext& ctx, EntityMessage* message, const be<float>* centre, float radius) {
+  Sweep(ctx, kBlastTether, message, centre, radius);
+}
+
+void Blast::SweepVariant2(vos::PPCContext& ctx, EntityMessage* message, const be<float>* centre, float radius) {
+  Sweep(ctx, kBlastVortex, message, centre, radius);
+}
+
+void Blast::Update(vos::PPCContext& ctx, Blast* self) {
+  const float max_radius = self->max_radius, radius = self->current_radius;
+  if (max_radius > radius) {
+    self->current_radius = CapAt(max_radius, radius + float(self->growth_rate) * float(*g_frame_delta));
+    Dispatch(ctx, self);
+  } else {
+    EntityManager::Kill(&self->base);
+  }
+}
+
+void Blast::DrawCustom(Blast* self) {
+  const Vector4Variable& tint = self->variant == kBlastBomb ? *g_bomb_blast_colour : *g_enemy_blast_colour;
+  const auto* colour = reinterpret_cast<const ColourRecord*>(tint.value);
+  const float x = self->base.x, y = self->base.y;
+  const float max_radius = self->max_radius, radius = self->current_radius;
+  const float step = kBlastAngleStep * kBlastFullTurn;
+  for (int32_t i = 0; i < kBlastRingSegments; ++i) {
+    const float a0 = float(i) * step, a1 = float(i + 1) * step;
+    const float c0 = float(std::cos(double(a0))), s0 = float(std::sin(double(a0)));
+    const float c1 = float(std::cos(double(a1))), s1 = float(std::sin(double(a1)));
+    for (int32_t j = 0; j < kBlastRings; ++j) {
+      const float r = CapAt(max_radius, radius * (1.0f + float(j) * kBlastRingSpacing));
+      const be<float> p0[3] = {x + r * c0, y + r * s0, 0.0f};
+      const be<float> p1[3] = {x + r * c1, y + r * s1, 0.0f};
+      DrawGlowLine3D(p0, p1, colour, kBlastLineCap);
+    }
+  }
+}
+
+VOS_GUEST_FUNCTION(Blast::Construct);
+VOS_GUEST_FUNCTION(Blast::Destruct);
+VOS_GUEST_FUNCTION(Blast::DeletingDestructor);
+VOS_GUEST_FUNCTION(Blast::Dispatch);
+VOS_GUEST_FUNCTION(Blast::Update);
+VOS_GUEST_FUNCTION(Blast::DrawCustom);
+VOS_GUEST_FUNCTION(Blast::SweepVariant0);
+VOS_GUEST_FUNCTION(Blast::SweepVariant1);
+VOS_GUEST_FUNCTION(Blast::SweepVariant2);
+
+}  // namespace ozu
