@@ -13,6 +13,7 @@
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
+#include "effects/starfield.h"
 #include "entities/entity_lists.h"
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"
@@ -180,7 +181,8 @@ TEST(MainLoopTest, StartupSeedsTheGeneratorWithAnOddTickSeed) {
   RandomGenerator started = StartedGame().random;
   RandomGenerator expected;
   RandomGenerator::Seed(&expected, 11);
-  EXPECT_EQ(started.state[0], 11u);
+  // The starfield's scatter draws four numbers a star after the seeding.
+  for (int i = 0; i < 4 * kStarCount; ++i) RandomGenerator::Next(&expected);
   EXPECT_EQ(RandomGenerator::Next(&started), RandomGenerator::Next(&expected));
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "enemies_a/entity_kind25.h"
+#include "effects/effect_pool.h"
 #include "entities/death_handlers.h"
 #include "support/world_fixture.h"
 
@@ -20,6 +21,25 @@ class DeathTest : public WorldTest {
   DeathTest() {
     record = AddClassRecord("mortal", true);
     record->death_handler = g_death_shockwave.guest();
+    // The model's shape 0: one white line of no length on the model's centre, so a piece starts there.
+    auto* model = vos::GuestToHost<ShapeRecord>(record->model.Resolve());
+    auto* cache = machine.New<ShapeCache>();
+    auto* list = machine.New<ShapeLineList>();
+    auto* line = machine.New<ShapeLine>();
+    line->p0 = Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+    line->p1 = line->p0;
+    for (be<float>& c : line->colour) c = 1.0f;
+    list->lines = vos::HostToGuest(line);
+    list->count = 1u;
+    cache->lists = vos::HostToGuest(list);
+    cache->count = 1u;
+    model->cache = vos::HostToGuest(cache);
+    EffectPool::Create();
+  }
+  // The newest piece of the effect pool.
+  static const EffectRecord& LastPiece() {
+    EffectPool* pool = g_effect_pool->get();
+    return pool->records.get()[int32_t(pool->count) - 1];
   }
   void Die(TestEntity* e, WorldObject* source, uint32_t options) {
     vos::GuestLocal<EntityMessage> message(ctx);
@@ -56,26 +76,26 @@ TEST_F(DeathTest, OptionsSuppressOneStepEach) {
       {0x4, true, true, false, true}, {0x8, true, true, true, false}, {0xF, false, false, false, false},
       {0x10, true, true, true, true},
   };
+  int32_t pieces = 0;
   for (const Case& c : cases) {
     TestEntity* e = NewTestEntity(ctx, 100.0f, 0.0f, kTestKind, 10.0f, "mortal");
     O(e)->colour[0] = 0.25f;
     TestEntity* neighbour = NewTestEntity(ctx, 120.0f, 0.0f, kTestKind + 1);  // in reach of the shockwave
     TestEntity* source = NewTestEntity(ctx, 200.0f, 0.0f);
-    O(source)->vx = 7.0f;
+    O(source)->vx = 700.0f;
     ClearPlaceholderCalls();
     Die(e, O(source), c.options);
 
     std::vector<std::string> expected;
     if (c.effects) {
-      expected.push_back("EffectPool::Spawn");
-      EXPECT_EQ(uint32_t(PlaceholderCalls().front().a), record->model.Resolve());
-      // From the rim towards the source (0.8 of the radius), moving with the source; white unless 0x10.
-      EffectSpawn spawn = LastEffectSpawn();
-      EXPECT_FLOAT_EQ(spawn.point[0], 108.0f);
-      EXPECT_FLOAT_EQ(spawn.point[1], 0.0f);
-      EXPECT_FLOAT_EQ(spawn.velocity[0], 7.0f);
-      EXPECT_FLOAT_EQ(spawn.colour[0], c.options & 0x10 ? 0.25f : 1.0f);
-      EXPECT_FLOAT_EQ(spawn.colour[3], 1.0f);
+      // From the rim towards the source (0.8 of the radius, 8 units right of the centre), moving with the
+      // source: the piece's first end leaves at about 4 x (0.3 x -8 + 0.01 x 700)^2 along x.
+      ASSERT_EQ(int32_t(g_effect_pool->get()->count), ++pieces) << c.options;
+      const EffectRecord& piece = LastPiece();
+      EXPECT_GT(float(piece.a_velocity.x), 75.0f) << c.options;
+      EXPECT_LT(float(piece.a_velocity.x), 95.0f) << c.options;
+      EXPECT_FLOAT_EQ(piece.colour[0], c.options & 0x10 ? 0.25f : 1.0f);  // white unless 0x10
+      EXPECT_FLOAT_EQ(piece.colour[3], 1.0f);
     }
     if (c.award) expected.insert(expected.end(), {"DropCollectibles"});
     if (c.sound) expected.push_back("PlaySoundCue 2");
@@ -99,9 +119,11 @@ TEST_F(DeathTest, ADeadEntityDiesOnlyOnceAndKeepAliveRepeatsThePresentation) {
   Die(e, O(e), 0);  // dead: no score, no sound, no marker
   EXPECT_EQ(PlaceholderCalls().size(), calls);
   EXPECT_EQ(Markers(), 2u);
-  // A source on the centre places the burst at the source (no direction to the rim, no NaN).
-  EXPECT_EQ(LastEffectSpawn().point[0], 0.0f);
-  EXPECT_EQ(LastEffectSpawn().point[1], 0.0f);
+  // A source on the centre places the break-up at the source (no direction to the rim, no NaN): the standing
+  // source leaves the piece only its small random spread.
+  const EffectRecord& piece = LastPiece();
+  EXPECT_LT(std::fabs(float(piece.a_velocity.x)), 0.3f);
+  EXPECT_LT(std::fabs(float(piece.a_velocity.y)), 0.3f);
   // The markers go with the flush after the next update's KillAll, with the entity.
   const uint32_t before = LiveBlocks();
   EntityKind25::KillAll();

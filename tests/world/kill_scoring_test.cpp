@@ -7,6 +7,9 @@
 #include <string>
 
 #include "core/kill_scoring.h"
+#include "effects/popup_texts.h"
+#include "draw/grouped_number.h"
+#include "ui/string_table.h"
 #include "world/play_fixture.h"
 
 namespace {
@@ -48,6 +51,22 @@ class KillScoringTest : public PlayTest {
     AwardKill(cause, victim);
     return int64_t(score().score) - before;
   }
+
+  // The popups: timed texts (extra life and bomb) and the flash numbers of the ring, from empty.
+  static void ClearPopups() {
+    *g_popup_texts = PopupTextTable{};
+    *g_popup_history_write = 0;
+    *g_popup_history_free = kPopupHistorySize;
+    *g_popup_frame_items = 0;
+  }
+  static std::vector<PopupText> Texts() {
+    std::vector<PopupText> texts;
+    for (const PopupText& t : *g_popup_texts)
+      if (float(t.duration) > float(t.age)) texts.push_back(t);
+    return texts;
+  }
+  static int32_t Numbers() { return *g_popup_frame_items; }
+  static const PopupHistoryItem& LastNumber() { return (*g_popup_history)[size_t(*g_popup_history_write - 1)]; }
 
   ozu::test::TestShip* ship = nullptr;
   WorldObject* bullet = nullptr;
@@ -107,15 +126,16 @@ TEST_F(KillScoringTest, PointsFollowTheVictimTheMultiplierTheModeAndTheSource) {
     WorldObject* source = NewVictim(c.source_kind);
     c.source_setup(source);
     ClearPlaceholderCalls();
+    ClearPopups();
     EXPECT_EQ(Kill(victim, source), c.award);
     // Every scoring kill feeds the spawner's counters, even at 0 points; a popup shows only what scored.
     EXPECT_EQ(CallsOf("CountKillByKind").size(), 1u);
     EXPECT_EQ(CallsOf("ScriptedMode::CountKill").size(), 1u);
-    auto popups = CallsOf("PopupTexts::AddNumber");
-    ASSERT_EQ(popups.size(), c.award ? 1u : 0u);
+    ASSERT_EQ(Numbers(), c.award ? 1 : 0);
     if (c.award) {
-      EXPECT_EQ(popups[0].a, -40);  // at the victim
-      EXPECT_EQ(popups[0].b, kPopupValue);
+      EXPECT_FLOAT_EQ(LastNumber().position[1], -40.0f);  // at the victim
+      EXPECT_EQ(LastNumber().colour_index, kPopupValue);
+      EXPECT_EQ(std::string(LastNumber().text), std::string(FormatGroupedNumber(c.award)));
     }
   }
 }
@@ -172,6 +192,7 @@ TEST_F(KillScoringTest, TheScoreStepGivesALifeAndABombWithTheirCuesAndTexts) {
   score().score = 99990;
   score().lives = 2;
   score().bombs = 3;
+  ClearPopups();
   EXPECT_EQ(Kill(NewVictim(2, 0.0f, 5.0f)), 50);
   EXPECT_EQ(score().score, 100040);
   EXPECT_EQ(score().lives, 3);
@@ -181,12 +202,15 @@ TEST_F(KillScoringTest, TheScoreStepGivesALifeAndABombWithTheirCuesAndTexts) {
   EXPECT_EQ(score().next_life_score, 1000000);
   EXPECT_EQ(score().next_bomb_score, 1000000);
   EXPECT_EQ(PlayedCues(), (Cues{kCueExtraLife, kCueExtraBomb}));
-  auto texts = CallsOf("PopupTexts::Add");
+  auto texts = Texts();
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0].a, int64_t(kShipY - kAwardPopupSpacing));  // the life text above the bomb text
-  EXPECT_EQ(texts[1].a, int64_t(kShipY + kAwardPopupSpacing));
-  EXPECT_EQ(texts[0].b, kPopupValue);
-  EXPECT_EQ(CallsOf("PopupTexts::AddNumber").size(), 1u);
+  EXPECT_FLOAT_EQ(texts[0].position[1], kShipY - kAwardPopupSpacing);  // the life text above the bomb text
+  EXPECT_FLOAT_EQ(texts[1].position[1], kShipY + kAwardPopupSpacing);
+  EXPECT_FLOAT_EQ(texts[0].duration, kAwardPopupScale);
+  EXPECT_EQ(texts[0].colour_index, kPopupValue);
+  EXPECT_EQ(std::string(texts[0].text), std::string(StringTable::Get(kExtraLifeText)));
+  EXPECT_EQ(std::string(texts[1].text), std::string(StringTable::Get(kExtraBombText)));
+  EXPECT_EQ(Numbers(), 1);
 
   // The next threshold is ten times further: a kill short of it awards nothing more.
   ClearPlaceholderCalls();
@@ -217,13 +241,14 @@ TEST_F(KillScoringTest, OneThresholdAloneShowsItsTextAtTheShipAndFullCountsStayA
     score().lives = c.lives;
     score().bombs = c.bombs;
     ClearPlaceholderCalls();
+    ClearPopups();
     Kill(NewVictim(2));
     EXPECT_EQ(PlayedCues(), c.cues);
     EXPECT_EQ(score().lives, c.lives_after);
     EXPECT_EQ(score().bombs, c.bombs_after);
-    auto texts = CallsOf("PopupTexts::Add");
+    auto texts = Texts();
     ASSERT_EQ(texts.size(), c.cues.size());
-    if (texts.size() == 1) EXPECT_EQ(texts[0].a, int64_t(kShipY));  // one text alone sits at the ship
+    if (texts.size() == 1) EXPECT_FLOAT_EQ(texts[0].position[1], kShipY);  // one text alone sits at the ship
   }
 }
 

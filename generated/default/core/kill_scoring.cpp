@@ -6,7 +6,9 @@
 #include "core/high_scores.h"
 #include "core/placeholders.h"
 #include "draw/grouped_number.h"
+#include "effects/popup_texts.h"
 #include "ui/string_table.h"
+#include "vos/crt/printf.h"
 
 namespace ozu {
 
@@ -150,17 +152,20 @@ void AwardKill(const EntityMessage* cause, WorldObject* victim) {
     bomb = true;
   }
   float offset = life && bomb ? kAwardPopupSpacing : 0.0f;
-  int32_t value = Field<int32_t>(ship, 160);
+  int32_t colour = Field<int32_t>(ship, 160);
   if (life) {
     const be<float> at[2] = {float(ship->x), float(ship->y) - offset};
-    PopupTexts::Add(at, kAwardPopupScale, value, kTextFormat.guest(), StringTable::Get(kExtraLifeText));
+    vos::crt::ValueArgs text{vos::HostToGuest(StringTable::Get(kExtraLifeText))};
+    PopupTexts::AddWith(at, kAwardPopupScale, colour, kTextFormat.host(), text);
   }
   if (bomb) {
     const be<float> at[2] = {float(ship->x), float(ship->y) + offset};
-    PopupTexts::Add(at, kAwardPopupScale, value, kTextFormat.guest(), StringTable::Get(kExtraBombText));
+    vos::crt::ValueArgs text{vos::HostToGuest(StringTable::Get(kExtraBombText))};
+    PopupTexts::AddWith(at, kAwardPopupScale, colour, kTextFormat.host(), text);
   }
   const be<float> at[2] = {float(victim->x), float(victim->y)};
-  PopupTexts::AddNumber(at, 1.0f, value, kTextFormat.guest(), FormatGroupedNumber(award));
+  vos::crt::ValueArgs number{vos::HostToGuest(FormatGroupedNumber(award))};
+  PopupTexts::AddNumberWith(at, 1.0f, colour, kTextFormat.host(), number);
 }
 
 void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {

@@ -8,7 +8,10 @@
 #include "effects/background_grid.h"
 #include "entities/spatial_cells.h"
 #include "draw/vector_font.h"
+#include "effects/effect_pool.h"
 #include "effects/particle_system.h"
+#include "effects/starfield.h"
+#include "effects/view_from_pad.h"
 #include "draw/graphics_startup.h"
 #include "foundation/random.h"
 #include "foundation/registered_variable.h"
@@ -78,7 +81,7 @@ void Startup(vos::PPCContext& ctx) {
   OZU_STEP(VectorFont::BuildGlyphTables);
   OZU_STEP(CreateParticleSystem);
   OZU_STEP(EffectPool::Create);
-  OZU_STEP(Starfield::Create);
+  OZU_STEP(Starfield::Create, ctx);
   OZU_STEP(BackgroundGrid::Create);
   OZU_STEP(OnlineServices::Init);
   OZU_STEP(OnlineServices::StartWorkers);

@@ -56,25 +56,6 @@ void ClearPlaceholderCalls() {
 }
 
 
-namespace {
-EffectSpawn g_last_effect_spawn{};
-}  // namespace
-EffectSpawn LastEffectSpawn() { return g_last_effect_spawn; }
-
-void Starfield::Create() {}
-void Starfield::Update() {}
-void Starfield::Draw() {}
-void EffectPool::Create() {}
-void EffectPool::Draw() {}
-void EffectPool::Spawn(const Matrix*, uint32_t model, float, const be<float>* point, const be<float>* velocity,
-                       const be<float>* colour) {
-  g_last_effect_spawn = {{point[0], point[1]}, {velocity[0], velocity[1]}, {colour[0], colour[1], colour[2], colour[3]}};
-  Record("EffectPool::Spawn", model);
-}
-void UpdateEffectPool() {}
-void PopupTexts::DrawHistory() {}
-void PopupTexts::AdvanceRing() {}
-void UpdateViewFromPad() {}
 
 VOS_GUEST_GLOBAL(OnlinePlayerRecordTable, g_online_player_records);
 VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
@@ -247,12 +228,6 @@ VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 
 void StartSound() {}
 void UpdateCueSlots() {}
-void PopupTexts::Add(const be<float>* position, float scale, int32_t value, uint32_t format, const char* text) {
-  Record("PopupTexts::Add", int64_t(float(position[1])), value);
-}
-void PopupTexts::AddNumber(const be<float>* position, float scale, int32_t value, uint32_t format, const char* text) {
-  Record("PopupTexts::AddNumber", int64_t(float(position[1])), value);
-}
 void TickSound() {}
 
 namespace {
@@ -349,9 +324,6 @@ void SoundOutput::SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(Starfield::Create);
-VOS_GUEST_FUNCTION(EffectPool::Create);
-VOS_GUEST_FUNCTION(UpdateViewFromPad);
 VOS_GUEST_FUNCTION(OnlineServices::Init);
 VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
 VOS_GUEST_FUNCTION(OnlineServices::PumpNotifications);
@@ -386,12 +358,6 @@ VOS_GUEST_FUNCTION(ReturnToModeSelect);
 VOS_GUEST_FUNCTION(ReturnToStartNotice);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
-VOS_GUEST_FUNCTION(Starfield::Draw);
-VOS_GUEST_FUNCTION(EffectPool::Draw);
-VOS_GUEST_FUNCTION(Starfield::Update);
-VOS_GUEST_FUNCTION(UpdateEffectPool);
-VOS_GUEST_FUNCTION(PopupTexts::AdvanceRing);
-VOS_GUEST_FUNCTION(PopupTexts::DrawHistory);
 VOS_GUEST_FUNCTION(Entity::Draw);
 VOS_GUEST_FUNCTION(Entity::DrawDefault);
 VOS_GUEST_FUNCTION(FindNearestPlayer);
@@ -422,9 +388,6 @@ VOS_GUEST_FUNCTION(PickSpawnPointAwayFromPlayers);
 VOS_GUEST_FUNCTION(ConstructEnemyType4);
 VOS_GUEST_FUNCTION(InitWorldSpawnedEnemyType4);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
-VOS_GUEST_FUNCTION(PopupTexts::Add);
-VOS_GUEST_FUNCTION(PopupTexts::AddNumber);
-VOS_GUEST_FUNCTION(EffectPool::Spawn);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawPlayerLabels);
 VOS_GUEST_FUNCTION(DrawEdgeRunCells);

@@ -42,39 +42,6 @@ constexpr size_t kPlaceholderCallLimit = 256;
 std::vector<PlaceholderCall> PlaceholderCalls();
 void ClearPlaceholderCalls();
 
-// ---- World effects (11) ----
-struct Starfield {
-  static void Create();
-  static void Update();
-  static void Draw();
-};
-// Worker 0's steps of the effect workers' frame, after its particle and grid shares.
-struct EffectPool {
-  static void Create();
-  // Records of the model's lines moved by the matrix, placed at the point with the velocity: none yet. Recorded
-  // with the model; the rest is kept (LastEffectSpawn).
-  static void Spawn(const Matrix* matrix, uint32_t model, float scale, const be<float>* point,
-                    const be<float>* velocity, const be<float>* colour);
-  // Writes the effect records' lines into batches 11/12 and their glow sprites into batch 8.
-  static void Draw();
-};
-void UpdateEffectPool();
-struct PopupTexts {
-  // Both recorded with the position's y and the value.
-  static void Add(const be<float>* position, float scale, int32_t value, uint32_t format, const char* text);
-  static void AddNumber(const be<float>* position, float scale, int32_t value, uint32_t format,
-                        const char* text);
-  // The popup texts of the last frames into batches 3/4.
-  static void DrawHistory();
-  static void AdvanceRing();
-};
-void UpdateViewFromPad();
-struct EffectSpawn {
-  float point[2];
-  float velocity[2];
-  float colour[4];
-};
-EffectSpawn LastEffectSpawn();
 
 // ---- Online services (14) ----
 struct OnlinePlayerRecord;

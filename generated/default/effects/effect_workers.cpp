@@ -6,7 +6,10 @@
 
 #include "core/placeholders.h"
 #include "effects/background_grid.h"
+#include "effects/effect_pool.h"
 #include "effects/particle_system.h"
+#include "effects/popup_texts.h"
+#include "effects/starfield.h"
 #include "shaders/gpu_resources.h"
 #include "shaders/graphics_device_handle.h"
 #include "vos/gpu/graphics_device.h"

@@ -4,6 +4,7 @@
 #include "core/placeholders.h"
 #include "enemies_a/entity_kind25.h"
 #include "effects/delete_if_not_null.h"
+#include "effects/effect_pool.h"
 #include "entities/entity.h"
 #include "entities/entity_constants.h"
 #include "entities/entity_lists.h"
@@ -85,10 +86,10 @@ void Entity::Die(vos::PPCContext& ctx, Entity* self, EntityMessage* message, uin
       be<float> colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
       if (options & kDieOwnColour)
         for (int i = 0; i < 4; ++i) colour[i] = me->colour[i];
-      const uint32_t model = record->model.Resolve();
+      const auto* model = vos::GuestToHost<ShapeRecord>(record->model.Resolve());
       vos::GuestLocal<Matrix> matrix(ctx);
       BuildShapeTransform(ctx, matrix.get(), self);
-      EffectPool::Spawn(matrix.get(), model, 1.0f, point, velocity, colour);
+      EffectPool::Spawn(matrix.get(), model, point, velocity, 1.0f, colour);
     }
     // The marker is left whether or not the class has a record; without memory there is none.
     if (uint32_t marker = vos::GuestNew(kDeathMarkerBytes))

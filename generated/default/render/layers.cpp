@@ -10,6 +10,8 @@
 #include "effects/background_grid.h"
 #include "entities/entity_lists.h"
 #include "effects/particle_system.h"
+#include "effects/popup_texts.h"
+#include "effects/starfield.h"
 #include "render/blend.h"
 #include "render/camera.h"
 #include "render/projection.h"

@@ -5,6 +5,7 @@
 #include "draw/screen_queues.h"
 #include "entities/entity_lists.h"
 #include "effects/colour_cycle.h"
+#include "effects/effect_pool.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"
 #include "shaders/graphics_device_handle.h"
