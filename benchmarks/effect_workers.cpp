@@ -11,6 +11,7 @@
 
 #include "draw/video_mode.h"
 #include "core/placeholders.h"
+#include "entities/bullet.h"
 #include "entities/entity_lists.h"
 #include "effects/arena_bounds.h"
 #include "effects/background_grid.h"

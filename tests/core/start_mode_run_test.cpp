@@ -57,6 +57,18 @@ TEST(StartModeRunTest, EveryPresetModeStarts) {
   fs::remove(script);
 }
 
+// The ship flies under the left stick, fires along the right one into the border and drops a bomb.
+TEST(StartModeRunTest, TheShipFliesFiresAndBombsThroughARound) {
+  fs::path script = fs::temp_directory_path() / ("ozu_start_mode_ship_" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(script) << "0 0 lx 1\n60 0 lx 0\n60 0 ly 1\n120 0 ly 0\n120 0 rx 1\n180 0 rx 0\n180 0 lt 1\n"
+                           "190 0 lt 0\n200 0 lx -1\n260 0 ry -1\n";
+  RunResult run = RunWithStartMode("1", "--max_frames=600 --input_script=" + script.string());
+  fs::remove(script);
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_TRUE(Contains(run.log, "Presented 600 frames")) << run.log;
+  EXPECT_FALSE(Contains(run.log, "Guest memory fault")) << run.log;
+}
+
 TEST(StartModeRunTest, AModeOutsideThePresetsIsRefused) {
   for (const char* mode : {"8", "-2"}) {
     SCOPED_TRACE(mode);

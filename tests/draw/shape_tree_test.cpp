@@ -148,12 +148,13 @@ TEST_F(ShapeTreeTest, AuthoredShapesFlattenToTheirSegments) {
   EXPECT_EQ(arcs->cache->cap_length, 0.5f);
 }
 
-// The ship builds into one list and draws every line through its matrix into the world batches.
+// The ship builds into two lists (hull, shield ring) and draws every line through its matrix into the world
+// batches.
 TEST_F(ShapeTreeTest, TheShipDrawsThroughItsMatrixIntoTheWorldBatches) {
   LoadAuthored();
   ShapeRecord* ship = Model("ship");
   ASSERT_NE(ship, nullptr);
-  ASSERT_EQ(ship->cache->count, 1u);
+  ASSERT_EQ(ship->cache->count, 2u);
   const ShapeLineList& list = List(ship, 0);
   ASSERT_EQ(list.count, 12u);  // six hull lines and a six-segment engine ring
   EXPECT_NEAR(list.lines.get()[0].p0.x, 12.0f, kTolerance);
@@ -180,7 +181,7 @@ TEST_F(ShapeTreeTest, TheShipDrawsThroughItsMatrixIntoTheWorldBatches) {
   // A shape number equal to the list count, a record without a cache and a null record draw nothing.
   EmptyLineBatches();
   OpenAll();
-  DrawShapeModel(matrix, ship, tint, 1);
+  DrawShapeModel(matrix, ship, tint, 2);
   auto* bare = machine.New<ShapeRecord>();
   DrawShapeModel(matrix, bare, tint, 0);
   DrawShapeModel(matrix, nullptr, tint, 0);

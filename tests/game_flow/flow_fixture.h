@@ -13,6 +13,7 @@
 #include "core/mode_presets.h"
 #include "core/pad_input.h"
 #include "core/placeholders.h"
+#include "entities/player_ship.h"
 #include "ui/menu_system.h"
 #include "draw/video_mode.h"
 #include "support/guest_fixture.h"
@@ -42,7 +43,7 @@ class FlowTest : public GuestTest {
     *g_player_slots = PlayerSlotTable{};
     *g_online_player_records = OnlinePlayerRecordTable{};
     *g_scripted_phase = 0;
-    *g_ship_round_counter = 0;
+    *g_edge_run_count = 0;
     *g_system_ui_open = 0;
     *g_game_user_online = 0;
     g_flow_pause_flag->value = 0;

@@ -42,7 +42,7 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(game().scores[0].bombs, 3);
   EXPECT_EQ(game().slots[0].user, 0);
   EXPECT_EQ(game().scores[0].member_count, 1);
-  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "SpawnDirector::Reset", "PlayerShip::ResetStatics", "SessionStartTask::Post"}));
+  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "SpawnDirector::Reset", "SessionStartTask::Post"}));
 
   ClearPlaceholderCalls();
   int updates = MenuUpdates();
@@ -306,8 +306,8 @@ TEST_F(FlowTest, AnAwardDueAtTheEndAddsASecond) {
        },
        0, false},
       {"mode 4, 25 rounds, one of two held", GuestAddressOf<&ApplyModePreset4>(),
-       [](GameObject&) { *g_ship_round_counter = 25; }, 0x400, true},
-      {"mode 4, both held", GuestAddressOf<&ApplyModePreset4>(), [](GameObject&) { *g_ship_round_counter = 25; },
+       [](GameObject&) { *g_edge_run_count = 25; }, 0x400, true},
+      {"mode 4, both held", GuestAddressOf<&ApplyModePreset4>(), [](GameObject&) { *g_edge_run_count = 25; },
        0xC00, false},
       {"lobby game", GuestAddressOf<&ApplyModePreset0>(),
        [](GameObject& g) {

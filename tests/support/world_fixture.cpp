@@ -6,6 +6,7 @@
 
 #include "core/main_loop.h"
 #include "draw/video_mode.h"
+#include "effects/particle_system.h"
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"
 #include "vos/crt/startup.h"
@@ -47,7 +48,7 @@ void TestEntityOnArenaEdge(TestEntity* self, const be<float>*) { self->edges += 
 
 uint32_t TestShipDeletingDestructor(TestShip* self, uint32_t options) {
   g_events.push_back("destroy " + Hex(self));
-  ListNode::Unlink(&self->node_ships);
+  ListNode::Unlink(&self->ship.node_ships);
   Entity::Destruct(&self->ship.base);
   if (options & 1) vos::GuestDelete(vos::HostToGuest(self));
   return vos::HostToGuest(self);
@@ -127,8 +128,8 @@ TestShip* NewTestShip(float x, float y, float radius, int32_t player_number) {
   o.flags |= kFlagPlayerShip | kFlagOwnerReferences;
   o.radius = radius;
   self->ship.player_number = player_number;
-  self->node_ships.owner = &o;
-  ListNode::LinkAtTail(&self->node_ships, EntityListHead(kListPlayerShips));
+  self->ship.node_ships.owner = &o;
+  ListNode::LinkAtTail(&self->ship.node_ships, EntityListHead(kListPlayerShips));
   return self;
 }
 
@@ -168,6 +169,18 @@ WorldTest::WorldTest() {
 WorldTest::~WorldTest() {
   g_events.clear();
   ClearPlaceholderCalls();
+}
+
+void WorldTest::CollectParticles() {
+  auto* system = machine.New<ParticleSystem>();
+  system->block_count = 1;
+  system->blocks = machine.heap().AllocZeroed(sizeof(ParticleBlock));
+  system->order = machine.heap().AllocZeroed(16);
+  *g_particle_system = vos::HostToGuest(system);
+}
+
+int32_t WorldTest::CollectedParticles() const {
+  return vos::GuestToHost<ParticleSystem>(*g_particle_system)->blocks->count;
 }
 
 EntityClassRecord* WorldTest::AddClassRecord(const char* name, bool with_model) {

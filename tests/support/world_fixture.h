@@ -12,6 +12,7 @@
 #include "core/placeholders.h"
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
+#include "entities/player_ship.h"
 #include "support/guest_fixture.h"
 
 namespace ozu::test {
@@ -33,12 +34,12 @@ struct TestEntity {
 };
 static_assert(sizeof(TestEntity) == 0x9C);
 
-// A player ship stand-in (kind 1, flags 0x2 and 0x4000, on list 2) whose OnContact notes the touching entity.
+// A player ship stand-in with the ship's record (kind 1, flags 0x2 and 0x4000, on list 2) but none of its
+// behaviour: its OnContact only notes the touching entity.
 struct TestShip {
   /* 0x00 */ PlayerShip ship;
-  /* 0xAC */ ListNode node_ships;
 };
-static_assert(sizeof(TestShip) == 0xB8);
+static_assert(sizeof(TestShip) == sizeof(PlayerShip));
 
 // A bullet stand-in: a world object of kind 5 in g_bullet_cells.
 struct TestBullet {
@@ -75,6 +76,9 @@ class WorldTest : public GuestTest {
   // The owners in one cell of g_spatial_cells, in order.
   std::vector<WorldObject*> InCell(int32_t cell) const;
   uint32_t LiveBlocks() { return machine.heap().live_blocks(); }
+  // A one-block particle system without workers that only collects what the code under test emits.
+  void CollectParticles();
+  int32_t CollectedParticles() const;
   // Sends `object` an EntityMessage through slot 9 (or the slot given).
   void Message(WorldObject* object, WorldObject* source, int32_t code, EntitySlot slot = EntitySlot::kOnKilled) {
     SendEntityMessage(ctx, slot, object, source, source, code);

@@ -138,6 +138,7 @@ TEST_F(BoardTest, WorldResetEmptiesTheWorldAndRestoresTheArena) {
   *g_arena_extent = 100.0f;
   *g_arena_bounds = 50.0f;
   *g_player_died = 1u;
+  *g_edge_run_count = 5;
   const uint32_t live = machine.heap().live_blocks();
   ClearPlaceholderCalls();
   WorldReset(ctx);
@@ -147,9 +148,10 @@ TEST_F(BoardTest, WorldResetEmptiesTheWorldAndRestoresTheArena) {
   EXPECT_FLOAT_EQ(*g_arena_extent, kArenaExtent);
   EXPECT_FLOAT_EQ(*g_arena_bounds, kArenaBounds);
   EXPECT_EQ(*g_player_died, 0u);
+  EXPECT_EQ(*g_edge_run_count, 0);  // the player statics are reset
   std::vector<std::string> names;
   for (const PlaceholderCall& call : PlaceholderCalls()) names.push_back(call.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"SpawnDirector::Reset", "PlayerShip::ResetStatics"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"SpawnDirector::Reset"}));
 }
 
 }  // namespace

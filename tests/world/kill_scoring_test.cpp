@@ -8,6 +8,7 @@
 
 #include "core/kill_scoring.h"
 #include "effects/popup_texts.h"
+#include "entities/player_constants.h"
 #include "draw/grouped_number.h"
 #include "ui/string_table.h"
 #include "world/play_fixture.h"

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "entities/player_ship.h"
 #include "world/play_fixture.h"
 
 namespace {
@@ -57,6 +58,13 @@ TEST_F(RoundEndTest, SpawnCuesArePlainOnceInSinglePlayerAndPerVoiceInMultiPlayer
   EXPECT_NE(game().records[1].ship, 0u);
   EXPECT_EQ(game().scores[0].lives, 2);
   EXPECT_EQ(game().clear_board_request, 1);
+  // The real ship, on its record's pads and spawn point.
+  for (int32_t j : {0, 1}) {
+    auto* ship = vos::GuestToHost<PlayerShip>(game().records[j].ship);
+    EXPECT_EQ(ship->Object()->vtable, kPlayerShipVTable.guest());
+    EXPECT_EQ(ship->user, j);
+    EXPECT_FLOAT_EQ(ship->Object()->x, game().records[j].spawn_point.x);
+  }
 
   GameObject::Reset(&game(), 1);
   EntityManager::ClearAll(ctx);

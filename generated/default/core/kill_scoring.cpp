@@ -7,6 +7,8 @@
 #include "core/placeholders.h"
 #include "draw/grouped_number.h"
 #include "effects/popup_texts.h"
+#include "entities/player_constants.h"
+#include "entities/player_ship.h"
 #include "ui/string_table.h"
 #include "vos/crt/printf.h"
 

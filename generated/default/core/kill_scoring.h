@@ -15,8 +15,6 @@ constexpr float kAwardPopupScale = 1.5f;
 constexpr float kBonusTimerValue = 5.0f;
 constexpr int32_t kExtraLifeText = 131;
 constexpr int32_t kExtraBombText = 132;
-constexpr uint32_t kCueExtraLife = 26;
-constexpr uint32_t kCueExtraBomb = 25;
 constexpr uint32_t kCueAchievement = 36;
 constexpr int32_t kMaxLivesOrBombs = 9;
 

@@ -16,10 +16,11 @@
 #include "effects/background_grid.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
+#include "entities/bullet.h"
 #include "enemies_a/entity_kind25.h"
 #include "enemies_b/blast.h"
 #include "entities/entity_lists.h"
-#include "foundation/empty_text.h"
+#include "entities/player_ship.h"
 #include "shaders/shader_programs.h"
 #include "sound/api/object_manager.h"
 #include "sound/common/diagnostics.h"
@@ -79,6 +80,12 @@ void TaskWorker::PumpCompletions() {}
 void LeaderboardCache::RetryPendingRequest() {}
 void LeaderboardScreen::ProcessRefresh() {}
 void LeaderboardScreen::Open(uint32_t a, uint32_t b) { Record("LeaderboardScreen::Open", a, b); }
+// The slot reset's control options (the right stick aims), until the profiles load them.
+void ResetPlayerSlotOptions() {
+  for (PlayerSlot& slot : *g_player_slots) slot.option_bits = 2u;
+}
+VOS_GUEST_FUNCTION(ResetPlayerSlotOptions);
+VOS_STATIC_INITIALIZER("14.online.slots", ResetPlayerSlotOptions);
 PlayerSlot* PlayerSlots::Get(int32_t user) { return &(*g_player_slots)[user < 0 ? 0 : user > 3 ? 3 : user]; }
 uint8_t PlayerSlots::IsModeUnlocked(int32_t mode) {
   static constexpr int32_t kModeBits[6] = {-1, 0, 5, 3, 2, 4};
@@ -114,61 +121,9 @@ void InitRenderSettings() { g_render_settings->applied_present_interval = 1; }
 VOS_GUEST_FUNCTION(InitRenderSettings);
 VOS_STATIC_INITIALIZER("06.render.settings", InitRenderSettings);
 
-void Entity::Draw(WorldObject*) {}
-void Entity::DrawDefault(Entity*) {}
-WorldObject* FindNearestPlayer(WorldObject*) { return nullptr; }
-void GiveExtraLife() {}
-void GiveExtraBomb() {}
-void ForceGameEnd() {}
-void DebugShieldEarliestPlayer() {}
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
-uint32_t AnyPlayerAlive() { return FindEarliestPlayer() ? 1u : 0u; }
-WorldObject* FindEarliestPlayer() {
-  WorldObject* found = nullptr;
-  ForEachInList(kListPlayerShips, [&](WorldObject* ship) {
-    if (!found && !ship->Has(kFlagDead)) found = ship;
-  });
-  return found;
-}
-void SortPlayerShips() {}
-void UpdatePlayerStatusFlags() {}
-void UpdateBullets() {}
 void CollectNearPlayers() {}
 void PowerUp::UpdateAll() {}
-uint32_t PlayerShipStandInDeletingDestructor(PlayerShipStandIn* self, uint32_t options) {
-  ListNode::Unlink(&self->node_ships);
-  int32_t record = self->ship.user;
-  if (record >= 0 && record < kMaxPlayers && g_game_object->records[record].ship == vos::HostToGuest(self))
-    g_game_object->records[record].ship = 0u;
-  Entity::Destruct(&self->ship.base);
-  if (options & 1) vos::GuestDelete(vos::HostToGuest(self));
-  return vos::HostToGuest(self);
-}
-VOS_GUEST_FUNCTION(PlayerShipStandInDeletingDestructor);
-VOS_GUEST_VTABLE(kPlayerShipStandInVTable, &vos::GuestEntry<&PlayerShipStandInDeletingDestructor>,
-                 &vos::GuestEntry<&Entity::DrawGlow>, &vos::GuestEntry<&Entity::DrawDefault>,
-                 &vos::GuestEntry<&EmptyFunction>, &vos::GuestEntry<&Entity::UpdateCell>,
-                 &vos::GuestEntry<&EmptyFunction>, &vos::GuestEntry<&Entity::GetCustomMatrix>,
-                 &vos::GuestEntry<&Entity::SendMessage>, &vos::GuestEntry<&EmptyFunction>,
-                 &vos::GuestEntry<&Entity::OnKilled>, &vos::GuestEntry<&Entity::ClaimByPlayer>,
-                 &vos::GuestEntry<&EmptyFunction>, &vos::GuestEntry<&EmptyFunction>);
-void PlayerShip::Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* spawn, int32_t user_a,
-                           int32_t user_b, int32_t score_index, int32_t record_index, int32_t word, int32_t voice) {
-  Record("PlayerShip::PlayerShip", score_index, record_index, voice);
-  auto* self = vos::GuestToHost<PlayerShipStandIn>(memory);
-  std::memset(self, 0, sizeof(PlayerShipStandIn));
-  Entity::Construct(&self->ship.base, spawn, kKindPlayerShip, "player_ship");
-  WorldObject& o = self->ship.base.base;
-  o.vtable = kPlayerShipStandInVTable.guest();
-  o.flags |= kFlagPlayerShip | kFlagOwnerReferences;
-  self->ship.player_number = record_index + 1;
-  self->ship.slot = score_index;
-  self->ship.user = record_index;
-  self->node_ships.owner = &o;
-  ListNode::LinkAtTail(&self->node_ships, EntityListHead(kListPlayerShips));
-  if (record_index >= 0 && record_index < kMaxPlayers) g_game_object->records[record_index].ship = memory;
-}
-void PlayerShip::ResetStatics() { Record("PlayerShip::ResetStatics"); }
 void ZoneEntity::Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* position) {
   Record("ZoneEntity::ZoneEntity", int64_t(float(position[0])), int64_t(float(position[1])));
   vos::GuestDelete(memory);
@@ -177,6 +132,10 @@ const be<float>* ZoneEntity::Place(be<float>* scratch) {
   RandomArenaPoint(scratch);
   return scratch;
 }
+uint8_t IsInsideAnyZone(const be<float>*, float) { return 0; }
+void ConvertSegmentsToKind7(WorldObject* killer) { Record("ConvertSegmentsToKind7", vos::HostToGuest(killer)); }
+void SpawnDirector::EaseOff() { Record("SpawnDirector::EaseOff"); }
+void SpawnDirector::OnPlayerLost() { Record("SpawnDirector::OnPlayerLost"); }
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
 void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
   Record("DropCollectibles", vos::HostToGuest(message), vos::HostToGuest(victim));
@@ -195,14 +154,11 @@ void RandomUnitVector(be<float>* out, float length) {
 void PickSpawnPointAwayFromPlayers(be<float>* out, float margin) { RandomArenaPoint(out); }
 EnemyType4* ConstructEnemyType4(vos::PPCContext& ctx, uint32_t memory, const be<float>* position) { return nullptr; }
 void InitWorldSpawnedEnemyType4(EnemyType4* self) {}
-void DrawPlayerLabels() {}
-VOS_GUEST_GLOBAL(be<int32_t>, g_ship_round_counter);
 VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
 uint8_t ScriptedMode::IsPhase5Or6() {
   int32_t phase = *g_scripted_phase;
   return phase == 5 || phase == 6 ? 1 : 0;
 }
-void DrawEdgeRunCells() {}
 
 void SplashScreen::Open() { Record("SplashScreen::Open"); }
 void HudScreen::Open() { Record("HudScreen::Open"); }
@@ -358,24 +314,14 @@ VOS_GUEST_FUNCTION(ReturnToModeSelect);
 VOS_GUEST_FUNCTION(ReturnToStartNotice);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
-VOS_GUEST_FUNCTION(Entity::Draw);
-VOS_GUEST_FUNCTION(Entity::DrawDefault);
-VOS_GUEST_FUNCTION(FindNearestPlayer);
-VOS_GUEST_FUNCTION(GiveExtraLife);
-VOS_GUEST_FUNCTION(GiveExtraBomb);
-VOS_GUEST_FUNCTION(ForceGameEnd);
-VOS_GUEST_FUNCTION(DebugShieldEarliestPlayer);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
+VOS_GUEST_FUNCTION(IsInsideAnyZone);
+VOS_GUEST_FUNCTION(ConvertSegmentsToKind7);
+VOS_GUEST_FUNCTION(SpawnDirector::EaseOff);
+VOS_GUEST_FUNCTION(SpawnDirector::OnPlayerLost);
 VOS_GUEST_FUNCTION(DropCollectibles);
-VOS_GUEST_FUNCTION(AnyPlayerAlive);
-VOS_GUEST_FUNCTION(FindEarliestPlayer);
-VOS_GUEST_FUNCTION(SortPlayerShips);
-VOS_GUEST_FUNCTION(UpdatePlayerStatusFlags);
-VOS_GUEST_FUNCTION(UpdateBullets);
 VOS_GUEST_FUNCTION(CollectNearPlayers);
 VOS_GUEST_FUNCTION(PowerUp::UpdateAll);
-VOS_GUEST_FUNCTION(PlayerShip::Construct);
-VOS_GUEST_FUNCTION(PlayerShip::ResetStatics);
 VOS_GUEST_FUNCTION(ZoneEntity::Construct);
 VOS_GUEST_FUNCTION(ZoneEntity::Place);
 VOS_GUEST_FUNCTION(EnemyType15::UpdateAll);
@@ -389,8 +335,6 @@ VOS_GUEST_FUNCTION(ConstructEnemyType4);
 VOS_GUEST_FUNCTION(InitWorldSpawnedEnemyType4);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
-VOS_GUEST_FUNCTION(DrawPlayerLabels);
-VOS_GUEST_FUNCTION(DrawEdgeRunCells);
 VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);

@@ -76,7 +76,7 @@ static_assert(offsetof(OnlinePlayerRecord, achievements) == 44);
 static_assert(sizeof(OnlinePlayerRecord) == 104);
 // A user's saved progress: the option bits, unlocked modes, progress per board and score badges.
 struct PlayerSlot {
-  /* 0x00 */ be<uint32_t> option_bits;  // the player panel's rows (bits 0, 1) and label frame (bit 2)
+  /* 0x00 */ be<uint32_t> option_bits;  // controls: 1 right stick moves, 2 right stick aims, 4 shoulders bomb (reset 2)
   /* 0x04 */ uint8_t head[12];
   /* 0x10 */ be<uint32_t> unlock_mask;
   /* 0x14 */ be<int32_t> progress[6];
@@ -128,28 +128,7 @@ struct RenderSettings {
 static_assert(sizeof(RenderSettings) == 4);
 extern vos::GuestGlobal<RenderSettings> g_render_settings;
 
-// ---- Entity drawing (7): Entity::Draw and Entity::DrawDefault (declared in entities/entity.h) draw nothing ----
-// ---- Player ship (7): the fields the entity base reads, until the class exists ----
-struct PlayerShip {
-  /* 0x00 */ Entity base;
-  /* 0x80 */ uint8_t fields_before_player_number[0x20];
-  /* 0xA0 */ be<int32_t> player_number;  // 1 to 4 for a numbered player, else 0
-  /* 0xA4 */ be<int32_t> slot;           // its PlayerStats record
-  /* 0xA8 */ be<int32_t> user;           // its PlayerRecord
-
-  static void Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* spawn, int32_t user_a,
-                        int32_t user_b, int32_t score_index, int32_t record_index, int32_t word, int32_t voice);
-  static void ResetStatics();  // recorded
-};
-static_assert(offsetof(PlayerShip, player_number) == 0xA0);
-static_assert(offsetof(PlayerShip, user) == 0xA8);
-// The nearest live ship to the object; 0 (none) until the player queries exist.
-WorldObject* FindNearestPlayer(WorldObject* from);
-// The debug commands of the entity tunables.
-void GiveExtraLife();
-void GiveExtraBomb();
-void ForceGameEnd();
-void DebugShieldEarliestPlayer();
+// The debug commands, player queries and player steps are in entities/player_ship.h.
 // A user's PlayerRecord arena fields (game object, 3); null until the ships' records are read there.
 struct PlayerArenaSettings {
   /* 0x0 */ uint8_t mode;  // non-zero: the second arena test with the two parameters
@@ -159,29 +138,20 @@ struct PlayerArenaSettings {
 };
 static_assert(sizeof(PlayerArenaSettings) == 12);
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t user);
-// The player queries and per-frame player steps (7). AnyPlayerAlive: a ship of list 2 not dead;
-// FindEarliestPlayer: the first such ship.
-uint32_t AnyPlayerAlive();
-WorldObject* FindEarliestPlayer();
-void SortPlayerShips();
-void UpdatePlayerStatusFlags();
-void UpdateBullets();
 void CollectNearPlayers();
 struct PowerUp {
   static void UpdateAll();
 };
-// The player ship's constructor: until the class exists, a stand-in ship (kind 1, on list 2, noted in its
-// record) that flies nowhere; destroying it clears its record's ship word.
-struct PlayerShipStandIn {
-  /* 0x00 */ PlayerShip ship;
-  /* 0xAC */ ListNode node_ships;
-};
-static_assert(sizeof(PlayerShipStandIn) == 0xB8);
 // The mode-5 zones (9): recorded with the position; Place hands back the scratch point.
 struct ZoneEntity {
   static void Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* position);
   static const be<float>* Place(be<float>* scratch);
 };
+// ---- Enemy classes (9, 10) and the spawner (8) as the player code calls them ----
+// 1 when the circle overlaps a zone of list 14: no zones yet, so 0.
+uint8_t IsInsideAnyZone(const be<float>* point, float radius);
+// Recorded with the killer.
+void ConvertSegmentsToKind7(WorldObject* killer);
 // The enemies of entity list 10 as the particle forces read them: an activated one pulls particles while neither
 // state flag is set, and pushes them otherwise (harder with the first flag).
 struct EnemyType4 {
@@ -200,15 +170,6 @@ struct EnemyType4 {
 };
 static_assert(offsetof(EnemyType4, activated) == 0x84);
 static_assert(offsetof(EnemyType4, state_flag_a) == 0x91);
-// A bullet as the grid's force sources read it: the radius of its push.
-struct Bullet {
-  /* 0x00 */ WorldObject base;
-  /* 0x5C */ uint8_t entity_rest[0x80 - 0x5C];
-  /* 0x80 */ be<float> grid_push_radius;
-};
-static_assert(offsetof(Bullet, grid_push_radius) == 0x80);
-// The player-ship statics' round counter (compared with 25 by the mode-4 award).
-extern vos::GuestGlobal<be<int32_t>> g_ship_round_counter;
 
 // ---- Spawner and scripted mode (8) ----
 // The scripted mode's phase word; IsPhase5Or6 reads it.
@@ -217,13 +178,29 @@ struct ScriptedMode {
   static uint8_t IsPhase5Or6();
   static void CountKill(WorldObject* victim);  // recorded
 };
+// The linked pair's members (list 13): the fields the bullets' beam reflection reads and writes.
 struct EnemyType15 {
+  /* 0x00 */ Entity base;
+  /* 0x80 */ ListNode pair_node;
+  /* 0x8C */ uint8_t is_leader;  // spans the beam to its partner
+  /* 0x8D */ uint8_t pad_8d[3];
+  /* 0x90 */ gptr<EnemyType15> partner;
+  /* 0x94 */ be<float> hit_flash;
+  /* 0x98 */ be<float> beam_flash;  // 1.0 when a bullet rebounds off the beam
+  /* 0x9C */ be<float> drift_x;
+  /* 0xA0 */ be<float> drift_y;
+  /* 0xA4 */ be<float> prev_x;
+  /* 0xA8 */ be<float> prev_y;
+  /* 0xAC */ be<float> spin_sign;
+
   static void DrawAll();
   static void UpdateAll();
 };
 struct SpawnDirector {
   static void Update();
-  static void Reset();  // recorded
+  static void Reset();         // recorded
+  static void EaseOff();       // recorded
+  static void OnPlayerLost();  // recorded
 };
 // Recorded with the victim.
 void CountKillByKind(WorldObject* victim);
@@ -234,8 +211,11 @@ void PickSpawnPointAwayFromPlayers(be<float>* out, float margin);
 // The world-spawned enemy: not made yet (null).
 EnemyType4* ConstructEnemyType4(vos::PPCContext& ctx, uint32_t memory, const be<float>* position);
 void InitWorldSpawnedEnemyType4(EnemyType4* self);
-void DrawPlayerLabels();
-void DrawEdgeRunCells();
+static_assert(offsetof(EnemyType15, is_leader) == 140);
+static_assert(offsetof(EnemyType15, partner) == 144);
+static_assert(offsetof(EnemyType15, beam_flash) == 152);
+static_assert(offsetof(EnemyType15, prev_x) == 164);
+static_assert(sizeof(EnemyType15) == 176);
 // Only player ships and bullets move while it is set (enemy classes, 9).
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 // Recorded with both addresses.

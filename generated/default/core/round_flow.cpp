@@ -7,6 +7,7 @@
 #include "core/world_update.h"
 #include "core/placeholders.h"
 #include "draw/video_mode.h"
+#include "entities/player_ship.h"
 #include "vos/logging/logging.h"
 #include "vos/ppc/guest_call.h"
 
@@ -33,7 +34,7 @@ bool AwardDueAtEnd(const GameObject& game, int32_t game_user) {
     case 3: return first.award_flag_a && first.award_flag_b && game.mode_counter >= kMode3AwardCount;
     case 0: return !(held & kAchievementMode0Award) && game.records[0].bonus_timer > 0.0f;
     case 4:
-      return *g_ship_round_counter >= kMode4AwardRounds &&
+      return *g_edge_run_count >= kMode4AwardRounds &&
              (!(held & kAchievementMode4AwardA) || !(held & kAchievementMode4AwardB));
     default: return false;
   }

@@ -17,7 +17,9 @@
 #include "effects/particle_system.h"
 #include "enemies_a/entity_kind25.h"
 #include "enemies_b/blast.h"
+#include "entities/bullet.h"
 #include "entities/entity_lists.h"
+#include "entities/player_ship.h"
 #include "foundation/random.h"
 #include "render/camera.h"
 #include "ui/ui_palette.h"
@@ -28,7 +30,6 @@ namespace ozu {
 
 VOS_GUEST_GLOBAL(be<int32_t>, g_ambient_frame_counter);
 VOS_GUEST_GLOBAL(uint8_t, g_ship_active_last_frame);
-VOS_GUEST_GLOBAL(be<uint32_t>, g_player_died);
 VOS_GUEST_GLOBAL(be<float>, g_front_end_camera_clock);
 VOS_GUEST_GLOBAL(be<float>, g_camera_shake_rate);
 VOS_GUEST_GLOBAL(be<float>, g_shake_phase);
@@ -209,7 +210,7 @@ void WorldUpdate(vos::PPCContext& ctx) {
     ForEachInList(kListWorldObjects, [&](WorldObject* object) {
       if (!object->Has(kFlagDead | kFlagPlayerShip)) Entity::Tick(ctx, object);
     });
-    UpdateBullets();
+    UpdateBullets(ctx);
     EnemyType15::UpdateAll();
     CollectNearPlayers();
     PowerUp::UpdateAll();
@@ -251,7 +252,7 @@ void RespawnAndRoundEnd(vos::PPCContext& ctx) {
     return s >= 0 && s < kMaxPlayers ? &game.scores[s].lives : nullptr;
   };
   auto slot_user = [&](int32_t slot) -> int32_t {
-    return slot >= 0 && slot < kMaxPlayers ? int32_t(game.slots[slot].user) : -1;
+    return slot >= 0 && slot < kMaxPlayers ? int32_t(game.slots[slot].user) : 0;
   };
 
   if (!AnyPlayerAlive()) {
@@ -279,15 +280,15 @@ void RespawnAndRoundEnd(vos::PPCContext& ctx) {
     if (!allowed) continue;
     // The free spawn or the life is spent only on a ship that is made: a failed allocation tries again next
     // frame at no cost.
-    if (uint32_t memory = vos::GuestNew(kPlayerShipSize)) {
+    if (uint32_t memory = vos::GuestNew(sizeof(PlayerShip))) {
       if (rule == kLifeRuleLives) {
         if (r.free_spawn)
           r.free_spawn = 0;
         else
           *lives = *lives - 1;
       }
-      PlayerShip::Construct(ctx, memory, &r.spawn_point.x, slot_user(r.slot_a), slot_user(r.slot_b), r.score_index,
-                            j, r.group_plus_one, r.voice_index);
+      PlayerShip::Construct(vos::GuestToHost<PlayerShip>(memory), &r.spawn_point.x, slot_user(r.slot_a),
+                            slot_user(r.slot_b), r.score_index, j, r.group_plus_one, r.voice_index);
     }
     if (!Multiplayer() || game.record_count < 2)
       plain_cue = true;

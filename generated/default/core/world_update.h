@@ -44,7 +44,6 @@ constexpr float kArrivalColourB = 0.5f;
 constexpr float kAmbientSpawnFraction = 0.8f;
 constexpr float kAmbientBurstSpeed = 4.0f;
 constexpr float kAllDownWait = 1.0f;
-constexpr uint32_t kPlayerShipSize = 248;
 constexpr uint32_t kZoneSize = 148;
 constexpr uint32_t kEnemyType4Size = 172;
 
@@ -76,7 +75,6 @@ extern vos::GuestGlobal<FlagVariable> g_camera_shake_flag;
 
 extern vos::GuestGlobal<be<int32_t>> g_ambient_frame_counter;
 extern vos::GuestGlobal<uint8_t> g_ship_active_last_frame;
-extern vos::GuestGlobal<be<uint32_t>> g_player_died;
 extern vos::GuestGlobal<be<float>> g_front_end_camera_clock;
 extern vos::GuestGlobal<be<float>> g_camera_shake_rate;
 extern vos::GuestGlobal<be<float>> g_shake_phase;  // A

@@ -7,6 +7,7 @@
 #include "draw/glow_lines.h"
 #include "entities/entity_constants.h"
 #include "entities/entity_lists.h"
+#include "entities/player_ship.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {

@@ -76,7 +76,7 @@ struct Entity {
 
   // ---- Defaults of the virtual slots ----
   static void DrawGlow(Entity* self);                                                   // 1
-  static void DrawDefault(Entity* self);                                                // 2 (the drawing code's)
+  static void DrawDefault(vos::PPCContext& ctx, Entity* self);                          // 2 (the drawing code's)
   static void UpdateCell(Entity* self);                                                 // 4
   static void GetCustomMatrix(Matrix* result, Entity* self);                            // 6: identity
   static void SendMessage(vos::PPCContext& ctx, Entity* self, EntityMessage* message);  // 7: passes on to 9
@@ -97,8 +97,10 @@ struct Entity {
   static Matrix* BuildShapeTransform(vos::PPCContext& ctx, Matrix* result, Entity* self);
   // The common death: burst and marker, score and drops, cue 2 and the kill, each suppressible by options.
   static void Die(vos::PPCContext& ctx, Entity* self, EntityMessage* message, uint32_t options);
-  // The drawing code's per-object draw.
-  static void Draw(WorldObject* self);
+  // The drawing code's per-object draw: glow, then the custom draw, the spawn rings or the outline.
+  static void Draw(vos::PPCContext& ctx, WorldObject* self);
+  // The two pulsing rings of a materialising object, in place of its outline.
+  static void DrawSpawnRings(WorldObject* self);
 };
 static_assert(offsetof(Entity, node_entities) == 0x5C);
 static_assert(offsetof(Entity, cell_node) == 0x68);

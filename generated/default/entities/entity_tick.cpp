@@ -7,6 +7,8 @@
 #include "entities/entity.h"
 #include "entities/entity_constants.h"
 #include "entities/entity_lists.h"
+#include "entities/player_records.h"
+#include "entities/player_ship.h"
 
 namespace ozu {
 
@@ -37,10 +39,10 @@ void Entity::Tick(vos::PPCContext& ctx, WorldObject* object) {
   const uint32_t flags = object->flags;
   bool crossed = false;
   if (flags & kFlagPlayerShip) {
-    const PlayerArenaSettings* arena = PlayerRecordArenaSettings(reinterpret_cast<const PlayerShip*>(object)->user);
-    if (arena && arena->mode != 0)
-      crossed =
-          ArenaBounds::ConstrainVariant(&object->x, correction->data(), object->radius, &arena->a, &arena->b);
+    PlayerRecord* record = PlayerRecordOf(AsPlayerShip(object)->user);
+    if (record && record->confined != 0)
+      crossed = ArenaBounds::ConstrainVariant(&object->x, correction->data(), object->radius, &record->zone_min.x,
+                                              &record->zone_max.x);
     else
       crossed = ArenaBounds::Constrain(&object->x, correction->data(), object->radius);
   } else if ((flags & kFlagKeptInArena) || !(flags & kFlagNotKeptInArena)) {

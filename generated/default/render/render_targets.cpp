@@ -157,7 +157,7 @@ void RenderFrame(vos::PPCContext& ctx) {
     GraphicsDevice::SetSamplerAddressU(device, s, kAddressWrap);
     GraphicsDevice::SetSamplerAddressV(device, s, kAddressWrap);
   }
-  DrawWorld();
+  DrawWorld(ctx);
   RenderTrailPass();
   GraphicsDevice::SetRenderTarget(device, 0, t.main_surface);
   RenderBackgroundLayers(ctx);

@@ -4,6 +4,7 @@
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
 #include "entities/entity_lists.h"
+#include "entities/player_ship.h"
 #include "effects/colour_cycle.h"
 #include "effects/effect_pool.h"
 #include "render/camera.h"
@@ -21,12 +22,12 @@ constexpr uint32_t kPlayerShipFlag = 0x2;
 
 // Calls Entity::Draw on every object of list k whose flags share no bit with `skip`. The next node is read
 // before the object draws.
-void DrawList(int k, uint32_t skip) {
+void DrawList(vos::PPCContext& ctx, int k, uint32_t skip) {
   ListNode* head = &(*g_entity_lists)[size_t(k)];
   for (ListNode* node = head->next.get(); node->owner != 0u;) {
     ListNode* next = node->next.get();
     WorldObject* object = node->owner.get();
-    if ((object->flags & skip) == 0) Entity::Draw(object);
+    if ((object->flags & skip) == 0) Entity::Draw(ctx, object);
     node = next;
   }
 }
@@ -36,29 +37,29 @@ void Close(int k) { LineBatch::Close(LineBatchNumber(k)); }
 
 }  // namespace
 
-void DrawWorld() {
+void DrawWorld(vos::PPCContext& ctx) {
   vos::gpu::GraphicsDevice::SetStreamSource(GraphicsDeviceHandle(), 0, 0, 0, 0, 1);
   SetCameraTransform();
   Open(kGlowSpriteBatch);
   Open(kWorldCoreBatch);
   Open(kWorldCapBatch);
-  DrawList(5, kDeadFlag);                     // power-ups
-  DrawList(1, kDeadFlag | kPlayerShipFlag);   // every entity; ships are drawn from list 2
+  DrawList(ctx, 5, kDeadFlag);                     // power-ups
+  DrawList(ctx, 1, kDeadFlag | kPlayerShipFlag);   // every entity; ships are drawn from list 2
   EnemyType15::DrawAll();
-  DrawList(6, kDeadFlag);  // blasts
-  DrawList(3, kDeadFlag);  // bullets
-  DrawList(4, kDeadFlag);
-  DrawList(2, kDeadFlag);  // player ships
+  DrawList(ctx, 6, kDeadFlag);  // blasts
+  DrawList(ctx, 3, kDeadFlag);  // bullets
+  DrawList(ctx, 4, kDeadFlag);
+  DrawList(ctx, 2, kDeadFlag);  // player ships
   DrawColourCycledShape();
   if (g_draw_world_shapes->value != 0) DrawWorldShapeQueue();
-  DrawPlayerLabels();
+  DrawPlayerLabels(ctx);
   DrawEdgeRunCells();
   Close(kWorldCapBatch);
   Close(kWorldCoreBatch);
 
   Open(kLayerBCoreBatch);
   Open(kLayerBCapBatch);
-  DrawList(16, kDeadFlag);  // collectible drops
+  DrawList(ctx, 16, kDeadFlag);  // collectible drops
   Close(kLayerBCapBatch);
   Close(kLayerBCoreBatch);
 

@@ -2,8 +2,10 @@
 // (1/2, 8, 9 to 14), which the layer passes submit later. Nothing is drawn on the GPU here.
 #pragma once
 
+#include "vos/ppc/ppc_context.h"
+
 namespace ozu {
 
-void DrawWorld();
+void DrawWorld(vos::PPCContext& ctx);
 
 }  // namespace ozu
