@@ -10,6 +10,7 @@
 #include "vos/kernel/crt_startup.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xthread.h"
+#include "vos/runtime/state_hash.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
 #include "vos/profile/achievement_manager.h"
@@ -446,6 +447,7 @@ std::function<void(PathConfig)> VosApp::MakeResumeCallback() {
 
 void VosApp::OnClosing() {
   Core()->info("Window closing, shutting down...");
+  vos::LogStateHash();  // the hard exit below skips every later chance
   shutting_down_ = true;
   if (runtime_ && runtime_->kernel_state()) runtime_->kernel_state()->TerminateTitle();
   int code = vos::ExitCodeFor(0);

@@ -62,12 +62,37 @@ void Record(const char* step) {
   g_steps.push_back(name);
 }
 
-std::vector<std::string> RunMainLoop(int frames) {
+// The game starts up once per process, as the real one does (its particle buffers and music-status thread live as
+// long as the process); every test here runs frames on that one start-up. The clock reads 0x80000005 ticks while
+// it starts, for the seed test.
+struct Started {
+  std::vector<std::string> steps;
+  RandomGenerator random;  // as the start-up left it
+};
+const Started& StartedGame() {
+  static Started* started = [] {
+    M();
+    g_steps.clear();
+    SetMainLoopObserver(&Record);
+    vos::chrono::Clock::SetSourceForTesting([] { return uint64_t(0x80000005ull) * 1'000'000u; });
+    Startup(M().machine.ctx());
+    vos::chrono::Clock::SetSourceForTesting(nullptr);
+    SetMainLoopObserver(nullptr);
+    auto* s = new Started;
+    s->steps = g_steps;
+    s->random = *g_random;
+    return s;
+  }();
+  return *started;
+}
+
+std::vector<std::string> RunFrames(int frames) {
+  StartedGame();
   g_steps.clear();
   g_frames_to_run = frames;
   SetMainLoopObserver(&Record);
   try {
-    MainLoop(M().machine.ctx());
+    FrameLoop(M().machine.ctx());
   } catch (const StopLoop&) {
   }
   SetMainLoopObserver(nullptr);
@@ -86,10 +111,10 @@ const std::vector<std::string> kFrameOrder = {
     "GameFlow::Step", "WorldUpdate", "TickSound", "BeginFrame", "RenderFrame", "PresentFrame"};
 
 TEST(MainLoopTest, StartsUpOnceThenRunsEveryFrameInOrder) {
-  M();
+  EXPECT_EQ(StartedGame().steps, kStartupOrder);
   vos::video::ResetSwapsForTesting();
-  std::vector<std::string> steps = RunMainLoop(600);
-  std::vector<std::string> expected = kStartupOrder;
+  std::vector<std::string> steps = RunFrames(600);
+  std::vector<std::string> expected;
   for (int i = 0; i < 600; ++i) expected.insert(expected.end(), kFrameOrder.begin(), kFrameOrder.end());
   EXPECT_EQ(steps, expected);
   EXPECT_EQ(vos::video::SwapCount(), 600u);  // each frame ends in one video swap
@@ -135,10 +160,10 @@ void CountWorldFrames(const char* step) {
 }
 
 TEST(MainLoopTest, TheWorldStepsTheEntityListsEveryFrameWithoutLeaking) {
-  M();
+  StartedGame();
   SetMainLoopObserver(&CountWorldFrames);
   try {
-    MainLoop(M().machine.ctx());
+    FrameLoop(M().machine.ctx());
   } catch (const StopLoop&) {
   }
   SetMainLoopObserver(nullptr);
@@ -153,15 +178,12 @@ TEST(MainLoopTest, StartupSeedsTheGeneratorWithAnOddTickSeed) {
   EXPECT_EQ(StartupSeed(0x80000005u), 11u);
   EXPECT_EQ(StartupSeed(0xFFFFFFFFu), 0xFFFFFFFFu);
 
-  M();
-  vos::chrono::Clock::SetSourceForTesting([] { return uint64_t(0x80000005ull) * 1'000'000u; });
-  Startup(M().machine.ctx());
-  vos::chrono::Clock::SetSourceForTesting(nullptr);
+  RandomGenerator started = StartedGame().random;
   RandomGenerator expected;
   RandomGenerator::Seed(&expected, 11);
   // The starfield's scatter draws four numbers a star after the seeding.
   for (int i = 0; i < 4 * kStarCount; ++i) RandomGenerator::Next(&expected);
-  EXPECT_EQ(RandomGenerator::Next(g_random.get()), RandomGenerator::Next(&expected));
+  EXPECT_EQ(RandomGenerator::Next(&started), RandomGenerator::Next(&expected));
 }
 
 // ---- Video mode ----

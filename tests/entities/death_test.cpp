@@ -97,7 +97,7 @@ TEST_F(DeathTest, OptionsSuppressOneStepEach) {
       EXPECT_FLOAT_EQ(piece.colour[0], c.options & 0x10 ? 0.25f : 1.0f);  // white unless 0x10
       EXPECT_FLOAT_EQ(piece.colour[3], 1.0f);
     }
-    if (c.award) expected.insert(expected.end(), {"AwardKill", "DropCollectibles"});
+    if (c.award) expected.insert(expected.end(), {"DropCollectibles"});
     if (c.sound) expected.push_back("PlaySoundCue 2");
     EXPECT_EQ(Calls(), expected) << c.options;
     EXPECT_EQ(Markers(), c.effects ? 1u : 0u) << c.options;
@@ -134,7 +134,7 @@ TEST_F(DeathTest, ADeadEntityDiesOnlyOnceAndKeepAliveRepeatsThePresentation) {
 TEST_F(DeathTest, WithoutAClassRecordThereIsNoBurstButTheRestHappens) {
   TestEntity* e = NewTestEntity(ctx, 0.0f, 0.0f, kTestKind, 10.0f, "no such class");
   Die(e, O(e), 0);
-  EXPECT_THAT(Calls(), ElementsAre("AwardKill", "DropCollectibles", "PlaySoundCue 2"));
+  EXPECT_THAT(Calls(), ElementsAre("DropCollectibles", "PlaySoundCue 2"));
   EXPECT_EQ(Markers(), 1u);
   EXPECT_TRUE(O(e)->Has(kFlagDead));
 }

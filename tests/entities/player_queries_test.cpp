@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_object.h"
+#include "core/kill_scoring.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "entities/player_constants.h"
@@ -127,11 +128,9 @@ TEST_F(PlayerQueryTest, EdgeRunCellsCuesAndAwards) {
   o->y = -400.0f;
   UpdatePlayerStatusFlags();
   EXPECT_EQ((*g_edge_run_columns)[29], 0);
-  EXPECT_EQ(Cues(), (std::vector<int64_t>{kCueEdgeCellCleared, kCueEdgeCellCleared}));
-  int awards = 0;
-  for (const PlaceholderCall& call : PlaceholderCalls())
-    if (std::string(call.name) == "AwardAchievement") awards += call.b == 0x400 ? 1 : 0;
-  EXPECT_EQ(awards, 1);
+  // One pass: the first award only, with its cue.
+  EXPECT_EQ(Cues(), (std::vector<int64_t>{kCueEdgeCellCleared, kCueEdgeCellCleared, kCueAchievement}));
+  EXPECT_EQ(game.records[0].achievement_bits & 0xC00u, 0x400u);
 
   // Outside mode 4, or with the no-awards byte, the run never changes.
   PlayerShip::ResetStatics();

@@ -42,7 +42,7 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(game().scores[0].bombs, 3);
   EXPECT_EQ(game().slots[0].user, 0);
   EXPECT_EQ(game().scores[0].member_count, 1);
-  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "WorldReset", "SessionStartTask::Post"}));
+  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "SpawnDirector::Reset", "SessionStartTask::Post"}));
 
   ClearPlaceholderCalls();
   int updates = MenuUpdates();
@@ -453,13 +453,13 @@ TEST_F(FlowTest, ScoreBadgesAndTheAwardsOfTheChain) {
     uint32_t badges_before;
     uint32_t unlock_before;
     uint32_t badges_after;
-    Calls awards;  // AwardAchievement masks as text
+    uint32_t awards;  // achievement bits awarded at the end
   };
   const Case cases[] = {
-      {1000000, 0, 0, 0, {}},
-      {1000001, 0, 0, 0x1, {}},
-      {1000001, 0x3E, 0, 0x3F, {"32"}},
-      {5, 0x3F, 1u << 5, 0x3F, {"32", "16"}},
+      {1000000, 0, 0, 0, 0},
+      {1000001, 0, 0, 0x1, 0},
+      {1000001, 0x3E, 0, 0x3F, 32},
+      {5, 0x3F, 1u << 5, 0x3F, 32 | 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.score);
@@ -473,15 +473,11 @@ TEST_F(FlowTest, ScoreBadgesAndTheAwardsOfTheChain) {
     GameFlow::EndGame(kEndPlayedOut);
     Step();
     EXPECT_EQ(slot->badges, c.badges_after);
-    Calls awards;
-    for (const PlaceholderCall& call : CallsOf("AwardAchievement")) {
-      EXPECT_EQ(call.a, 0);
-      EXPECT_EQ(call.c, 3);
-      awards.push_back(std::to_string(call.b));
-    }
-    EXPECT_EQ(awards, c.awards);
+    // The end's awards are quiet: recorded in the round's bits, then posted with the rest once.
+    EXPECT_EQ(game().records[0].achievement_bits, 0x5u | c.awards);
+    EXPECT_TRUE(CallsOf("PlaySoundCue").empty() || CallsOf("PlaySoundCue").back().a != 36);
     ASSERT_EQ(CallsOf("AchievementTask::Post").size(), 1u);
-    EXPECT_EQ(CallsOf("AchievementTask::Post")[0].b, 0x5);
+    EXPECT_EQ(CallsOf("AchievementTask::Post")[0].b, int64_t(0x5u | c.awards));
     EXPECT_EQ(CallsOf("ProfilePrompt::SetFlagB").size(), 1u);
   }
 }

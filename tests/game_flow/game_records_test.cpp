@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/kill_scoring.h"
+#include "core/world_update.h"
 #include "core/mode_presets.h"
 #include "game_flow/flow_fixture.h"
 #include "vos/ppc/guest_call.h"

@@ -8,6 +8,7 @@
 
 #include "vos/cvar/runtime_flags.h"
 #include "vos/logging/logging.h"
+#include "vos/runtime/state_hash.h"
 #include "vos/ppc/guest_call.h"
 
 VOS_DEFINE_bool(throttle, true, "Video",
@@ -89,8 +90,10 @@ void VdSwap(uint32_t present_interval) {
     g_last_swap = Clock::now();
     g_have_last_swap = true;
   }
-  uint64_t count = g_swaps.fetch_add(1) + 1;
   uint32_t max_frames = cvar::FLAGS_max_frames;
+  // The state is final once the last frame is shown: take the replay hash before the count lets the window close.
+  if (max_frames && g_swaps.load() + 1 == max_frames) CaptureStateHash();
+  uint64_t count = g_swaps.fetch_add(1) + 1;
   if (max_frames && count >= max_frames) {
     if (count == max_frames) logging::Core()->info("Presented {} frames; the title stops here", count);
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));

@@ -5,6 +5,7 @@
 
 #include "core/game_flow.h"
 #include "core/game_object.h"
+#include "core/kill_scoring.h"
 #include "core/placeholders.h"
 #include "entities/entity_lists.h"
 #include "foundation/empty_text.h"

@@ -5,6 +5,7 @@
 #include "core/game_flow.h"
 #include "core/game_object.h"
 #include "core/mode_presets.h"
+#include "core/kill_scoring.h"
 #include "core/placeholders.h"
 #include "vos/logging/logging.h"
 #include "vos/ppc/guest_call.h"

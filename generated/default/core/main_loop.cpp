@@ -1,6 +1,7 @@
 #include "core/main_loop.h"
 
 #include "core/game_flow.h"
+#include "core/world_update.h"
 #include "core/pad_input.h"
 #include "core/placeholders.h"
 #include "draw/frame.h"
@@ -74,7 +75,7 @@ void Startup(vos::PPCContext& ctx) {
   OZU_STEP(k::ControlFp, kDenormalControl, kDenormalControlMask);
   OZU_STEP(PadInput::Init, g_pad_input.get());
   OZU_STEP(StringTable::SelectLanguage, ctx);
-  OZU_STEP(RandomGenerator::Seed, g_random.get(), StartupSeed(k::ReadTickCount()));
+  OZU_STEP(RandomGenerator::Seed, g_random.get(), StartupSeed(StartupTickOrSeedFlag()));
   OZU_STEP(InitGraphics, ctx);
   OZU_STEP(NamedValueTable::Load, ctx);
   OZU_STEP(VectorFont::BuildGlyphTables);
@@ -95,6 +96,10 @@ void Startup(vos::PPCContext& ctx) {
 
 void MainLoop(vos::PPCContext& ctx) {
   Startup(ctx);
+  FrameLoop(ctx);
+}
+
+void FrameLoop(vos::PPCContext& ctx) {
   for (;;) {
     OZU_STEP(EmptyFunction);
     if (OZU_STEP(PollRequests, ctx)) OZU_STEP(NamedValueTable::Apply, ctx);
@@ -129,6 +134,7 @@ void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter) {
 
 VOS_GUEST_FUNCTION(EmptyFunction);
 VOS_GUEST_FUNCTION(Startup);
+VOS_GUEST_FUNCTION(FrameLoop);
 VOS_GUEST_FUNCTION(MusicStatusThread);
 // The guest C runtime start-up calls the function registered as "main".
 VOS_RAW_FUNCTION("main", ::vos::GuestEntry<&MainLoop>, ::vos::FunctionKind::kGame);

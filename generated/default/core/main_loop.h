@@ -21,8 +21,15 @@ extern vos::GuestGlobal<be<uint32_t>> g_music_player_status;
 // The odd seed of the random generator from a tick count: bit 31 is dropped before doubling.
 constexpr uint32_t StartupSeed(uint32_t ticks) { return ((ticks & 0x7FFFFFFFu) * 2u) + 1u; }
 
+// The tick count, or the value of --random_seed in its place.
+uint32_t StartupTickOrSeedFlag();
+// Start-up runs once per process: what it creates (the particle buffers, the music-status thread) lives as long as
+// the process does.
 void Startup(vos::PPCContext& ctx);
+// Startup, then FrameLoop.
 [[noreturn]] void MainLoop(vos::PPCContext& ctx);
+// One pass per presented frame, for ever.
+[[noreturn]] void FrameLoop(vos::PPCContext& ctx);
 void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter);
 // The shared empty routine.
 void EmptyFunction();

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/game_object.h"
+#include "core/main_loop.h"
 #include "draw/graphics_startup.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
@@ -114,43 +115,6 @@ void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
   Record("ProfilePrompt::Open", routine, draw, flag);
 }
 
-// Only the effects frame until the world update is written.
-void WorldUpdate(vos::PPCContext& ctx) {
-  UiStyleTable::RefreshColours();
-  *g_blast_hit_count = 0;
-  EntityKind25::KillAll();
-  // In play, each player record without a ship gets one at its spawn point, once (its free spawn).
-  GameObject& game = *g_game_object;
-  if (GameFlow::IsInGame()) {
-    for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
-      PlayerRecord& r = game.records[j];
-      if (r.ship != 0u || !r.free_spawn) continue;
-      r.free_spawn = 0;
-      auto user = [&](int32_t slot) { return slot >= 0 && slot < kMaxPlayers ? int32_t(game.slots[slot].user) : 0; };
-      if (uint32_t memory = vos::GuestNew(sizeof(PlayerShip)))
-        PlayerShip::Construct(vos::GuestToHost<PlayerShip>(memory), &r.spawn_point.x, user(r.slot_a), user(r.slot_b),
-                              r.score_index, j, r.group_plus_one, r.voice_index);
-    }
-  }
-  StepEntityLists(ctx);
-  UpdateBullets(ctx);
-  AdvanceColourPhase();
-  BackgroundGrid::BeginFrame();
-  StartWorkerFrame();
-  BackgroundGrid::EndFrame();
-}
-void WorldReset(vos::PPCContext& ctx) {
-  Record("WorldReset");
-  EntityManager::ClearAll(ctx);
-  PlayerShip::ResetStatics();
-  *g_player_died = 0u;
-  *g_arena_extent = kArenaExtent;
-  *g_arena_bounds = kArenaBounds;
-  BackgroundGrid::Reset();
-}
-void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
-  Record("AwardAchievement", index, mask, options);
-}
 
 VOS_GUEST_GLOBAL(RenderSettings, g_render_settings);
 namespace {
@@ -159,19 +123,39 @@ void InitRenderSettings() { g_render_settings->applied_present_interval = 1; }
 VOS_GUEST_FUNCTION(InitRenderSettings);
 VOS_STATIC_INITIALIZER("06.render.settings", InitRenderSettings);
 
+PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
+void CollectNearPlayers() {}
+void PowerUp::UpdateAll() {}
+void ZoneEntity::Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* position) {
+  Record("ZoneEntity::ZoneEntity", int64_t(float(position[0])), int64_t(float(position[1])));
+  vos::GuestDelete(memory);
+}
+const be<float>* ZoneEntity::Place(be<float>* scratch) {
+  RandomArenaPoint(scratch);
+  return scratch;
+}
 uint8_t IsInsideAnyZone(const be<float>*, float) { return 0; }
 void ConvertSegmentsToKind7(WorldObject* killer) { Record("ConvertSegmentsToKind7", vos::HostToGuest(killer)); }
 void SpawnDirector::EaseOff() { Record("SpawnDirector::EaseOff"); }
 void SpawnDirector::OnPlayerLost() { Record("SpawnDirector::OnPlayerLost"); }
-void AwardKill(const EntityMessage* message, WorldObject* victim) {
-  Record("AwardKill", vos::HostToGuest(message), vos::HostToGuest(victim));
-}
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
 void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
   Record("DropCollectibles", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
 void SpawnRewardPowerUp() { Record("SpawnRewardPowerUp"); }
 void EnemyType15::DrawAll() {}
+void EnemyType15::UpdateAll() {}
+void SpawnDirector::Update() {}
+void SpawnDirector::Reset() { Record("SpawnDirector::Reset"); }
+void CountKillByKind(WorldObject* victim) { Record("CountKillByKind", vos::HostToGuest(victim)); }
+void ScriptedMode::CountKill(WorldObject* victim) { Record("ScriptedMode::CountKill", vos::HostToGuest(victim)); }
+void RandomUnitVector(be<float>* out, float length) {
+  out[0] = length;
+  out[1] = 0.0f;
+}
+void PickSpawnPointAwayFromPlayers(be<float>* out, float margin) { RandomArenaPoint(out); }
+EnemyType4* ConstructEnemyType4(vos::PPCContext& ctx, uint32_t memory, const be<float>* position) { return nullptr; }
+void InitWorldSpawnedEnemyType4(EnemyType4* self) {}
 VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
 uint8_t ScriptedMode::IsPhase5Or6() {
   int32_t phase = *g_scripted_phase;
@@ -201,6 +185,7 @@ VOS_GUEST_FUNCTION(InitBloomLevel);
 VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 
 void StartSound() {}
+void UpdateCueSlots() {}
 void TickSound() {}
 
 namespace {
@@ -366,10 +351,7 @@ VOS_GUEST_FUNCTION(AchievementTask::Post);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
 VOS_GUEST_FUNCTION(ProfilePrompt::Open);
-VOS_GUEST_FUNCTION(WorldUpdate);
 VOS_GUEST_FUNCTION(SpawnRewardPowerUp);
-VOS_GUEST_FUNCTION(WorldReset);
-VOS_GUEST_FUNCTION(AwardAchievement);
 VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
 VOS_GUEST_FUNCTION(SplashScreen::Open);
 VOS_GUEST_FUNCTION(HudScreen::Open);
@@ -380,12 +362,26 @@ VOS_GUEST_FUNCTION(ReturnToModeSelect);
 VOS_GUEST_FUNCTION(ReturnToStartNotice);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
-VOS_GUEST_FUNCTION(AwardKill);
+VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(IsInsideAnyZone);
 VOS_GUEST_FUNCTION(ConvertSegmentsToKind7);
 VOS_GUEST_FUNCTION(SpawnDirector::EaseOff);
 VOS_GUEST_FUNCTION(SpawnDirector::OnPlayerLost);
 VOS_GUEST_FUNCTION(DropCollectibles);
+VOS_GUEST_FUNCTION(CollectNearPlayers);
+VOS_GUEST_FUNCTION(PowerUp::UpdateAll);
+VOS_GUEST_FUNCTION(ZoneEntity::Construct);
+VOS_GUEST_FUNCTION(ZoneEntity::Place);
+VOS_GUEST_FUNCTION(EnemyType15::UpdateAll);
+VOS_GUEST_FUNCTION(SpawnDirector::Update);
+VOS_GUEST_FUNCTION(SpawnDirector::Reset);
+VOS_GUEST_FUNCTION(CountKillByKind);
+VOS_GUEST_FUNCTION(ScriptedMode::CountKill);
+VOS_GUEST_FUNCTION(RandomUnitVector);
+VOS_GUEST_FUNCTION(PickSpawnPointAwayFromPlayers);
+VOS_GUEST_FUNCTION(ConstructEnemyType4);
+VOS_GUEST_FUNCTION(InitWorldSpawnedEnemyType4);
+VOS_GUEST_FUNCTION(UpdateCueSlots);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(StartSound);

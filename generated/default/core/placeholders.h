@@ -121,22 +121,6 @@ struct ProfilePrompt {
   static void Open(uint32_t routine, uint32_t draw, uint8_t flag);
 };
 
-// ---- World update, world reset and kill scoring (3) ----
-// For now the blast count's reset, the death markers' kill, each player record's first ship (in play), the entity
-// lists' step (StepEntityLists: the flush and the ticks) and the bullets, then the effects frame.
-void WorldUpdate(vos::PPCContext& ctx);
-// Recorded; empties the world (EntityManager::ClearAll), resets the player statics and g_player_died, sets the arena
-// extents and lays the grid on them.
-void WorldReset(vos::PPCContext& ctx);
-// The arena's half extents, held from load so that the split-arena presets of a first round see them.
-// The arena half-sizes the world reset stores.
-constexpr float kArenaExtent = kArenaResetHalfWidth;
-constexpr float kArenaBounds = kArenaResetHalfHeight;
-// Recorded.
-void AwardAchievement(int32_t index, uint32_t mask, uint32_t options);
-// The value the scoring gives a bonus timer; the lobby start uses it too.
-constexpr float kBonusTimerValue = 5.0f;
-
 // The render settings block (only the word the frame bracket uses so far).
 struct RenderSettings {
   /* 0x00 */ be<int32_t> applied_present_interval;  // initially 1, the setting's default
@@ -144,17 +128,30 @@ struct RenderSettings {
 static_assert(sizeof(RenderSettings) == 4);
 extern vos::GuestGlobal<RenderSettings> g_render_settings;
 
+// The debug commands, player queries and player steps are in entities/player_ship.h.
+// A user's PlayerRecord arena fields (game object, 3); null until the ships' records are read there.
+struct PlayerArenaSettings {
+  /* 0x0 */ uint8_t mode;  // non-zero: the second arena test with the two parameters
+  /* 0x1 */ uint8_t pad[3];
+  /* 0x4 */ be<float> a;
+  /* 0x8 */ be<float> b;
+};
+static_assert(sizeof(PlayerArenaSettings) == 12);
+PlayerArenaSettings* PlayerRecordArenaSettings(int32_t user);
+void CollectNearPlayers();
+struct PowerUp {
+  static void UpdateAll();
+};
+// The mode-5 zones (9): recorded with the position; Place hands back the scratch point.
+struct ZoneEntity {
+  static void Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* position);
+  static const be<float>* Place(be<float>* scratch);
+};
 // ---- Enemy classes (9, 10) and the spawner (8) as the player code calls them ----
 // 1 when the circle overlaps a zone of list 14: no zones yet, so 0.
 uint8_t IsInsideAnyZone(const be<float>* point, float radius);
 // Recorded with the killer.
 void ConvertSegmentsToKind7(WorldObject* killer);
-struct SpawnDirector {
-  static void EaseOff();       // recorded
-  static void OnPlayerLost();  // recorded
-};
-// Scores the victim for the message's player (recorded with both addresses).
-void AwardKill(const EntityMessage* message, WorldObject* victim);
 // The enemies of entity list 10 as the particle forces read them: an activated one pulls particles while neither
 // state flag is set, and pushes them otherwise (harder with the first flag).
 struct EnemyType4 {
@@ -179,6 +176,7 @@ static_assert(offsetof(EnemyType4, state_flag_a) == 0x91);
 extern vos::GuestGlobal<be<int32_t>> g_scripted_phase;
 struct ScriptedMode {
   static uint8_t IsPhase5Or6();
+  static void CountKill(WorldObject* victim);  // recorded
 };
 // The linked pair's members (list 13): the fields the bullets' beam reflection reads and writes.
 struct EnemyType15 {
@@ -196,7 +194,23 @@ struct EnemyType15 {
   /* 0xAC */ be<float> spin_sign;
 
   static void DrawAll();
+  static void UpdateAll();
 };
+struct SpawnDirector {
+  static void Update();
+  static void Reset();         // recorded
+  static void EaseOff();       // recorded
+  static void OnPlayerLost();  // recorded
+};
+// Recorded with the victim.
+void CountKillByKind(WorldObject* victim);
+// A unit vector of the given length from g_random; (length, 0) until the effects have it.
+void RandomUnitVector(be<float>* out, float length);
+// A point clear of the players; a random arena point until the spawner has it.
+void PickSpawnPointAwayFromPlayers(be<float>* out, float margin);
+// The world-spawned enemy: not made yet (null).
+EnemyType4* ConstructEnemyType4(vos::PPCContext& ctx, uint32_t memory, const be<float>* position);
+void InitWorldSpawnedEnemyType4(EnemyType4* self);
 static_assert(offsetof(EnemyType15, is_leader) == 140);
 static_assert(offsetof(EnemyType15, partner) == 144);
 static_assert(offsetof(EnemyType15, beam_flash) == 152);
@@ -262,6 +276,7 @@ extern vos::GuestGlobal<be<float>> g_bloom_level;
 // ---- Sound layer (15) ----
 void StartSound();
 void TickSound();
+void UpdateCueSlots();
 // Both recorded.
 void PlaySoundCue(uint32_t cue);
 void PlayModeMusic(uint32_t argument);

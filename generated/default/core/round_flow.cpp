@@ -4,6 +4,7 @@
 #include "core/game_flow.h"
 #include "core/game_object.h"
 #include "core/pad_input.h"
+#include "core/world_update.h"
 #include "core/placeholders.h"
 #include "draw/video_mode.h"
 #include "entities/player_ship.h"

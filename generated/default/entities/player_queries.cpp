@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/game_flow.h"
+#include "core/kill_scoring.h"
 #include "core/placeholders.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"

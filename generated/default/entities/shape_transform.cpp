@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "core/kill_scoring.h"
 #include "core/placeholders.h"
 #include "enemies_a/entity_kind25.h"
 #include "effects/delete_if_not_null.h"

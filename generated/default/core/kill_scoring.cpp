@@ -1,0 +1,190 @@
+#include "core/kill_scoring.h"
+
+#include <cmath>
+
+#include "core/game_object.h"
+#include "core/high_scores.h"
+#include "core/placeholders.h"
+#include "draw/grouped_number.h"
+#include "effects/popup_texts.h"
+#include "entities/player_constants.h"
+#include "entities/player_ship.h"
+#include "ui/string_table.h"
+#include "vos/crt/printf.h"
+
+namespace ozu {
+
+namespace {
+
+constexpr int32_t kStagePoints[12] = {100, 300, 500, 700, 900, 1100, 1500, 1900, 2400, 2900, 3700, 4500};
+
+template <typename T>
+T Field(const WorldObject* object, uint32_t offset) {
+  return *reinterpret_cast<const be<T>*>(reinterpret_cast<const uint8_t*>(object) + offset);
+}
+
+// Truncation toward zero to 64 bits; NaN gives the smallest value, overflow saturates.
+int64_t TruncateToInt64(float q) {
+  if (std::isnan(q)) return INT64_MIN;
+  if (q >= 9223372036854775808.0f) return INT64_MAX;
+  if (q < -9223372036854775808.0f) return INT64_MIN;
+  return int64_t(q);
+}
+
+}  // namespace
+
+int32_t KindPoints(const WorldObject* victim, int32_t chain_count) {
+  switch (int32_t(victim->kind)) {
+    case 2: case 4: case 10: case 31: case 37: return 50;
+    case 3: {
+      uint32_t stage = uint32_t(Field<int32_t>(victim, 156));
+      return stage < 12 ? kStagePoints[stage] : 6000;
+    }
+    case 6: case 9: case 19: return 100;
+    case 11: return 350;
+    case 12: case 17: return 10;
+    case 13: return 150;
+    case 18: case 33: return 25;
+    case 20: return 500;
+    case 22: return reinterpret_cast<const uint8_t*>(victim)[148] ? 125 : 75;
+    case 24: {
+      int32_t m = chain_count < 1 ? 1 : chain_count > 5 ? 5 : chain_count;
+      return 100 * m * m;
+    }
+    case 27: return 75;
+    default: return 0;
+  }
+}
+
+uint32_t IsShipScoring(const WorldObject* ship) {
+  const GameObject& game = *g_game_object;
+  switch (int32_t(game.rules.life_rule)) {
+    case kLifeRuleLives: {
+      int32_t s = reinterpret_cast<const PlayerShip*>(ship)->slot;
+      if (s < 0 || s >= kMaxPlayers) return 0;
+      const ScoreRecord& score = game.scores[s];
+      if (score.lives > 0) return 1;
+      for (int32_t k = 0; k < score.member_count && k < kMaxPlayers; ++k) {
+        int32_t j = score.members[k];
+        if (j < 0 || j >= kMaxPlayers) continue;
+        const PlayerRecord& r = game.records[j];
+        if (r.free_spawn) return 1;
+        if (r.ship && !vos::GuestToHost<WorldObject>(r.ship)->Has(kFlagDead)) return 1;
+      }
+      return 0;
+    }
+    case kLifeRuleTimeLimit:
+      return float(game.play_clock) < float(game.rules.time_limit) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+void AwardKill(const EntityMessage* cause, WorldObject* victim) {
+  if (!cause || !victim || !cause->instigator) return;
+  WorldObject* ship = cause->instigator.get();
+  int32_t code = cause->code;
+  if (ship->kind != kKindPlayerShip || code == 0 || code == 2 || code == 4) return;
+  GameObject& game = *g_game_object;
+  auto* player = reinterpret_cast<PlayerShip*>(ship);
+  int32_t r = player->user, s = player->slot;
+  if (r < 0 || r >= kMaxPlayers || s < 0 || s >= kMaxPlayers) return;
+  PlayerRecord& record = game.records[r];
+  ScoreRecord& score = game.scores[s];
+  if (!IsShipScoring(ship)) return;
+
+  int32_t kind = victim->kind;
+  if (kind >= 0 && kind < kKillKinds) {
+    game.kill_counts[r][kind] = game.kill_counts[r][kind] + 1u;
+    game.kill_totals[kind] = game.kill_totals[kind] + 1u;
+  }
+  const uint8_t* victim_bytes = reinterpret_cast<const uint8_t*>(victim);
+  if (kind != 14 && !(kind == 24 && victim_bytes[140] == 0)) score.kills = score.kills + 1;
+  int32_t base = KindPoints(victim, record.chain_count);
+  if (kind == 24 && record.chain_count >= 5) AwardAchievement(r, 0x1, 0);
+  CountKillByKind(victim);
+  ScriptedMode::CountKill(victim);
+
+  float p = float(base) * float(int32_t(score.multiplier));
+  float q = kScoreScale * p;
+  int64_t points = TruncateToInt64(q);
+  if (game.rules.mode == 5) points *= 2;
+  int64_t award = points / 5 * 5;
+  if (points < 5) return;
+
+  // A cause without a source object earns no source bonus.
+  WorldObject* source = cause->source.get();
+  switch (source ? int32_t(source->kind) : -1) {
+    case 3:
+    case 24:
+      award *= 5;
+      break;
+    case 15: {
+      int32_t variant = Field<int32_t>(source, 104);
+      if (variant == 1 || variant == 2) award *= 5;
+      break;
+    }
+    case 5:
+      if (Field<int32_t>(source, 160) > 0) {
+        award *= 5;
+        if (!game.rules.multiplayer && game.rules.mode == 0) {
+          record.bonus_shot_kills = record.bonus_shot_kills + 1;
+          if (record.bonus_shot_kills <= 75) record.bonus_timer = kBonusTimerValue;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  score.score = score.score + award;
+
+  bool life = false, bomb = false;
+  if (!(game.rules.rule_flags & kRuleNoExtraLives) && score.score >= score.next_life_score) {
+    if (score.lives <= kMaxLivesOrBombs - 1) score.lives = score.lives + 1;
+    score.life_flash = 1.0f;
+    score.next_life_score = score.next_life_score * 10;
+    PlaySoundCue(kCueExtraLife);
+    life = true;
+  }
+  if (!(game.rules.rule_flags & kRuleNoExtraBombs) && score.score >= score.next_bomb_score) {
+    if (score.bombs <= kMaxLivesOrBombs - 1) score.bombs = score.bombs + 1;
+    score.bomb_flash = 1.0f;
+    score.next_bomb_score = score.next_bomb_score * 10;
+    PlaySoundCue(kCueExtraBomb);
+    bomb = true;
+  }
+  float offset = life && bomb ? kAwardPopupSpacing : 0.0f;
+  int32_t colour = Field<int32_t>(ship, 160);
+  if (life) {
+    const be<float> at[2] = {float(ship->x), float(ship->y) - offset};
+    vos::crt::ValueArgs text{vos::HostToGuest(StringTable::Get(kExtraLifeText))};
+    PopupTexts::AddWith(at, kAwardPopupScale, colour, kTextFormat.host(), text);
+  }
+  if (bomb) {
+    const be<float> at[2] = {float(ship->x), float(ship->y) + offset};
+    vos::crt::ValueArgs text{vos::HostToGuest(StringTable::Get(kExtraBombText))};
+    PopupTexts::AddWith(at, kAwardPopupScale, colour, kTextFormat.host(), text);
+  }
+  const be<float> at[2] = {float(victim->x), float(victim->y)};
+  vos::crt::ValueArgs number{vos::HostToGuest(FormatGroupedNumber(award))};
+  PopupTexts::AddNumberWith(at, 1.0f, colour, kTextFormat.host(), number);
+}
+
+void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
+  GameObject& game = *g_game_object;
+  if (game.rules.multiplayer || index < 0 || index >= game.record_count || index >= kMaxPlayers) return;
+  PlayerRecord& record = game.records[index];
+  if (record.achievement_bits & mask) return;
+  record.achievement_bits = record.achievement_bits | mask;
+  int32_t slot = record.slot_a;
+  int32_t user = slot >= 0 && slot < kMaxPlayers ? int32_t(game.slots[slot].user) : 0;
+  if (OnlineServices::GetPlayerRecord(user)->achievements & mask) return;
+  if (!(options & kAwardNoCue)) PlaySoundCue(kCueAchievement);
+  if (!(options & kAwardNoSubmit)) AchievementTask::Post(user, record.achievement_bits);
+}
+
+VOS_GUEST_FUNCTION(AwardKill);
+VOS_GUEST_FUNCTION(IsShipScoring);
+VOS_GUEST_FUNCTION(AwardAchievement);
+
+}  // namespace ozu

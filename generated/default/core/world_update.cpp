@@ -1,0 +1,570 @@
+#include "core/world_update.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/game_flow.h"
+#include "core/game_object.h"
+#include "core/kill_scoring.h"
+#include "core/placeholders.h"
+#include "draw/screen_queues.h"
+#include "draw/video_mode.h"
+#include "effects/arena_bounds.h"
+#include "effects/background_grid.h"
+#include "effects/bursts.h"
+#include "effects/colour_cycle.h"
+#include "effects/particle_system.h"
+#include "enemies_a/entity_kind25.h"
+#include "enemies_b/blast.h"
+#include "entities/bullet.h"
+#include "entities/entity_lists.h"
+#include "entities/player_ship.h"
+#include "foundation/random.h"
+#include "render/camera.h"
+#include "ui/ui_palette.h"
+#include "vos/memory/guest_heap.h"
+#include "vos/runtime/state_hash.h"
+
+namespace ozu {
+
+VOS_GUEST_GLOBAL(be<int32_t>, g_ambient_frame_counter);
+VOS_GUEST_GLOBAL(uint8_t, g_ship_active_last_frame);
+VOS_GUEST_GLOBAL(be<float>, g_front_end_camera_clock);
+VOS_GUEST_GLOBAL(be<float>, g_camera_shake_rate);
+VOS_GUEST_GLOBAL(be<float>, g_shake_phase);
+VOS_GUEST_GLOBAL(be<float>, g_shake_phase_b);
+VOS_GUEST_GLOBAL(PlacingPointsTable, g_placing_points);
+
+namespace {
+
+GameObject& Game() { return *g_game_object; }
+
+void InitWorldUpdateData() {
+  *g_camera_shake_rate = 30.0f;
+  // Row r: the points of placings 0..3 when r + 1 score records played.
+  static constexpr int32_t kPoints[16] = {1, 0, 0, 0, 2, 0, 0, 0, 3, 1, 0, 0, 4, 2, 1, 0};
+  for (int i = 0; i < 16; ++i) (*g_placing_points)[i] = kPoints[i];
+}
+
+// Truncation toward zero that saturates, NaN giving the most negative value.
+int32_t TruncateSaturating(float value) {
+  if (std::isnan(value)) return INT32_MIN;
+  if (value >= 2147483648.0f) return INT32_MAX;
+  if (value < -2147483648.0f) return INT32_MIN;
+  return int32_t(value);
+}
+
+bool InGame() { return GameFlow::IsInGame() != 0; }
+
+bool Multiplayer() { return Game().rules.multiplayer != 0; }
+
+int32_t LiveShipsWithScoreIndex(int32_t index, bool any) {
+  int32_t count = 0;
+  ForEachInList(kListPlayerShips, [&](WorldObject* object) {
+    if (object->Has(kFlagDead)) return;
+    if (any || reinterpret_cast<PlayerShip*>(object)->slot == index) ++count;
+  });
+  return count;
+}
+
+void ArrivalBurst() {
+  uint8_t active = 0;
+  ForEachInList(kListPlayerShips, [&](WorldObject* object) {
+    if (object->Has(kFlagActiveShip) && !object->Has(kFlagDead)) active = 1;
+  });
+  bool edge = active && !*g_ship_active_last_frame;
+  *g_ship_active_last_frame = active;
+  if (!edge || Multiplayer()) return;
+  WorldObject* ship = FindEarliestPlayer();
+  if (!ship) return;
+  const be<float> position[4] = {float(ship->x), float(ship->y), 0.0f, 1.0f};
+  const be<float> colour_a[4] = {kArrivalColourA, kArrivalColourA, kArrivalColourB, 1.0f};
+  const be<float> colour_b[4] = {kArrivalColourB, kArrivalColourA, kArrivalColourA, 1.0f};
+  for (int round = 0; round < kArrivalBurstRounds; ++round) {
+    for (int i = 0; i < 64; ++i) {
+      be<float> v[4];
+      RandomPointInBall(v, g_random.get(), kArrivalBurstRadiusA);
+      const be<float> velocity[4] = {float(v[0]), float(v[1]), float(v[2]) * kScoreFlashDecay, 0.0f};
+      SpawnParticle(position, velocity, colour_a);
+    }
+    for (int i = 0; i < 8; ++i) {
+      be<float> v[4];
+      RandomPointInBall(v, g_random.get(), kArrivalBurstRadiusB);
+      SpawnParticle(position, v, colour_b);
+    }
+  }
+}
+
+void AmbientBursts(vos::PPCContext& ctx) {
+  int32_t counter = *g_ambient_frame_counter;
+  if (counter == 0 && g_ambient_spawn_flag->value) {
+    if (uint32_t memory = vos::GuestNew(kEnemyType4Size)) {
+      float u = float(RandomGenerator::Next(g_random.get())) * kRandomUnitScale - 1.0f;
+      float y = u * kAmbientSpawnFraction * float(*g_arena_bounds);
+      u = float(RandomGenerator::Next(g_random.get())) * kRandomUnitScale - 1.0f;
+      float x = u * kAmbientSpawnFraction * float(*g_arena_extent);
+      const be<float> point[2] = {x, y};
+      if (EnemyType4* enemy = ConstructEnemyType4(ctx, memory, point))
+        InitWorldSpawnedEnemyType4(enemy);
+      else
+        vos::GuestDelete(memory);
+    }
+  }
+  if (counter % 150 == 0) {
+    be<float> unused[4];
+    RandomUnitVector(unused, 1.0f);
+  }
+  if (counter % 2 == 0) {
+    static const ColourRecord kStart{0.3f, 0.6f, 1.0f, 1.0f};
+    static const ColourRecord kEnd{0.1f, 0.2f, 0.6f, 1.0f};
+    for (int i = 0; i < 10; ++i) {
+      be<float> p[2];
+      PickSpawnPointAwayFromPlayers(p, 0.0f);
+      Vector4 at{float(p[0]), float(p[1]), 0.0f, 0.0f};
+      EmitBurst(&at, 20, &kStart, &kEnd, kAmbientBurstSpeed);
+    }
+  }
+  *g_ambient_frame_counter = (counter + 1) % 300;
+}
+
+void LeaderAndOrder() {
+  GameObject& game = Game();
+  int32_t n = game.score_count;
+  if (n >= 2) {
+    int32_t leader = 0;
+    int64_t best = game.scores[0].score;
+    for (int32_t i = 1; i < n && i < kMaxPlayers; ++i) {
+      int64_t score = game.scores[i].score;
+      // A shared lead clears only until a higher score follows: the lead is the sole top score.
+      if (score > best) {
+        leader = i;
+        best = score;
+      } else if (score == best) {
+        leader = -1;
+      }
+    }
+    if (leader != game.leader) {
+      game.leader = leader;
+      int32_t voice = -1;
+      for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
+        if (game.records[j].score_index == leader) {
+          voice = game.records[j].voice_index;
+          break;
+        }
+      }
+      if (voice >= 0 && voice <= 3) PlaySoundCue(kCueNewLeader + uint32_t(voice));
+    }
+  }
+  SortPlayerShips();
+}
+
+void SinglePlayerAwards() {
+  GameObject& game = Game();
+  if (!InGame() || Multiplayer()) return;
+  int32_t s_index = game.records[0].score_index;
+  if (s_index < 0 || s_index >= kMaxPlayers) return;
+  const ScoreRecord& s = game.scores[s_index];
+  bool flags_clear = !s.award_flag_a && !s.award_flag_b;
+  switch (int32_t(game.rules.mode)) {
+    case 5:
+      if (flags_clear && s.award_counter >= 30) AwardAchievement(0, 0x2, 0);
+      break;
+    case 3:
+      if (flags_clear && game.mode_counter >= 8) AwardAchievement(0, 0x40, 0);
+      if (s.score >= 1000 && s.multiplier == 1) AwardAchievement(0, 0x100, 0);
+      break;
+    case 0:
+      if (game.records[0].bonus_shot_kills >= 75) AwardAchievement(0, 0x200, 0);
+      break;
+    default:
+      break;
+  }
+  if (s.multiplier >= 500) AwardAchievement(0, 0x80, 0);
+}
+
+}  // namespace
+
+VOS_GUEST_FUNCTION(InitWorldUpdateData);
+VOS_STATIC_INITIALIZER("03.core.world_update", InitWorldUpdateData);
+
+void WorldUpdate(vos::PPCContext& ctx) {
+  GameObject& game = Game();
+  UiStyleTable::RefreshColours();
+  if (!GameFlow::IsPaused()) {
+    WorldShapeQueue::Clear();
+    *g_blast_hit_count = 0;
+    SpawnDirector::Update();
+
+    float clock = game.play_clock;
+    int32_t t0 = TruncateSaturating(clock);
+    clock = clock + float(*g_frame_delta);
+    game.play_clock = clock;
+    if (game.rules.mode == 0 && InGame() && TruncateSaturating(clock) != t0) PlaySoundCue(kCueSecondTick);
+
+    EntityKind25::KillAll();
+    EntityManager::FlushDead(ctx);
+    ForEachInList(kListPlayerShips, [&](WorldObject* object) {
+      if (!object->Has(kFlagDead)) Entity::Tick(ctx, object);
+    });
+    ForEachInList(kListWorldObjects, [&](WorldObject* object) {
+      if (!object->Has(kFlagDead | kFlagPlayerShip)) Entity::Tick(ctx, object);
+    });
+    UpdateBullets(ctx);
+    EnemyType15::UpdateAll();
+    CollectNearPlayers();
+    PowerUp::UpdateAll();
+
+    for (int32_t i = 0; i < game.score_count && i < kMaxPlayers; ++i) {
+      game.scores[i].bomb_flash = float(game.scores[i].bomb_flash) * kScoreFlashDecay;
+      game.scores[i].life_flash = float(game.scores[i].life_flash) * kScoreFlashDecay;
+    }
+    ArrivalBurst();
+    UpdateCueSlots();
+    UpdateCamera();
+    if (!InGame() && g_ambient_bursts_flag->value) AmbientBursts(ctx);
+
+    if (game.clear_board_request && !AnyPlayerAlive()) {
+      PlaySoundCue(kCueBoardCleared);
+      ClearBoard(ctx);
+      game.clear_board_request = 0;
+    }
+    if (Multiplayer()) LeaderAndOrder();
+    if (InGame() && !GameFlow::IsEnding()) RespawnAndRoundEnd(ctx);
+    for (int32_t i = 0; i < game.record_count && i < kMaxPlayers; ++i) {
+      float timer = float(game.records[i].bonus_timer) - float(*g_frame_delta);
+      game.records[i].bonus_timer = timer > 0.0f ? timer : 0.0f;
+    }
+    UpdatePlayerStatusFlags();
+    AdvanceColourPhase();
+    BackgroundGrid::BeginFrame();
+    StartWorkerFrame();
+    BackgroundGrid::EndFrame();
+  }
+  SinglePlayerAwards();
+}
+
+void RespawnAndRoundEnd(vos::PPCContext& ctx) {
+  GameObject& game = Game();
+  const int32_t rule = game.rules.life_rule;
+  auto lives_of = [&](const PlayerRecord& record) -> be<int32_t>* {
+    int32_t s = record.score_index;
+    return s >= 0 && s < kMaxPlayers ? &game.scores[s].lives : nullptr;
+  };
+  auto slot_user = [&](int32_t slot) -> int32_t {
+    return slot >= 0 && slot < kMaxPlayers ? int32_t(game.slots[slot].user) : 0;
+  };
+
+  if (!AnyPlayerAlive()) {
+    bool all_waiting = true;
+    for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
+      PlayerRecord& r = game.records[j];
+      be<int32_t>* lives = lives_of(r);
+      bool eligible = rule != kLifeRuleLives || r.free_spawn || (lives && *lives > 0);
+      if (eligible && r.respawn_timer < kAllDownWait) all_waiting = false;
+    }
+    if (all_waiting)
+      for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) game.records[j].respawn_timer = kAllDownWait;
+  }
+
+  bool respawned = false, plain_cue = false;
+  for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
+    PlayerRecord& r = game.records[j];
+    if (r.ship) continue;
+    float timer = float(r.respawn_timer) - float(*g_frame_delta);
+    if (timer < 0.0f) timer = 0.0f;
+    r.respawn_timer = timer;
+    if (timer > 0.0f) continue;
+    be<int32_t>* lives = lives_of(r);
+    bool allowed = rule != kLifeRuleLives || r.free_spawn || (lives && *lives > 0);
+    if (!allowed) continue;
+    // The free spawn or the life is spent only on a ship that is made: a failed allocation tries again next
+    // frame at no cost.
+    if (uint32_t memory = vos::GuestNew(sizeof(PlayerShip))) {
+      if (rule == kLifeRuleLives) {
+        if (r.free_spawn)
+          r.free_spawn = 0;
+        else
+          *lives = *lives - 1;
+      }
+      PlayerShip::Construct(vos::GuestToHost<PlayerShip>(memory), &r.spawn_point.x, slot_user(r.slot_a),
+                            slot_user(r.slot_b), r.score_index, j, r.group_plus_one, r.voice_index);
+    }
+    if (!Multiplayer() || game.record_count < 2)
+      plain_cue = true;
+    else if (r.voice_index >= 0 && r.voice_index <= 3)
+      PlaySoundCue(kCuePlayerSpawn + uint32_t(int32_t(r.voice_index)));
+    respawned = true;
+  }
+  if (respawned) game.clear_board_request = 1;
+  if (plain_cue) PlaySoundCue(kCueSpawn);
+  if (respawned && game.zones_pending) {
+    if (game.rules.mode == 5) {
+      for (int i = 0; i < 3; ++i) {
+        be<float> scratch[2] = {0.0f, 0.0f};
+        const be<float>* at = scratch;
+        if (i > 0) at = ZoneEntity::Place(scratch);
+        if (uint32_t memory = vos::GuestNew(kZoneSize)) ZoneEntity::Construct(ctx, memory, at);
+      }
+    }
+    game.zones_pending = 0;
+  }
+
+  bool ended = false, leader_ended = false;
+  const int32_t n = game.score_count;
+  if (rule == kLifeRuleLives) {
+    int64_t total = LiveShipsWithScoreIndex(0, true);
+    for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) total += game.records[j].free_spawn ? 1 : 0;
+    for (int32_t i = 0; i < n && i < kMaxPlayers; ++i) total += game.scores[i].lives;
+    if (total < 1) ended = true;
+  } else if (rule == kLifeRuleTimeLimit) {
+    if (!(float(game.rules.time_limit) > float(game.play_clock))) ended = true;
+  }
+  if (Multiplayer() && n >= 2 && rule == kLifeRuleLives) {
+    int32_t still_in = 0, last = -1;
+    for (int32_t i = 0; i < n && i < kMaxPlayers; ++i) {
+      bool in = game.scores[i].lives > 0 || LiveShipsWithScoreIndex(i, false) > 0;
+      for (int32_t j = 0; !in && j < game.record_count && j < kMaxPlayers; ++j)
+        in = game.records[j].score_index == i && game.records[j].free_spawn;
+      if (in) {
+        ++still_in;
+        last = i;
+      }
+    }
+    if (still_in == 1) {
+      bool winner = true;
+      for (int32_t i = 0; i < n && i < kMaxPlayers; ++i)
+        if (i != last && !(game.scores[last].score > game.scores[i].score)) winner = false;
+      if (winner) {
+        ended = leader_ended = true;
+      } else if (!game.last_stand_cue_played) {
+        PlaySoundCue(kCueLastStand);
+        game.last_stand_cue_played = 1;
+      }
+    }
+  }
+  if (game.end_request) ended = true;
+  if (!ended) return;
+  game.round_over = 1;
+  if (!game.end_cues_played) {
+    if (leader_ended) PlaySoundCue(kCueLeaderWins);
+    PlaySoundCue(kCueRoundEnd);
+    PlaySoundCue(kCueRoundEndSecond);
+    game.end_cues_played = 1;
+  }
+  if (game.end_countdown_enabled) {
+    ClearBoard(ctx);
+    AwardPlacingPoints();
+    GameFlow::StartEndCountdown(2);
+  }
+}
+
+void UpdateCamera() {
+  using namespace camera;
+  GameObject& game = Game();
+  ScreenRect& rect = *g_screen_rect;
+  const float dt = *g_frame_delta;
+  float zoom = *g_camera_zoom;
+  if (!InGame()) {
+    float clock = float(*g_front_end_camera_clock) + dt;
+    *g_front_end_camera_clock = clock;
+    *g_camera_zoom = zoom + (1.0f - zoom) * kCz;
+    float t = clock <= 0.0f ? kL : clock >= 1.0f ? kU : clock;
+    float k = 1.0f - t * kCb1;
+    rect.centre_x = float(rect.centre_x) * k;
+    rect.centre_y = float(rect.centre_y) * k;
+  } else if (!g_camera_follow_flag->value) {
+    *g_front_end_camera_clock = 0.0f;
+  } else {
+    const float ex = *g_arena_extent, ey = *g_arena_bounds;
+    float min_x = ex, min_y = ey, max_x = -ex, max_y = -ey;
+    static const ColourRecord kYellow{1.0f, 1.0f, 0.0f, 1.0f};
+    if (game.rules.trail_update_flag) {
+      for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
+        PlayerRecord& r = game.records[j];
+        float tx = r.spawn_point.x, ty = r.spawn_point.y;
+        if (r.ship) {
+          auto* ship = vos::GuestToHost<WorldObject>(r.ship);
+          tx = ship->x;
+          ty = ship->y;
+        }
+        Vector2* p = r.camera_trail;
+        if (!Multiplayer()) {
+          for (int i = 0; i < 3; ++i) p[i].x = tx, p[i].y = ty;
+        } else {
+          p[0].x = float(p[0].x) + (tx - float(p[0].x)) * kK1;
+          p[0].y = float(p[0].y) + (ty - float(p[0].y)) * kK1;
+          p[1].x = float(p[1].x) + (float(p[0].x) - float(p[1].x)) * kK2;
+          p[1].y = float(p[1].y) + (float(p[0].y) - float(p[1].y)) * kK2;
+          p[2].x = float(p[2].x) + (float(p[1].x) - float(p[2].x)) * kK3;
+          p[2].y = float(p[2].y) + (float(p[1].y) - float(p[2].y)) * kK3;
+        }
+        for (int i = 0; i < 3; ++i) {
+          float x = p[i].x, y = p[i].y;
+          if (g_camera_debug_draw_flag->value) {
+            const be<float> a[2] = {x - kS, y - kS}, b[2] = {x + kS, y + kS};
+            WorldShapeQueue::Add(a, b, &kYellow);
+          }
+          min_x = std::fmin(min_x, x), min_y = std::fmin(min_y, y);
+          max_x = std::fmax(max_x, x), max_y = std::fmax(max_y, y);
+        }
+      }
+    }
+    if (!Multiplayer()) {
+      float cx = (min_x + max_x) * kH, cy = (min_y + max_y) * kH;
+      *g_camera_zoom = zoom + (1.0f - zoom) * kCz;
+      rect.centre_x = float(rect.centre_x) + (cx - float(rect.centre_x)) * kCb1;
+      rect.centre_y = float(rect.centre_y) + (cy - float(rect.centre_y)) * kCb1;
+    } else {
+      auto clamp = [](float v) { return v <= 0.0f ? kL : v >= 1.0f ? kU : v; };
+      float w = clamp((max_x - min_x - kMw) / ((ex - kEw) * kS));
+      float h = clamp((max_y - min_y - kMh) / ((ey - kEh) * kS));
+      float mx = kFx * kS * ex, my = kFy * kS * ey;
+      float m = mx >= my ? mx : my;
+      float ax = (min_x + max_x) * 0.5f * 0.5f, ay = (min_y + max_y) * 0.5f * 0.5f;
+      rect.centre_x = float(rect.centre_x) + (ax - float(rect.centre_x)) * kCb2;
+      rect.centre_y = float(rect.centre_y) + (ay - float(rect.centre_y)) * kCb2;
+      float r = w >= h ? w : h;
+      float target = 1.0f + (m - 1.0f) * r;
+      float new_zoom = zoom + (target - zoom) * kCz;
+      *g_camera_zoom = new_zoom;
+      if (g_camera_debug_draw_flag->value) {
+        static const ColourRecord kWhite{1, 1, 1, 1}, kGreen{0, 1, 0, 1}, kRed{1, 0, 0, 1};
+        const be<float> a1[2] = {ax - kS, ay - kS}, b1[2] = {ax + kS, ay + kS};
+        WorldShapeQueue::Add(a1, b1, &kWhite);
+        const be<float> a2[2] = {min_x, min_y}, b2[2] = {max_x, max_y};
+        WorldShapeQueue::Add(a2, b2, &kGreen);
+        float vx = std::fmin(kVa * new_zoom, ex), vy = std::fmin(kVb * new_zoom, ey);
+        float bx = rect.centre_x, by = rect.centre_y;
+        const be<float> a3[2] = {bx - vx, by - vy}, b3[2] = {bx + vx, by + vy};
+        WorldShapeQueue::Add(a3, b3, &kRed);
+      }
+    }
+    *g_front_end_camera_clock = 0.0f;
+  }
+
+  if (!g_camera_shake_flag->value) return;
+  float d = float(*g_camera_shake_rate) * dt;
+  float phase_b = float(*g_shake_phase_b) + d;
+  float phase_a = float(*g_shake_phase) + d * kRa;
+  auto wrap = [](float phase) {
+    double x = double(phase) * kPk;
+    return float((x - std::nearbyint(x)) * kP);
+  };
+  phase_a = wrap(phase_a);
+  phase_b = wrap(phase_b);
+  *g_shake_phase = phase_a;
+  *g_shake_phase_b = phase_b;
+  float intensity = 0.0f;
+  ForEachInList(kListBlasts, [&](WorldObject* object) {
+    const auto* blast = reinterpret_cast<const Blast*>(object);
+    if (blast->variant != 0) return;
+    // How far the blast has grown: the envelope rises to its peak, then falls.
+    float q = float(blast->current_radius) / float(blast->max_radius);
+    float e = q < kH ? q * kE1 : 1.0f - (q - kH) * kE2;
+    if (e > intensity) intensity = e;
+  });
+  float a = float(double(kQ * intensity * intensity) * std::cos(double(phase_a)));
+  rect.offset_x = float(double(a) * std::cos(double(phase_b)));
+  rect.offset_y = float(double(a) * std::sin(double(phase_b)));
+}
+
+void WorldReset(vos::PPCContext& ctx) {
+  EntityManager::ClearAll(ctx);
+  *g_player_died = 0u;
+  *g_arena_extent = kArenaExtent;
+  *g_arena_bounds = kArenaBounds;
+  BackgroundGrid::Reset();
+  SpawnDirector::Reset();
+  PlayerShip::ResetStatics();
+}
+
+void ClearBoard(vos::PPCContext& ctx) {
+  ForEachInList(kListEntities, [&](WorldObject* object) {
+    if (object->Has(kFlagDead | kFlagPlayerShip)) return;
+    vos::GuestLocal<EntityMessage> message(ctx);
+    message->source = object;
+    message->instigator = object;
+    message->code = 0;
+    vos::CallGuest<void>(ctx, VirtualFunction(object, EntitySlot::kOnKilled), vos::HostToGuest(object),
+                         vos::HostToGuest(message.get()));
+  });
+  for (uint32_t list : {uint32_t(kListBullets), uint32_t(kListPowerUps), uint32_t(kListCollectibles),
+                        uint32_t(kListBlasts)}) {
+    ForEachInList(list, [](WorldObject* object) {
+      if (!object->Has(kFlagDead)) EntityManager::Kill(object);
+    });
+  }
+}
+
+int32_t CompareScoreRecords(const be<int32_t>* a, const be<int32_t>* b) {
+  const GameObject& game = Game();
+  int64_t sa = game.scores[*a].score, sb = game.scores[*b].score;
+  if (sa < sb) return 1;
+  if (sa > sb) return -1;
+  return int32_t(*a) - int32_t(*b);
+}
+
+void RecordPlacing(int32_t slot_index, int32_t placing, int32_t points) {
+  const GameObject& game = Game();
+  if (slot_index < 0 || slot_index >= game.slot_count || slot_index >= kMaxPlayers) return;
+  uint32_t user = uint32_t(int32_t(game.slots[slot_index].user));
+  if (user > 3) return;
+  LobbyTallyRecord& tally = g_lobby_state->users[user];
+  tally.last_placing = placing;
+  tally.last_points = points;
+  tally.total_points = tally.total_points + points;
+}
+
+void AwardPlacingPoints() {
+  const GameObject& game = Game();
+  be<int32_t> ids[4] = {0, 1, 2, 3};
+  int32_t n = game.score_count;
+  if (n <= 0) return;
+  if (n > 4) n = 4;
+  std::qsort(ids, size_t(n), sizeof(ids[0]), [](const void* a, const void* b) {
+    return CompareScoreRecords(static_cast<const be<int32_t>*>(a), static_cast<const be<int32_t>*>(b));
+  });
+  int32_t row = n - 1;
+  int64_t group_score = game.scores[ids[0]].score;
+  int32_t placing = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const ScoreRecord& record = game.scores[ids[i]];
+    if (record.score < group_score) {
+      group_score = record.score;
+      placing = i;
+    }
+    int32_t points = (*g_placing_points)[row * 4 + placing];
+    for (int32_t k = 0; k < record.member_count && k < kMaxPlayers; ++k) {
+      int32_t m = record.members[k];
+      if (m < 0 || m >= kMaxPlayers) continue;
+      int32_t a = game.records[m].slot_a, b = game.records[m].slot_b;
+      RecordPlacing(a, placing, points);
+      if (b != a) RecordPlacing(b, placing, points);
+    }
+  }
+}
+
+uint64_t ComputeStateHash() {
+  uint64_t hash = vos::HashBytes(vos::kStateHashSeed, g_game_object.get(), sizeof(GameObject));
+  vos::GuestHeap* heap = vos::ActiveGuestHeap();
+  ForEachInList(kListWorldObjects, [&](WorldObject* object) {
+    uint32_t size = heap ? heap->SizeOf(vos::HostToGuest(object)) : 0;
+    if (size == 0) size = sizeof(WorldObject);
+    hash = vos::HashBytes(hash, object, size);
+  });
+  return hash;
+}
+
+namespace {
+const bool kStateHashRegistered = (vos::SetStateHashSource(&ComputeStateHash), true);
+}  // namespace
+
+VOS_GUEST_FUNCTION(WorldUpdate);
+VOS_GUEST_FUNCTION(WorldReset);
+VOS_GUEST_FUNCTION(ClearBoard);
+VOS_GUEST_FUNCTION(AwardPlacingPoints);
+VOS_GUEST_FUNCTION(RecordPlacing);
+VOS_GUEST_FUNCTION(CompareScoreRecords);
+
+}  // namespace ozu

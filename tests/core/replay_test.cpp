@@ -1,0 +1,118 @@
+// The replays of tests/replays/<name>/: each folder holds an input script (input.txt), the run's flags (flags.txt)
+// and the state hash the run must end with (expected.txt). Each replay runs twice, headless and unthrottled.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadTrimmed(const fs::path& path) {
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  std::string s = text.str();
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+// The hash of the one "State hash:" line of the run's log, or "" (with the log) when there is not exactly one.
+std::string RunReplay(const fs::path& folder, int run, std::string* log_text) {
+  fs::path log = fs::temp_directory_path() /
+                 ("ozu_replay_" + std::to_string(::getpid()) + "_" + folder.filename().string() + "_" +
+                  std::to_string(run) + ".log");
+  fs::remove(log);
+  std::string command = std::string(OZU_BINARY_DIR) + "/ozu_recompiled --game_data_root=" + OZU_BINARY_DIR +
+                        "/game --headless=true --gpu_plugin= --throttle=false --log_file=" + log.string() +
+                        " --input_script=" + (folder / "input.txt").string() + " " +
+                        ReadTrimmed(folder / "flags.txt") + " > /dev/null 2>&1";
+  int status = std::system(command.c_str());
+  *log_text = ReadTrimmed(log);
+  fs::remove(log);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
+  const std::string key = "State hash: ";
+  size_t at = log_text->find(key);
+  if (at == std::string::npos || log_text->find(key, at + 1) != std::string::npos) return "";
+  return log_text->substr(at + key.size(), 16);
+}
+
+// The hash of a short moving replay run with `extra` flags.
+std::string ShortRunHash(const std::string& extra) {
+  fs::path log = fs::temp_directory_path() / ("ozu_pacing_" + std::to_string(::getpid()) + ".log");
+  fs::remove(log);
+  fs::path script = fs::path(OZU_SOURCE_DIR) / "tests" / "replays" / "mode0_moving" / "input.txt";
+  std::string command = std::string(OZU_BINARY_DIR) + "/ozu_recompiled --game_data_root=" + OZU_BINARY_DIR +
+                        "/game --headless=true --log_file=" + log.string() + " --input_script=" + script.string() +
+                        " --start_mode=0 --random_seed=7 --max_frames=90 " + extra + " > /dev/null 2>&1";
+  int status = std::system(command.c_str());
+  std::string text = ReadTrimmed(log);
+  fs::remove(log);
+  const std::string key = "State hash: ";
+  size_t at = text.find(key);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) return "failed: " + text;
+  return text.substr(at + key.size(), 16);
+}
+
+TEST(ReplayTest, TheHashDoesNotDependOnPacingOrTheGpuPlugin) {
+  std::string plain = ShortRunHash("--gpu_plugin= --throttle=false");
+  EXPECT_EQ(plain.size(), 16u) << plain;
+  EXPECT_EQ(ShortRunHash("--gpu_plugin= --throttle=true"), plain);
+  EXPECT_EQ(ShortRunHash("--gpu_plugin=opengl --throttle=false"), plain);
+}
+
+TEST(ReplayTest, EveryReplayEndsWithItsStateHashTwiceInARow) {
+  fs::path root = fs::path(OZU_SOURCE_DIR) / "tests" / "replays";
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(root)) {
+    if (!entry.is_directory()) continue;
+    ++count;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::string expected = ReadTrimmed(entry.path() / "expected.txt");
+    std::string log;
+    std::string first = RunReplay(entry.path(), 1, &log);
+    EXPECT_EQ(first, expected) << log;
+    std::string second = RunReplay(entry.path(), 2, &log);
+    EXPECT_EQ(second, first) << log;
+  }
+  EXPECT_GT(count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The log and exit code of a short headless run with --random_seed=<seed>.
+std::pair<int, std::string> RunWithSeed(const std::string& seed) {
+  fs::path log = fs::temp_directory_path() / ("ozu_seed_" + std::to_string(::getpid()) + ".log");
+  fs::remove(log);
+  std::string command = std::string(OZU_BINARY_DIR) + "/ozu_recompiled --game_data_root=" + OZU_BINARY_DIR +
+                        "/game --headless=true --gpu_plugin= --throttle=false --max_frames=10 --log_file=" +
+                        log.string() + " '--random_seed=" + seed + "' > /dev/null 2>&1";
+  int status = std::system(command.c_str());
+  std::string text = ReadTrimmed(log);
+  fs::remove(log);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+TEST(ReplayTest, TheSeedFlagTakesAWholeNumberThatFitsThirtyTwoBits) {
+  for (const char* seed : {"0", "4294967295"}) {
+    SCOPED_TRACE(seed);
+    auto [code, log] = RunWithSeed(seed);
+    EXPECT_EQ(code, 0) << log;
+    EXPECT_NE(log.find(std::string("the random generator starts from seed ") + seed), std::string::npos) << log;
+  }
+  for (const char* seed : {"abc", "-1", "4294967296", "12 34", "99999999999999999999999"}) {
+    SCOPED_TRACE(seed);
+    auto [code, log] = RunWithSeed(seed);
+    EXPECT_EQ(code, 1) << log;
+    EXPECT_NE(log.find(std::string("--random_seed=") + seed + " is not a seed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("State hash"), std::string::npos) << log;
+  }
+}
+
+}  // namespace
