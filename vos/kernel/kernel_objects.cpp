@@ -17,6 +17,7 @@ namespace {
 // wait re-tests its object after every wake-up. Never destroyed: guest threads that wait for ever (the effect
 // workers between frames) must not hold up the process's exit.
 std::mutex& g_dispatcher_lock = *new std::mutex;
+constexpr int kSpinMicroseconds = 50;
 
 std::atomic<KernelState*> g_active_kernel_state{nullptr};
 std::atomic<uint32_t> g_next_host_key{0x40000000};
@@ -45,6 +46,14 @@ object_ref<T> Lookup(uint32_t handle) {
 bool WaitLocked(std::unique_lock<std::mutex>& lock, XDispatcherObject* object, uint32_t timeout_ms) {
   uint32_t me = CurrentThreadKey();
   auto ready = [&] { return object->IsSignalledLocked(me); };
+  if (timeout_ms != 0 && !ready()) {
+    // Hand-overs between threads usually complete within microseconds: a short spin saves a sleep and a wake-up.
+    uint32_t seen = object->signal_count();
+    lock.unlock();
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
+    while (object->signal_count() == seen && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    lock.lock();
+  }
   if (timeout_ms == kInfinite) {
     object->waiters().wait(lock, ready);
   } else if (!object->waiters().wait_for(lock, std::chrono::milliseconds(timeout_ms), ready)) {
@@ -79,7 +88,7 @@ int32_t XEvent::Set() {
     previous = signalled_ ? 1 : 0;
     signalled_ = true;
   }
-  waiters().notify_all();
+  WakeWaiters();
   return previous;
 }
 
@@ -106,7 +115,7 @@ uint32_t XSemaphore::ReleaseCount(int32_t count, int32_t* previous) {
     std::lock_guard guard(g_dispatcher_lock);
     status = ReleaseLocked(count, previous);
   }
-  if (status == kStatusSuccess) waiters().notify_all();
+  if (status == kStatusSuccess) WakeWaiters();
   return status;
 }
 
@@ -134,7 +143,7 @@ uint32_t XMutant::ReleaseOwnership() {
     std::lock_guard guard(g_dispatcher_lock);
     status = ReleaseLocked();
   }
-  if (status == kStatusSuccess) waiters().notify_all();
+  if (status == kStatusSuccess) WakeWaiters();
   return status;
 }
 
@@ -257,7 +266,7 @@ uint32_t SignalAndWait(uint32_t signal, uint32_t wait, uint32_t timeout_ms) {
     status = m->ReleaseLocked();
   }
   if (status != kStatusSuccess) return kStatusWaitFailed;
-  static_cast<XDispatcherObject*>(to_signal.get())->waiters().notify_all();
+  static_cast<XDispatcherObject*>(to_signal.get())->WakeWaiters();
   if (!waitable) {
     lock.unlock();
     return WaitObject(to_wait.get(), timeout_ms);

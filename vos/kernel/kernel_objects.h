@@ -3,6 +3,7 @@
 // dispatcher lock, so a signal-and-wait cannot lose a wake-up between its two halves.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 
@@ -35,9 +36,16 @@ class XDispatcherObject : public XObject {
   virtual void AcquireLocked(uint32_t thread) = 0;
   // Waits use the dispatcher lock; each object wakes only its own waiters.
   std::condition_variable& waiters() { return waiters_; }
+  // At each signal: a briefly spinning waiter sees it without sleeping.
+  void WakeWaiters() {
+    signals_.fetch_add(1, std::memory_order_release);
+    waiters_.notify_all();
+  }
+  uint32_t signal_count() const { return signals_.load(std::memory_order_acquire); }
 
  private:
   std::condition_variable waiters_;
+  std::atomic<uint32_t> signals_{0};
 };
 
 class XEvent final : public XDispatcherObject {
