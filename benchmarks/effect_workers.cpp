@@ -17,6 +17,7 @@
 #include "effects/background_grid.h"
 #include "effects/particle_system.h"
 #include "shaders/graphics_device_handle.h"
+#include "support/gpu_fixture.h"
 #include "support/guest_fixture.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/gpu_backend.h"
@@ -38,12 +39,7 @@ struct Scene {
     kernel.AllocateStackRegion(ozu::test::GuestMachine::kStackSize + 0x10000);
     vos::kernel::SetActiveKernelState(&kernel);
     vos::crt::RunStaticInitializers(machine.ctx());
-    ResetGraphicsDevice();
-    SetBackendFactory([] { return std::make_unique<GpuBackend>(); });
-    auto* parameters = machine.New<PresentParameters>();
-    parameters->back_buffer_width = 256u;
-    parameters->back_buffer_height = 144u;
-    CreateGraphicsDevice(0, 1, 0, 0, parameters, g_graphics_device.get());
+    ozu::test::MakeSilentDevice(machine, g_graphics_device.get());
     CreateParticleSystem();
     g_particle_damping->value = 1.0f;
     *g_frame_delta = 0.0f;

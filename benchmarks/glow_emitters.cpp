@@ -11,6 +11,7 @@
 #include "draw/line_batch.h"
 #include "shaders/graphics_device_handle.h"
 #include "shaders/vertex_buffer_pool.h"
+#include "support/gpu_fixture.h"
 #include "support/guest_fixture.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
@@ -29,12 +30,7 @@ struct Scene {
   ColourRecord* colour = nullptr;
 
   Scene() {
-    ResetGraphicsDevice();
-    SetBackendFactory([] { return std::make_unique<GpuBackend>(); });
-    auto* parameters = machine.New<PresentParameters>();
-    parameters->back_buffer_width = 256u;
-    parameters->back_buffer_height = 144u;
-    CreateGraphicsDevice(0, 1, 0, 0, parameters, g_graphics_device.get());
+    ozu::test::MakeSilentDevice(machine, g_graphics_device.get());
     CreateVertexBufferPool();
     g_glow_line_width->value = 1.5f;
     points = machine.heap().Alloc((kSegments + 1) * 16);

@@ -19,6 +19,7 @@
 #include "render/world_pass.h"
 #include "shaders/graphics_device_handle.h"
 #include "shaders/vertex_buffer_pool.h"
+#include "support/gpu_fixture.h"
 #include "support/world_fixture.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/gpu_backend.h"
@@ -40,12 +41,7 @@ struct Track {
 void BM_PlayerRoundFrame(benchmark::State& state) {
   test::GuestMachine machine;
   vos::PPCContext& ctx = machine.ctx();
-  ResetGraphicsDevice();
-  SetBackendFactory([] { return std::make_unique<GpuBackend>(); });
-  auto* parameters = machine.New<PresentParameters>();
-  parameters->back_buffer_width = 256u;
-  parameters->back_buffer_height = 144u;
-  CreateGraphicsDevice(0, 1, 0, 0, parameters, g_graphics_device.get());
+  ozu::test::MakeSilentDevice(machine, g_graphics_device.get());
   vos::crt::RunStaticInitializers(ctx);
   CreateVertexBufferPool();
   AllocateCellTables();

@@ -12,6 +12,7 @@
 #include "foundation/random.h"
 #include "render/camera.h"
 #include "shaders/graphics_device_handle.h"
+#include "support/gpu_fixture.h"
 #include "support/guest_fixture.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/gpu_backend.h"
@@ -32,12 +33,7 @@ struct Scene {
     kernel.AllocateStackRegion(ozu::test::GuestMachine::kStackSize + 0x10000);
     vos::kernel::SetActiveKernelState(&kernel);
     vos::crt::RunStaticInitializers(machine.ctx());
-    ResetGraphicsDevice();
-    SetBackendFactory([] { return std::make_unique<GpuBackend>(); });
-    auto* parameters = machine.New<PresentParameters>();
-    parameters->back_buffer_width = 256u;
-    parameters->back_buffer_height = 144u;
-    CreateGraphicsDevice(0, 1, 0, 0, parameters, g_graphics_device.get());
+    ozu::test::MakeSilentDevice(machine, g_graphics_device.get());
     RandomGenerator::Seed(g_random.get(), 99);
     *g_camera_zoom = 1.0f;
     *g_starfield_fade = 1.0f;

@@ -36,6 +36,15 @@ void DeviceTest::MakeDevice(bool gl, uint32_t width, uint32_t height) {
   ASSERT_NE(device, 0u);
 }
 
+void MakeSilentDevice(GuestMachine& machine, vos::be<uint32_t>* out, uint32_t width, uint32_t height) {
+  vos::gpu::ResetGraphicsDevice();
+  vos::gpu::SetBackendFactory([] { return std::make_unique<vos::gpu::GpuBackend>(); });
+  auto* parameters = machine.New<vos::gpu::PresentParameters>();
+  parameters->back_buffer_width = width;
+  parameters->back_buffer_height = height;
+  vos::gpu::CreateGraphicsDevice(0, 1, 0, 0, parameters, out);
+}
+
 void DeviceTest::TearDown() {
   vos::gpu::ResetGraphicsDevice();
   vos::gpu::SetBackendFactory(nullptr);

@@ -13,6 +13,9 @@
 
 namespace ozu::test {
 
+// For benchmarks: a device (width x height back buffer) on the backend that draws nothing, its handle in `out`.
+void MakeSilentDevice(GuestMachine& machine, vos::be<uint32_t>* out, uint32_t width = 256, uint32_t height = 144);
+
 class DeviceTest : public GuestTest {
  protected:
   // Makes the device (width x height back buffer) on the recording backend, or on GL when `gl` is set.
