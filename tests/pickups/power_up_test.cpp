@@ -139,8 +139,7 @@ TEST_F(PowerUpTest, TheBombRewardIsTheShipsOwnBombWithoutUsingOne) {
   EXPECT_FLOAT_EQ(blast->max_radius, kBombBlastMaxRadius);
   EXPECT_EQ(blast->base.owner_player.get(), O(ship));
   EXPECT_TRUE(enemy->base.base.Has(kFlagDead));  // swept in the constructor
-  ASSERT_FALSE(Cues().empty());
-  EXPECT_EQ(Cues().front(), 6);  // no other reward cue; the enemy's death may follow
+  EXPECT_EQ(Cues(), (std::vector<int64_t>{2, 6}));  // the swept enemy's death, then the reward's cue
   EXPECT_EQ(ArgsOf("SpawnDirector::EaseOff").size(), 1u);
   EXPECT_EQ(int32_t(game().scores[0].bombs), 2);
 
