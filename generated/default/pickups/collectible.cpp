@@ -37,6 +37,13 @@ constexpr float kGlowSizeMax = 100.0f;
 constexpr int32_t kEligibleShips = 4;
 // Larger values sit higher in the table, so a big budget tends to pay out in big drops.
 constexpr int32_t kDropValueData[kDropValueCount] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 5, 5, 5, 5, 10, 10, 10, 10};
+// Every value pays at least 1, so a death's payout loop always ends.
+constexpr bool AllPositive() {
+  for (int32_t v : kDropValueData)
+    if (v < 1) return false;
+  return true;
+}
+static_assert(AllPositive());
 // The outlines: pairs of points, one segment each. Values 1 and 2 a diamond, 5 and 10 a twelve-sided ring, any
 // other value a triangle.
 constexpr int32_t kOutline6Points = 6;
