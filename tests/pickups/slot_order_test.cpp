@@ -52,14 +52,10 @@ TEST_F(SlotOrderTest, StandingsWithTies) {
       {{0, 0, 0, 0}, {1, 1, 1, 1}},
   };
   for (const Case& c : cases) {
-    std::initializer_list<int32_t> unused{};
-    (void)unused;
-    game().score_count = 0;
     int32_t s = 0;
     for (int32_t place : c.places) {
-      ScoreRecord& r = game().scores[s];
-      r.lives = 1;
-      r.word_68 = place;
+      game().scores[s].lives = 1;
+      game().scores[s].word_68 = place;  // the ranking's place
       ++s;
     }
     game().score_count = s;

@@ -39,7 +39,9 @@ constexpr int32_t kRewardFirstText = 169;  // reward n shows string 169 + n
 constexpr uint32_t kRewardCues[8] = {0, 97, 98, 99, 100, 6, 101, 102};
 constexpr int32_t kRewardRerolledInMode4 = 6;
 // Leaders get help for themselves only; the trailing slot may also hold its rivals back or clear the arena.
-constexpr int32_t kRewardData[16] = {1, 2, 4, /**/ 1, 2, 3, 4, 6, /**/ 1, 3, 4, 5, 6, 7, 2, 5};
+constexpr int32_t kRewardData[16] = {1, 2, 4,                 // leader
+                                     1, 2, 3, 4, 6,           // contested
+                                     1, 3, 4, 5, 6, 7, 2, 5};  // trailing
 constexpr float kOutlineRadius = 12.0f;
 VOS_GUEST_TEXT(kRewardFormat, "%s");
 }  // namespace
