@@ -21,7 +21,10 @@ class CollectibleTest : public PickupTest {
 
   int32_t Budget(int32_t kind, int32_t code, int32_t mode, int32_t word156 = 0) {
     game().rules.mode = mode;
-    WorldObject* victim = NewWorldObject(0.0f, 0.0f, kind);
+    // Room for the word at +156 that the vortex's and the segment's rules read.
+    auto* victim = vos::GuestToHost<WorldObject>(machine.heap().AllocZeroed(160));
+    const be<float> at[2] = {0.0f, 0.0f};
+    WorldObject::Construct(victim, at, kind);
     vos::StoreBE<int32_t>(reinterpret_cast<uint8_t*>(victim) + 156, word156);
     EntityMessage message;
     message.source = victim;
