@@ -126,6 +126,8 @@ uint8_t Advance(vos::PPCContext& ctx, AdpcmPlayer* self, bool stereo, bool decod
         }
         if (decode) ClearHistory(self, stereo);
       }
+      // A read index left past a shortened block (a changed length) takes the next block instead of spinning.
+      if (avail == 0 && playing) self->read_index = uint32_t(self->decoded_count);
       uint32_t n = std::min(avail, count - produced);
       if (dest0) {
         uint32_t r = self->read_index;
