@@ -273,6 +273,72 @@ uint32_t VoiceManager::LiveVoiceCount() {
   for (bool v : g_placeholder_voices) n += v;
   return n;
 }
+namespace {
+struct PlaceholderVoice {
+  uint16_t flags = 0;
+  uint32_t data = 0;
+  uint32_t bytes = 0;
+  uint32_t served = 0;
+};
+std::array<PlaceholderVoice, kVoiceIds> g_placeholder_voice_state{};
+PlaceholderVoice* LiveVoice(uint32_t id) {
+  return id < kVoiceIds && g_placeholder_voices[id] ? &g_placeholder_voice_state[id] : nullptr;
+}
+uint32_t VoiceFlag(uint32_t id, uint16_t bit) {
+  PlaceholderVoice* v = LiveVoice(id);
+  return v && (v->flags & bit) ? 1 : 0;
+}
+}  // namespace
+void VoiceManager::SetPlaceholderVoice(uint32_t id, uint16_t flags, uint32_t data, uint32_t bytes) {
+  if (id >= kVoiceIds) return;
+  g_placeholder_voices[id] = true;
+  g_placeholder_voice_state[id] = {flags, data, bytes, 0};
+}
+uint16_t VoiceManager::PlaceholderVoiceFlags(uint32_t id) {
+  PlaceholderVoice* v = LiveVoice(id);
+  return v ? v->flags : 0;
+}
+uint32_t VoiceManager::IsVoiceDrained(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0008); }
+uint32_t VoiceManager::IsVoiceActive(vos::PPCContext&, VoiceManager*, uint32_t id) {
+  return LiveVoice(id) && !VoiceFlag(id, 0x4000) ? 1 : 0;
+}
+uint32_t VoiceManager::IsVoiceStopPending(vos::PPCContext&, VoiceManager*, uint32_t id) {
+  return VoiceFlag(id, 0x0040);
+}
+uint32_t VoiceManager::HasVoiceBuffers(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0200); }
+uint32_t VoiceManager::IsVoicePlaying(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0001); }
+uint32_t VoiceManager::IsVoiceStarting(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0002); }
+uint32_t VoiceManager::AllocateVoiceBuffers(vos::PPCContext&, VoiceManager*, uint32_t id) {
+  Record("VoiceManager::AllocateVoiceBuffers", id);
+  PlaceholderVoice* v = LiveVoice(id);
+  if (!v) return 0;
+  v->flags |= 0x0200;
+  return 1;
+}
+uint32_t VoiceManager::StartVoice(vos::PPCContext&, VoiceManager*, uint32_t id) {
+  Record("VoiceManager::StartVoice", id);
+  PlaceholderVoice* v = LiveVoice(id);
+  if (!v) return 0;
+  v->flags |= 0x0002;
+  return 1;
+}
+uint32_t VoiceManager::StopVoice(vos::PPCContext&, VoiceManager*, uint32_t id) {
+  Record("VoiceManager::StopVoice", id);
+  PlaceholderVoice* v = LiveVoice(id);
+  if (!v) return 0;
+  v->flags |= 0x0040;
+  return 1;
+}
+uint32_t VoiceManager::FetchVoiceBlock(vos::PPCContext&, VoiceManager*, uint32_t id, uint32_t bytes) {
+  PlaceholderVoice* v = LiveVoice(id);
+  if (!v || !v->data || bytes > v->bytes - v->served) return 0;
+  uint32_t address = v->data + v->served;
+  v->served += bytes;
+  return address;
+}
+void DispatchByTypeCode(vos::PPCContext& ctx, uint32_t code, uint32_t payload) {
+  Record("DispatchByTypeCode", code, payload);
+}
 uint32_t VoiceManager::OpenStreamCount() {
   uint32_t n = 0;
   for (bool v : g_placeholder_streams) n += v;
@@ -375,6 +441,7 @@ VOS_GUEST_FUNCTION(VoiceManager::Update);
 VOS_GUEST_FUNCTION(XmaVoicePool::CreateVoicePool);
 VOS_GUEST_FUNCTION(XmaVoicePool::DrainReleaseQueue);
 VOS_GUEST_FUNCTION(MixNode::PrepareState);
+VOS_GUEST_FUNCTION(DispatchByTypeCode);
 VOS_GUEST_FUNCTION(SoundOutput::Construct);
 VOS_GUEST_FUNCTION(SoundOutput::DeletingDestructor);
 VOS_GUEST_FUNCTION(SoundOutput::StartAudio);

@@ -296,6 +296,21 @@ struct VoiceManager {
   static uint32_t LiveVoiceCount();
   static const struct VoiceCreateParams& LastVoiceParams();
   static uint32_t OpenStreamCount();
+  // A stream voice's state queries (its flag word: 0x0008 drained, 0x4000 idle, 0x0040 stop requested, 0x0200
+  // buffers allocated, 0x0001 playing, 0x0002 starting) and operations; an empty slot answers 0. No stream is
+  // read: a voice hands out the bytes a test gave it (SetPlaceholderVoice), front to back, then 0.
+  static uint32_t IsVoiceDrained(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
+  static uint32_t IsVoiceActive(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
+  static uint32_t IsVoiceStopPending(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
+  static uint32_t HasVoiceBuffers(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
+  static uint32_t IsVoicePlaying(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
+  static uint32_t IsVoiceStarting(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
+  static uint32_t AllocateVoiceBuffers(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);  // recorded
+  static uint32_t StartVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);            // recorded
+  static uint32_t StopVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);             // recorded
+  static uint32_t FetchVoiceBlock(vos::PPCContext& ctx, VoiceManager* self, uint32_t id, uint32_t bytes);
+  static void SetPlaceholderVoice(uint32_t id, uint16_t flags, uint32_t data, uint32_t bytes);
+  static uint16_t PlaceholderVoiceFlags(uint32_t id);
 };
 // What a stream voice is made from.
 struct VoiceCreateParams {
@@ -318,6 +333,9 @@ struct XmaVoicePool {
   static void CreateVoicePool(vos::PPCContext& ctx);
   static void DrainReleaseQueue(vos::PPCContext& ctx);
 };
+
+// ---- Type-code dispatch (15): the end-of-sample message of a player; recorded with the code and the payload ----
+void DispatchByTypeCode(vos::PPCContext& ctx, uint32_t code, uint32_t payload);
 
 // ---- Mix nodes (19): the state connection only (word 52 of the module's state block = word 40 of the source's) ----
 struct MixNode {
