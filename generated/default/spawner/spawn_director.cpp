@@ -213,7 +213,7 @@ void Mode7(vos::PPCContext& ctx, Mode1State* state) {
 void Mode4(vos::PPCContext& ctx, Mode1State* state) {
   be<float> centre[2] = {0.0f, 0.0f};
   if (state->level < kTimeLeftLow && !g_game_object->rules.multiplayer) {
-    // Early on the cluster comes from a corner on the other side of the ship on both axes' tests.
+    // Early on the cluster comes from a corner outside the ship's own quadrant (the tenth draw stands).
     if (WorldObject* ship = FindEarliestPlayer()) {
       for (int32_t attempt = 0; attempt < 10; ++attempt) {
         GetArenaCorner(centre, RandomGenerator::Next(g_random.get()) & 3);
