@@ -141,3 +141,24 @@ TEST_F(FactoryTest, LinkedPairSpansTheLengthTunable) {
 
 }  // namespace
 }  // namespace ozu::test
+
+namespace ozu::test {
+namespace {
+
+TEST_F(FactoryTest, ExhaustedHeapStillPlaysTheCuesAndDrawsNoScatter) {
+  std::vector<uint32_t> blocks;
+  for (uint32_t size = 1u << 24; size >= 16; size /= 2)
+    while (uint32_t block = vos::GuestNew(size)) blocks.push_back(block);
+  RandomGenerator expected = Snapshot();
+  EXPECT_EQ(Create(3), nullptr);
+  EXPECT_EQ(Create(9), nullptr);   // the second splitter's offset is drawn only with its block
+  EXPECT_EQ(Create(16), nullptr);  // the pair's reference points come first
+  for (int i = 0; i < 4; ++i) RandomGenerator::Next(&expected);
+  EXPECT_TRUE(SameGenerator(expected));
+  EXPECT_EQ(Cues(), (std::vector<int64_t>{40, 13, 40, 40, 49}));
+  EXPECT_TRUE(MadeObjects().empty());
+  for (uint32_t block : blocks) vos::GuestDelete(block);
+}
+
+}  // namespace
+}  // namespace ozu::test
