@@ -44,7 +44,7 @@ TEST_F(DirectorTest, SuspendedSwitchStopsDirectorsButNotTimedEvents) {
   Mode(0);
   g_spawner_pacing->start_delay = 0.0f;
   Frame();
-  EXPECT_EQ(Count("SpawnDirector::UpdateTimedEvents"), 1);
+  EXPECT_EQ(Cues(), std::vector<int64_t>{96});  // the timed power-up
   EXPECT_EQ(float(g_game_object->spawner_value), kTimedEventPeriod);
   EXPECT_TRUE(MadeObjects().empty());
   EXPECT_EQ(g_spawner_pacing->wave_count, 0);

@@ -48,7 +48,7 @@ void SpawnDirector::Update(vos::PPCContext& ctx) {
     game.spawner_value = countdown;
     if (countdown <= 0.0f) {
       game.spawner_value = kTimedEventPeriod;
-      UpdateTimedEvents(ctx);
+      UpdateTimedEvents();
     }
   }
   if (GameFlow::IsEnding()) return;

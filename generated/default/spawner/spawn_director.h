@@ -21,8 +21,8 @@ static_assert(sizeof(WaveState) == 8);
 struct SpawnDirector {
   static void Update(vos::PPCContext& ctx);
   static void Reset();
-  // The timed power-up drop of games with two or more slots (in the placeholder file until it is built).
-  static void UpdateTimedEvents(vos::PPCContext& ctx);
+  // The timed power-up of games with two or more slots (timed_events.cpp).
+  static void UpdateTimedEvents();
 
   // Pacing.
   static void ResetPacing();

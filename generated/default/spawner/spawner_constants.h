@@ -104,20 +104,22 @@ constexpr double kMode3MinInterval = 1.0;
 constexpr float kIntervalFloorTest3 = 1.0f;
 
 // ---- Mode 1 escalation ----
-constexpr float kMainStep = 0.4f;  // also a menu chance
+constexpr float kMainStep = 0.2f;  // also a menu chance
 constexpr float kEscalateSlope = 0.1f;
 constexpr float kEscalateFloorTest = 0.8f;
 constexpr double kEscalateMaxInterval = 2.5;
 constexpr double kEscalateMinInterval = 0.8;
 constexpr float kBandELevel = 8.0f;
 constexpr float kBandCChance3 = 0.8f;
-constexpr float kMenuChance1 = 0.2f;
-constexpr float kPowerUpNearChance = 0.75f;  // a chance, and the ring step's interval base
-constexpr float kMenuChance4 = 0.9f;
+constexpr float kMenuChance1 = 0.1f;
+// The timed power-up's chance of the away point; also a menu and step-choice chance and the ring step's interval
+// base.
+constexpr float kPowerUpNearChance = 0.25f;
+constexpr float kMenuChance4 = 0.85f;
 constexpr float kExtraChanceA = 0.3f;
 constexpr float kExtraChanceB = 0.25f;
 constexpr float kStep4ChanceD = 0.5f;
-constexpr float kPowerUpOffset = 40.0f;  // a distance of the timed power-up, and a band-E level test
+constexpr float kPowerUpOffset = 100.0f;  // the timed power-up's distance from a ship, and a band-E level test
 constexpr float kBandEExtraLevel0 = 9.0f;
 constexpr float kBandEExtraLevel1 = 11.0f;
 constexpr float kBandEExtraLevel2 = 14.0f;
