@@ -143,8 +143,10 @@ void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
   Record("DropCollectibles", vos::HostToGuest(message), vos::HostToGuest(victim));
 }
 void SpawnRewardPowerUp() { Record("SpawnRewardPowerUp"); }
-void EnemyType15::DrawAll() {}
-void EnemyType15::UpdateAll() {}
+OZU_FLOAT_RANGE_VARIABLE("08.spawner.linked_pair_length", g_linked_pair_length, "LinkedPairLength", 120.0f, 0.0f,
+                         400.0f);
+OZU_FLOAT_RANGE_VARIABLE("08.spawner.linked_pair_damping", g_linked_pair_damping, "LinkedPairDamping", 0.9f, 0.0f,
+                         1.0f);
 void SpawnDirector::Update() {}
 void SpawnDirector::Reset() { Record("SpawnDirector::Reset"); }
 void CountKillByKind(WorldObject* victim) { Record("CountKillByKind", vos::HostToGuest(victim)); }
@@ -372,7 +374,6 @@ VOS_GUEST_FUNCTION(CollectNearPlayers);
 VOS_GUEST_FUNCTION(PowerUp::UpdateAll);
 VOS_GUEST_FUNCTION(ZoneEntity::Construct);
 VOS_GUEST_FUNCTION(ZoneEntity::Place);
-VOS_GUEST_FUNCTION(EnemyType15::UpdateAll);
 VOS_GUEST_FUNCTION(SpawnDirector::Update);
 VOS_GUEST_FUNCTION(SpawnDirector::Reset);
 VOS_GUEST_FUNCTION(CountKillByKind);
@@ -382,7 +383,6 @@ VOS_GUEST_FUNCTION(PickSpawnPointAwayFromPlayers);
 VOS_GUEST_FUNCTION(ConstructEnemyType4);
 VOS_GUEST_FUNCTION(InitWorldSpawnedEnemyType4);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
-VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);

@@ -178,24 +178,6 @@ struct ScriptedMode {
   static uint8_t IsPhase5Or6();
   static void CountKill(WorldObject* victim);  // recorded
 };
-// The linked pair's members (list 13): the fields the bullets' beam reflection reads and writes.
-struct EnemyType15 {
-  /* 0x00 */ Entity base;
-  /* 0x80 */ ListNode pair_node;
-  /* 0x8C */ uint8_t is_leader;  // spans the beam to its partner
-  /* 0x8D */ uint8_t pad_8d[3];
-  /* 0x90 */ gptr<EnemyType15> partner;
-  /* 0x94 */ be<float> hit_flash;
-  /* 0x98 */ be<float> beam_flash;  // 1.0 when a bullet rebounds off the beam
-  /* 0x9C */ be<float> drift_x;
-  /* 0xA0 */ be<float> drift_y;
-  /* 0xA4 */ be<float> prev_x;
-  /* 0xA8 */ be<float> prev_y;
-  /* 0xAC */ be<float> spin_sign;
-
-  static void DrawAll();
-  static void UpdateAll();
-};
 struct SpawnDirector {
   static void Update();
   static void Reset();         // recorded
@@ -211,11 +193,10 @@ void PickSpawnPointAwayFromPlayers(be<float>* out, float margin);
 // The world-spawned enemy: not made yet (null).
 EnemyType4* ConstructEnemyType4(vos::PPCContext& ctx, uint32_t memory, const be<float>* position);
 void InitWorldSpawnedEnemyType4(EnemyType4* self);
-static_assert(offsetof(EnemyType15, is_leader) == 140);
-static_assert(offsetof(EnemyType15, partner) == 144);
-static_assert(offsetof(EnemyType15, beam_flash) == 152);
-static_assert(offsetof(EnemyType15, prev_x) == 164);
-static_assert(sizeof(EnemyType15) == 176);
+// The linked pair's spring (spawner tunables, 8): its rest distance (also the factory's spacing) and the
+// factor on a member's velocity each update.
+extern vos::GuestGlobal<FloatRangeVariable> g_linked_pair_length;
+extern vos::GuestGlobal<FloatRangeVariable> g_linked_pair_damping;
 // Only player ships and bullets move while it is set (enemy classes, 9).
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 // Recorded with both addresses.

@@ -8,6 +8,7 @@
 #include "core/game_object.h"
 #include "core/kill_scoring.h"
 #include "core/placeholders.h"
+#include "enemies_a/enemy_type15.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
@@ -211,7 +212,7 @@ void WorldUpdate(vos::PPCContext& ctx) {
       if (!object->Has(kFlagDead | kFlagPlayerShip)) Entity::Tick(ctx, object);
     });
     UpdateBullets(ctx);
-    EnemyType15::UpdateAll();
+    EnemyType15::UpdateAll(ctx);
     CollectNearPlayers();
     PowerUp::UpdateAll();
 
