@@ -62,7 +62,11 @@ void EntityKind29::Update(vos::PPCContext& ctx, EntityKind29* self) {
   if (parent && !parent->base.base.Has(kFlagDead)) {
     o.vx = 0.0f;
     o.vy = 0.0f;
-    EnemyType18::FlashColour(parent, o.colour);
+    const float e = parent->flash;
+    o.colour[0] = 1.0f + e;
+    o.colour[1] = kChainHeadGreen + kChainFlashGreen * e;
+    o.colour[2] = kChainHeadBlue + kChainHeadBlue * e;
+    o.colour[3] = 1.0f;
     return;
   }
   SendEntityMessage(ctx, EntitySlot::kOnKilled, &o, &o, &o, kMessageScreenClear);
