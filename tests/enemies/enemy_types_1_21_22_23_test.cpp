@@ -137,6 +137,17 @@ TEST_F(EnemyClassTest, TheWalkersModelIsTiltedAndLiftedByItsRolls) {
   EXPECT_NEAR(float(m.m[0]), 0.0f, 1e-6f);  // x turned onto z
 }
 
+TEST_F(EnemyClassTest, AClassTransformReachesAHostMatrixThroughTheShapeTransform) {
+  AddClassRecord("EnemyType21")->orientation = kOrientationCustom;
+  auto* w = New<EnemyType21>(30.0f, -20.0f, kEnemyType21Bytes);
+  w->roll_a.value = 0.5f;
+  w->roll_b.value = -0.25f;
+  Matrix direct, through;
+  EnemyType21::GetModelMatrix(&direct, w);
+  Entity::BuildShapeTransform(ctx, &through, &w->base);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(float(through.m[i]), float(direct.m[i])) << i;
+}
+
 // ---- EnemyType22 ----
 
 TEST_F(EnemyClassTest, TheFuseBurnsFromTheLastHitAndFiresWhenExactlyEqual) {
