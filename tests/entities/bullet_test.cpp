@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/game_object.h"
+#include "enemies_a/enemy_type15.h"
 #include "entities/bullet.h"
 #include "entities/player_constants.h"
 #include "entities/player_ship.h"

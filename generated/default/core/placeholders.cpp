@@ -129,8 +129,6 @@ PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
 void ConvertSegmentsToKind7(WorldObject* killer) { Record("ConvertSegmentsToKind7", vos::HostToGuest(killer)); }
 void ScriptedMode::AddToCurrentSlot(int32_t value) { Record("ScriptedMode::AddToCurrentSlot", value); }
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
-void EnemyType15::DrawAll() {}
-void EnemyType15::UpdateAll() {}
 void ScriptedMode::CountKill(WorldObject* victim) { Record("ScriptedMode::CountKill", vos::HostToGuest(victim)); }
 void RandomUnitVector(be<float>* out, float length) {
   out[0] = length;
@@ -151,7 +149,6 @@ void RecordEnemy(const char* name, const be<float>* position, float heading = 0.
     RecordEnemy(#Name "::" #Name, position);                                          \
   }
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType0)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType1)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType2)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType3)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType4)
@@ -162,14 +159,10 @@ OZU_PLACEHOLDER_ENEMY_CONSTRUCT(SplitterEnemy)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType9)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType10)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType14)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType15)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType16)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(GunnerEnemy)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType19)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType20)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType21)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType22)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType23)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType24)
 #undef OZU_PLACEHOLDER_ENEMY_CONSTRUCT
 void EnemyType11::Construct(vos::PPCContext& ctx, EnemyType11* self, const be<float>* position, uint8_t variant,
@@ -179,9 +172,6 @@ void EnemyType11::Construct(vos::PPCContext& ctx, EnemyType11* self, const be<fl
 void EnemyType13::Construct(vos::PPCContext& ctx, EnemyType13* self, const be<float>* position, float heading,
                             float speed) {
   RecordEnemy("EnemyType13::EnemyType13", position, heading);
-}
-void EnemyType18::Construct(vos::PPCContext& ctx, EnemyType18* self, const be<float>* position, float heading) {
-  RecordEnemy("EnemyType18::EnemyType18", position, heading);
 }
 VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
 uint8_t ScriptedMode::IsPhase5Or6() {
@@ -457,13 +447,11 @@ VOS_GUEST_FUNCTION(PlayModeMusic);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(ConvertSegmentsToKind7);
 VOS_GUEST_FUNCTION(ScriptedMode::AddToCurrentSlot);
-VOS_GUEST_FUNCTION(EnemyType15::UpdateAll);
 VOS_GUEST_FUNCTION(ScriptedMode::CountKill);
 VOS_GUEST_FUNCTION(RandomUnitVector);
 VOS_GUEST_FUNCTION(ConstructEnemyType4);
 VOS_GUEST_FUNCTION(InitWorldSpawnedEnemyType4);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
-VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);

@@ -171,26 +171,6 @@ struct ScriptedMode {
   static void CountKill(WorldObject* victim);  // recorded
   static void AddToCurrentSlot(int32_t value);  // recorded
 };
-// The linked pair's members (list 13): the fields the bullets' beam reflection reads and writes.
-struct EnemyType15 {
-  /* 0x00 */ Entity base;
-  /* 0x80 */ ListNode pair_node;
-  /* 0x8C */ uint8_t is_leader;  // spans the beam to its partner
-  /* 0x8D */ uint8_t pad_8d[3];
-  /* 0x90 */ gptr<EnemyType15> partner;
-  /* 0x94 */ be<float> hit_flash;
-  /* 0x98 */ be<float> beam_flash;  // 1.0 when a bullet rebounds off the beam
-  /* 0x9C */ be<float> drift_x;
-  /* 0xA0 */ be<float> drift_y;
-  /* 0xA4 */ be<float> prev_x;
-  /* 0xA8 */ be<float> prev_y;
-  /* 0xAC */ be<float> spin_sign;
-
-  static constexpr bool kPlaceholderClass = true;
-  static void Construct(vos::PPCContext& ctx, EnemyType15* self, const be<float>* position);
-  static void DrawAll();
-  static void UpdateAll();
-};
 // The scripted mode's frame and reset (mode 2's stages), recorded.
 struct ScriptedModeSteps {
   static void Update(vos::PPCContext& ctx);
@@ -201,11 +181,6 @@ void RandomUnitVector(be<float>* out, float length);
 // The world-spawned enemy: not made yet (null).
 EnemyType4* ConstructEnemyType4(vos::PPCContext& ctx, uint32_t memory, const be<float>* position);
 void InitWorldSpawnedEnemyType4(EnemyType4* self);
-static_assert(offsetof(EnemyType15, is_leader) == 140);
-static_assert(offsetof(EnemyType15, partner) == 144);
-static_assert(offsetof(EnemyType15, beam_flash) == 152);
-static_assert(offsetof(EnemyType15, prev_x) == 164);
-static_assert(sizeof(EnemyType15) == 176);
 // The enemy classes the entity factory makes that have not landed yet: each constructor is recorded as
 // "<Class>::<Class>" with the position (x, y truncated; the heading in millionths of a radian where the
 // constructor takes one) and makes nothing; the factory then frees the block and
@@ -216,7 +191,6 @@ static_assert(sizeof(EnemyType15) == 176);
     static void Construct(vos::PPCContext& ctx, Name* self, const be<float>* position);    \
   }
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType0);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType1);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType2);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType3);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType5);
@@ -229,9 +203,6 @@ OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType16);
 OZU_PLACEHOLDER_ENEMY_CLASS(GunnerEnemy);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType19);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType20);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType21);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType22);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType23);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType24);
 #undef OZU_PLACEHOLDER_ENEMY_CLASS
 struct EnemyType11 {
@@ -243,10 +214,6 @@ struct EnemyType13 {
   static constexpr bool kPlaceholderClass = true;
   static void Construct(vos::PPCContext& ctx, EnemyType13* self, const be<float>* position, float heading,
                         float speed);
-};
-struct EnemyType18 {
-  static constexpr bool kPlaceholderClass = true;
-  static void Construct(vos::PPCContext& ctx, EnemyType18* self, const be<float>* position, float heading);
 };
 // Live EnemyType9 objects (0 until the class counts them); mode 7 waits while any is alive.
 extern vos::GuestGlobal<be<int32_t>> g_enemy9_count;

@@ -10,6 +10,7 @@
 #include "core/placeholders.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawn_placement.h"
+#include "enemies_a/enemy_type15.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
@@ -216,7 +217,7 @@ void WorldUpdate(vos::PPCContext& ctx) {
       if (!object->Has(kFlagDead | kFlagPlayerShip)) Entity::Tick(ctx, object);
     });
     UpdateBullets(ctx);
-    EnemyType15::UpdateAll();
+    EnemyType15::UpdateAll(ctx);
     CollectNearPlayers(ctx);
     PowerUp::UpdateAll(ctx);
 

@@ -27,9 +27,14 @@ enum EnemyKindId : int32_t {
   kKindEnemyType16 = 26,
   kKindGunnerEnemy = 27,
   kKindZone = 28,
+  kKindEntityKind29 = 29,  // a segment of EnemyType18's chain
+  kKindEnemyType18 = 30,
   kKindEnemyType19 = 31,
   kKindEnemyType20 = 32,
+  kKindEnemyType21 = 33,
   kKindCollectible = 34,
+  kKindEnemyType22 = 35,
+  kKindEnemyType23 = 36,
   kKindEnemyType24 = 37,
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/main_loop.h"
 #include "core/placeholders.h"
+#include "enemies_a/enemy_type15.h"
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"
 #include "effects/bursts.h"

@@ -36,7 +36,10 @@ Matrix* Entity::BuildShapeTransform(vos::PPCContext& ctx, Matrix* result, Entity
   const EntityClassRecord* record = self->ClassRecord();
   const uint32_t mode = record ? uint32_t(record->orientation) : uint32_t(kOrientationHeading);
   if (mode == kOrientationCustom) {
-    CallGetCustomMatrix(ctx, result, &self->base);
+    // The class's slot is guest code: it writes a guest matrix, and callers may pass a host one.
+    vos::GuestLocal<Matrix> custom(ctx);
+    CallGetCustomMatrix(ctx, custom.get(), &self->base);
+    *result = *custom;
   } else if (mode == kOrientationFollowVelocity) {
     OrientedMatrix(result, o, *record, Vector4{o.vx, o.vy, kForwardTilt, 0.0f});
   } else if (mode == kOrientationFaceTarget) {

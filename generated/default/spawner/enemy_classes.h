@@ -4,6 +4,12 @@
 #pragma once
 
 #include "core/placeholders.h"
+#include "enemies_a/enemy_type1.h"
+#include "enemies_a/enemy_type15.h"
+#include "enemies_a/enemy_type18.h"
+#include "enemies_a/enemy_type21.h"
+#include "enemies_a/enemy_type22.h"
+#include "enemies_a/enemy_type23.h"
 #include "entities/world_object.h"
 #include "vos/memory/guest_heap.h"
 
