@@ -135,7 +135,6 @@ const be<float>* ZoneEntity::Place(be<float>* scratch) {
   return scratch;
 }
 uint8_t IsInsideAnyZone(const be<float>*, float) { return 0; }
-void ConvertSegmentsToKind7(WorldObject* killer) { Record("ConvertSegmentsToKind7", vos::HostToGuest(killer)); }
 void SpawnDirector::EaseOff() { Record("SpawnDirector::EaseOff"); }
 void SpawnDirector::OnPlayerLost() { Record("SpawnDirector::OnPlayerLost"); }
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
@@ -154,8 +153,11 @@ void RandomUnitVector(be<float>* out, float length) {
   out[1] = 0.0f;
 }
 void PickSpawnPointAwayFromPlayers(be<float>* out, float margin) { RandomArenaPoint(out); }
-EnemyType4* ConstructEnemyType4(vos::PPCContext& ctx, uint32_t memory, const be<float>* position) { return nullptr; }
-void InitWorldSpawnedEnemyType4(EnemyType4* self) {}
+void ConstructEnemyType13(vos::PPCContext&, uint32_t memory, const be<float>*, float heading, float speed) {
+  Record("ConstructEnemyType13", int64_t(heading * 1000.0f), int64_t(speed));
+  vos::GuestDelete(memory);
+}
+void SetCueSlot(uint32_t key, int32_t value) { Record("SetCueSlot", key, value); }
 VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
 uint8_t ScriptedMode::IsPhase5Or6() {
   int32_t phase = *g_scripted_phase;
@@ -364,7 +366,6 @@ VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(IsInsideAnyZone);
-VOS_GUEST_FUNCTION(ConvertSegmentsToKind7);
 VOS_GUEST_FUNCTION(SpawnDirector::EaseOff);
 VOS_GUEST_FUNCTION(SpawnDirector::OnPlayerLost);
 VOS_GUEST_FUNCTION(DropCollectibles);
@@ -379,8 +380,8 @@ VOS_GUEST_FUNCTION(CountKillByKind);
 VOS_GUEST_FUNCTION(ScriptedMode::CountKill);
 VOS_GUEST_FUNCTION(RandomUnitVector);
 VOS_GUEST_FUNCTION(PickSpawnPointAwayFromPlayers);
-VOS_GUEST_FUNCTION(ConstructEnemyType4);
-VOS_GUEST_FUNCTION(InitWorldSpawnedEnemyType4);
+VOS_GUEST_FUNCTION(ConstructEnemyType13);
+VOS_GUEST_FUNCTION(SetCueSlot);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawUiLayer);

@@ -150,26 +150,6 @@ struct ZoneEntity {
 // ---- Enemy classes (9, 10) and the spawner (8) as the player code calls them ----
 // 1 when the circle overlaps a zone of list 14: no zones yet, so 0.
 uint8_t IsInsideAnyZone(const be<float>* point, float radius);
-// Recorded with the killer.
-void ConvertSegmentsToKind7(WorldObject* killer);
-// The enemies of entity list 10 as the particle forces read them: an activated one pulls particles while neither
-// state flag is set, and pushes them otherwise (harder with the first flag).
-struct EnemyType4 {
-  /* 0x00 */ WorldObject base;
-  /* 0x5C */ uint8_t entity_rest[0x80 - 0x5C];
-  /* 0x80 */ be<int32_t> size;
-  /* 0x84 */ uint8_t activated;
-  /* 0x85 */ uint8_t world_spawned;
-  /* 0x86 */ uint8_t pad_86[2];
-  /* 0x88 */ be<int32_t> warning_count;
-  /* 0x8C */ be<float> pulse;  // a constant times the cosine of a phase
-  /* 0x90 */ uint8_t impulse_flag;
-  /* 0x91 */ uint8_t state_flag_a;
-  /* 0x92 */ uint8_t state_flag_b;
-  /* 0x93 */ uint8_t pad_93;
-};
-static_assert(offsetof(EnemyType4, activated) == 0x84);
-static_assert(offsetof(EnemyType4, state_flag_a) == 0x91);
 
 // ---- Spawner and scripted mode (8) ----
 // The scripted mode's phase word; IsPhase5Or6 reads it.
@@ -208,9 +188,10 @@ void CountKillByKind(WorldObject* victim);
 void RandomUnitVector(be<float>* out, float length);
 // A point clear of the players; a random arena point until the spawner has it.
 void PickSpawnPointAwayFromPlayers(be<float>* out, float margin);
-// The world-spawned enemy: not made yet (null).
-EnemyType4* ConstructEnemyType4(vos::PPCContext& ctx, uint32_t memory, const be<float>* position);
-void InitWorldSpawnedEnemyType4(EnemyType4* self);
+// The drone a bursting vortex releases (enemy classes, 10), in `memory` (156 bytes) at the position with a
+// heading and a speed: recorded (heading in thousandths), and the block is freed.
+void ConstructEnemyType13(vos::PPCContext& ctx, uint32_t memory, const be<float>* position, float heading,
+                          float speed);
 static_assert(offsetof(EnemyType15, is_leader) == 140);
 static_assert(offsetof(EnemyType15, partner) == 144);
 static_assert(offsetof(EnemyType15, beam_flash) == 152);
@@ -277,6 +258,8 @@ extern vos::GuestGlobal<be<float>> g_bloom_level;
 void StartSound();
 void TickSound();
 void UpdateCueSlots();
+// Keeps a sound parameter under a key (a vortex: itself, its size). Recorded.
+void SetCueSlot(uint32_t key, int32_t value);
 // Both recorded.
 void PlaySoundCue(uint32_t cue);
 void PlayModeMusic(uint32_t argument);
