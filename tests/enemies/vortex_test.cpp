@@ -16,7 +16,10 @@ namespace {
 
 class VortexTest : public WorldTest {
  protected:
-  VortexTest() { AddClassRecord("EnemyType4", true); }
+  VortexTest() {
+    AddClassRecord("EnemyType4", true);
+    CollectParticles();
+  }
   EnemyType4* Vortex(float x = 0.0f, float y = 0.0f) { return Appeared(Make<EnemyType4>(ctx, x, y)); }
   void Strike(EnemyType4* v, WorldObject* source, int32_t code = kMessageBulletHit) {
     Message(Obj(v), source, code, EntitySlot::kOnHit);
@@ -46,7 +49,6 @@ TEST_F(VortexTest, ConstructionSetsTheRecordAndBuildsTheSharedOutlineOnce) {
 }
 
 TEST_F(VortexTest, EveryStrikeRepelsAndHurtsAndTheSixthDestroys) {
-  CollectParticles();
   EnemyType4* v = Vortex();
   TestEntity* neighbour = NewTestEntity(ctx, 50.0f, 0.0f);
   WorldObject* bullet = NewWorldObject(100.0f, 0.0f);
