@@ -15,7 +15,7 @@ namespace {
 class SplitterTest : public WorldTest {
  protected:
   SplitterTest() {
-    AddClassRecord("SplitterEnemy", true);
+    AddClassRecord("SplitterEnemy", true)->orientation = kOrientationCustom;
     *g_splitter_live_count = 0;
   }
   // A pair as the factory makes it: the first scores, both past their spawn-in here.

@@ -17,7 +17,8 @@ namespace {
 class VortexTest : public WorldTest {
  protected:
   VortexTest() {
-    AddClassRecord("EnemyType4", true);
+    // Its own transform, reached through its table, as the authored record has it.
+    AddClassRecord("EnemyType4", true)->orientation = kOrientationCustom;
     CollectParticles();
   }
   EnemyType4* Vortex(float x = 0.0f, float y = 0.0f) { return Appeared(Make<EnemyType4>(ctx, x, y)); }

@@ -184,11 +184,12 @@ void EnemyType4::DrawCustom(vos::PPCContext& ctx, EnemyType4* self) {
   const ShapeRecord* model = ClassModel(&self->base);
   if (!model) return;
   const WorldObject& o = self->base.base;
-  Matrix m;
-  Entity::BuildShapeTransform(ctx, &m, &self->base);
+  // The class's own transform is reached through its table: the matrix lives on the guest stack.
+  vos::GuestLocal<Matrix> m(ctx);
+  Entity::BuildShapeTransform(ctx, m.get(), &self->base);
   be<float> tint[4];
   for (int i = 0; i < 4; ++i) tint[i] = o.colour[i] * kTint;
-  DrawMaterialisingModel(&m, model, tint, o.Has(kFlagMaterialising), o.fade);
+  DrawMaterialisingModel(m.get(), model, tint, o.Has(kFlagMaterialising), o.fade);
 }
 
 void EnemyType4::Update(vos::PPCContext& ctx, EnemyType4* self) {
@@ -301,9 +302,9 @@ void EnemyType4::OnMessage(vos::PPCContext& ctx, EnemyType4* self, EntityMessage
     }
     be<float> colour[4];
     for (int i = 0; i < 4; ++i) colour[i] = o.colour[i] * kTint;
-    Matrix m;
-    Entity::BuildShapeTransform(ctx, &m, &self->base);
-    EffectPool::Spawn(&m, model, centre, velocity, 1.0f, colour);
+    vos::GuestLocal<Matrix> m(ctx);
+    Entity::BuildShapeTransform(ctx, m.get(), &self->base);
+    EffectPool::Spawn(m.get(), model, centre, velocity, 1.0f, colour);
   }
   EntityManager::Kill(&o);
   if (!self->world_spawned) PlaySoundCue(16);

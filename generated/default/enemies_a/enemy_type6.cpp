@@ -88,8 +88,10 @@ void EnemyType6::Draw(vos::PPCContext& ctx, EnemyType6* self) {
   if (!self->base.ClassRecord()) return;
   const ShapeRecord* model = ClassModel(&self->base);
   const WorldObject& o = self->base.base;
-  Matrix m0, m1, rotation;
-  Entity::BuildShapeTransform(ctx, &m0, &self->base);
+  vos::GuestLocal<Matrix> guest_m0(ctx);
+  Entity::BuildShapeTransform(ctx, guest_m0.get(), &self->base);
+  const Matrix m0 = *guest_m0;
+  Matrix m1, rotation;
   const Vector4 axis{0.0f, 0.0f, 1.0f, 0.0f};
   const Vector4 at{o.x, o.y, 0.0f, 0.0f};
   Matrix::FromAngle(&rotation, &axis, o.angle);

@@ -132,9 +132,10 @@ void SplitterEnemy::DrawCustom(vos::PPCContext& ctx, SplitterEnemy* self) {
   if (!self->base.ClassRecord()) return;
   const ShapeRecord* model = ClassModel(&self->base);
   const WorldObject& o = self->base.base;
-  Matrix m;
-  Entity::BuildShapeTransform(ctx, &m, &self->base);
-  DrawMaterialisingModel(&m, model, o.colour, o.Has(kFlagMaterialising), o.fade);
+  // The class's own transform is reached through its table: the matrix lives on the guest stack.
+  vos::GuestLocal<Matrix> m(ctx);
+  Entity::BuildShapeTransform(ctx, m.get(), &self->base);
+  DrawMaterialisingModel(m.get(), model, o.colour, o.Has(kFlagMaterialising), o.fade);
 }
 
 void SplitterEnemy::Update(vos::PPCContext& ctx, SplitterEnemy* self) {
