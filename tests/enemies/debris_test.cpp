@@ -68,7 +68,7 @@ TEST_F(DebrisTest, AShapeFragmentCopiesItsSourceAndDrawsItsModelOnlyWhenItResolv
   ConvertSegmentsToKind7(ctx, Obj(v));
   EXPECT_TRUE(Obj(v)->Has(kFlagDead));
   EXPECT_EQ(Cue(2), 0);
-  EXPECT_EQ(Calls("DropCollectibles"), 0);
+  EXPECT_EQ(Drops(), 0u);
   ASSERT_EQ(Debris().size(), 1u);
   EntityKind7* d = Debris()[0];
   EXPECT_EQ(float(d->base.x), 30.0f);

@@ -31,6 +31,13 @@ inline int Cue(int64_t id) {
   return n;
 }
 
+// Collectibles on list 16: in game mode 3 every scoring death (any cause but 0 and 2) drops at least one.
+inline size_t Drops() {
+  size_t n = 0;
+  ForEachInList(kListCollectibles, [&](WorldObject*) { ++n; });
+  return n;
+}
+
 // Allocates a T and runs T::Construct(ctx, self, position).
 template <typename T>
 T* Make(vos::PPCContext& ctx, float x, float y) {

@@ -41,12 +41,13 @@ TEST_F(EnemyType9Test, AtTheEdgeItBreaksBelowTheThresholdAndBouncesOtherwise) {
     Obj(e)->vx = -50.0f;
     Obj(e)->vy = 10.0f;
     ClearPlaceholderCalls();
+    const size_t markers = OnList(kListDeathMarkers).size();
     const be<float> normal[2] = {1.0f, 0.0f};
     EnemyType9::OnArenaEdge(ctx, e, normal);
     EXPECT_EQ(Obj(e)->Has(kFlagDead), row.breaks);
     if (row.breaks) {
       EXPECT_EQ(Cue(2), 1);
-      ASSERT_EQ(Calls("DropCollectibles"), 1);
+      EXPECT_EQ(OnList(kListDeathMarkers).size(), markers + 1) << "the common death";
     } else {
       EXPECT_GT(float(Obj(e)->vx), 0.0f) << "reflected";
       EXPECT_FLOAT_EQ(float(Obj(e)->vy), 8.0f) << "the tangent kept, times the restitution";

@@ -33,7 +33,7 @@ TEST_F(HopperTest, AStrikeKillsEveryHopperWithinTheGroupDistanceOfTheStruckOneWi
   Message(Obj(struck), NewWorldObject(-30.0f, 0.0f), kMessageBulletHit, EntitySlot::kOnHit);
   for (EnemyType6* e : {struck, a, b, c}) EXPECT_TRUE(Obj(e)->Has(kFlagDead));
   EXPECT_FALSE(Obj(beyond)->Has(kFlagDead));
-  EXPECT_EQ(Calls("DropCollectibles"), 4) << "each scored once; the one already dead is skipped";
+  EXPECT_EQ(Drops(), 4u) << "each pays its drop once; the one already dead is skipped";
   EXPECT_EQ(Cue(2), 1);
   EXPECT_TRUE(OnList(kListDeathMarkers).empty()) << "no death effects";
   EXPECT_EQ(*g_enemy_type6_count, 6);

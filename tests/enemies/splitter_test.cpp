@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/game_object.h"
 #include "draw/video_mode.h"
 #include "enemies/enemy_test_support.h"
 #include "enemies_a/splitter_enemy.h"
@@ -30,14 +31,15 @@ class SplitterTest : public WorldTest {
 };
 
 TEST_F(SplitterTest, OneBlowKillsThePairAndOnlyTheScoringMemberAwards) {
+  g_game_object->rules.mode = 3;  // any scoring death drops
   auto [a, b] = Pair();
   EXPECT_EQ(*g_splitter_live_count, 2);
   EXPECT_EQ(OnList(kListSplitters), (std::vector<WorldObject*>{Obj(a), Obj(b)}));
   Message(Obj(b), NewWorldObject(40.0f, 0.0f), kMessageBulletHit);
   EXPECT_TRUE(Obj(a)->Has(kFlagDead));
   EXPECT_TRUE(Obj(b)->Has(kFlagDead));
-  EXPECT_EQ(Calls("DropCollectibles"), 1);
-  EXPECT_EQ(Args("DropCollectibles", 1)[0], int64_t(vos::HostToGuest(a)));
+  ASSERT_EQ(Drops(), 1u) << "only the scoring member pays";
+  EXPECT_NEAR(float(OnList(kListCollectibles)[0]->x), float(Obj(a)->x), 40.0f);
   EXPECT_EQ(Cue(2), 2);
   EXPECT_EQ(OnList(kListDeathMarkers).size(), 2u);
   Flush();
@@ -64,7 +66,7 @@ TEST_F(SplitterTest, AMemberWithoutPartnerLeavesQuietlyOnItsNextUpdate) {
   SplitterEnemy::Update(ctx, a);
   EXPECT_TRUE(Obj(a)->Has(kFlagDead));
   EXPECT_EQ(Cue(2), 0);
-  EXPECT_EQ(Calls("DropCollectibles"), 0);
+  EXPECT_EQ(Drops(), 0u);
   EXPECT_TRUE(OnList(kListDeathMarkers).empty());
 }
 

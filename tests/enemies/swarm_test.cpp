@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/game_object.h"
 #include "draw/video_mode.h"
 #include "enemies/enemy_test_support.h"
 #include "enemies_a/enemy_type10.h"
@@ -70,6 +71,7 @@ TEST_F(SwarmTest, AReleaseAtTheIntervalFillsOnlyTheFreePlacesAndItsMembersAreAct
 }
 
 TEST_F(SwarmTest, OrphansBurstAtTheirNextUpdateWithoutScoreDropsOrSound) {
+  g_game_object->rules.mode = 3;  // any scoring death drops
   g_enemy10_initial_children->value = 3;
   EnemyType10* mother = Appeared(Make<EnemyType10>(ctx, 0.0f, 0.0f));
   std::vector<EntityKind21*> members = Members();
@@ -81,7 +83,7 @@ TEST_F(SwarmTest, OrphansBurstAtTheirNextUpdateWithoutScoreDropsOrSound) {
   for (EntityKind21* m : members) EntityKind21::Update(ctx, Appeared(m));
   for (EntityKind21* m : members) EXPECT_TRUE(Obj(m)->Has(kFlagDead));
   EXPECT_EQ(Cue(2), 0);
-  EXPECT_EQ(Calls("DropCollectibles"), 0);
+  EXPECT_EQ(Drops(), 0u);
   EXPECT_EQ(OnList(kListDeathMarkers).size(), 3u) << "the burst and the marker remain";
 }
 

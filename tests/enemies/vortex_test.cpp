@@ -75,6 +75,7 @@ TEST_F(VortexTest, EveryStrikeRepelsAndHurtsAndTheSixthDestroys) {
 }
 
 TEST_F(VortexTest, ADirectDeathLeavesABlastOnlyForAShotOrAScoredBlastWithHitPointsLeft) {
+  g_game_object->rules.mode = 3;  // any scoring death drops
   struct Row {
     int32_t code;
     int32_t hit_points;
@@ -88,6 +89,7 @@ TEST_F(VortexTest, ADirectDeathLeavesABlastOnlyForAShotOrAScoredBlastWithHitPoin
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << "code " << row.code << " hp " << row.hit_points);
     ClearPlaceholderCalls();
+    EntityManager::ClearAll(ctx);
     EnemyType4* v = Vortex();
     v->hit_points = row.hit_points;
     if (row.world_spawned) EnemyType4::InitWorldSpawned(v);
@@ -97,10 +99,11 @@ TEST_F(VortexTest, ADirectDeathLeavesABlastOnlyForAShotOrAScoredBlastWithHitPoin
     EXPECT_TRUE(Obj(v)->Has(kFlagDead));
     EXPECT_EQ(OnList(kListBlasts).size() - blasts, row.blast ? 1u : 0u);
     EXPECT_EQ(Cue(16), row.world_spawned ? 0 : 1);
-    EXPECT_EQ(Calls("DropCollectibles"), 1);
+    const size_t drops = row.code == kMessagePlayerContact ? 0u : 1u;
+    EXPECT_EQ(Drops(), drops);
     Message(Obj(v), source, row.code);  // already dead: nothing more
     EXPECT_EQ(OnList(kListBlasts).size() - blasts, row.blast ? 1u : 0u);
-    EXPECT_EQ(Calls("DropCollectibles"), 1);
+    EXPECT_EQ(Drops(), drops);
   }
 }
 
@@ -123,7 +126,6 @@ TEST_F(VortexTest, AtTheLimitItSwallowsOnceMoreThenNeitherSwallowsNorPullsAndOve
   EXPECT_EQ(int32_t(v->hit_points), 13);
   EXPECT_EQ(int32_t(v->absorbed_count), 1);
   EXPECT_EQ(v->absorb_event, 1);
-  EXPECT_EQ(Calls("DropCollectibles"), 1);  // the swallowed enemy's death, code 2
   TestEntity* second = NewTestEntity(ctx, 0.0f, 6.0f);
   second->base.base.flags |= kFlagHostile;
   EnemyType4::Pull(ctx, v);

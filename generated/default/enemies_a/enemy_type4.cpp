@@ -7,6 +7,7 @@
 #include "core/kill_scoring.h"
 #include "core/main_loop.h"
 #include "core/placeholders.h"
+#include "pickups/collectible.h"
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"
 #include "effects/bursts.h"

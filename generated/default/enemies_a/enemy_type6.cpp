@@ -5,6 +5,7 @@
 #include "core/kill_scoring.h"
 #include "core/main_loop.h"
 #include "core/placeholders.h"
+#include "pickups/collectible.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_support.h"
