@@ -11,6 +11,7 @@
 
 #include "draw/video_mode.h"
 #include "core/placeholders.h"
+#include "enemies_a/enemy_type4.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
 #include "effects/arena_bounds.h"
@@ -75,9 +76,9 @@ struct Scene {
       head->prev = vos::HostToGuest(node);
     };
     auto* enemy = machine.New<EnemyType4>();
-    enemy->base.x = -200.0f;
-    enemy->activated = 1;
-    link(10, &enemy->base);
+    enemy->base.base.x = -200.0f;
+    enemy->active = 1;
+    link(10, &enemy->base.base);
     auto* ship = machine.New<WorldObject>();
     ship->flags = 0x10;
     link(2, ship);

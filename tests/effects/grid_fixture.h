@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/placeholders.h"
+#include "enemies_a/enemy_type4.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
 #include "effects/arena_bounds.h"

@@ -207,16 +207,16 @@ TEST_F(GridTest, ForceSourcesComeFromTheirListsInOrder) {
   EXPECT_EQ(g_grid_buckets->entry_count, 0);
 
   EnemyType4* made = Put<EnemyType4>(10, -5.0f, 0.0f);  // made by the world update: never an attractor
-  made->activated = 1;
+  made->active = 1;
   made->world_spawned = 1;
   Put<EnemyType4>(10, -6.0f, 0.0f);                     // not activated
   EnemyType4* impulse = Put<EnemyType4>(10, 1.0f, 2.0f);
-  impulse->activated = 1;
-  impulse->impulse_flag = 1;
+  impulse->active = 1;
+  impulse->repel_event = 1;
   for (int i = 1; i < 33; ++i) {
     EnemyType4* e = Put<EnemyType4>(10, float(i), 0.0f);
-    e->activated = 1;
-    e->pulse = 0.5f;
+    e->active = 1;
+    e->wobble = 0.5f;
   }
   Put(2, 7.0f, 7.0f, 0x11);  // bit 0x1 set: passed over
   Put(2, 8.0f, 9.0f, 0x10);

@@ -390,7 +390,9 @@ TEST_F(PlayerTest, ContactThroughTheTickKillsAnUnshieldedShip) {
   EXPECT_EQ(int32_t(Deaths(g_game_object->scores[0])), 1);
   EXPECT_EQ(float(DeathPosition(g_game_object->records[0]).x), float(ship->Object()->x));
   EXPECT_EQ(float(ProgressTimer(g_game_object->records[0])), kProgressTimerStart);
-  EXPECT_EQ(Calls("ConvertSegmentsToKind7"), 1);
+  // The killer shatters into debris and is gone.
+  EXPECT_TRUE(enemy->base.base.Has(kFlagDead));
+  EXPECT_EQ(OnList(kListKind7).size(), 1u);
   EXPECT_EQ(float(g_spawner_pacing->start_delay), kRecoveryDelay);  // mode 0: the spawner backs off
   EXPECT_EQ(Cues().front(), kCuePlayerDeath);
 
@@ -412,7 +414,7 @@ TEST_F(PlayerTest, ADeathWithoutSourceAndTheLastShipRule) {
   SendEntityMessage(ctx, EntitySlot::kOnKilled, a->Object(), nullptr, nullptr, 1);
   EXPECT_TRUE(a->Object()->Has(kFlagDead));
   EXPECT_EQ(Cues(), std::vector<int64_t>{kCuePlayerDeath});
-  EXPECT_EQ(Calls("ConvertSegmentsToKind7"), 0);
+  EXPECT_TRUE(OnList(kListKind7).empty());
   EXPECT_EQ(Calls("EffectPool::Spawn"), 0);
   EXPECT_EQ(float(ProgressTimer(game.records[0])), 0.0f);
   EXPECT_EQ(*g_player_died, 0u);  // the second ship lives

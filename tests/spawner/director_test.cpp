@@ -6,6 +6,7 @@
 #include "entities/player_ship.h"
 #include "spawner/spawn_pacing.h"
 #include "spawner/spawner_constants.h"
+#include "enemies_a/enemy_type9.h"
 #include "spawner/spawner_tunables.h"
 #include "spawner_fixture.h"
 #include "vos/crt/rand.h"
@@ -207,7 +208,7 @@ TEST_F(DirectorTest, ModeSevenMakesItsCountThenWaits) {
   Frame();
   EXPECT_EQ(MadeClasses(), (std::vector<std::string>{"EnemyType9", "EnemyType9", "EnemyType9"}));
   for (const Made& m : MadeObjects()) EXPECT_LE(std::abs(m.x), int64_t(kWideSpacing));
-  *g_enemy9_count = 3;
+  *g_enemy_type9_count = 3;
   Frame();
   EXPECT_EQ(float(State().interval_timer), kResetDelay);
   EXPECT_EQ(MadeObjects().size(), 3u);

@@ -126,7 +126,6 @@ VOS_GUEST_FUNCTION(InitRenderSettings);
 VOS_STATIC_INITIALIZER("06.render.settings", InitRenderSettings);
 
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
-void ConvertSegmentsToKind7(WorldObject* killer) { Record("ConvertSegmentsToKind7", vos::HostToGuest(killer)); }
 void ScriptedMode::AddToCurrentSlot(int32_t value) { Record("ScriptedMode::AddToCurrentSlot", value); }
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
 void ScriptedMode::CountKill(WorldObject* victim) { Record("ScriptedMode::CountKill", vos::HostToGuest(victim)); }
@@ -134,9 +133,6 @@ void RandomUnitVector(be<float>* out, float length) {
   out[0] = length;
   out[1] = 0.0f;
 }
-EnemyType4* ConstructEnemyType4(vos::PPCContext& ctx, uint32_t memory, const be<float>* position) { return nullptr; }
-void InitWorldSpawnedEnemyType4(EnemyType4* self) {}
-VOS_GUEST_GLOBAL(be<int32_t>, g_enemy9_count);
 void ScriptedModeSteps::Update(vos::PPCContext& ctx) { Record("ScriptedMode::Update"); }
 void ScriptedModeSteps::Reset() { Record("ScriptedMode::Reset"); }
 namespace {
@@ -151,17 +147,11 @@ void RecordEnemy(const char* name, const be<float>* position, float heading = 0.
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType0)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType2)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType3)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType4)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType5)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType6)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType7)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(SplitterEnemy)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType9)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType10)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType14)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType16)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(GunnerEnemy)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType19)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType20)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType24)
 #undef OZU_PLACEHOLDER_ENEMY_CONSTRUCT
@@ -173,6 +163,11 @@ void EnemyType13::Construct(vos::PPCContext& ctx, EnemyType13* self, const be<fl
                             float speed) {
   RecordEnemy("EnemyType13::EnemyType13", position, heading);
 }
+void ConstructEnemyType13(vos::PPCContext&, uint32_t memory, const be<float>*, float heading, float speed) {
+  Record("ConstructEnemyType13", int64_t(heading * 1000.0f), int64_t(speed));
+  vos::GuestDelete(memory);
+}
+void SetCueSlot(uint32_t key, int32_t value) { Record("SetCueSlot", key, value); }
 VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
 uint8_t ScriptedMode::IsPhase5Or6() {
   int32_t phase = *g_scripted_phase;
@@ -445,12 +440,11 @@ VOS_GUEST_FUNCTION(ReturnToStartNotice);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
-VOS_GUEST_FUNCTION(ConvertSegmentsToKind7);
 VOS_GUEST_FUNCTION(ScriptedMode::AddToCurrentSlot);
 VOS_GUEST_FUNCTION(ScriptedMode::CountKill);
 VOS_GUEST_FUNCTION(RandomUnitVector);
-VOS_GUEST_FUNCTION(ConstructEnemyType4);
-VOS_GUEST_FUNCTION(InitWorldSpawnedEnemyType4);
+VOS_GUEST_FUNCTION(ConstructEnemyType13);
+VOS_GUEST_FUNCTION(SetCueSlot);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
 VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(StartSound);

@@ -139,29 +139,6 @@ struct PlayerArenaSettings {
 static_assert(sizeof(PlayerArenaSettings) == 12);
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t user);
 // ---- Enemy classes (9, 10) and the spawner (8) as the player code calls them ----
-// Recorded with the killer.
-void ConvertSegmentsToKind7(WorldObject* killer);
-// The enemies of entity list 10 as the particle forces read them: an activated one pulls particles while neither
-// state flag is set, and pushes them otherwise (harder with the first flag).
-struct EnemyType4 {
-  /* 0x00 */ WorldObject base;
-  /* 0x5C */ uint8_t entity_rest[0x80 - 0x5C];
-  /* 0x80 */ be<int32_t> size;
-  /* 0x84 */ uint8_t activated;
-  /* 0x85 */ uint8_t world_spawned;
-  /* 0x86 */ uint8_t pad_86[2];
-  /* 0x88 */ be<int32_t> warning_count;
-  /* 0x8C */ be<float> pulse;  // a constant times the cosine of a phase
-  /* 0x90 */ uint8_t impulse_flag;
-  /* 0x91 */ uint8_t state_flag_a;
-  /* 0x92 */ uint8_t state_flag_b;
-  /* 0x93 */ uint8_t pad_93;
-
-  static constexpr bool kPlaceholderClass = true;
-  static void Construct(vos::PPCContext& ctx, EnemyType4* self, const be<float>* position);
-};
-static_assert(offsetof(EnemyType4, activated) == 0x84);
-static_assert(offsetof(EnemyType4, state_flag_a) == 0x91);
 
 // ---- Spawner and scripted mode (8) ----
 // The scripted mode's phase word; IsPhase5Or6 reads it.
@@ -178,9 +155,6 @@ struct ScriptedModeSteps {
 };
 // A unit vector of the given length from g_random; (length, 0) until the effects have it.
 void RandomUnitVector(be<float>* out, float length);
-// The world-spawned enemy: not made yet (null).
-EnemyType4* ConstructEnemyType4(vos::PPCContext& ctx, uint32_t memory, const be<float>* position);
-void InitWorldSpawnedEnemyType4(EnemyType4* self);
 // The enemy classes the entity factory makes that have not landed yet: each constructor is recorded as
 // "<Class>::<Class>" with the position (x, y truncated; the heading in millionths of a radian where the
 // constructor takes one) and makes nothing; the factory then frees the block and
@@ -194,14 +168,10 @@ OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType0);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType2);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType3);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType5);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType6);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType7);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType9);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType10);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType14);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType16);
 OZU_PLACEHOLDER_ENEMY_CLASS(GunnerEnemy);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType19);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType20);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType24);
 #undef OZU_PLACEHOLDER_ENEMY_CLASS
@@ -215,21 +185,10 @@ struct EnemyType13 {
   static void Construct(vos::PPCContext& ctx, EnemyType13* self, const be<float>* position, float heading,
                         float speed);
 };
-// Live EnemyType9 objects (0 until the class counts them); mode 7 waits while any is alive.
-extern vos::GuestGlobal<be<int32_t>> g_enemy9_count;
-struct SplitterEnemy {
-  /* 0x00 */ Entity base;
-  /* 0x80 */ uint8_t fields_80[16];
-  /* 0x90 */ gptr<SplitterEnemy> partner;
-  /* 0x94 */ uint8_t scores;  // the member whose kill scores
-  /* 0x95 */ uint8_t rest[7];
-
-  static constexpr bool kPlaceholderClass = true;
-  static void Construct(vos::PPCContext& ctx, SplitterEnemy* self, const be<float>* position);
-};
-static_assert(offsetof(SplitterEnemy, partner) == 144);
-static_assert(offsetof(SplitterEnemy, scores) == 148);
-static_assert(sizeof(SplitterEnemy) == 156);
+// The drone a bursting vortex releases (enemy classes, 10), in `memory` (156 bytes) at the position with a
+// heading and a speed: recorded (heading in thousandths), and the block is freed.
+void ConstructEnemyType13(vos::PPCContext& ctx, uint32_t memory, const be<float>* position, float heading,
+                          float speed);
 // Only player ships and bullets move while it is set (enemy classes, 9).
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 
@@ -287,6 +246,8 @@ extern vos::GuestGlobal<be<float>> g_bloom_level;
 void StartSound();
 void TickSound();
 void UpdateCueSlots();
+// Keeps a sound parameter under a key (a vortex: itself, its size). Recorded.
+void SetCueSlot(uint32_t key, int32_t value);
 // Both recorded.
 void PlaySoundCue(uint32_t cue);
 void PlayModeMusic(uint32_t argument);

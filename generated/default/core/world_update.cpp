@@ -18,6 +18,7 @@
 #include "effects/bursts.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
+#include "enemies_a/enemy_type4.h"
 #include "enemies_a/entity_kind25.h"
 #include "enemies_b/blast.h"
 #include "entities/bullet.h"
@@ -111,10 +112,9 @@ void AmbientBursts(vos::PPCContext& ctx) {
       u = float(RandomGenerator::Next(g_random.get())) * kRandomUnitScale - 1.0f;
       float x = u * kAmbientSpawnFraction * float(*g_arena_extent);
       const be<float> point[2] = {x, y};
-      if (EnemyType4* enemy = ConstructEnemyType4(ctx, memory, point))
-        InitWorldSpawnedEnemyType4(enemy);
-      else
-        vos::GuestDelete(memory);
+      auto* enemy = vos::GuestToHost<EnemyType4>(memory);
+      EnemyType4::Construct(ctx, enemy, point);
+      EnemyType4::InitWorldSpawned(enemy);
     }
   }
   if (counter % 150 == 0) {

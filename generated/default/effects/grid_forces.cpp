@@ -1,6 +1,7 @@
 // The grid's frame on the main thread: what the workers read (band counter, line levels, position sets, buffers
 // and the frame's force sources), gathered before they are released, and the buffers' unlock after them.
 #include "core/placeholders.h"
+#include "enemies_a/enemy_type4.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
 #include "effects/background_grid.h"
@@ -85,15 +86,15 @@ void BackgroundGrid::CollectForceSources(GridForceJob* job) {
   Walk(kAttractorList, [&](WorldObject* o) {
     if (job->attractor_count >= kGridAttractorCapacity) return false;
     auto* enemy = reinterpret_cast<EnemyType4*>(o);
-    if (enemy->activated == 0 || enemy->world_spawned != 0) return true;
+    if (enemy->active == 0 || enemy->world_spawned != 0) return true;
     GridAttractor& a = job->attractors[int32_t(job->attractor_count)];
     CopyPosition(a.position, o);
-    if (enemy->impulse_flag != 0) {
+    if (enemy->repel_event != 0) {
       a.cap = kGridAttractorCapAlt;
       a.scale = kGridAttractorScaleAlt;
     } else {
       a.cap = kGridAttractorCap;
-      a.scale = (enemy->pulse + 1.0f) * 0.5f;
+      a.scale = (enemy->wobble + 1.0f) * 0.5f;
     }
     job->attractor_count = job->attractor_count + 1;
     return true;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/placeholders.h"
+#include "enemies_a/enemy_type4.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "entities/entity_lists.h"
@@ -258,10 +259,10 @@ void ParticleSystem::CollectForces(ParticleForceSet* forces) {
   int32_t attractors = 0, repulsors = 0;
   ListNode* head = &(*g_entity_lists)[kAttractorList];
   for (ListNode* node = head->next.get(); node->owner != 0u; node = node->next.get()) {
-    auto* enemy = reinterpret_cast<EnemyType4*>(node->owner.get());
-    if (!enemy->activated) continue;
-    float x = enemy->base.x, y = enemy->base.y;
-    if (!enemy->state_flag_a && !enemy->state_flag_b) {
+    auto* enemy = reinterpret_cast<const EnemyType4*>(node->owner.get());
+    if (!enemy->active) continue;
+    float x = enemy->base.base.x, y = enemy->base.base.y;
+    if (!enemy->absorb_event && !enemy->overloaded) {
       if (attractors < kMaxParticleForces) {
         forces->attractors[attractors][0] = x;
         forces->attractors[attractors][1] = y;
@@ -272,7 +273,7 @@ void ParticleSystem::CollectForces(ParticleForceSet* forces) {
       forces->repulsors[repulsors][0] = x;
       forces->repulsors[repulsors][1] = y;
       forces->repulsors[repulsors][2] = 0.0f;
-      forces->repulsor_strengths[repulsors] = enemy->state_flag_a ? kRepulsorStrengthA : kRepulsorStrengthB;
+      forces->repulsor_strengths[repulsors] = enemy->absorb_event ? kRepulsorStrengthA : kRepulsorStrengthB;
       ++repulsors;
     }
   }

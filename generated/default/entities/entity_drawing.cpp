@@ -104,8 +104,10 @@ void Entity::DrawSpawnRings(WorldObject* self) {
 void Entity::DrawDefault(vos::PPCContext& ctx, Entity* self) {
   const EntityClassRecord* record = self->ClassRecord();
   if (!record) return;
-  Matrix m;
-  BuildShapeTransform(ctx, &m, self);
+  // A class transform is reached through the table, so the matrix must be guest memory.
+  vos::GuestLocal<Matrix> guest_m(ctx);
+  BuildShapeTransform(ctx, guest_m.get(), self);
+  const Matrix m = *guest_m;
   const ShapeRecord* model = ResolveModel(record);
   if (!model) return;
   const WorldObject& o = self->base;

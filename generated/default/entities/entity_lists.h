@@ -21,7 +21,7 @@ enum EntityList : uint32_t {
   kListPowerUps = 5,
   kListBlasts = 6,
   kListEnemyType5 = 7,
-  kListUnused = 8,  // exists and is destroyed at exit; nothing joins it
+  kListSplitters = 8,
   kListEnemyType6 = 9,
   kListEnemyType4 = 10,
   kListEnemyType7Segments = 11,

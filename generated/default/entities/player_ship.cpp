@@ -11,6 +11,7 @@
 #include "draw/video_mode.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
+#include "enemies_a/entity_kind7.h"
 #include "enemies_b/blast.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
@@ -580,7 +581,7 @@ void PlayerShip::Die(vos::PPCContext& ctx, PlayerShip* self, EntityMessage* mess
   if (stats) Deaths(*stats) = int32_t(Deaths(*stats)) + 1;
   PlaySoundCue(kCuePlayerDeath);
   if (WorldObject* source = message ? message->source.get() : nullptr) {
-    ConvertSegmentsToKind7(source);
+    ConvertSegmentsToKind7(ctx, source);
     Entity::Die(ctx, &self->base, message, kDieNoAward | kDieSilent | kDieKeepAlive | kDieOwnColour);
   }
   if (record && awards && GameMode() == 0) {

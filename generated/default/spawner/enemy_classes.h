@@ -5,6 +5,12 @@
 
 #include "core/placeholders.h"
 #include "enemies_a/enemy_type1.h"
+#include "enemies_a/enemy_type10.h"
+#include "enemies_a/enemy_type19.h"
+#include "enemies_a/enemy_type4.h"
+#include "enemies_a/enemy_type6.h"
+#include "enemies_a/enemy_type9.h"
+#include "enemies_a/splitter_enemy.h"
 #include "enemies_a/enemy_type15.h"
 #include "enemies_a/enemy_type18.h"
 #include "enemies_a/enemy_type21.h"

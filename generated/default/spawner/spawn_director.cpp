@@ -195,7 +195,7 @@ void Mode6(vos::PPCContext& ctx, Mode1State* state) {
 }
 
 void Mode7(vos::PPCContext& ctx, Mode1State* state) {
-  if (*g_enemy9_count > 0) {
+  if (*g_enemy_type9_count > 0) {
     state->interval_timer = kResetDelay;
     return;
   }

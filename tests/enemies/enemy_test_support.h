@@ -1,0 +1,60 @@
+// What the first-family class tests share: the placeholder calls they read and constructors that allocate and
+// build a class at a point.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/placeholders.h"
+#include "support/world_fixture.h"
+#include "vos/memory/guest_heap.h"
+
+namespace ozu::test {
+
+inline int Calls(const char* name) {
+  int n = 0;
+  for (const PlaceholderCall& call : PlaceholderCalls())
+    if (std::strcmp(call.name, name) == 0) ++n;
+  return n;
+}
+inline std::vector<int64_t> Args(const char* name, int which = 0) {
+  std::vector<int64_t> out;
+  for (const PlaceholderCall& call : PlaceholderCalls())
+    if (std::strcmp(call.name, name) == 0) out.push_back(which == 0 ? call.a : which == 1 ? call.b : call.c);
+  return out;
+}
+inline int Cue(int64_t id) {
+  int n = 0;
+  for (int64_t c : Args("PlaySoundCue"))
+    if (c == id) ++n;
+  return n;
+}
+
+// Collectibles on list 16: in game mode 3 every scoring death (any cause but 0 and 2) drops at least one.
+inline size_t Drops() {
+  size_t n = 0;
+  ForEachInList(kListCollectibles, [&](WorldObject*) { ++n; });
+  return n;
+}
+
+// Allocates a T and runs T::Construct(ctx, self, position).
+template <typename T>
+T* Make(vos::PPCContext& ctx, float x, float y) {
+  auto* self = vos::GuestToHost<T>(vos::GuestNew(sizeof(T)));
+  const be<float> position[2] = {x, y};
+  T::Construct(ctx, self, position);
+  return self;
+}
+// Past the spawn-in: updates and contact run.
+template <typename T>
+T* Appeared(T* self) {
+  reinterpret_cast<WorldObject*>(self)->flags &= ~uint32_t(kFlagMaterialising);
+  return self;
+}
+template <typename T>
+WorldObject* Obj(T* self) {
+  return reinterpret_cast<WorldObject*>(self);
+}
+
+}  // namespace ozu::test
