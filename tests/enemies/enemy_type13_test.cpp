@@ -100,7 +100,6 @@ TEST_F(EnemyType13Test, TheFirstConstructionBuildsTheSharedOutline) {
 }
 
 TEST_F(EnemyType13Test, ItsDeathIsALargeBurstAndTheCommonDeath) {
-  CollectParticles();
   EnemyType13* d = Drone(0.0f, 0.0f);
   Message(&d->base.base, &d->base.base, kMessageBlast);
   EXPECT_GT(CollectedParticles(), 0);

@@ -72,7 +72,6 @@ TEST_F(EnemyType16Test, APathThatNeverReachesTheCircleIsAbsorbedAndGrowthHasNoLi
 }
 
 TEST_F(EnemyType16Test, AnyOtherSourceDestroysItWithoutABurstOrMarker) {
-  CollectParticles();
   EnemyType16* e = Shover(0.0f, 0.0f, 0.0f);
   WorldObject* blast = NewWorldObject(10.0f, 0.0f, kKindBlast);
   Message(&e->base.base, blast, kMessageBlast, EntitySlot::kOnHit);

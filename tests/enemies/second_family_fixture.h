@@ -15,6 +15,8 @@ namespace ozu::test {
 
 class SecondFamilyTest : public WorldTest {
  protected:
+  // Deaths emit particle bursts: a collecting system takes them.
+  SecondFamilyTest() { CollectParticles(); }
   // Allocates T's bytes and runs `construct(ctx, self, position, extra...)`.
   template <typename T, typename Ctor, typename... Extra>
   T* Make(Ctor construct, float x, float y, Extra... extra) {
