@@ -35,7 +35,11 @@ Matrix* Entity::BuildShapeTransform(vos::PPCContext& ctx, Matrix* result, Entity
   const EntityClassRecord* record = self->ClassRecord();
   const uint32_t mode = record ? uint32_t(record->orientation) : uint32_t(kOrientationHeading);
   if (mode == kOrientationCustom) {
-    CallGetCustomMatrix(ctx, result, &self->base);
+    // The class's operation is reached through the guest table, so it writes into guest memory; the caller's
+    // result may be a host local.
+    vos::GuestLocal<Matrix> custom(ctx);
+    CallGetCustomMatrix(ctx, custom.get(), &self->base);
+    Matrix::Reset(result, custom.get());
   } else if (mode == kOrientationFollowVelocity) {
     OrientedMatrix(result, o, *record, Vector4{o.vx, o.vy, kForwardTilt, 0.0f});
   } else if (mode == kOrientationFaceTarget) {
