@@ -79,6 +79,10 @@ TEST_F(EnemyType16Test, AnyOtherSourceDestroysItWithoutABurstOrMarker) {
   EXPECT_EQ(CollectedParticles(), 0);
   EXPECT_TRUE(OnList(kListDeathMarkers).empty());
   EXPECT_EQ(Cues(), std::vector<int64_t>{2});
+  // A second strike in the same frame finds it dead: no second award, drop or cue.
+  Message(&e->base.base, blast, kMessageBlast, EntitySlot::kOnHit);
+  EXPECT_EQ(CountCalls("DropCollectibles"), 1);
+  EXPECT_EQ(Cues(), std::vector<int64_t>{2});
 }
 
 TEST_F(EnemyType16Test, TheEntryPointOfAPath) {

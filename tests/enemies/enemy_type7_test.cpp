@@ -148,6 +148,20 @@ TEST_F(EnemyType7Test, ASegmentWithinOneUnitOfItsLeaderCopiesItsAngleWithoutAPul
   EXPECT_FLOAT_EQ(float(s->base.base.angle), 0.0f);
 }
 
+// A player's claim (bullet rule 1) writes the ship into the word that holds a segment's head: it is no head, so
+// the segment counts as released and never passes its death on to the ship.
+TEST_F(EnemyType7Test, ASegmentClaimedByAShipNeverMessagesTheShip) {
+  Snake(0.0f, 0.0f);
+  TestShip* ship = NewTestShip(200.0f, 0.0f);
+  EnemyType7Segment* s = Segments()[3];
+  CallClaimByPlayer(ctx, &s->base.base, &ship->ship.base.base);
+  ASSERT_EQ(s->base.base.owner_player.get(), &ship->ship.base.base);
+  WorldObject* blast = NewWorldObject(20.0f, 0.0f, kKindBlast);
+  Message(&s->base.base, blast, kMessageBlast);
+  EXPECT_TRUE(s->base.base.Has(kFlagDead));
+  EXPECT_FALSE(ship->ship.base.base.Has(kFlagDead));
+}
+
 TEST_F(EnemyType7Test, AReleasedSegmentSlidesAlongTheEdge) {
   Snake(0.0f, 0.0f);
   EnemyType7Segment* s = Segments()[0];
