@@ -1,11 +1,11 @@
 // The helpers the enemy classes share: the angle wrap at its half-turn ties, and the two pulsing copies of a
 // materialising model.
+#include "enemies_b/class_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-#include "enemies_b/class_helpers.h"
 
 namespace ozu::test {
 namespace {
@@ -30,8 +30,8 @@ TEST(ClassHelpersTest, MaterialisingCopiesFoldAtOneAndSkipTheFaintOnes) {
     std::vector<float> alphas;
   };
   // L = fmod(timer, 1) + k; at 1.0 or more it folds to 2 - L; below 0.1 it is skipped.
-  for (const Case& c : {Case{0.25f, {0.25f, 0.75f}}, Case{0.05f, {0.95f}}, Case{0.95f, {0.95f}},
-                        Case{0.5f, {0.5f, 0.5f}}}) {
+  for (const Case& c :
+       {Case{0.25f, {0.25f, 0.75f}}, Case{0.05f, {0.95f}}, Case{0.95f, {0.95f}}, Case{0.5f, {0.5f, 0.5f}}}) {
     SCOPED_TRACE(c.timer);
     std::vector<float> alphas, scales;
     ForEachMaterialiseCopy(c.timer, t, [&](float scale, float alpha) {

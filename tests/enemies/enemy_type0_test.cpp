@@ -1,9 +1,10 @@
 // EnemyType0: the mirrored half, the model's mirror by the spin's sign, the launch and the speed easing.
+#include "enemies_b/enemy_type0.h"
+
 #include <cmath>
 
 #include "enemies/second_family_fixture.h"
 #include "enemies_b/class_helpers.h"
-#include "enemies_b/enemy_type0.h"
 
 namespace ozu::test {
 namespace {

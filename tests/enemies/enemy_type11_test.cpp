@@ -1,11 +1,12 @@
 // EnemyType11, the shuttle: the wall ahead and the turn it starts, no probing while turning, where the turn
 // ends, a wall that is not ahead, and both factory variants alike.
+#include "enemies_b/enemy_type11.h"
+
 #include <cmath>
 
 #include "effects/arena_bounds.h"
 #include "enemies/second_family_fixture.h"
 #include "enemies_b/class_helpers.h"
-#include "enemies_b/enemy_type11.h"
 
 namespace ozu::test {
 namespace {

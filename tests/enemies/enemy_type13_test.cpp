@@ -1,9 +1,10 @@
 // EnemyType13, the drone: the harmless delay and when homing starts, life without a player, the spin sign's
 // draw, the shared outline, and its death burst.
+#include "enemies_b/enemy_type13.h"
+
 #include <cmath>
 
 #include "draw/video_mode.h"
-#include "enemies_b/enemy_type13.h"
 #include "enemies/second_family_fixture.h"
 
 namespace ozu::test {

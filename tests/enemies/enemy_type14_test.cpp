@@ -1,9 +1,10 @@
 // EnemyType14: the spiral around the earliest player, its radius floor, a change of player and no player.
+#include "enemies_b/enemy_type14.h"
+
 #include <cmath>
 
 #include "draw/video_mode.h"
 #include "enemies/second_family_fixture.h"
-#include "enemies_b/enemy_type14.h"
 
 namespace ozu::test {
 namespace {

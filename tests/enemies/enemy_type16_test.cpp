@@ -1,10 +1,11 @@
 // EnemyType16: the vulnerable arc at its exact edge, bullets that are absorbed, deaths by other sources, the
 // entry point of a path, and the shove.
+#include "enemies_b/enemy_type16.h"
+
 #include <cmath>
 
 #include "draw/video_mode.h"
 #include "enemies/second_family_fixture.h"
-#include "enemies_b/enemy_type16.h"
 #include "entities/bullet.h"
 
 namespace ozu::test {
@@ -38,8 +39,8 @@ TEST_F(EnemyType16Test, TheVulnerableArcIncludesItsEdge) {
     bool dies;
   };
   const float edge = kEnemy16VulnerableHalfArc;
-  for (const Case& c : {Case{0.0f, true}, Case{edge, true}, Case{-edge, true},
-                        Case{std::nextafter(edge, 10.0f), false}, Case{float(M_PI), false}}) {
+  for (const Case& c : {Case{0.0f, true}, Case{edge, true}, Case{-edge, true}, Case{std::nextafter(edge, 10.0f), false},
+                        Case{float(M_PI), false}}) {
     SCOPED_TRACE(c.angle);
     ClearPlaceholderCalls();
     EnemyType16* e = Shover(0.0f, 0.0f, c.angle);

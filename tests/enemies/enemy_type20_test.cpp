@@ -1,10 +1,11 @@
 // EnemyType20: bullets push it and never kill it, it is not counted as a live enemy, it ages without a player,
 // its first chase draws a kick, and its cog outline is built once.
+#include "enemies_b/enemy_type20.h"
+
 #include <cmath>
 
 #include "enemies/second_family_fixture.h"
 #include "enemies_b/class_helpers.h"
-#include "enemies_b/enemy_type20.h"
 
 namespace ozu::test {
 namespace {

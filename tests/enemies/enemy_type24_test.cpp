@@ -1,10 +1,11 @@
 // EnemyType24, the shadow enemy: the front cone's edge and the facing test, the push of a shot it survives,
 // the chase edge, life without a player, and its outline.
+#include "enemies_b/enemy_type24.h"
+
 #include <cmath>
 
 #include "enemies/second_family_fixture.h"
 #include "enemies_b/class_helpers.h"
-#include "enemies_b/enemy_type24.h"
 
 namespace ozu::test {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(EnemyType24Test, OnlyAShotInsideTheFrontConeAndIntoItsFaceDestroysIt) {
 }
 
 TEST_F(EnemyType24Test, AGlancingShotAddsAtMostHalfItsTurnedVelocity) {
-  EnemyType24* e = Shadow(0.0f, 0.0f, float(M_PI));  // facing away
+  EnemyType24* e = Shadow(0.0f, 0.0f, float(M_PI));           // facing away
   TestBullet* b = NewTestBullet(0.0f, -20.0f, 600.0f, 0.0f);  // passes below the centre
   Message(&e->base.base, &b->base, kMessageBulletHit, EntitySlot::kOnHit);
   const float push = g_enemy_type24_shot_push->value;
@@ -82,9 +83,9 @@ TEST_F(EnemyType24Test, AtThePullDistanceOnlyTheThrustActsAndTheTurnRateKeepsDec
   ship->ship.base.base.angle = 0.0f;
   const float offset = float(g_enemy_type24_heading_offset->value) * float(e->spin_direction);
   EnemyType24::Update(e);
-  const float rate = std::fma(WrapAngle(double(offset * kEnemy24OffsetAngle)),
-                              float(g_enemy_type24_turn_gain->value), 0.0f) *
-                     float(g_enemy_type24_turn_damping->value);
+  const float rate =
+      std::fma(WrapAngle(double(offset * kEnemy24OffsetAngle)), float(g_enemy_type24_turn_gain->value), 0.0f) *
+      float(g_enemy_type24_turn_damping->value);
   EXPECT_FLOAT_EQ(float(e->turn_rate), rate);
   const float heading = std::fma(offset, kEnemy24OffsetAngle, float(e->base.base.angle));
   const float thrust = g_enemy_type24_thrust->value, damping = g_enemy_type24_damping->value;

@@ -1,9 +1,10 @@
 // EnemyType2, the dodger: which bullet it dodges and how hard, the chase edge, and life without a player.
+#include "enemies_b/enemy_type2.h"
+
 #include <cmath>
 
 #include "enemies/second_family_fixture.h"
 #include "enemies_b/class_helpers.h"
-#include "enemies_b/enemy_type2.h"
 
 namespace ozu::test {
 namespace {

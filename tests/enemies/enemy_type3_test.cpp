@@ -1,11 +1,12 @@
 // EnemyType3 and its EntityKind10 fragments: the fan a bullet breaks it into, deaths that make none, failed
 // allocations, the chase rules, and the fragments' launch and spin.
+#include "enemies_b/enemy_type3.h"
+
 #include <cmath>
 
 #include "draw/video_mode.h"
 #include "enemies/second_family_fixture.h"
 #include "enemies_b/class_helpers.h"
-#include "enemies_b/enemy_type3.h"
 #include "enemies_b/entity_kind10.h"
 #include "entities/entity_lists.h"
 

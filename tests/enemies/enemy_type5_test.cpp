@@ -1,10 +1,11 @@
 // EnemyType5, the charger: the back-shot rule, the shield cue shared by the class, the charge's start, end and
 // steering, the walls, and its outline.
+#include "enemies_b/enemy_type5.h"
+
 #include <cmath>
 
 #include "enemies/second_family_fixture.h"
 #include "enemies_b/class_helpers.h"
-#include "enemies_b/enemy_type5.h"
 #include "entities/entity_lists.h"
 #include "vos/chrono/clock.h"
 

@@ -1,12 +1,13 @@
 // EnemyType7, the snake: its 23 segments, shots on segments, the head's deaths and what they release, the order
 // the released segments shatter in, messages that reach the head through a segment, a segment deleted while
 // attached, and the follow rule's edge.
+#include "enemies_b/enemy_type7.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "draw/video_mode.h"
 #include "enemies/second_family_fixture.h"
-#include "enemies_b/enemy_type7.h"
 #include "entities/entity_lists.h"
 
 namespace ozu::test {

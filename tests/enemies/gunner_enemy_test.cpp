@@ -1,10 +1,11 @@
 // GunnerEnemy: one shot per elapsed interval while a player lives, at most one per update, intervals spent
 // without a target, the cue when no bullet could be made, and what its shots are.
+#include "enemies_b/gunner_enemy.h"
+
 #include <cmath>
 
 #include "draw/video_mode.h"
 #include "enemies/second_family_fixture.h"
-#include "enemies_b/gunner_enemy.h"
 #include "entities/entity_lists.h"
 
 namespace ozu::test {

@@ -104,9 +104,10 @@ TEST_F(SecondFamilyRenderTest, EveryClassLightsItsPlaceAndTheSpaceBetweenStaysDa
     float x, y;
   };
   const Spot spots[] = {
-      {"EnemyType13", -480, 240}, {"EnemyType3", -160, 240},    {"EnemyType2", 160, 240},   {"EnemyType14", 480, 240},
-      {"EnemyType0", -480, 80},   {"EnemyType20", -160, 80},    {"EnemyType5", 160, 80},    {"EnemyType11", 480, 80},
-      {"GunnerEnemy", -480, -80}, {"EnemyType16", -160, -80},   {"EnemyType24", 160, -80},  {"EntityKind10", 480, -80},
+      {"EnemyType13", -480, 240},     {"EnemyType3", -160, 240},      {"EnemyType2", 160, 240},
+      {"EnemyType14", 480, 240},      {"EnemyType0", -480, 80},       {"EnemyType20", -160, 80},
+      {"EnemyType5", 160, 80},        {"EnemyType11", 480, 80},       {"GunnerEnemy", -480, -80},
+      {"EnemyType16", -160, -80},     {"EnemyType24", 160, -80},      {"EntityKind10", 480, -80},
       {"EnemyType7 head", 320, -240}, {"EnemyType7 tail", -80, -240},
   };
   Place<EnemyType13>(&EnemyType13::Construct, spots[0].x, spots[0].y, 0.0f, 0.0f);
@@ -142,8 +143,8 @@ TEST_F(SecondFamilyRenderTest, EveryClassLightsItsPlaceAndTheSpaceBetweenStaysDa
   std::vector<float> rgba;
   uint32_t width = 0, height = 0;
   uint32_t back = vos::GuestToHost<GraphicsDevice>(device)->back_buffer;
-  ASSERT_TRUE(ActiveBackend()->ReadSurface(vos::GuestToHost<GraphicsSurface>(back)->head.host_id, &rgba, &width,
-                                           &height));
+  ASSERT_TRUE(
+      ActiveBackend()->ReadSurface(vos::GuestToHost<GraphicsSurface>(back)->head.host_id, &rgba, &width, &height));
   std::vector<float> opaque = rgba;
   for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 1.0f;
   EXPECT_TRUE(WritePng(TestOutputPath("second_family_enemies.png"), opaque, width, height));

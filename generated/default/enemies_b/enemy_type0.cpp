@@ -31,10 +31,10 @@ VOS_GUEST_VTABLE(kEnemyType0VTable,
 namespace {
 // A pinwheel: a hexagon with a hooked blade on every other corner (so a mirrored one reads the other way).
 constexpr float kOutline[2 * kEnemyType0OutlinePoints] = {
-    12.0f,  0.0f,   6.0f,   10.4f,  6.0f,   10.4f, -6.0f,  10.4f,  -6.0f,  10.4f,  -12.0f, 0.0f,
-    -12.0f, 0.0f,   -6.0f,  -10.4f, -6.0f,  -10.4f, 6.0f,  -10.4f, 6.0f,   -10.4f, 12.0f,  0.0f,
-    12.0f,  0.0f,   15.0f,  6.0f,   -6.0f,  10.4f,  -12.7f, 10.0f, -6.0f,  -10.4f, -2.3f,  -16.0f,
-    15.0f,  6.0f,   9.0f,   5.0f,   -12.7f, 10.0f,  -8.8f,  5.3f,  -2.3f,  -16.0f, -0.2f,  -10.3f};
+    12.0f,  0.0f, 6.0f,  10.4f,  6.0f,   10.4f,  -6.0f,  10.4f,  -6.0f, 10.4f,  -12.0f, 0.0f,
+    -12.0f, 0.0f, -6.0f, -10.4f, -6.0f,  -10.4f, 6.0f,   -10.4f, 6.0f,  -10.4f, 12.0f,  0.0f,
+    12.0f,  0.0f, 15.0f, 6.0f,   -6.0f,  10.4f,  -12.7f, 10.0f,  -6.0f, -10.4f, -2.3f,  -16.0f,
+    15.0f,  6.0f, 9.0f,  5.0f,   -12.7f, 10.0f,  -8.8f,  5.3f,   -2.3f, -16.0f, -0.2f,  -10.3f};
 void InitEnemyType0Data() {
   for (uint32_t i = 0; i < 2 * kEnemyType0OutlinePoints; ++i) (*g_enemy_type0_outline)[i] = kOutline[i];
 }

@@ -15,11 +15,11 @@ constexpr uint32_t kEnemyType0Bytes = 132;
 constexpr uint32_t kEnemyType0OutlinePoints = 24;
 // Title constants.
 constexpr float kEnemy0Scale = 1.0f;
-constexpr float kEnemy0SpinRange = 0.1f;  // W, also the easing rate E
-constexpr float kEnemy0SpinBase = 0.35f;  // B, also the pull A
-constexpr float kEnemy0LaunchSpeed = 90.0f;  // V
-constexpr float kEnemy0Jitter = 6.0f;        // J
-constexpr float kEnemy0CruiseSpeed = 110.0f; // T
+constexpr float kEnemy0SpinRange = 0.1f;      // W, also the easing rate E
+constexpr float kEnemy0SpinBase = 0.35f;      // B, also the pull A
+constexpr float kEnemy0LaunchSpeed = 90.0f;   // V
+constexpr float kEnemy0Jitter = 6.0f;         // J
+constexpr float kEnemy0CruiseSpeed = 110.0f;  // T
 
 struct EnemyType0 {
   /* 0x00 */ Entity base;

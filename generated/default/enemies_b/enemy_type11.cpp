@@ -65,8 +65,10 @@ void EnemyType11::Update(EnemyType11* self) {
     // No probing while turning: a second wall waits until this turn is complete.
     const float limit = g_enemy_type11_max_turn_step->value;
     float step = self->remaining_turn * g_enemy_type11_turn_gain->value;
-    if (step <= -limit) step = -limit;
-    else if (step >= limit) step = limit;
+    if (step <= -limit)
+      step = -limit;
+    else if (step >= limit)
+      step = limit;
     o->angle = WrapAngle(double(o->angle + step));
     self->remaining_turn = self->remaining_turn - step;
     const float damping = g_enemy_type11_turn_damping->value;

@@ -16,13 +16,13 @@ constexpr uint32_t kEnemyType11Bytes = 152;
 constexpr uint32_t kEnemyType11OutlinePoints = 8;
 constexpr uint32_t kCueEnemyType11Turn = 57;
 // Title constants.
-constexpr float kEnemy11Radius = 16.0f;      // K_r
-constexpr float kEnemy11Scale = 1.0f;        // K_scale
-constexpr float kEnemy11TurnA = 3.1415927f;  // Ta: half a turn one way
-constexpr float kEnemy11TurnB = -3.1415927f; // Tb: the other way; also the roll's random range
-constexpr float kEnemy11TurnDone = 0.01f;    // K_done
-constexpr float kEnemy11WallCosine = -0.5f;  // K_wall: the wall must be ahead
-constexpr float kEnemy11RollStep = 0.08f;    // K_roll, per update
+constexpr float kEnemy11Radius = 16.0f;       // K_r
+constexpr float kEnemy11Scale = 1.0f;         // K_scale
+constexpr float kEnemy11TurnA = 3.1415927f;   // Ta: half a turn one way
+constexpr float kEnemy11TurnB = -3.1415927f;  // Tb: the other way; also the roll's random range
+constexpr float kEnemy11TurnDone = 0.01f;     // K_done
+constexpr float kEnemy11WallCosine = -0.5f;   // K_wall: the wall must be ahead
+constexpr float kEnemy11RollStep = 0.08f;     // K_roll, per update
 
 struct EnemyType11 {
   /* 0x00 */ Entity base;

@@ -45,8 +45,7 @@ struct EnemyType13 {
   /* 0x98 */ be<float> spin_sign;  // 1.0 or -1.0
 
   // position: two floats; heading and speed give the launch velocity.
-  static void Construct(vos::PPCContext& ctx, EnemyType13* self, const be<float>* position, float heading,
-                        float speed);
+  static void Construct(vos::PPCContext& ctx, EnemyType13* self, const be<float>* position, float heading, float speed);
   static void DrawOverlay(EnemyType13* self);                                              // 1
   static void DrawCustom(vos::PPCContext& ctx, EnemyType13* self);                         // 2
   static void Update(EnemyType13* self);                                                   // 3

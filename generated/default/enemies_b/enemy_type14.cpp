@@ -32,8 +32,8 @@ VOS_GUEST_VTABLE(kEnemyType14VTable,
 namespace {
 // A four-pointed star.
 constexpr float kOutline[2 * kEnemyType14OutlinePoints] = {
-    14.0f, 0.0f, 3.0f, 3.0f,   3.0f,   3.0f,  0.0f,  14.0f, 0.0f,  14.0f,  -3.0f, 3.0f,  -3.0f, 3.0f,  -14.0f, 0.0f,
-    -14.0f, 0.0f, -3.0f, -3.0f, -3.0f, -3.0f, 0.0f, -14.0f, 0.0f, -14.0f, 3.0f, -3.0f, 3.0f, -3.0f, 14.0f, 0.0f};
+    14.0f,  0.0f, 3.0f,  3.0f,  3.0f,  3.0f,  0.0f, 14.0f,  0.0f, 14.0f,  -3.0f, 3.0f,  -3.0f, 3.0f,  -14.0f, 0.0f,
+    -14.0f, 0.0f, -3.0f, -3.0f, -3.0f, -3.0f, 0.0f, -14.0f, 0.0f, -14.0f, 3.0f,  -3.0f, 3.0f,  -3.0f, 14.0f,  0.0f};
 void InitEnemyType14Data() {
   for (uint32_t i = 0; i < 2 * kEnemyType14OutlinePoints; ++i) (*g_enemy_type14_outline)[i] = kOutline[i];
 }

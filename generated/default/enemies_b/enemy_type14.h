@@ -15,10 +15,10 @@ constexpr uint32_t kEnemyType14Bytes = 132;
 constexpr uint32_t kEnemyType14OutlinePoints = 16;
 // Title constants.
 constexpr float kEnemy14Scale = 1.0f;
-constexpr float kEnemy14Sweep = 1.2f;         // S
-constexpr float kEnemy14Acceleration = 0.15f; // G: turn = S age (S age G + 1)
-constexpr float kEnemy14ShrinkRate = 0.04f;   // Q: ring = (1 - age Q) P
-constexpr float kEnemy14StartRadius = 320.0f; // P
+constexpr float kEnemy14Sweep = 1.2f;          // S
+constexpr float kEnemy14Acceleration = 0.15f;  // G: turn = S age (S age G + 1)
+constexpr float kEnemy14ShrinkRate = 0.04f;    // Q: ring = (1 - age Q) P
+constexpr float kEnemy14StartRadius = 320.0f;  // P
 
 struct EnemyType14 {
   /* 0x00 */ Entity base;

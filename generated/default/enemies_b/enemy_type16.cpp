@@ -37,11 +37,10 @@ VOS_GUEST_VTABLE(kEnemyType16VTable,
 namespace {
 // A shield ring open at the front (+x), with a spike pointing into the gap: the weak spot.
 constexpr float kOutline[2 * kEnemyType16OutlinePoints] = {
-    11.491f, 9.642f, 3.882f, 14.489f, 3.882f, 14.489f, -5.130f, 14.095f,
-    -5.130f, 14.095f, -12.287f, 8.604f, -12.287f, 8.604f, -15.000f, 0.000f,
-    -15.000f, 0.000f, -12.287f, -8.604f, -12.287f, -8.604f, -5.130f, -14.095f,
-    -5.130f, -14.095f, 3.882f, -14.489f, 3.882f, -14.489f, 11.491f, -9.642f,
-    0.000f, 0.000f, 10.000f, 0.000f, 7.000f, 3.000f, 10.000f, 0.000f};
+    11.491f,  9.642f,  3.882f,   14.489f,  3.882f,   14.489f,  -5.130f,  14.095f,  -5.130f,  14.095f,
+    -12.287f, 8.604f,  -12.287f, 8.604f,   -15.000f, 0.000f,   -15.000f, 0.000f,   -12.287f, -8.604f,
+    -12.287f, -8.604f, -5.130f,  -14.095f, -5.130f,  -14.095f, 3.882f,   -14.489f, 3.882f,   -14.489f,
+    11.491f,  -9.642f, 0.000f,   0.000f,   10.000f,  0.000f,   7.000f,   3.000f,   10.000f,  0.000f};
 void InitEnemyType16Data() {
   for (uint32_t i = 0; i < 2 * kEnemyType16OutlinePoints; ++i) (*g_enemy_type16_outline)[i] = kOutline[i];
 }

@@ -31,7 +31,7 @@ struct EnemyType16 {
   /* 0x80 */ be<float> flash;
 
   static void Construct(vos::PPCContext& ctx, EnemyType16* self, const be<float>* position);
-  static void Update(EnemyType16* self);                                                   // 3
+  static void Update(EnemyType16* self);                                                  // 3
   static void OnStruck(vos::PPCContext& ctx, EnemyType16* self, EntityMessage* message);  // 7
   static void ShoveNeighbours(EnemyType16* self, float radius, float strength);
 };

@@ -31,9 +31,9 @@ VOS_GUEST_VTABLE(kEnemyType2VTable,
 namespace {
 // A square with a diamond inside it.
 constexpr float kOutline[2 * kEnemyType2OutlinePoints] = {
-    -12.0f, -12.0f, 12.0f, -12.0f, 12.0f, -12.0f, 12.0f,  12.0f, 12.0f, 12.0f, -12.0f, 12.0f,  -12.0f, 12.0f,
-    -12.0f, -12.0f, 0.0f,  -12.0f, 12.0f, 0.0f,   12.0f,  0.0f,  0.0f,  12.0f, 0.0f,   12.0f,  -12.0f, 0.0f,
-    -12.0f, 0.0f,   0.0f,  -12.0f};
+    -12.0f, -12.0f, 12.0f, -12.0f, 12.0f,  -12.0f, 12.0f,  12.0f, 12.0f, 12.0f, -12.0f,
+    12.0f,  -12.0f, 12.0f, -12.0f, -12.0f, 0.0f,   -12.0f, 12.0f, 0.0f,  12.0f, 0.0f,
+    0.0f,   12.0f,  0.0f,  12.0f,  -12.0f, 0.0f,   -12.0f, 0.0f,  0.0f,  -12.0f};
 void InitEnemyType2Data() {
   for (uint32_t i = 0; i < 2 * kEnemyType2OutlinePoints; ++i) (*g_enemy_type2_outline)[i] = kOutline[i];
 }

@@ -17,13 +17,13 @@ constexpr uint32_t kEnemyType20Segments = 32;
 // Title constants.
 constexpr float kEnemy20Radius = 18.0f;
 constexpr float kEnemy20Scale = 1.0f;
-constexpr float kEnemy20CogStep = 1.0f / 32.0f;     // N: vertex j at angle (N j) Y
-constexpr float kEnemy20CogTurn = 6.2831855f;       // Y
-constexpr float kEnemy20ToothRadius = 19.0f;        // Ra: every fourth vertex
-constexpr float kEnemy20RimRadius = 14.0f;          // Rb
-constexpr float kEnemy20PullGrowth = 0.4f;          // Ga: pull = age Ga + Gb
-constexpr float kEnemy20BasePull = 3.0f;            // Gb, also the wander kick's extent
-constexpr float kEnemy20Damping = 0.94f;            // D
+constexpr float kEnemy20CogStep = 1.0f / 32.0f;  // N: vertex j at angle (N j) Y
+constexpr float kEnemy20CogTurn = 6.2831855f;    // Y
+constexpr float kEnemy20ToothRadius = 19.0f;     // Ra: every fourth vertex
+constexpr float kEnemy20RimRadius = 14.0f;       // Rb
+constexpr float kEnemy20PullGrowth = 0.4f;       // Ga: pull = age Ga + Gb
+constexpr float kEnemy20BasePull = 3.0f;         // Gb, also the wander kick's extent
+constexpr float kEnemy20Damping = 0.94f;         // D
 
 struct EnemyType20 {
   /* 0x00 */ Entity base;
@@ -32,7 +32,7 @@ struct EnemyType20 {
   /* 0x88 */ be<float> wander_kick[2];
 
   static void Construct(vos::PPCContext& ctx, EnemyType20* self, const be<float>* position);
-  static void Update(EnemyType20* self);                          // 3
+  static void Update(EnemyType20* self);                            // 3
   static void OnStruck(EnemyType20* self, EntityMessage* message);  // 7
 };
 static_assert(offsetof(EnemyType20, age) == 128);

@@ -32,8 +32,8 @@ namespace {
 // The fixed front: an open visor (eight strokes) across the front cone, +x forward; the computed arc closes
 // the body behind it.
 constexpr float kFront[2 * kEnemyType24FixedPoints] = {
-    14.8f, -6.1f, 20.0f, -3.0f, 20.0f, -3.0f, 20.0f, 3.0f, 20.0f, 3.0f,  14.8f, 6.1f,  14.8f, -6.1f, 8.0f, 0.0f,
-    8.0f,  0.0f,  14.8f, 6.1f,  8.0f,  0.0f,  0.0f,  0.0f, 0.0f,  0.0f,  -4.0f, 4.0f,  0.0f,  0.0f,  -4.0f, -4.0f};
+    14.8f, -6.1f, 20.0f, -3.0f, 20.0f, -3.0f, 20.0f, 3.0f, 20.0f, 3.0f, 14.8f, 6.1f, 14.8f, -6.1f, 8.0f,  0.0f,
+    8.0f,  0.0f,  14.8f, 6.1f,  8.0f,  0.0f,  0.0f,  0.0f, 0.0f,  0.0f, -4.0f, 4.0f, 0.0f,  0.0f,  -4.0f, -4.0f};
 void InitEnemyType24Data() {
   for (uint32_t i = 0; i < 2 * kEnemyType24FixedPoints; ++i) (*EnemyType24OutlineTable)[i] = kFront[i];
 }
@@ -88,8 +88,8 @@ void EnemyType24::Update(EnemyType24* self) {
   if (const WorldObject* target = FindNearestPlayer(o)) {
     const float offset = g_enemy_type24_heading_offset->value * self->spin_direction;
     const float wanted = std::fma(offset, kEnemy24OffsetAngle, float(target->angle));
-    float rate = std::fma(WrapAngle(double(wanted - o->angle)), g_enemy_type24_turn_gain->value,
-                          float(self->turn_rate));
+    float rate =
+        std::fma(WrapAngle(double(wanted - o->angle)), g_enemy_type24_turn_gain->value, float(self->turn_rate));
     rate = rate * g_enemy_type24_turn_damping->value;
     self->turn_rate = rate;
     o->angle = WrapAngle(double(float(o->angle + rate)));
@@ -119,8 +119,8 @@ void EnemyType24::OnStruck(vos::PPCContext& ctx, EnemyType24* self, EntityMessag
   const float bearing = float(std::atan2(double(shot->y - o->y), double(shot->x - o->x)));
   const float error = WrapAngle(double(o->angle - bearing));
   // The facing test: the shot must fly against the heading, into the face rather than glancing off its back.
-  const float facing = float(std::cos(double(float(o->angle)))) * shot->vx +
-                       float(std::sin(double(float(o->angle)))) * shot->vy;
+  const float facing =
+      float(std::cos(double(float(o->angle)))) * shot->vx + float(std::sin(double(float(o->angle)))) * shot->vy;
   if (std::fabs(error) < kEnemy24ConeHalfAngle && facing < 0.0f) {
     Entity::SendMessage(ctx, &self->base, message);
     return;

@@ -21,11 +21,11 @@ constexpr float kEnemy24OffsetAngle = 0.7f;    // K_off: the random start angle'
 constexpr float kEnemy24Reverse = -1.0f;       // V_rev
 constexpr float kEnemy24ConeHalfAngle = 0.5f;  // K_cone
 // The computed outline: chords of a circle, theta(i) = G ((i A) B + B0).
-constexpr float kEnemy24OutlineTurn = 6.2831855f;       // G
-constexpr float kEnemy24OutlineIndexStep = 1.0f;        // A
-constexpr float kEnemy24OutlineFraction = 1.0f / 32.0f; // B
-constexpr float kEnemy24OutlineStart = 0.125f;          // B0: the arc behind the fixed front
-constexpr float kEnemy24OutlineRadius = 16.0f;          // R
+constexpr float kEnemy24OutlineTurn = 6.2831855f;        // G
+constexpr float kEnemy24OutlineIndexStep = 1.0f;         // A
+constexpr float kEnemy24OutlineFraction = 1.0f / 32.0f;  // B
+constexpr float kEnemy24OutlineStart = 0.125f;           // B0: the arc behind the fixed front
+constexpr float kEnemy24OutlineRadius = 16.0f;           // R
 
 struct EnemyType24 {
   /* 0x00 */ Entity base;
@@ -34,8 +34,8 @@ struct EnemyType24 {
 
   static void Construct(vos::PPCContext& ctx, EnemyType24* self, const be<float>* position);
   static void Destruct(EnemyType24* self);
-  static uint32_t DeletingDestructor(EnemyType24* self, uint32_t options);                 // 0
-  static void Update(EnemyType24* self);                                                   // 3
+  static uint32_t DeletingDestructor(EnemyType24* self, uint32_t options);                // 0
+  static void Update(EnemyType24* self);                                                  // 3
   static void OnStruck(vos::PPCContext& ctx, EnemyType24* self, EntityMessage* message);  // 7
 };
 static_assert(offsetof(EnemyType24, turn_rate) == 128);

@@ -31,9 +31,9 @@ VOS_GUEST_VTABLE(kEnemyType3VTable,
 
 namespace {
 // A bow tie: two triangles meeting at the centre.
-constexpr float kOutline[2 * kEnemyType3OutlinePoints] = {
-    -14.0f, -10.0f, -14.0f, 10.0f,  -14.0f, 10.0f, 14.0f, -10.0f, 14.0f,  -10.0f, 14.0f, 10.0f,
-    14.0f,  10.0f,  -14.0f, -10.0f, -4.0f,  0.0f,  4.0f,  0.0f,   0.0f,   -4.0f,  0.0f,  4.0f};
+constexpr float kOutline[2 * kEnemyType3OutlinePoints] = {-14.0f, -10.0f, -14.0f, 10.0f, -14.0f, 10.0f, 14.0f,  -10.0f,
+                                                          14.0f,  -10.0f, 14.0f,  10.0f, 14.0f,  10.0f, -14.0f, -10.0f,
+                                                          -4.0f,  0.0f,   4.0f,   0.0f,  0.0f,   -4.0f, 0.0f,   4.0f};
 void InitEnemyType3Data() {
   for (uint32_t i = 0; i < 2 * kEnemyType3OutlinePoints; ++i) (*g_enemy_type3_outline)[i] = kOutline[i];
 }

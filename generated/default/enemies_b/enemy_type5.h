@@ -27,13 +27,13 @@ enum EnemyType5State : int32_t {
 };
 
 // Title constants.
-constexpr float kEnemy5Radius = 18.0f;       // K_r
+constexpr float kEnemy5Radius = 18.0f;         // K_r
 constexpr float kEnemy5HalfTurn = 3.1415927f;  // H: the initial facing's range and the offset to the back
-constexpr float kEnemy5AimTime = 0.8f;       // K_aim_time: the aim is held K to 2K
-constexpr float kEnemy5OutlineScale = 1.0f;  // K_outline
-constexpr float kEnemy5FlashDecay = 0.05f;   // K_flash, per update
-constexpr float kEnemy5AimTolerance = 0.12f; // K_aim: on target when the error is below it
-constexpr float kEnemy5AimStepMin = -0.08f;  // L0, U0: the aiming turn per update
+constexpr float kEnemy5AimTime = 0.8f;         // K_aim_time: the aim is held K to 2K
+constexpr float kEnemy5OutlineScale = 1.0f;    // K_outline
+constexpr float kEnemy5FlashDecay = 0.05f;     // K_flash, per update
+constexpr float kEnemy5AimTolerance = 0.12f;   // K_aim: on target when the error is below it
+constexpr float kEnemy5AimStepMin = -0.08f;    // L0, U0: the aiming turn per update
 constexpr float kEnemy5AimStepMax = 0.08f;
 constexpr float kEnemy5SteerMin = -0.05f;  // L1, U1: the charging turn per update
 constexpr float kEnemy5SteerMax = 0.05f;
@@ -55,11 +55,11 @@ struct EnemyType5 {
 
   static void Construct(vos::PPCContext& ctx, EnemyType5* self, const be<float>* position);
   static void Destruct(EnemyType5* self);
-  static uint32_t DeletingDestructor(EnemyType5* self, uint32_t options);                 // 0
-  static void DrawCustom(vos::PPCContext& ctx, EnemyType5* self);                         // 2
-  static void Update(EnemyType5* self);                                                   // 3
-  static void AfterMove(EnemyType5* self);                                                // 4
-  static void OnArenaEdge(EnemyType5* self, const be<float>* normal);                     // 5
+  static uint32_t DeletingDestructor(EnemyType5* self, uint32_t options);                // 0
+  static void DrawCustom(vos::PPCContext& ctx, EnemyType5* self);                        // 2
+  static void Update(EnemyType5* self);                                                  // 3
+  static void AfterMove(EnemyType5* self);                                               // 4
+  static void OnArenaEdge(EnemyType5* self, const be<float>* normal);                    // 5
   static void OnStruck(vos::PPCContext& ctx, EnemyType5* self, EntityMessage* message);  // 7
 };
 static_assert(offsetof(EnemyType5, list_node) == 128);

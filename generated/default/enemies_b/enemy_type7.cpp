@@ -52,22 +52,20 @@ namespace {
 
 // The head: a hexagon with a chevron and two eyes, pointing along +x.
 constexpr float kHeadOutline[2 * kEnemyType7HeadPoints] = {
-    16.0f, 0.0f,  8.0f,   10.0f, 8.0f,   10.0f, -8.0f, 10.0f, -8.0f, 10.0f, -14.0f, 0.0f, -14.0f, 0.0f,
-    -8.0f, -10.0f, -8.0f, -10.0f, 8.0f,  -10.0f, 8.0f, -10.0f, 16.0f, 0.0f, 10.0f, 0.0f,  2.0f,   6.0f,
-    2.0f,  6.0f,  -6.0f,  4.0f,  10.0f,  0.0f,  2.0f,  -6.0f, 2.0f,  -6.0f, -6.0f, -4.0f, 4.0f,   4.0f,
-    6.0f,  2.0f,  6.0f,   2.0f,  2.0f,   2.0f,  4.0f,  -4.0f, 6.0f,  -2.0f, 6.0f,  -2.0f, 2.0f,   -2.0f};
+    16.0f, 0.0f,   8.0f,  10.0f,  8.0f,  10.0f,  -8.0f, 10.0f,  -8.0f, 10.0f, -14.0f, 0.0f,  -14.0f, 0.0f,
+    -8.0f, -10.0f, -8.0f, -10.0f, 8.0f,  -10.0f, 8.0f,  -10.0f, 16.0f, 0.0f,  10.0f,  0.0f,  2.0f,   6.0f,
+    2.0f,  6.0f,   -6.0f, 4.0f,   10.0f, 0.0f,   2.0f,  -6.0f,  2.0f,  -6.0f, -6.0f,  -4.0f, 4.0f,   4.0f,
+    6.0f,  2.0f,   6.0f,  2.0f,   2.0f,  2.0f,   4.0f,  -4.0f,  6.0f,  -2.0f, 6.0f,   -2.0f, 2.0f,   -2.0f};
 // A segment: a chevron pointing to its leader, and its back edge.
-constexpr float kSegmentOutline[2 * kEnemyType7SegmentPoints] = {-10.0f, 12.0f, 8.0f,  0.0f, 8.0f,
-                                                                0.0f,   -10.0f, -12.0f, -10.0f, -12.0f,
-                                                                -10.0f, 12.0f};
+constexpr float kSegmentOutline[2 * kEnemyType7SegmentPoints] = {-10.0f, 12.0f,  8.0f,   0.0f,   8.0f,   0.0f,
+                                                                 -10.0f, -12.0f, -10.0f, -12.0f, -10.0f, 12.0f};
 // Scale factor, brightness and radius factor of the six segments at the tail; the rest use 1.0.
-constexpr float kTailTaper[6][3] = {{0.4f, 0.5f, 0.4f}, {0.5f, 0.6f, 0.5f},  {0.6f, 0.7f, 0.6f},
+constexpr float kTailTaper[6][3] = {{0.4f, 0.5f, 0.4f}, {0.5f, 0.6f, 0.5f}, {0.6f, 0.7f, 0.6f},
                                     {0.7f, 0.8f, 0.7f}, {0.8f, 0.9f, 0.8f}, {0.9f, 0.95f, kEnemy7RimFactor}};
 
 void InitEnemyType7Data() {
   for (uint32_t i = 0; i < 2 * kEnemyType7HeadPoints; ++i) (*g_enemy_type7_outline)[i] = kHeadOutline[i];
-  for (uint32_t i = 0; i < 2 * kEnemyType7SegmentPoints; ++i)
-    (*g_enemy_type7_segment_outline)[i] = kSegmentOutline[i];
+  for (uint32_t i = 0; i < 2 * kEnemyType7SegmentPoints; ++i) (*g_enemy_type7_segment_outline)[i] = kSegmentOutline[i];
 }
 
 float RandomAngle() { return (float(RandomGenerator::Next(g_random.get())) * kRandomFloatScale) * kEnemy7AngleRange; }
@@ -102,8 +100,8 @@ void EnemyType7::Construct(vos::PPCContext& ctx, EnemyType7* self, const be<floa
     // A failed allocation leaves a gap: the next segment starts a chain of its own and follows the head.
     if (const uint32_t memory = vos::GuestNew(kEnemyType7SegmentBytes)) {
       segment = vos::GuestToHost<EnemyType7Segment>(memory);
-      EnemyType7Segment::Construct(ctx, segment, self->spawn_position, self, self->last_segment.get(), s, b,
-                                   countdown, o->angle, r, i);
+      EnemyType7Segment::Construct(ctx, segment, self->spawn_position, self, self->last_segment.get(), s, b, countdown,
+                                   o->angle, r, i);
     }
     self->last_segment = segment;
     if (segment && (i & 1)) segment->base.base.flags |= kFlagOddSegment;

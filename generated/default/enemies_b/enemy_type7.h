@@ -31,26 +31,26 @@ constexpr int32_t kEnemyType7ShatterParticles = 40;
 // Title constants (some roles share one stored value, as noted).
 constexpr float kEnemy7HeadRadius = 16.0f;
 constexpr float kEnemy7HeadScale = 1.0f;
-constexpr float kEnemy7AngleRange = 6.2831855f;  // G: random angles are a fraction of it
-constexpr float kEnemy7Thrust = 14.0f;           // A, head and segments
-constexpr float kEnemy7Damping = 0.92f;          // D, head and segments
-constexpr float kEnemy7WobbleFrequency = 2.3f;   // W1; also the flash green F_g and the burst spread B
-constexpr float kEnemy7WobbleAmount = 0.5f;      // W2
-constexpr float kEnemy7TurnGain = 0.1f;          // K; also the copies' base P_base and the near distance N
-constexpr float kEnemy7SegmentRadius = 10.0f;    // R_seg
-constexpr float kEnemy7SegmentMinRadius = 4.0f;  // R_min
-constexpr float kEnemy7CountdownSteps = 1.0f;    // C1
-constexpr float kEnemy7CountdownStep = 0.15f;    // C2: seconds between two shatters
-constexpr float kEnemy7FlashRed = 1.0f;          // F_r
-constexpr float kEnemy7FlashBlue = 3.0f;         // F_b; also the copies' rate P_rate
-constexpr float kEnemy7FadeStep = 0.05f;         // K_fade, per update; also the velocity match
+constexpr float kEnemy7AngleRange = 6.2831855f;    // G: random angles are a fraction of it
+constexpr float kEnemy7Thrust = 14.0f;             // A, head and segments
+constexpr float kEnemy7Damping = 0.92f;            // D, head and segments
+constexpr float kEnemy7WobbleFrequency = 2.3f;     // W1; also the flash green F_g and the burst spread B
+constexpr float kEnemy7WobbleAmount = 0.5f;        // W2
+constexpr float kEnemy7TurnGain = 0.1f;            // K; also the copies' base P_base and the near distance N
+constexpr float kEnemy7SegmentRadius = 10.0f;      // R_seg
+constexpr float kEnemy7SegmentMinRadius = 4.0f;    // R_min
+constexpr float kEnemy7CountdownSteps = 1.0f;      // C1
+constexpr float kEnemy7CountdownStep = 0.15f;      // C2: seconds between two shatters
+constexpr float kEnemy7FlashRed = 1.0f;            // F_r
+constexpr float kEnemy7FlashBlue = 3.0f;           // F_b; also the copies' rate P_rate
+constexpr float kEnemy7FadeStep = 0.05f;           // K_fade, per update; also the velocity match
 constexpr float kEnemy7DistanceEpsilon = 1.0e-4f;  // E
-constexpr float kEnemy7Spring = 0.002f;          // K_spring
-constexpr double kEnemy7PullLow = 0.0;           // G_lo
-constexpr float kEnemy7PullLimit = 2.0f;         // G_max; also the copies' fold P_fold and K_model
-constexpr double kEnemy7PullHigh = 2.0;          // G_hi
-constexpr float kEnemy7RimFactor = 0.9f;         // M_rim; also r_5
-constexpr float kEnemy7SelfScale = 0.5f;         // K_self
+constexpr float kEnemy7Spring = 0.002f;            // K_spring
+constexpr double kEnemy7PullLow = 0.0;             // G_lo
+constexpr float kEnemy7PullLimit = 2.0f;           // G_max; also the copies' fold P_fold and K_model
+constexpr double kEnemy7PullHigh = 2.0;            // G_hi
+constexpr float kEnemy7RimFactor = 0.9f;           // M_rim; also r_5
+constexpr float kEnemy7SelfScale = 0.5f;           // K_self
 constexpr MaterialiseTiming kEnemy7Materialise = {kEnemy7FlashBlue, 1.0, kEnemy7PullLimit, 0.05f, 1.5f,
                                                   kEnemy7TurnGain};
 
@@ -79,13 +79,13 @@ static_assert(sizeof(EnemyType7) == kEnemyType7Bytes);
 // owner_player of the base is the segment's head while attached, 0 once released.
 struct EnemyType7Segment {
   /* 0x00 */ Entity base;
-  /* 0x80 */ ListNode list_node;  // list 11
+  /* 0x80 */ ListNode list_node;   // list 11
   /* 0x8C */ be<float> countdown;  // runs only while released
   /* 0x90 */ be<float> flash;
   /* 0x94 */ be<float> brightness;
   /* 0x98 */ uint8_t drops_on_death;
   /* 0x99 */ uint8_t pad_99[3];
-  /* 0x9C */ be<int32_t> index;  // 0 at the tail, 22 next to the head
+  /* 0x9C */ be<int32_t> index;                         // 0 at the tail, 22 next to the head
   /* 0xA0 */ gptr<EnemyType7Segment> next_segment;      // toward the head
   /* 0xA4 */ gptr<EnemyType7Segment> previous_segment;  // toward the tail
 
@@ -98,7 +98,7 @@ struct EnemyType7Segment {
   static void Update(vos::PPCContext& ctx, EnemyType7Segment* self);                             // 3
   static void OnArenaEdge(EnemyType7Segment* self, const be<float>* normal);                     // 5
   static void GetModelTransform(Matrix* result, EnemyType7Segment* self);                        // 6
-  static void OnStruck(vos::PPCContext& ctx, EnemyType7Segment* self, EntityMessage* message);  // 7
+  static void OnStruck(vos::PPCContext& ctx, EnemyType7Segment* self, EntityMessage* message);   // 7
   static void OnMessage(vos::PPCContext& ctx, EnemyType7Segment* self, EntityMessage* message);  // 9
 
   // The attached segment's head, or 0 (released, or a link that is not a snake head).

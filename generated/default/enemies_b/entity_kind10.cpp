@@ -31,9 +31,9 @@ VOS_GUEST_VTABLE(kEntityKind10VTable,
 
 namespace {
 // A bent shard: three strokes of a flattened Z, about one radius long.
-constexpr float kOutline[2 * kEntityKind10OutlinePoints] = {
-    -8.0f, 3.0f, 0.0f, 5.0f,  0.0f, 5.0f,  2.0f,  -1.0f, 2.0f, -1.0f, 8.0f, -3.0f,
-    8.0f,  -3.0f, 0.0f, -5.0f, 0.0f, -5.0f, -2.0f, 1.0f,  -2.0f, 1.0f, -8.0f, 3.0f};
+constexpr float kOutline[2 * kEntityKind10OutlinePoints] = {-8.0f, 3.0f,  0.0f,  5.0f,  0.0f,  5.0f,  2.0f,  -1.0f,
+                                                            2.0f,  -1.0f, 8.0f,  -3.0f, 8.0f,  -3.0f, 0.0f,  -5.0f,
+                                                            0.0f,  -5.0f, -2.0f, 1.0f,  -2.0f, 1.0f,  -8.0f, 3.0f};
 void InitEntityKind10Data() {
   for (uint32_t i = 0; i < 2 * kEntityKind10OutlinePoints; ++i) (*g_entity_kind10_outline)[i] = kOutline[i];
 }

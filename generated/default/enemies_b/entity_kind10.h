@@ -30,8 +30,8 @@ struct EntityKind10 {
   // position and source_velocity: two floats each (the source: whatever destroyed the parent).
   static void Construct(vos::PPCContext& ctx, EntityKind10* self, const be<float>* position,
                         const be<float>* source_velocity, float angle, float speed);
-  static void Update(EntityKind10* self);                              // 3
-  static void DrawCustom(vos::PPCContext& ctx, EntityKind10* self);    // 2
+  static void Update(EntityKind10* self);                            // 3
+  static void DrawCustom(vos::PPCContext& ctx, EntityKind10* self);  // 2
 };
 static_assert(offsetof(EntityKind10, spin) == 128);
 static_assert(sizeof(EntityKind10) == kEntityKind10Bytes);

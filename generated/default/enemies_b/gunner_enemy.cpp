@@ -34,10 +34,10 @@ VOS_GUEST_VTABLE(kGunnerEnemyVTable,
 
 namespace {
 // An octagon.
-constexpr float kOutline[2 * kGunnerOutlinePoints] = {
-    15.0f, 0.0f,   10.6f,  10.6f,  10.6f, 10.6f,  0.0f,  15.0f, 0.0f,  15.0f,  -10.6f, 10.6f, -10.6f, 10.6f,
-    -15.0f, 0.0f,  -15.0f, 0.0f,   -10.6f, -10.6f, -10.6f, -10.6f, 0.0f, -15.0f, 0.0f, -15.0f, 10.6f, -10.6f,
-    10.6f, -10.6f, 15.0f,  0.0f};
+constexpr float kOutline[2 * kGunnerOutlinePoints] = {15.0f,  0.0f,   10.6f,  10.6f,  10.6f,  10.6f,  0.0f,   15.0f,
+                                                      0.0f,   15.0f,  -10.6f, 10.6f,  -10.6f, 10.6f,  -15.0f, 0.0f,
+                                                      -15.0f, 0.0f,   -10.6f, -10.6f, -10.6f, -10.6f, 0.0f,   -15.0f,
+                                                      0.0f,   -15.0f, 10.6f,  -10.6f, 10.6f,  -10.6f, 15.0f,  0.0f};
 void InitGunnerData() {
   for (uint32_t i = 0; i < 2 * kGunnerOutlinePoints; ++i) (*g_gunner_outline)[i] = kOutline[i];
 }

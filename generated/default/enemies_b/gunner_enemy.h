@@ -18,8 +18,8 @@ constexpr uint32_t kCueGunnerFires = 61;
 constexpr float kGunnerRadius = 15.0f;
 constexpr float kGunnerScale = 1.0f;
 constexpr float kGunnerDamping = 0.9f;
-constexpr float kGunnerDelayBase = 0.5f;   // A: the first shot after (A + B x fraction) intervals
-constexpr float kGunnerDelayRange = 1.0f;  // B
+constexpr float kGunnerDelayBase = 0.5f;          // A: the first shot after (A + B x fraction) intervals
+constexpr float kGunnerDelayRange = 1.0f;         // B
 constexpr float kGunnerAngleSpread = 3.1415927f;  // K: the drawn angle, a signed fraction of it
 
 struct GunnerEnemy {
