@@ -1,6 +1,7 @@
 // EnemyType13, the drone: the harmless delay and when homing starts, life without a player, the spin sign's
 // draw, the shared outline, and its death burst.
 #include "enemies_b/enemy_type13.h"
+#include "entities/entity_lists.h"
 
 #include <cmath>
 
@@ -106,7 +107,7 @@ TEST_F(EnemyType13Test, ItsDeathIsALargeBurstAndTheCommonDeath) {
   EXPECT_GT(CollectedParticles(), 0);
   EXPECT_TRUE(d->base.base.Has(kFlagDead));
   EXPECT_EQ(Cues(), std::vector<int64_t>{2});
-  EXPECT_EQ(CountCalls("DropCollectibles"), 1);
+  EXPECT_EQ(OnList(kListCollectibles).size(), 1u) << "a scoring death pays its drop";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "draw/video_mode.h"
 #include "enemies/second_family_fixture.h"
 #include "entities/bullet.h"
+#include "entities/entity_lists.h"
 
 namespace ozu::test {
 namespace {
@@ -49,16 +50,15 @@ TEST_F(EnemyType16Test, TheVulnerableArcIncludesItsEdge) {
     EXPECT_EQ(e->base.base.Has(kFlagDead), c.dies);
     if (c.dies) {
       EXPECT_EQ(Cues(), std::vector<int64_t>{2});
-      EXPECT_EQ(CountCalls("DropCollectibles"), 1);
+      EXPECT_FALSE(OnList(kListCollectibles).empty()) << "a scoring death pays drops";
     } else {
       EXPECT_FLOAT_EQ(float(e->flash), 1.0f);
       EXPECT_FLOAT_EQ(float(e->base.base.radius), kEnemy16Radius + float(g_enemy_type16_growth->value));
       EXPECT_FLOAT_EQ(float(e->base.base.scale_x), kEnemy16ScalePerRadius * float(e->base.base.radius));
       EXPECT_TRUE(Cues().empty());
+      EXPECT_TRUE(OnList(kListCollectibles).empty());
     }
-    EntityManager::Kill(&e->base.base);
-    EntityManager::Kill(&b->base);
-    Flush();
+    EntityManager::ClearAll(ctx);
   }
 }
 
@@ -81,8 +81,10 @@ TEST_F(EnemyType16Test, AnyOtherSourceDestroysItWithoutABurstOrMarker) {
   EXPECT_TRUE(OnList(kListDeathMarkers).empty());
   EXPECT_EQ(Cues(), std::vector<int64_t>{2});
   // A second strike in the same frame finds it dead: no second award, drop or cue.
+  const size_t drops = OnList(kListCollectibles).size();
+  EXPECT_GT(drops, 0u);
   Message(&e->base.base, blast, kMessageBlast, EntitySlot::kOnHit);
-  EXPECT_EQ(CountCalls("DropCollectibles"), 1);
+  EXPECT_EQ(OnList(kListCollectibles).size(), drops);
   EXPECT_EQ(Cues(), std::vector<int64_t>{2});
 }
 

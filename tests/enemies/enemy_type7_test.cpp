@@ -91,25 +91,26 @@ TEST_F(EnemyType7Test, TheHeadsDeathReleasesItsSegmentsWhichShatterFromTheHeadBa
       EXPECT_TRUE(s->base.base.Has(kFlagNoPlayerContact));
       EXPECT_EQ(s->drops_on_death, drops ? 1 : 0);
     }
-    ClearPlaceholderCalls();
+    EXPECT_EQ(OnList(kListCollectibles).size(), drops ? 1u : 0u) << "the head's own drop";
     const std::vector<int32_t> order = ShatterOrder(int(24 * kEnemy7CountdownStep / kTestFrameDelta) + 2);
     std::vector<int32_t> expected(23);
     for (int32_t i = 0; i < 23; ++i) expected[i] = 22 - i;
     EXPECT_EQ(order, expected);
-    EXPECT_EQ(CountCalls("DropCollectibles"), drops ? 23 : 0);
+    // Segments 0, 4, ..., 20 drop one each when the head's death was a scoring one.
+    EXPECT_EQ(OnList(kListCollectibles).size(), drops ? 7u : 0u);
     EntityManager::ClearAll(ctx);
   }
 }
 
 TEST_F(EnemyType7Test, ABlastOnASegmentKillsTheHeadAndShattersThatSegmentAtOnce) {
   EnemyType7* head = Snake(0.0f, 0.0f);
-  EnemyType7Segment* hit = Segments()[5];
+  EnemyType7Segment* hit = Segments()[4];
   WorldObject* blast = NewWorldObject(40.0f, 0.0f, kKindBlast);
   Message(&hit->base.base, blast, kMessageBlast);
   EXPECT_TRUE(head->base.base.Has(kFlagDead));
   EXPECT_TRUE(hit->base.base.Has(kFlagDead));
   EXPECT_EQ(hit->drops_on_death, 1) << "marked by the head's release before it shattered";
-  EXPECT_EQ(CountCalls("DropCollectibles"), 2);  // the head's and this segment's
+  EXPECT_EQ(OnList(kListCollectibles).size(), 2u);  // the head's and this segment's
   int alive = 0;
   for (EnemyType7Segment* s : Segments()) alive += !s->base.base.Has(kFlagDead);
   EXPECT_EQ(alive, 22);

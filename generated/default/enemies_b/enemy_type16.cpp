@@ -11,6 +11,7 @@
 #include "enemies_b/entity_kind10.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
+#include "pickups/collectible.h"
 #include "spawner/random_spawn_position.h"
 #include "vos/crt/startup.h"
 

@@ -9,6 +9,7 @@
 #include "effects/bursts.h"
 #include "effects/effect_pool.h"
 #include "entities/entity_lists.h"
+#include "pickups/collectible.h"
 #include "spawner/random_spawn_position.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
