@@ -150,36 +150,18 @@ void RecordEnemy(const char* name, const be<float>* position, float heading = 0.
   void Name::Construct(vos::PPCContext& ctx, Name* self, const be<float>* position) { \
     RecordEnemy(#Name "::" #Name, position);                                          \
   }
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType0)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType1)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType2)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType3)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType4)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType5)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType6)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType7)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(SplitterEnemy)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType9)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType10)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType14)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType15)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType16)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(GunnerEnemy)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType19)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType20)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType21)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType22)
 OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType23)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType24)
 #undef OZU_PLACEHOLDER_ENEMY_CONSTRUCT
-void EnemyType11::Construct(vos::PPCContext& ctx, EnemyType11* self, const be<float>* position, uint8_t variant,
-                            float heading) {
-  RecordEnemy("EnemyType11::EnemyType11", position, heading);
-}
-void EnemyType13::Construct(vos::PPCContext& ctx, EnemyType13* self, const be<float>* position, float heading,
-                            float speed) {
-  RecordEnemy("EnemyType13::EnemyType13", position, heading);
-}
 void EnemyType18::Construct(vos::PPCContext& ctx, EnemyType18* self, const be<float>* position, float heading) {
   RecordEnemy("EnemyType18::EnemyType18", position, heading);
 }

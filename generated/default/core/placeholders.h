@@ -215,35 +215,15 @@ static_assert(sizeof(EnemyType15) == 176);
     static constexpr bool kPlaceholderClass = true;                                        \
     static void Construct(vos::PPCContext& ctx, Name* self, const be<float>* position);    \
   }
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType0);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType1);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType2);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType3);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType5);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType6);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType7);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType9);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType10);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType14);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType16);
-OZU_PLACEHOLDER_ENEMY_CLASS(GunnerEnemy);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType19);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType20);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType21);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType22);
 OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType23);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType24);
 #undef OZU_PLACEHOLDER_ENEMY_CLASS
-struct EnemyType11 {
-  static constexpr bool kPlaceholderClass = true;
-  static void Construct(vos::PPCContext& ctx, EnemyType11* self, const be<float>* position, uint8_t variant,
-                        float heading);
-};
-struct EnemyType13 {
-  static constexpr bool kPlaceholderClass = true;
-  static void Construct(vos::PPCContext& ctx, EnemyType13* self, const be<float>* position, float heading,
-                        float speed);
-};
 struct EnemyType18 {
   static constexpr bool kPlaceholderClass = true;
   static void Construct(vos::PPCContext& ctx, EnemyType18* self, const be<float>* position, float heading);

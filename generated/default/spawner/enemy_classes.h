@@ -4,6 +4,18 @@
 #pragma once
 
 #include "core/placeholders.h"
+#include "enemies_b/enemy_type0.h"
+#include "enemies_b/enemy_type11.h"
+#include "enemies_b/enemy_type13.h"
+#include "enemies_b/enemy_type14.h"
+#include "enemies_b/enemy_type16.h"
+#include "enemies_b/enemy_type2.h"
+#include "enemies_b/enemy_type20.h"
+#include "enemies_b/enemy_type24.h"
+#include "enemies_b/enemy_type3.h"
+#include "enemies_b/enemy_type5.h"
+#include "enemies_b/enemy_type7.h"
+#include "enemies_b/gunner_enemy.h"
 #include "entities/world_object.h"
 #include "vos/memory/guest_heap.h"
 
