@@ -187,7 +187,9 @@ TEST_F(EnemyTunablesTest, OutlineTablesStartZeroedExceptTheClassDataOfEnemyType2
       if (float(table[i]) != 0.0f) return false;
     return true;
   };
-  EXPECT_TRUE(all_zero(*EnemyType24OutlineTable, 0));
+  // The class data of EnemyType24 (its first 16 points) is there; the computed points are not yet.
+  EXPECT_TRUE(all_zero(*EnemyType24OutlineTable, 2 * kEnemyType24FixedPoints));
+  EXPECT_NE(float((*EnemyType24OutlineTable)[0]), 0.0f);
   // The start-up's zeroing leaves the class data of EnemyType24 (its first 16 points) alone.
   for (be<float>& v : *EnemyType24OutlineTable) v = 7.0f;
   vos::CallGuest(ctx, vos::FunctionRegistry::Get().AddressOf("ClearEnemyType24Outline"));

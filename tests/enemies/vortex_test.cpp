@@ -139,15 +139,19 @@ TEST_F(VortexTest, AtTheLimitItSwallowsOnceMoreThenNeitherSwallowsNorPullsAndOve
   EXPECT_TRUE(Obj(v)->Has(kFlagNoPlayerContact));
   EXPECT_EQ(Cue(17), 1);
   EXPECT_FALSE(Obj(v)->Has(kFlagDead)) << "the next update removes it";
-  // Rings of 7, 5 and 3, evenly spaced, each at its own speed.
-  const std::vector<int64_t> speeds = Args("ConstructEnemyType13", 1);
-  ASSERT_EQ(speeds.size(), 15u);
-  for (size_t i = 0; i < 15; ++i) EXPECT_EQ(speeds[i], int64_t(kVortexRingSpeeds[i < 7 ? 0 : i < 12 ? 1 : 2]));
-  const std::vector<int64_t> headings = Args("ConstructEnemyType13", 0);
-  EXPECT_EQ(headings[0], 0);
-  EXPECT_NEAR(double(headings[1]), 6283.1855 / 7.0, 1.0);
-  EXPECT_NEAR(double(headings[8]), 6283.1855 / 5.0, 1.0);
-  EXPECT_NEAR(double(headings[13]), 6283.1855 / 3.0, 1.0);
+  // Rings of 7, 5 and 3, evenly spaced, each at its own speed: the drones are made in that order.
+  std::vector<WorldObject*> drones;
+  ForEachInList(kListWorldObjects, [&](WorldObject* o) {
+    if (o->kind == kKindEnemyType13) drones.push_back(o);
+  });
+  ASSERT_EQ(drones.size(), 15u);
+  for (size_t i = 0; i < 15; ++i) {
+    const float speed = std::hypot(float(drones[i]->vx), float(drones[i]->vy));
+    EXPECT_NEAR(speed, kVortexRingSpeeds[i < 7 ? 0 : i < 12 ? 1 : 2], 1e-3f) << i;
+  }
+  EXPECT_NEAR(std::atan2(float(drones[1]->vy), float(drones[1]->vx)), 6.2831855f / 7.0f, 1e-4f);
+  EXPECT_NEAR(std::atan2(float(drones[8]->vy), float(drones[8]->vx)), 6.2831855f / 5.0f, 1e-4f);
+  EXPECT_NEAR(std::atan2(float(drones[13]->vy), float(drones[13]->vx)), 6.2831855f / 3.0f, 1e-4f);
   EnemyType4::Update(ctx, v);
   EXPECT_TRUE(Obj(v)->Has(kFlagDead));
   EXPECT_EQ(Cue(16), 0) << "no death sound or award on the overload";
@@ -160,7 +164,9 @@ TEST_F(VortexTest, AWorldSpawnedVortexOverloadsWithoutReleasingAndWithoutTheCueS
   EnemyType4::Update(ctx, v);
   EXPECT_EQ(v->overloaded, 1);
   EXPECT_EQ(Cue(17), 1);
-  EXPECT_EQ(Calls("ConstructEnemyType13"), 0);
+  size_t drones = 0;
+  ForEachInList(kListWorldObjects, [&](WorldObject* o) { drones += o->kind == kKindEnemyType13; });
+  EXPECT_EQ(drones, 0u);
   EXPECT_EQ(Calls("SetCueSlot"), 0);
 }
 

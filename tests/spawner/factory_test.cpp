@@ -60,9 +60,11 @@ TEST_F(FactoryTest, ClassAndCueOfEveryType) {
   const uint32_t blocks = LiveBlocks();
   for (const Case& c : cases) {
     ClearPlaceholderCalls();
-    // A placeholder class makes nothing, and its block goes back.
-    EXPECT_EQ(Create(c.type), nullptr) << c.type;
+    // A placeholder class makes nothing, and its block goes back; a built class makes its object.
+    WorldObject* made = Create(c.type);
+    EXPECT_EQ(made != nullptr, made && BuiltClassName(made->kind) != nullptr) << c.type;
     EXPECT_EQ(MadeClasses(), c.classes) << c.type;
+    EntityManager::ClearAll(ctx);
     std::vector<int64_t> cues{40};
     if (c.cue) cues.push_back(c.cue);
     EXPECT_EQ(Cues(), cues) << c.type;
@@ -122,7 +124,7 @@ TEST_F(FactoryTest, PairsAndScatterDrawFromTheGameGenerator) {
     int32_t type;
     int draws;
   };
-  for (const Case c : {Case{7, 4}, Case{9, 2}, Case{16, 4}, Case{1, 0}}) {
+  for (const Case c : {Case{7, 4}, Case{9, 2}, Case{16, 4}, Case{2, 0}}) {
     RandomGenerator expected = Snapshot();
     for (int i = 0; i < c.draws; ++i) RandomGenerator::Next(&expected);
     Create(c.type);

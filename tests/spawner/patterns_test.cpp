@@ -141,8 +141,8 @@ TEST_F(PatternsTest, ClusterOutsideTheArenaStillMakesEveryMember) {
   SpawnClusterAt(ctx, kType, centre, 3, 10.0f);
   ASSERT_EQ(MadeObjects().size(), 3u);
   for (const Made& m : MadeObjects()) EXPECT_GT(m.x, 4980);
-  // Four rejected offsets of two draws and a heading, per member.
-  for (int i = 0; i < 27; ++i) RandomGenerator::Next(&expected);
+  // Four rejected offsets of two draws and a heading, per member, and the roll each EnemyType11 draws.
+  for (int i = 0; i < 27 + 3; ++i) RandomGenerator::Next(&expected);
   EXPECT_TRUE(SameGenerator(expected));
 
   ClearPlaceholderCalls();

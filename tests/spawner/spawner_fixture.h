@@ -3,10 +3,13 @@
 // placeholders).
 #pragma once
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "enemies_b/enemy_type11.h"
+#include "entities/entity_lists.h"
 #include "foundation/random.h"
 #include "spawner/spawn_director.h"
 #include "support/world_fixture.h"
@@ -26,7 +29,8 @@ class SpawnerTest : public WorldTest {
     ClearPlaceholderCalls();
   }
 
-  // Constructors the factory ran, oldest first, with the class name without its "::Name" half.
+  // Constructors the factory ran, with the class name without its "::Name" half: the placeholder classes'
+  // records oldest first, then the built classes' objects in creation order (their heading from the object).
   static std::vector<Made> MadeObjects() {
     std::vector<Made> out;
     for (const PlaceholderCall& c : PlaceholderCalls()) {
@@ -35,7 +39,44 @@ class SpawnerTest : public WorldTest {
       if (at == std::string::npos || name.substr(0, at) != name.substr(at + 2)) continue;
       out.push_back({name.substr(0, at), c.a, c.b, c.c});
     }
+    ForEachInList(kListEntities, [&](WorldObject* o) {
+      const char* name = BuiltClassName(o->kind);
+      if (!name || o->Has(kFlagDead)) return;
+      for (const WorldObject* old : Baseline())
+        if (old == o) return;
+      float heading = 0.0f;
+      if (o->kind == kKindEnemyType11) heading = reinterpret_cast<EnemyType11*>(o)->travel_direction;
+      if (o->kind == kKindEnemyType13) heading = o->angle;
+      out.push_back({name, int64_t(float(o->x)), int64_t(float(o->y)), std::llround(double(heading) * 1e6)});
+    });
     return out;
+  }
+  // The record starts afresh: the placeholder calls, and the built classes' objects that exist now.
+  static void ClearPlaceholderCalls() {
+    ozu::ClearPlaceholderCalls();
+    Baseline().clear();
+    ForEachInList(kListEntities, [](WorldObject* o) { Baseline().push_back(o); });
+  }
+  static std::vector<WorldObject*>& Baseline() {
+    static std::vector<WorldObject*> objects;
+    return objects;
+  }
+  static const char* BuiltClassName(int32_t kind) {
+    switch (kind) {
+      case 18: return "EnemyType0";
+      case 6: return "EnemyType2";
+      case 9: return "EnemyType3";
+      case 11: return "EnemyType5";
+      case 13: return "EnemyType7";
+      case 22: return "EnemyType11";
+      case 4: return "EnemyType13";
+      case 23: return "EnemyType14";
+      case 26: return "EnemyType16";
+      case 27: return "GunnerEnemy";
+      case 32: return "EnemyType20";
+      case 37: return "EnemyType24";
+      default: return nullptr;
+    }
   }
   static std::vector<std::string> MadeClasses() {
     std::vector<std::string> out;

@@ -1,6 +1,10 @@
 // Whole game frames of every mode the spawn directors drive: once a round has started, the world update's
-// director releases enemies wave after wave (recorded by the placeholder classes' constructors).
+// director releases enemies wave after wave (recorded by the placeholder classes' constructors, or new objects of
+// the classes that are built).
+#include <set>
 #include <string>
+
+#include "entities/entity_lists.h"
 
 #include "play_fixture.h"
 
@@ -9,8 +13,12 @@ namespace {
 
 class DirectorsPlayTest : public PlayTest, public ::testing::WithParamInterface<int32_t> {};
 
-int EnemiesMade() {
+// Placeholder constructors recorded since the last frame, and built enemies not seen before.
+int EnemiesMade(std::set<WorldObject*>& seen) {
   int n = 0;
+  ForEachInList(kListEntities, [&](WorldObject* o) {
+    if (!o->Has(kFlagPlayerShip) && o->Has(kFlagCountedEnemy) && seen.insert(o).second) ++n;
+  });
   for (const PlaceholderCall& call : PlaceholderCalls()) {
     const std::string name = call.name;
     const size_t at = name.find("::");
@@ -22,9 +30,10 @@ int EnemiesMade() {
 TEST_P(DirectorsPlayTest, ReleasesWaveAfterWave) {
   StartRound(GetParam());
   int frames_with_enemies = 0, enemies = 0;
+  std::set<WorldObject*> seen;
   for (int frame = 0; frame < 900; ++frame) {  // 15 seconds
     Frame();
-    const int made = EnemiesMade();
+    const int made = EnemiesMade(seen);
     enemies += made;
     frames_with_enemies += made > 0;
   }

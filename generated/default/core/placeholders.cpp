@@ -135,38 +135,6 @@ void RandomUnitVector(be<float>* out, float length) {
 }
 void ScriptedModeSteps::Update(vos::PPCContext& ctx) { Record("ScriptedMode::Update"); }
 void ScriptedModeSteps::Reset() { Record("ScriptedMode::Reset"); }
-namespace {
-void RecordEnemy(const char* name, const be<float>* position, float heading = 0.0f) {
-  Record(name, int64_t(float(position[0])), int64_t(float(position[1])), std::llround(double(heading) * 1e6));
-}
-}  // namespace
-#define OZU_PLACEHOLDER_ENEMY_CONSTRUCT(Name) \
-  void Name::Construct(vos::PPCContext& ctx, Name* self, const be<float>* position) { \
-    RecordEnemy(#Name "::" #Name, position);                                          \
-  }
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType0)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType2)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType3)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType5)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType7)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType14)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType16)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(GunnerEnemy)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType20)
-OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType24)
-#undef OZU_PLACEHOLDER_ENEMY_CONSTRUCT
-void EnemyType11::Construct(vos::PPCContext& ctx, EnemyType11* self, const be<float>* position, uint8_t variant,
-                            float heading) {
-  RecordEnemy("EnemyType11::EnemyType11", position, heading);
-}
-void EnemyType13::Construct(vos::PPCContext& ctx, EnemyType13* self, const be<float>* position, float heading,
-                            float speed) {
-  RecordEnemy("EnemyType13::EnemyType13", position, heading);
-}
-void ConstructEnemyType13(vos::PPCContext&, uint32_t memory, const be<float>*, float heading, float speed) {
-  Record("ConstructEnemyType13", int64_t(heading * 1000.0f), int64_t(speed));
-  vos::GuestDelete(memory);
-}
 void SetCueSlot(uint32_t key, int32_t value) { Record("SetCueSlot", key, value); }
 VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
 uint8_t ScriptedMode::IsPhase5Or6() {
@@ -443,7 +411,6 @@ VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(ScriptedMode::AddToCurrentSlot);
 VOS_GUEST_FUNCTION(ScriptedMode::CountKill);
 VOS_GUEST_FUNCTION(RandomUnitVector);
-VOS_GUEST_FUNCTION(ConstructEnemyType13);
 VOS_GUEST_FUNCTION(SetCueSlot);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
 VOS_GUEST_FUNCTION(DrawUiLayer);

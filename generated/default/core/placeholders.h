@@ -155,40 +155,6 @@ struct ScriptedModeSteps {
 };
 // A unit vector of the given length from g_random; (length, 0) until the effects have it.
 void RandomUnitVector(be<float>* out, float length);
-// The enemy classes the entity factory makes that have not landed yet: each constructor is recorded as
-// "<Class>::<Class>" with the position (x, y truncated; the heading in millionths of a radian where the
-// constructor takes one) and makes nothing; the factory then frees the block and
-// counts the object as not made. The splitter's pair links are the fields the factory writes.
-#define OZU_PLACEHOLDER_ENEMY_CLASS(Name)                                                  \
-  struct Name {                                                                            \
-    static constexpr bool kPlaceholderClass = true;                                        \
-    static void Construct(vos::PPCContext& ctx, Name* self, const be<float>* position);    \
-  }
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType0);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType2);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType3);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType5);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType7);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType14);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType16);
-OZU_PLACEHOLDER_ENEMY_CLASS(GunnerEnemy);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType20);
-OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType24);
-#undef OZU_PLACEHOLDER_ENEMY_CLASS
-struct EnemyType11 {
-  static constexpr bool kPlaceholderClass = true;
-  static void Construct(vos::PPCContext& ctx, EnemyType11* self, const be<float>* position, uint8_t variant,
-                        float heading);
-};
-struct EnemyType13 {
-  static constexpr bool kPlaceholderClass = true;
-  static void Construct(vos::PPCContext& ctx, EnemyType13* self, const be<float>* position, float heading,
-                        float speed);
-};
-// The drone a bursting vortex releases (enemy classes, 10), in `memory` (156 bytes) at the position with a
-// heading and a speed: recorded (heading in thousandths), and the block is freed.
-void ConstructEnemyType13(vos::PPCContext& ctx, uint32_t memory, const be<float>* position, float heading,
-                          float speed);
 // Only player ships and bullets move while it is set (enemy classes, 9).
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 

@@ -14,11 +14,14 @@ enum EnemyKindId : int32_t {
   kKindEnemyType2 = 6,
   kKindDebris = 7,  // EntityKind7
   kKindEnemyType3 = 9,
+  kKindEntityKind10 = 10,  // EnemyType3's fragment
   kKindEnemyType5 = 11,
   kKindEnemyType6 = 12,
   kKindEnemyType7 = 13,
+  kKindEnemyType7Segment = 14,
   kKindBlast = 15,
   kKindPowerUp = 16,
+  kKindSplitterEnemy = 17,
   kKindEnemyType0 = 18,
   kKindEnemyType9 = 19,
   kKindEnemyType11 = 22,

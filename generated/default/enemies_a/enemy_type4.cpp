@@ -16,6 +16,7 @@
 #include "enemies_a/enemy_support.h"
 #include "enemies_a/tunables.h"
 #include "enemies_b/blast.h"
+#include "enemies_b/enemy_type13.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
 #include "vos/memory/guest_heap.h"
@@ -229,7 +230,7 @@ void EnemyType4::Update(vos::PPCContext& ctx, EnemyType4* self) {
           const uint32_t memory = vos::GuestNew(kEnemyType13Bytes);
           if (!memory) continue;
           const float heading = (float(i) * kFullTurn) * kVortexRingSteps[ring];
-          ConstructEnemyType13(ctx, memory, &o.x, heading, kVortexRingSpeeds[ring]);
+          EnemyType13::Construct(ctx, vos::GuestToHost<EnemyType13>(memory), &o.x, heading, kVortexRingSpeeds[ring]);
         }
       }
     }

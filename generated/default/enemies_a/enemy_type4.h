@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "entities/entity.h"
+#include "enemies_b/enemy_type13.h"
 #include "foundation/registered_variable.h"
 
 namespace ozu {
@@ -87,7 +88,6 @@ extern vos::GuestGlobal<uint8_t> g_vortex_outline_ready;
 constexpr float kVortexReach = 150.0f;       // pull and repel
 constexpr float kVortexSizeBase = 10.0f;     // radius = this + hit points (+ the pulse once active)
 constexpr int32_t kVortexHurtParticles = 400;
-constexpr uint32_t kEnemyType13Bytes = 156;
 // The burst's three rings of EnemyType13: counts, angle steps (times a full turn) and speeds.
 constexpr int32_t kVortexRingCounts[3] = {7, 5, 3};
 constexpr float kVortexRingSteps[3] = {1.0f / 7.0f, 1.0f / 5.0f, 1.0f / 3.0f};

@@ -21,7 +21,6 @@ constexpr float kSpriteScale = kFadeRate;
 constexpr double kFadeHigh = 1.0;
 constexpr double kFadeLow = 0.2;
 constexpr float kGlowScale = 0.5f;
-constexpr int32_t kKindEnemyType7Segment = 14;
 constexpr int32_t kKindEnemyType10 = 20;
 constexpr int32_t kKindEntityKind21 = 21;
 constexpr int32_t kKindShapeTwice = 11;  // its model's second shape is drawn too

@@ -6,14 +6,14 @@ namespace ozu {
 
 namespace {
 // The title's values of the second family's settings, by role.
-constexpr float kEnemy5Thrust = 0.35f;
-constexpr float kEnemy5ThrustMax = 5.0f;
+constexpr float kEnemy5Thrust = 14.0f;
+constexpr float kEnemy5ThrustMax = 50.0f;
 constexpr float kEnemy5Knockback = 0.6f;
 constexpr float kEnemy5RecoilTurn = 0.4f;
 constexpr float kEnemy5RecoilFalloffMax = 10.0f;
 constexpr float kEnemy5SteerLockTime = 0.3f;
-constexpr float kEnemy11Accel = 0.5f;
-constexpr float kEnemy11AccelMax = 5.0f;
+constexpr float kEnemy11Accel = 8.0f;
+constexpr float kEnemy11AccelMax = 50.0f;
 constexpr float kEnemy11Damping = 0.96f;  // both damping tunables
 constexpr float kEnemy11Lookahead = 60.0f;
 constexpr float kEnemy11LookaheadMax = 400.0f;
@@ -30,10 +30,10 @@ constexpr float kEnemy7SegmentColour[3] = {0.25f, 0.25f, 1.0f};  // green, blue,
 constexpr float kEnemy7RedGreen = 0.9f;
 constexpr float kEnemy7Blue = 0.3f;
 constexpr float kEnemy24Red = 0.4f;
-constexpr float kEnemy24Damping = 0.97f;
-constexpr float kEnemy24AccelMax = 5.0f;  // upper limit of the chase and thrust tunables
-constexpr float kEnemy24ChaseAccel = 0.3f;
-constexpr float kEnemy24Thrust = 0.4f;
+constexpr float kEnemy24Damping = 0.94f;
+constexpr float kEnemy24AccelMax = 50.0f;  // upper limit of the chase and thrust tunables
+constexpr float kEnemy24ChaseAccel = 5.0f;
+constexpr float kEnemy24Thrust = 6.0f;
 constexpr float kEnemy24TurnDamping = 0.9f;
 constexpr float kEnemy24TurnGain = 0.05f;
 constexpr float kEnemy24HeadingOffsetMin = -1.0f;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "enemies_a/enemy_kinds.h"
 #include "entities/spatial_cells.h"
 #include "entities/world_object.h"
 
@@ -18,9 +19,6 @@ enum BulletMode : int32_t {
   kBulletModeHostile = 4,
 };
 
-constexpr int32_t kKindBullet = 5;
-constexpr int32_t kKindSplitterEnemy = 17;
-constexpr int32_t kKindEnemyType19 = 31;
 
 struct Bullet {
   /* 0x00 */ WorldObject base;
