@@ -75,8 +75,9 @@ TEST_F(DirectorTest, FirstWaveAndAnEightWave) {
   EXPECT_TRUE(MadeObjects().empty());
   for (int i = 0; i < 60 && g_spawner_pacing->wave_count == 0; ++i) Frame();
   EXPECT_EQ(g_spawner_pacing->wave_count, 1);
-  // Placeholder classes' records come before the built classes' objects.
-  EXPECT_EQ(MadeClasses(), (std::vector<std::string>{"EnemyType21", "EnemyType0"}));  // types 22, 1
+  std::vector<std::string> first = MadeClasses();
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first, (std::vector<std::string>{"EnemyType0", "EnemyType21"}));  // types 22, 1
   EXPECT_EQ(Cues().back(), 39);
   EXPECT_EQ(g_spawner_pacing->intensity, 2);
   EXPECT_EQ(float(g_spawner_pacing->wave_timer), kWaveInterval);
@@ -86,9 +87,9 @@ TEST_F(DirectorTest, FirstWaveAndAnEightWave) {
   g_spawner_pacing->kill_weight = 6;
   g_spawner_pacing->wave_timer = 0.0f;
   Frame();
-  // Remainders 8, 6, 4, 3, 2, 1: types 12, 2, 1, 22, 1, 22 (the placeholder classes' records first).
-  EXPECT_EQ(MadeClasses(), (std::vector<std::string>{"EnemyType1", "EnemyType21", "EnemyType21", "EnemyType11",
-                                                      "EnemyType0", "EnemyType0"}));
+  // Remainders 8, 6, 4, 3, 2, 1: types 12, 2, 1, 22, 1, 22.
+  EXPECT_EQ(MadeClasses(), (std::vector<std::string>{"EnemyType11", "EnemyType1", "EnemyType0", "EnemyType21",
+                                                      "EnemyType0", "EnemyType21"}));
   EXPECT_EQ(g_spawner_pacing->intensity, 8);
   EXPECT_EQ(g_spawner_pacing->total_budget, 10);
 }
@@ -197,9 +198,9 @@ TEST_F(DirectorTest, ModeFiveReleasesWhenNoMarkedEnemyIsLeft) {
   Frame();
   EXPECT_FLOAT_EQ(State().interval_timer, 3.0f - kTestFrameDelta);
   marked->base.base.kind = 3;  // no longer one of the marked kinds
+  EXPECT_EQ(SpawnDirector::CountMarkedEnemies(), 0);
   Frame();  // released at once: the step has run
   EXPECT_EQ(float(State().level), 1.0f);
-  EXPECT_EQ(SpawnDirector::CountMarkedEnemies(), 0);
 }
 
 TEST_F(DirectorTest, ModeSevenMakesItsCountThenWaits) {

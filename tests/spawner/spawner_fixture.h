@@ -46,7 +46,7 @@ class SpawnerTest : public WorldTest {
         if (old == o) return;
       float heading = 0.0f;
       if (o->kind == kKindEnemyType11) heading = reinterpret_cast<EnemyType11*>(o)->travel_direction;
-      if (o->kind == kKindEnemyType13) heading = o->angle;
+      if (o->kind == kKindEnemyType13 || o->kind == 30) heading = o->angle;  // 30: the chain head
       out.push_back({name, int64_t(float(o->x)), int64_t(float(o->y)), std::llround(double(heading) * 1e6)});
     });
     return out;
@@ -64,6 +64,18 @@ class SpawnerTest : public WorldTest {
   static const char* BuiltClassName(int32_t kind) {
     switch (kind) {
       case 18: return "EnemyType0";
+      case 2: return "EnemyType1";
+      case 3: return "EnemyType4";
+      case 12: return "EnemyType6";
+      case 17: return "SplitterEnemy";
+      case 19: return "EnemyType9";
+      case 20: return "EnemyType10";
+      case 24: return "EnemyType15";
+      case 30: return "EnemyType18";
+      case 31: return "EnemyType19";
+      case 33: return "EnemyType21";
+      case 35: return "EnemyType22";
+      case 36: return "EnemyType23";
       case 6: return "EnemyType2";
       case 9: return "EnemyType3";
       case 11: return "EnemyType5";
