@@ -236,8 +236,6 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&SoundModule::UnsupportedZero>,   // 23
                  &GuestEntry<&PlaceholderModulePlace>);        // 24
 
-void GetCounterSnapshot(vos::PPCContext& ctx, uint32_t report, uint32_t unused) {}
-
 void VoiceManager::Construct(vos::PPCContext& ctx, VoiceManager* self) {
   SoundThread::ConstructWithStack(&self->stream_thread, 16);
 }
@@ -299,32 +297,21 @@ void MixNode::PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t insta
   *vos::GuestToHost<be<uint32_t>>(state + 52) = source ? uint32_t(*vos::GuestToHost<be<uint32_t>>(source + 40)) : 0u;
 }
 
-VOS_GUEST_VTABLE(kSoundOutputVTable, &vos::GuestEntry<&SoundOutput::DeletingDestructor>,
-                 &vos::GuestEntry<&SoundThread::Begin>, &vos::GuestEntry<&SoundThread::Run>,
-                 &vos::GuestEntry<&SoundThread::End>);
-void SoundOutput::Construct(vos::PPCContext& ctx, SoundOutput* self, uint32_t ring_length) {
-  SoundThread::ConstructFull(&self->thread, 64, 2, 5);
-  self->ring_length = ring_length;
-  self->thread.table = kSoundOutputVTable.guest();
-  self->read_count = 0xFFFFFFFFu;
-  for (auto& count : self->aux_read_count) count = 0xFFFFFFFFu;
+void TypedNode4::HandleMessage(vos::PPCContext& ctx, uint32_t node, uint32_t offset) {
+  Record("TypedNode4::HandleMessage", node, offset);
 }
-SoundOutput* SoundOutput::DeletingDestructor(vos::PPCContext& ctx, SoundOutput* self, uint32_t flags) {
-  SoundThread::Destruct(&self->thread);
-  if (flags & 1) SoundOperatorDelete(ctx, vos::HostToGuest(self));
-  return self;
+void TypedNode5::HandleMessage(vos::PPCContext& ctx, uint32_t node, uint32_t offset) {
+  Record("TypedNode5::HandleMessage", node, offset);
 }
-uint32_t SoundOutput::StartAudio(vos::PPCContext& ctx, SoundOutput* self, uint32_t engine, uint32_t update_entry,
-                                 uint32_t post_update_invoker, uint32_t aux_count, uint32_t front_only) {
-  self->engine = engine;
-  self->update_entry = update_entry;
-  self->post_update_invoker = post_update_invoker;
-  return 1;
+void TypedNode6::HandleMessage(vos::PPCContext& ctx, uint32_t node, uint32_t offset) {
+  Record("TypedNode6::HandleMessage", node, offset);
 }
-void SoundOutput::Signal(vos::PPCContext& ctx, SoundOutput* self) {}
-void SoundOutput::SetAuxReverb(vos::PPCContext& ctx, SoundOutput* self, uint32_t settings, uint32_t index) {}
-void SoundOutput::SetSubmixFloat(vos::PPCContext& ctx, SoundOutput* self, float value) {}
-void SoundOutput::SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_t value) {}
+void TypedNode78::HandleMessage(vos::PPCContext& ctx, uint32_t node, uint32_t offset) {
+  Record("TypedNode78::HandleMessage", node, offset);
+}
+void TypedNode9::HandleMessage(vos::PPCContext& ctx, uint32_t node, uint32_t offset) {
+  Record("TypedNode9::HandleMessage", node, offset);
+}
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
@@ -386,19 +373,16 @@ VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
-VOS_GUEST_FUNCTION(GetCounterSnapshot);
 VOS_GUEST_FUNCTION(VoiceManager::Construct);
 VOS_GUEST_FUNCTION(VoiceManager::DestroyThread);
 VOS_GUEST_FUNCTION(VoiceManager::Update);
 VOS_GUEST_FUNCTION(XmaVoicePool::CreateVoicePool);
 VOS_GUEST_FUNCTION(XmaVoicePool::DrainReleaseQueue);
 VOS_GUEST_FUNCTION(MixNode::PrepareState);
-VOS_GUEST_FUNCTION(SoundOutput::Construct);
-VOS_GUEST_FUNCTION(SoundOutput::DeletingDestructor);
-VOS_GUEST_FUNCTION(SoundOutput::StartAudio);
-VOS_GUEST_FUNCTION(SoundOutput::Signal);
-VOS_GUEST_FUNCTION(SoundOutput::SetAuxReverb);
-VOS_GUEST_FUNCTION(SoundOutput::SetSubmixFloat);
-VOS_GUEST_FUNCTION(SoundOutput::SetSubmixWord);
+VOS_GUEST_FUNCTION(TypedNode4::HandleMessage);
+VOS_GUEST_FUNCTION(TypedNode5::HandleMessage);
+VOS_GUEST_FUNCTION(TypedNode6::HandleMessage);
+VOS_GUEST_FUNCTION(TypedNode78::HandleMessage);
+VOS_GUEST_FUNCTION(TypedNode9::HandleMessage);
 
 }  // namespace ozu
