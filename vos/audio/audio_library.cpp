@@ -58,6 +58,10 @@ struct Library {
   std::atomic<bool> stop{false};
   std::atomic<AudioOutput*> output{nullptr};
   uint64_t logged_underruns = 0;
+  // Everything the library took from the guest heap (voice records, effects through its allocator); given back
+  // at shutdown.
+  std::mutex owned_lock;
+  std::vector<uint32_t> owned;
 };
 Library& Lib() {
   static Library library;
@@ -92,11 +96,29 @@ void ReadSends(Voice* voice, uint32_t sends) {
   }
 }
 
+uint32_t Own(uint32_t size) {
+  uint32_t address = GuestNew(size ? size : 1);
+  if (address) {
+    std::lock_guard guard(Lib().owned_lock);
+    Lib().owned.push_back(address);
+  }
+  return address;
+}
+
 // The library's allocator interface: slot 5 takes from the guest heap, slot 6 gives back.
 uint32_t AllocatorNothing() { return 0; }
-uint32_t AllocatorAllocate(uint32_t self, uint32_t size) { return GuestNew(size ? size : 1); }
+uint32_t AllocatorAllocate(uint32_t self, uint32_t size) { return Own(size); }
 void AllocatorFree(uint32_t self, uint32_t address) {
-  if (address) GuestDelete(address);
+  if (!address) return;
+  std::lock_guard guard(Lib().owned_lock);
+  auto& owned = Lib().owned;
+  for (auto it = owned.begin(); it != owned.end(); ++it) {
+    if (*it == address) {
+      owned.erase(it);
+      GuestDelete(address);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -120,8 +142,8 @@ uint32_t CreateVoiceFrom(PPCContext& ctx, uint32_t channels, uint32_t processing
     factory = record->factory;
     config = record->config;
   }
-  uint32_t context = GuestNew(sizeof(RenderFormat));
-  uint32_t block = GuestNew(channels * kBlockBytes + 128);
+  uint32_t context = Own(sizeof(RenderFormat));
+  uint32_t block = Own(channels * kBlockBytes + 128);
   if (!context || !block) return kAudioFailure;
   block = (block + 127) & ~127u;  // blocks are 128-byte aligned
   auto* format = GuestToHost<RenderFormat>(context);
@@ -133,7 +155,7 @@ uint32_t CreateVoiceFrom(PPCContext& ctx, uint32_t channels, uint32_t processing
   uint32_t effect = 0;
   if (factory) {
     if (!lib.allocator) {
-      lib.allocator = GuestNew(4);
+      lib.allocator = Own(4);
       *GuestToHost<be<uint32_t>>(lib.allocator) = kAudioAllocatorVTable.guest();
     }
     GuestStackFrame frame(ctx, 16);
@@ -385,6 +407,9 @@ void ShutdownAudioLibrary() {
   lib.voices.clear();
   lib.allocator = 0;
   lib.logged_underruns = 0;
+  std::lock_guard owned_guard(lib.owned_lock);
+  for (uint32_t address : lib.owned) GuestDelete(address);
+  lib.owned.clear();
 }
 
 VoiceInfo GetVoiceInfo(uint32_t handle) {

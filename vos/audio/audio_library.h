@@ -154,7 +154,7 @@ void SetAudioOutput(AudioOutput* output);
 // Renders one quantum of every started voice into the master and returns it (six channels, host floats,
 // interleaved) without touching the FIFO; the render thread's step, callable from any guest thread for tests.
 void RenderQuantum(vos::PPCContext& ctx, float* interleaved);
-// Stops and joins the render thread and forgets every voice (effects are released, memory stays with the heap).
+// Stops and joins the render thread, forgets every voice and gives back the guest memory the library took.
 void ShutdownAudioLibrary();
 
 // What a voice was told, for the runtime's overlays and the tests.

@@ -164,6 +164,15 @@ void SoundOutput::Destruct(vos::PPCContext& ctx, SoundOutput* self) {
   };
   for (auto& word : self->bus_buffer) release(word);
   for (auto& word : self->aux_buffer) release(word);
+  // The bus and aux objects belong to this object alone: they go with their rings rather than leak.
+  auto drop = [&](be<uint32_t>& word) {
+    if (uint32_t object = word) {
+      vos::GuestDelete(object);
+      word = 0u;
+    }
+  };
+  for (auto& word : self->bus_object) drop(word);
+  for (auto& word : self->aux_object) drop(word);
   EventClose(&self->wake_event);
   SoundThread::Destruct(&self->thread);
 }
