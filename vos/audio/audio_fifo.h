@@ -14,9 +14,9 @@ constexpr uint32_t kQuantumFrames = 256;
 constexpr uint32_t kBusChannels = 6;
 // The device asks for at most this many frames at a time.
 constexpr uint32_t kDeviceBufferFrames = 512;
-// The render thread keeps this many frames queued ahead of the device (about 43 ms).
-constexpr uint32_t kFifoTargetFrames = 2048;
-constexpr uint32_t kFifoCapacityFrames = 4096;
+// The render thread keeps this many frames queued ahead of the device (about 85 ms).
+constexpr uint32_t kFifoTargetFrames = 4096;
+constexpr uint32_t kFifoCapacityFrames = 8192;
 
 class AudioFifo {
  public:

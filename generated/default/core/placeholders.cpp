@@ -30,6 +30,7 @@
 #include "sound/objects/locked_object.h"
 #include "sound/objects/module_codes.h"
 #include "sound/objects/sound_module.h"
+#include "sound/core/sound_engine.h"
 #include "sound/core/sound_memory.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
@@ -184,7 +185,15 @@ void InitBloomLevel() { *g_bloom_level = 1.0f; }
 VOS_GUEST_FUNCTION(InitBloomLevel);
 VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 
-void StartSound() {}
+void StartSound(vos::PPCContext& ctx) {
+  vos::GuestLocal<SoundEngineParams> params(ctx);
+  std::memset(params.get(), 0, sizeof(SoundEngineParams));
+  params->ring_bytes = kGameRingBytes;
+  params->aux_stream_count = 1u;
+  params->scratch_bytes = kGameScratchBytes;
+  params->flag = 1;
+  if (SoundEngine* engine = SoundEngineCreate(ctx, params.get())) SoundEngine::Start(ctx, engine);
+}
 void UpdateCueSlots() {}
 void TickSound() {}
 

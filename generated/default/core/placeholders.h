@@ -274,7 +274,9 @@ void DrawUiLayer(vos::PPCContext& ctx);
 extern vos::GuestGlobal<be<float>> g_bloom_level;
 
 // ---- Sound layer (15) ----
-void StartSound();
+// Creates the sound engine with the game's parameters and starts it (its output worker and the audio library's
+// voices); loads no banks and installs no file callbacks.
+void StartSound(vos::PPCContext& ctx);
 void TickSound();
 void UpdateCueSlots();
 // Both recorded.
