@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/placeholders.h"
 #include "sound/core/input_link.h"
-#include "sound/core/sound_engine.h"
+#include "vos/memory/guest_global.h"
+#include "vos/ppc/guest_call.h"
 #include "support/guest_fixture.h"
 
 namespace {
@@ -82,38 +82,6 @@ TEST_F(InputLinkTest, ConnectedKindsReachTheSourceNode) {
     EXPECT_EQ(InputLink::GetSourceBuffer(link, context), 0u);
     Word(node + 8) = 3u;
     EXPECT_EQ(InputLink::GetSourceBuffer(link, context), slots + 12);
-  }
-}
-
-TEST_F(InputLinkTest, TypeCodeDispatchFindsTheTypedNode) {
-  // The engine's current object: data offset 16, descriptor whose node base is 0x1000.
-  auto* engine = machine.New<SoundEngine>();
-  *g_sound_engine = vos::HostToGuest(engine);
-  uint32_t object = machine.heap().AllocZeroed(64);
-  uint32_t descriptor = machine.heap().AllocZeroed(64);
-  uint32_t message = machine.heap().AllocZeroed(128);
-  Word(vos::HostToGuest(engine) + 4680) = object;
-  Word(object + 36) = descriptor;
-  Word(object + 44) = 16u;
-  Word(descriptor + 56) = 0x1000u;
-  Word(message + 16 + 32) = 0x40u;  // '4' and '5'
-  Word(message + 16 + 36) = 0x60u;  // '6'
-  Word(message + 16 + 28) = 0x80u;  // '8' and '9'
-  ClearPlaceholderCalls();
-  for (uint8_t code : {uint8_t('7'), uint8_t('3'), uint8_t(':'), uint8_t(0)}) DispatchByTypeCode(ctx, code, message);
-  EXPECT_TRUE(PlaceholderCalls().empty());
-  for (uint8_t code : {uint8_t('4'), uint8_t('5'), uint8_t('6'), uint8_t('8'), uint8_t('9')}) {
-    DispatchByTypeCode(ctx, code, message);
-  }
-  auto calls = PlaceholderCalls();
-  ASSERT_EQ(calls.size(), 5u);
-  const char* names[] = {"TypedNode4::HandleMessage", "TypedNode5::HandleMessage", "TypedNode6::HandleMessage",
-                         "TypedNode78::HandleMessage", "TypedNode9::HandleMessage"};
-  const int64_t nodes[] = {0x1040, 0x1040, 0x1060, 0x1080, 0x1080};
-  for (size_t i = 0; i < 5; ++i) {
-    EXPECT_STREQ(calls[i].name, names[i]);
-    EXPECT_EQ(calls[i].a, nodes[i]);
-    EXPECT_EQ(calls[i].b, 16);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "output_fixture.h"
 #include "sound/api/counter_snapshot.h"
+#include "sound/streams/output_stage.h"
 #include "sound/api/surround_upmix.h"
 #include "sound/core/sound_engine.h"
 

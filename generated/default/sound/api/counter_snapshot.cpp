@@ -3,11 +3,11 @@
 #include "sound/common/guest_virtual.h"
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_thread.h"
+#include "sound/streams/output_stage.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
 
-VOS_GUEST_GLOBAL(be<uint32_t>, g_typed_node_count);
 VOS_GUEST_GLOBAL(be<uint32_t>, g_typed_node_activity);
 VOS_GUEST_GLOBAL(be<uint32_t>, g_laid_out_object_count);
 VOS_GUEST_GLOBAL(be<uint32_t>, g_laid_out_object_activity);

@@ -32,7 +32,7 @@ struct SoundCounterSnapshot {
 static_assert(offsetof(SoundCounterSnapshot, event_count) == 48);
 static_assert(sizeof(SoundCounterSnapshot) == 60);
 
-extern vos::GuestGlobal<be<uint32_t>> g_typed_node_count;
+// g_typed_node_count is the output stage's (sound/streams/output_stage.h).
 extern vos::GuestGlobal<be<uint32_t>> g_typed_node_activity;
 extern vos::GuestGlobal<be<uint32_t>> g_laid_out_object_count;
 extern vos::GuestGlobal<be<uint32_t>> g_laid_out_object_activity;

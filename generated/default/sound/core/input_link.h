@@ -1,4 +1,4 @@
-// The links between processing nodes of the engine's graph, and the typed-node message dispatch by type code.
+// The links between processing nodes of the engine's graph.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +26,5 @@ static_assert(offsetof(InputLink, source_offset) == 4);
 static_assert(sizeof(InputLink) == 8);
 using DspLink = InputLink;
 
-// Routes a message to the typed node of type '4' .. '9' inside the object the engine is processing; '7' and any
-// other code do nothing.
-void DispatchByTypeCode(vos::PPCContext& ctx, uint8_t code, uint32_t message);
 
 }  // namespace ozu
