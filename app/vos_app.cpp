@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "vos/audio/sdl_audio_device.h"
 #include "vos/cvar/cvar.h"
 #include "vos/cvar/runtime_flags.h"
 #include "vos/filesystem/filesystem.h"
@@ -181,6 +182,7 @@ bool VosApp::SetupPresentation() {
   runtime_config_.gpu_plugin = GpuPluginFlag();
   runtime_config_.input_factory = &vos::input::CreateDefaultInputSystem;
   runtime_config_.kernel_start = &vos::kernel::InitializeKernel;
+  runtime_config_.audio_factory = &vos::audio::OpenSdlAudioDevice;
   OnConfigureRuntime(runtime_config_);
 
   if (!runtime_config_.graphics_system && !runtime_config_.gpu_plugin.empty()) {

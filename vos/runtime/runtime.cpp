@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vector>
 
+#include "vos/audio/audio_fifo.h"
+#include "vos/audio/audio_library.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/input/input_system.h"
 #include "vos/kernel/crt_startup.h"
@@ -36,6 +38,12 @@ Runtime::Runtime(std::filesystem::path game_root, std::filesystem::path user_roo
 }
 
 Runtime::~Runtime() {
+  // The render thread goes before the device it feeds.
+  if (audio_device_) {
+    audio::SetAudioOutput(nullptr);
+    audio::ShutdownAudioLibrary();
+    audio_device_.reset();
+  }
   if (kernel_state_ && kernel::ActiveKernelState() == kernel_state_.get()) kernel::SetActiveKernelState(nullptr);
   if (input_system_) input::SetActiveInputSystem(nullptr);
   if (graphics_system_ && gpu::InstalledGraphicsSystem() == graphics_system_.get()) {
@@ -70,6 +78,10 @@ uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig&& config) 
   if (config.input_factory) {
     input_system_ = config.input_factory(window_ != nullptr);
     if (input_system_) input::SetActiveInputSystem(input_system_.get());
+  }
+  if (config.audio_factory) {
+    audio_device_ = config.audio_factory();
+    if (audio_device_) audio::SetAudioOutput(audio_device_->output());
   }
   kernel_state_ = std::make_unique<kernel::KernelState>(this, memory_.get(), user_root_);
   // Host threads (the UI thread's closing path, for one) reach the kernel through the active state.

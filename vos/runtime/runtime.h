@@ -13,6 +13,9 @@
 #include "vos/runtime/image_info.h"
 #include "vos/system/graphics_system.h"
 
+namespace vos::audio {
+class AudioDevice;
+}
 namespace vos::input {
 class InputSystem;
 }
@@ -46,6 +49,8 @@ struct RuntimeConfig {
   // until the title's first read makes a default one.
   std::function<std::unique_ptr<input::InputSystem>(bool)> input_factory;
   std::function<void(Runtime*, kernel::KernelState*)> kernel_start;
+  // Opens the audio device the title's sound plays through; none (or a null device): silent.
+  std::function<std::unique_ptr<audio::AudioDevice>()> audio_factory;
   uint64_t reserved = 0;
 };
 
@@ -77,6 +82,7 @@ class Runtime {
   kernel::KernelState* kernel_state() const { return kernel_state_.get(); }
   system::GraphicsSystem* graphics_system() const { return graphics_system_.get(); }
   input::InputSystem* input_system() const { return input_system_.get(); }
+  audio::AudioDevice* audio_device() const { return audio_device_.get(); }
   const std::filesystem::path& game_root() const { return game_root_; }
   const std::filesystem::path& user_root() const { return user_root_; }
   const std::filesystem::path& update_root() const { return update_root_; }
@@ -92,6 +98,7 @@ class Runtime {
   std::unique_ptr<kernel::KernelState> kernel_state_;
   std::unique_ptr<system::GraphicsSystem> graphics_system_;
   std::unique_ptr<input::InputSystem> input_system_;
+  std::unique_ptr<audio::AudioDevice> audio_device_;
   PPCImageInfo image_info_{};
   bool image_loaded_ = false;
   uint32_t main_stack_size_ = 0;

@@ -91,7 +91,7 @@ void Startup(vos::PPCContext& ctx) {
   OZU_STEP(AllocateCellTables);
   OZU_STEP(BackgroundGrid::Reset);
   OZU_STEP(SetCameraTransform);
-  OZU_STEP(StartSound);
+  OZU_STEP(StartSound, ctx);
 }
 
 void MainLoop(vos::PPCContext& ctx) {

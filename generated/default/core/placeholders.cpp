@@ -32,6 +32,7 @@
 #include "sound/objects/locked_object.h"
 #include "sound/objects/module_codes.h"
 #include "sound/objects/sound_module.h"
+#include "sound/core/sound_engine.h"
 #include "sound/core/sound_memory.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
@@ -164,7 +165,15 @@ void InitBloomLevel() { *g_bloom_level = 1.0f; }
 VOS_GUEST_FUNCTION(InitBloomLevel);
 VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 
-void StartSound() {}
+void StartSound(vos::PPCContext& ctx) {
+  vos::GuestLocal<SoundEngineParams> params(ctx);
+  std::memset(params.get(), 0, sizeof(SoundEngineParams));
+  params->ring_bytes = kGameRingBytes;
+  params->aux_stream_count = 1u;
+  params->scratch_bytes = kGameScratchBytes;
+  params->flag = 1;
+  if (SoundEngine* engine = SoundEngineCreate(ctx, params.get())) SoundEngine::Start(ctx, engine);
+}
 void UpdateCueSlots() {}
 void TickSound() {}
 
@@ -215,8 +224,6 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&SoundModule::UnsupportedZero>,   // 22
                  &GuestEntry<&SoundModule::UnsupportedZero>,   // 23
                  &GuestEntry<&PlaceholderModulePlace>);        // 24
-
-void GetCounterSnapshot(vos::PPCContext& ctx, uint32_t report, uint32_t unused) {}
 
 void VoiceManager::Construct(vos::PPCContext& ctx, VoiceManager* self) {
   SoundThread::ConstructWithStack(&self->stream_thread, 16);
@@ -345,32 +352,6 @@ void MixNode::PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t insta
   *vos::GuestToHost<be<uint32_t>>(state + 52) = source ? uint32_t(*vos::GuestToHost<be<uint32_t>>(source + 40)) : 0u;
 }
 
-VOS_GUEST_VTABLE(kSoundOutputVTable, &vos::GuestEntry<&SoundOutput::DeletingDestructor>,
-                 &vos::GuestEntry<&SoundThread::Begin>, &vos::GuestEntry<&SoundThread::Run>,
-                 &vos::GuestEntry<&SoundThread::End>);
-void SoundOutput::Construct(vos::PPCContext& ctx, SoundOutput* self, uint32_t ring_length) {
-  SoundThread::ConstructFull(&self->thread, 64, 2, 5);
-  self->ring_length = ring_length;
-  self->thread.table = kSoundOutputVTable.guest();
-  self->read_count = 0xFFFFFFFFu;
-  for (auto& count : self->aux_read_count) count = 0xFFFFFFFFu;
-}
-SoundOutput* SoundOutput::DeletingDestructor(vos::PPCContext& ctx, SoundOutput* self, uint32_t flags) {
-  SoundThread::Destruct(&self->thread);
-  if (flags & 1) SoundOperatorDelete(ctx, vos::HostToGuest(self));
-  return self;
-}
-uint32_t SoundOutput::StartAudio(vos::PPCContext& ctx, SoundOutput* self, uint32_t engine, uint32_t update_entry,
-                                 uint32_t post_update_invoker, uint32_t aux_count, uint32_t front_only) {
-  self->engine = engine;
-  self->update_entry = update_entry;
-  self->post_update_invoker = post_update_invoker;
-  return 1;
-}
-void SoundOutput::Signal(vos::PPCContext& ctx, SoundOutput* self) {}
-void SoundOutput::SetAuxReverb(vos::PPCContext& ctx, SoundOutput* self, uint32_t settings, uint32_t index) {}
-void SoundOutput::SetSubmixFloat(vos::PPCContext& ctx, SoundOutput* self, float value) {}
-void SoundOutput::SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_t value) {}
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
@@ -416,7 +397,6 @@ VOS_GUEST_FUNCTION(UpdateCueSlots);
 VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
-VOS_GUEST_FUNCTION(GetCounterSnapshot);
 VOS_GUEST_FUNCTION(VoiceManager::Construct);
 VOS_GUEST_FUNCTION(VoiceManager::DestroyThread);
 VOS_GUEST_FUNCTION(VoiceManager::Update);
@@ -424,12 +404,5 @@ VOS_GUEST_FUNCTION(XmaVoicePool::CreateVoicePool);
 VOS_GUEST_FUNCTION(XmaVoicePool::DrainReleaseQueue);
 VOS_GUEST_FUNCTION(MixNode::PrepareState);
 VOS_GUEST_FUNCTION(DispatchByTypeCode);
-VOS_GUEST_FUNCTION(SoundOutput::Construct);
-VOS_GUEST_FUNCTION(SoundOutput::DeletingDestructor);
-VOS_GUEST_FUNCTION(SoundOutput::StartAudio);
-VOS_GUEST_FUNCTION(SoundOutput::Signal);
-VOS_GUEST_FUNCTION(SoundOutput::SetAuxReverb);
-VOS_GUEST_FUNCTION(SoundOutput::SetSubmixFloat);
-VOS_GUEST_FUNCTION(SoundOutput::SetSubmixWord);
 
 }  // namespace ozu

@@ -209,7 +209,9 @@ void DrawUiLayer(vos::PPCContext& ctx);
 extern vos::GuestGlobal<be<float>> g_bloom_level;
 
 // ---- Sound layer (15) ----
-void StartSound();
+// Creates the sound engine with the game's parameters and starts it (its output worker and the audio library's
+// voices); loads no banks and installs no file callbacks.
+void StartSound(vos::PPCContext& ctx);
 void TickSound();
 void UpdateCueSlots();
 // Keeps a sound parameter under a key (a vortex: itself, its size). Recorded.
@@ -222,9 +224,6 @@ void PlayModeMusic(uint32_t argument);
 // without its own class. It parses a record by the code's measured length, answers slot size 0, type flags 0 and
 // places no state.
 extern vos::GuestVTable kPlaceholderModuleVTable;
-
-// ---- Engine counter snapshot (16): fills nothing of the report's fifteen statistics words.
-void GetCounterSnapshot(vos::PPCContext& ctx, uint32_t report, uint32_t unused);
 
 // ---- Voice manager and XMA voices (16) ----
 struct VoiceManager {
@@ -290,55 +289,5 @@ struct MixNode {
   static void PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t instance, uint32_t source);
 };
 
-// ---- Audio output object (15): the record, its thread record and table, and the start that records its entries ----
-struct SoundOutput {
-  /* 0x000 */ SoundThread thread;
-  /* 0x01C */ be<uint32_t> ring_length;
-  /* 0x020 */ uint8_t reserved_a;
-  /* 0x021 */ uint8_t started;
-  /* 0x022 */ uint8_t pad_a[2];
-  /* 0x024 */ be<uint32_t> aux_count;
-  /* 0x028 */ be<uint32_t> write_count;
-  /* 0x02C */ be<uint32_t> read_count;
-  /* 0x030 */ be<uint32_t> aux_write_count[8];
-  /* 0x050 */ be<uint32_t> aux_read_count[8];
-  /* 0x070 */ be<uint32_t> underrun_count;
-  /* 0x074 */ be<uint32_t> bus_buffer[4];
-  /* 0x084 */ be<uint32_t> aux_buffer[8];
-  /* 0x0A4 */ be<uint32_t> bus_object[4];
-  /* 0x0B4 */ be<uint32_t> aux_object[8];
-  /* 0x0D4 */ uint8_t reserved_b[300];
-  /* 0x200 */ be<uint32_t> engine;
-  /* 0x204 */ be<uint32_t> update_entry;
-  /* 0x208 */ be<uint32_t> post_update_invoker;
-  /* 0x20C */ be<uint32_t> aux_voice[8];
-  /* 0x22C */ be<uint32_t> music_voice;
-  /* 0x230 */ be<uint32_t> submix_voice;
-  /* 0x234 */ uint8_t reserved_c[14];
-  /* 0x242 */ uint8_t output_flag;
-  /* 0x243 */ uint8_t pad_b;
-  /* 0x244 */ be<uint32_t> wake_event;
-  /* 0x248 */ uint8_t reserved_d[12];
-
-  // The thread record (64 KiB, priority 2, hardware thread 5), the ring length and the counts.
-  static void Construct(vos::PPCContext& ctx, SoundOutput* self, uint32_t ring_length);
-  static SoundOutput* DeletingDestructor(vos::PPCContext& ctx, SoundOutput* self, uint32_t flags);
-  // Records the engine and the two per-frame entries; creates no voice.
-  static uint32_t StartAudio(vos::PPCContext& ctx, SoundOutput* self, uint32_t engine, uint32_t update_entry,
-                             uint32_t post_update_invoker, uint32_t aux_count, uint32_t front_only);
-  static void Signal(vos::PPCContext& ctx, SoundOutput* self);
-  static void SetAuxReverb(vos::PPCContext& ctx, SoundOutput* self, uint32_t settings, uint32_t index);
-  static void SetSubmixFloat(vos::PPCContext& ctx, SoundOutput* self, float value);
-  static void SetSubmixWord(vos::PPCContext& ctx, SoundOutput* self, uint32_t value);
-};
-static_assert(offsetof(SoundOutput, started) == 33);
-static_assert(offsetof(SoundOutput, underrun_count) == 112);
-static_assert(offsetof(SoundOutput, bus_object) == 164);
-static_assert(offsetof(SoundOutput, aux_object) == 180);
-static_assert(offsetof(SoundOutput, engine) == 512);
-static_assert(offsetof(SoundOutput, output_flag) == 578);
-static_assert(offsetof(SoundOutput, wake_event) == 580);
-static_assert(sizeof(SoundOutput) == 596);
-extern vos::GuestVTable kSoundOutputVTable;
 
 }  // namespace ozu

@@ -10,6 +10,7 @@
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_thread.h"
 #include "sound/sound_hook_recorder.h"
+#include "vos/audio/audio_library.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/system_library.h"
 
@@ -100,7 +101,12 @@ class SoundEngineTest : public ozu::test::KernelTest {
     params_->flag = 1;
   }
   void TearDown() override {
-    // The output's worker ends on its own (its work is still a placeholder); wait for it before memory goes.
+    StopOutput();
+    vos::audio::ShutdownAudioLibrary();
+  }
+  // The output's worker runs until the engine-wide stop byte; wait for it before memory goes.
+  void StopOutput() {
+    __atomic_store_n(g_sound_stop.get(), uint8_t(1), __ATOMIC_RELEASE);
     if (uint32_t output = *g_sound_output) {
       uint32_t handle = vos::GuestToHost<SoundOutput>(output)->thread.handle;
       if (handle) k::WaitForObjectWrapper(handle, k::kWaitInfinite, 0);
@@ -253,7 +259,8 @@ TEST_F(SoundEngineTest, DestroyReleasesEverythingAndAllowsAFreshEngine) {
   uint64_t baseline = machine.heap().bytes_in_use();
   SoundEngine* engine = Create();
   SoundEngine::Start(ctx, engine);
-  k::WaitForObjectWrapper(vos::GuestToHost<SoundOutput>(engine->output)->thread.handle, k::kWaitInfinite, 0);
+  StopOutput();
+  vos::audio::ShutdownAudioLibrary();
   SoundEngineDestroy(ctx);
   EXPECT_EQ(*g_sound_engine, 0u);
   EXPECT_EQ(*g_sound_output, 0u);

@@ -9,6 +9,7 @@
 #include "core/placeholders.h"
 #include "sound/bank_files.h"
 #include "sound/core/sound_system.h"
+#include "sound/core/sound_tunables.h"
 #include "sound/sound_hook_recorder.h"
 #include "sound/streams/sound_bank.h"
 #include "support/guest_fixture.h"
@@ -150,7 +151,7 @@ TEST_F(SoundSystemTest, StreamedBankOpensItsStreamAndReleasesItsVoices) {
   EXPECT_EQ(Record(theme)->voices.count, 2u);
 
   // Kind 8: the tunable buffer size, read at each call; 32-byte payload, so no extension.
-  *g_stream_buffer_bytes = 65536;
+  g_stream_buffer_bytes->value = 65536;
   ASSERT_EQ(SoundSystemObject::PrepareEntryByName(ctx, system, machine.String("MUSIC"), machine.String("pulse"), info,
                                                   0, 0),
             kSystemOk);

@@ -109,7 +109,7 @@ void SoundEngine::InvokePostUpdateCallback(vos::PPCContext& ctx, SoundEngine* se
 
 void SoundEngine::GetPerformanceReport(vos::PPCContext& ctx, SoundEngine* self, SoundPerformanceReport* report,
                                        uint8_t mean) {
-  GetCounterSnapshot(ctx, vos::HostToGuest(report), mean);
+  SoundEngine::GetCounterSnapshot(ctx, vos::HostToGuest(report), mean);
   static constexpr SoundTiming kReported[6] = {SoundTiming::kPreUpdate,   SoundTiming::kCommands,
                                                SoundTiming::kObjectTick,  SoundTiming::kActiveObjects,
                                                SoundTiming::kPostUpdate,  SoundTiming::kVoices};

@@ -174,7 +174,8 @@ uint32_t SoundEngine::Start(vos::PPCContext& ctx, SoundEngine* self) {
                               vos::GuestAddressOf<&SoundEngine::InvokePostUpdateCallback>(), self->output_start_word,
                               1);
       SoundThread::Start(ctx, &output->thread, 0);
-      output->started = 1;
+      // The worker spins on this byte from its first pass.
+      __atomic_store_n(&output->started, uint8_t(1), __ATOMIC_RELEASE);
       self->output = vos::HostToGuest(output);
       uint32_t table = vos::GuestNew(kXmaContextCount * kXmaContextBytes);
       *g_xma_context_table = table;

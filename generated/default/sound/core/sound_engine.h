@@ -10,6 +10,7 @@
 #include "sound/api/object_manager.h"
 #include "sound/core/command_queue.h"
 #include "sound/core/ptr_array.h"
+#include "sound/core/sound_output.h"
 #include "sound/core/sound_constants.h"
 #include "vos/base/byte_order.h"
 #include "vos/kernel/critical_section.h"
@@ -213,6 +214,8 @@ struct SoundEngine {
   static void Update(vos::PPCContext& ctx, SoundEngine* self);
   static void InvokePostUpdateCallback(vos::PPCContext& ctx, SoundEngine* self);
   static void ComputeSpeakerWeights(SoundEngine* self);
+  // The counter snapshot: the first 60 bytes of the statistics record (the second argument is not read).
+  static void GetCounterSnapshot(vos::PPCContext& ctx, uint32_t report, uint32_t unused);
 };
 static_assert(offsetof(SoundEngine, loaded_data) == 4);
 static_assert(offsetof(SoundEngine, object_manager) == kEngineObjectManagerOffset);

@@ -1,5 +1,7 @@
 #include "sound/core/sound_system.h"
 
+#include "sound/core/sound_tunables.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +9,7 @@
 #include "sound/common/diagnostics.h"
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_memory.h"
+#include "sound/core/sound_tunables.h"
 #include "sound/streams/sound_bank.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_memory.h"
@@ -18,7 +21,6 @@ using vos::GuestEntry;
 
 VOS_GUEST_GLOBAL(be<uint32_t>, g_sound_system);
 VOS_GUEST_GLOBAL(be<uint32_t>, g_bank_name_resolver);
-VOS_GUEST_GLOBAL(be<uint32_t>, g_stream_buffer_bytes);
 VOS_GUEST_GLOBAL(BankFileNameBuffer, g_bank_file_name_buffer);
 
 VOS_GUEST_VTABLE(kSoundSystemInterfaceVTable, &GuestEntry<&SoundSystemInterface::DeletingDestructor>);
@@ -159,7 +161,8 @@ SoundSystemObject* SoundSystemObject::Create(vos::PPCContext& ctx) {
 }
 
 void SoundSystemObject::Construct(vos::PPCContext& ctx, SoundSystemObject* self) {
-  if (*g_stream_buffer_bytes == 0u) *g_stream_buffer_bytes = kDefaultStreamBufferBytes;
+  // The tunable is built before `main`; a machine without static initialisers gets the default here.
+  if (g_stream_buffer_bytes->value == 0) g_stream_buffer_bytes->value = int32_t(kDefaultStreamBufferBytes);
   self->table = kSoundSystemObjectVTable.guest();
   PtrArray::MakeEmpty(&self->search_paths);
   HandleTable::Construct(ctx, &self->banks);
@@ -433,7 +436,7 @@ uint32_t SoundSystemObject::FillEntryInfo(vos::PPCContext& ctx, SoundBankEntry* 
     out->format_word_20 = word(20);
     out->has_loop = format[24] == kLoopMarker;
     out->format_byte_25 = format[25];
-    params.buffer_bytes = *g_stream_buffer_bytes;
+    params.buffer_bytes = uint32_t(int32_t(g_stream_buffer_bytes->value));
     params.read_align = kStreamHardwareReadAlign;
     params.block_mode = 1;
     params.loop = out->has_loop;

@@ -161,7 +161,6 @@ bool SameName(const char* a, const char* b, size_t limit);
 
 extern vos::GuestGlobal<be<uint32_t>> g_sound_system;
 extern vos::GuestGlobal<be<uint32_t>> g_bank_name_resolver;
-extern vos::GuestGlobal<be<uint32_t>> g_stream_buffer_bytes;
 struct BankFileNameBuffer {
   char text[kBankFileNameBufferSize];
 };

@@ -1,0 +1,56 @@
+#include "sound/core/input_link.h"
+
+#include "sound/common/guest_virtual.h"
+#include "sound/common/sound_kinds.h"
+#include "vos/memory/guest_memory.h"
+#include "vos/ppc/guest_call.h"
+
+namespace ozu {
+
+namespace {
+
+constexpr uint32_t kContextNodeArea = 20;
+constexpr uint32_t kContextSlotTable = 24;
+constexpr uint32_t kNodeSlotIndex = 8;
+constexpr uint32_t kNodeNoSlot = 0xFFFFFFFF;
+// Virtual slots of a source node that links reach.
+constexpr uint32_t kSlotAddRef = 1;
+constexpr uint32_t kSlotRelease = 2;
+constexpr uint32_t kSlotProcess = 4;
+
+uint32_t Word(uint32_t address) { return *vos::GuestToHost<vos::be<uint32_t>>(address); }
+
+uint32_t SourceNode(const InputLink* link, uint32_t context) {
+  return Word(context + kContextNodeArea) + uint32_t(link->source_offset);
+}
+
+}  // namespace
+
+void InputLink::PullSource(vos::PPCContext& ctx, InputLink* self, uint32_t context) {
+  if (!InputLinkConnected(self->kind)) return;
+  CallVirtual(ctx, SourceNode(self, context), kSlotProcess, context);
+}
+
+uint32_t InputLink::GetSourceBuffer(InputLink* self, uint32_t context) {
+  if (!InputLinkConnected(self->kind)) return 0;
+  uint32_t index = Word(SourceNode(self, context) + kNodeSlotIndex);
+  if (index == kNodeNoSlot) return 0;
+  return Word(context + kContextSlotTable) + 4 * index;
+}
+
+uint32_t InputLink::AddRefSource(vos::PPCContext& ctx, InputLink* self, uint32_t context, uint32_t value) {
+  if (!InputLinkConnected(self->kind)) return value;
+  return CallVirtual<uint32_t>(ctx, SourceNode(self, context), kSlotAddRef, context, value);
+}
+
+uint32_t InputLink::ReleaseSource(vos::PPCContext& ctx, InputLink* self, uint32_t context, uint32_t value) {
+  if (!InputLinkConnected(self->kind)) return value;
+  return CallVirtual<uint32_t>(ctx, SourceNode(self, context), kSlotRelease, context, value);
+}
+
+VOS_GUEST_FUNCTION(InputLink::PullSource);
+VOS_GUEST_FUNCTION(InputLink::GetSourceBuffer);
+VOS_GUEST_FUNCTION(InputLink::AddRefSource);
+VOS_GUEST_FUNCTION(InputLink::ReleaseSource);
+
+}  // namespace ozu

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+#include "output_fixture.h"
+#include "sound/api/voice_object.h"
+#include "sound/core/sound_engine.h"
+#include "sound/objects/engine_globals.h"
+#include "vos/audio/audio_fifo.h"
+#include "vos/kernel/system_library.h"
+
+namespace {
+
+constexpr float kToneHz = 1000.0f;
+constexpr float kToneLevel = 0.8f;
+
+// The engine's pre-update callback: a tone into the front-left channel of the six-channel bus, its phase taken
+// from the frame about to be published.
+void TestToneIntoSixChannelBus(uint32_t argument) {
+  auto* output = vos::GuestToHost<ozu::SoundOutput>(*ozu::g_sound_output);
+  auto* bus = vos::GuestToHost<ozu::VoiceObject>(output->bus_object[3]);
+  auto* samples = vos::GuestToHost<vos::be<float>>(bus->input_buffer);
+  uint32_t frame = output->write_count;
+  for (uint32_t i = 0; i < 256; ++i) {
+    double t = double(frame * 256 + i) / 48000.0;
+    samples[i] = kToneLevel * float(std::sin(2.0 * std::numbers::pi * double(kToneHz) * t));
+  }
+}
+
+}  // namespace
+
+VOS_GUEST_FUNCTION(TestToneIntoSixChannelBus);
+
+namespace {
+
+using namespace ozu;
+using ozu::test::OutputTest;
+using vos::be;
+namespace audio = vos::audio;
+
+TEST(AudioFifoTest, PullCountsUnderrunsOnlyAfterWarmUpAndMixesDown) {
+  audio::AudioOutput out(2);
+  std::vector<float> device(2 * 600, 9.0f);
+  out.Pull(device.data(), 512);  // before warm-up: silence, no underrun
+  EXPECT_EQ(out.underruns(), 0u);
+  EXPECT_EQ(device[0], 0.0f);
+  std::vector<float> frames(6 * 600);
+  for (uint32_t i = 0; i < 600; ++i) {
+    float* f = &frames[6 * i];
+    f[0] = 0.1f, f[1] = 0.2f, f[2] = 0.3f, f[3] = 0.0f, f[4] = 0.4f, f[5] = 0.5f;
+  }
+  EXPECT_EQ(out.fifo().Write(frames.data(), 600), 600u);
+  out.Pull(device.data(), 512);
+  EXPECT_EQ(out.underruns(), 0u);
+  EXPECT_NEAR(device[0], 0.1f + 0.70710677f * (0.3f + 0.4f), 1e-6f);
+  EXPECT_NEAR(device[1], 0.2f + 0.70710677f * (0.3f + 0.5f), 1e-6f);
+  out.Pull(device.data(), 512);  // 88 frames left: short, counted, the rest silent
+  EXPECT_EQ(out.underruns(), 1u);
+  EXPECT_NE(device[2 * 87], 0.0f);
+  EXPECT_EQ(device[2 * 88], 0.0f);
+  EXPECT_EQ(out.fifo().Available(), 0u);
+  // The FIFO never takes more than its room.
+  std::vector<float> many(6 * (audio::kFifoCapacityFrames + 10));
+  EXPECT_EQ(out.fifo().Write(many.data(), audio::kFifoCapacityFrames + 10), audio::kFifoCapacityFrames);
+  EXPECT_EQ(out.fifo().Room(), 0u);
+}
+
+class AudioPathTest : public OutputTest {
+ protected:
+  void SetUp() override {
+    g_output_rms_limit->value = kOutputRmsLimitDefault;
+    auto* params = machine.New<SoundEngineParams>();
+    params->ring_bytes = kGameRingBytes;
+    params->aux_stream_count = 1u;
+    params->scratch_bytes = kGameScratchBytes;
+    engine = SoundEngineCreate(ctx, params);
+    ASSERT_NE(engine, nullptr);
+    engine->pre_update_callback = vos::GuestAddressOf<&TestToneIntoSixChannelBus>();
+  }
+  SoundEngine* engine = nullptr;
+};
+
+// Every stage driven by hand on one thread: the worker's render and publish, the library's quantum (the render
+// client pulling the ring), the FIFO and the device's pull, down to two channels.
+TEST_F(AudioPathTest, ToneInTheSixChannelBusReachesTheDeviceAtHalfLevel) {
+  SoundOutput* output = SoundEngine::GetOrCreateOutput(ctx, engine);
+  SoundOutput::StartAudio(ctx, output, vos::HostToGuest(engine), vos::GuestAddressOf<&SoundEngineUpdateEntry>(),
+                          vos::GuestAddressOf<&SoundEngine::InvokePostUpdateCallback>(), 1, 1);
+  engine->output = vos::HostToGuest(output);
+  output->started = 1;
+  audio::AudioOutput device(2);
+  constexpr uint32_t kQuanta = 200;  // a little over a second
+  std::vector<float> left, right;
+  float quantum[256 * 6];
+  float pulled[256 * 2];
+  for (uint32_t q = 0; q < kQuanta; ++q) {
+    // The worker stays a few frames ahead of the render callback, as it does when it paces.
+    while (!SoundOutput::MustWait(ctx, output) && uint32_t(output->write_count) < q + 4) {
+      SoundOutput::RenderPass(ctx, output);
+    }
+    audio::RenderQuantum(ctx, quantum);
+    ASSERT_EQ(device.fifo().Write(quantum, 256), 256u);
+    device.Pull(pulled, 256);
+    for (uint32_t i = 0; i < 256; ++i) {
+      left.push_back(pulled[2 * i]);
+      right.push_back(pulled[2 * i + 1]);
+    }
+  }
+  EXPECT_EQ(device.underruns(), 0u);
+  EXPECT_EQ(uint32_t(output->underrun_count), 0u);
+  EXPECT_GT(uint32_t(engine->update_tick), kQuanta);
+  // One second from the first sound on: 1000 rising zero crossings and an RMS of half the tone's.
+  size_t start = 0;
+  while (start < left.size() && left[start] == 0.0f) ++start;
+  ASSERT_LT(start + 48000, left.size());
+  uint32_t crossings = 0;
+  double sum = 0.0;
+  for (size_t i = start + 1; i <= start + 48000; ++i) {
+    if (left[i - 1] < 0.0f && left[i] >= 0.0f) ++crossings;
+    sum += double(left[i]) * left[i];
+    ASSERT_EQ(right[i], 0.0f);
+  }
+  EXPECT_NEAR(double(crossings), 1000.0, 1.0);
+  EXPECT_NEAR(std::sqrt(sum / 48000.0), 0.5 * kToneLevel / std::sqrt(2.0), 1e-3);
+}
+
+// The real threads: the engine's start runs the worker (which runs every update) and the library's render thread
+// fills the device's FIFO; the test only waits for it, then stops both.
+TEST_F(AudioPathTest, StartedEngineFeedsTheFifoFromItsOwnThreads) {
+  audio::AudioOutput device(6);
+  audio::SetAudioOutput(&device);
+  ASSERT_EQ(SoundEngine::Start(ctx, engine), 1u);
+  SoundOutput* output = vos::GuestToHost<SoundOutput>(engine->output);
+  ASSERT_NE(output, nullptr);
+  // Silence plays until the worker's first frame comes round; then the tone, at half level.
+  std::vector<float> frames(6 * 256);
+  auto read_quantum = [&] {
+    while (device.fifo().Available() < 256) std::this_thread::yield();
+    device.fifo().Read(frames.data(), 256);
+    float peak = 0.0f;
+    for (uint32_t i = 0; i < 256; ++i) peak = std::max(peak, std::fabs(frames[6 * i]));
+    return peak;
+  };
+  while (read_quantum() == 0.0f) {
+  }
+  float peak = 0.0f;
+  for (int q = 0; q < 8; ++q) peak = std::max(peak, read_quantum());
+  EXPECT_NEAR(peak, 0.5f * kToneLevel, 0.01f);
+  EXPECT_GT(AtomicLoad(*g_sound_pass_count), 0u);
+
+  __atomic_store_n(g_sound_stop.get(), uint8_t(1), __ATOMIC_RELEASE);
+  EXPECT_EQ(vos::kernel::WaitForObjectWrapper(output->thread.handle, vos::kernel::kWaitInfinite, 0),
+            vos::kernel::kWaitObject0);
+  audio::ShutdownAudioLibrary();
+  audio::SetAudioOutput(nullptr);
+}
+
+}  // namespace

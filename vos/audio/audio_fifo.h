@@ -1,0 +1,69 @@
+// The hand-over between the audio library's render thread and the device's callback: a single-producer,
+// single-consumer ring of six-channel float frames that takes no lock, plus the device-side pull that mixes the
+// frames down to the device's channel count and counts underruns.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace vos::audio {
+
+constexpr uint32_t kSampleRate = 48000;
+constexpr uint32_t kQuantumFrames = 256;
+constexpr uint32_t kBusChannels = 6;
+// The device asks for at most this many frames at a time.
+constexpr uint32_t kDeviceBufferFrames = 512;
+// The render thread keeps this many frames queued ahead of the device (about 85 ms).
+constexpr uint32_t kFifoTargetFrames = 4096;
+constexpr uint32_t kFifoCapacityFrames = 8192;
+
+class AudioFifo {
+ public:
+  AudioFifo();
+  // Frames ready to read / room to write; each side calls only its own functions.
+  uint32_t Available() const;
+  uint32_t Room() const;
+  // Producer: copies min(count, Room()) interleaved six-channel frames; returns the frames written.
+  uint32_t Write(const float* frames, uint32_t count);
+  // Consumer: copies min(count, Available()) frames; returns the frames read.
+  uint32_t Read(float* frames, uint32_t count);
+
+ private:
+  std::unique_ptr<float[]> samples_;
+  std::atomic<uint64_t> write_{0};
+  std::atomic<uint64_t> read_{0};
+};
+
+// The device's end: what the device callback calls. It takes no lock and touches no guest memory.
+class AudioOutput {
+ public:
+  explicit AudioOutput(uint32_t device_channels);
+  uint32_t device_channels() const { return device_channels_; }
+  AudioFifo& fifo() { return fifo_; }
+  // Fills `frames` frames of `device_channels` interleaved floats. Frames the FIFO lacks are silence; once the
+  // FIFO has filled a whole request (the warm-up), each short request counts one underrun.
+  void Pull(float* out, uint32_t frames);
+  uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
+  uint64_t frames_pulled() const { return frames_pulled_.load(std::memory_order_relaxed); }
+
+ private:
+  uint32_t device_channels_;
+  AudioFifo fifo_;
+  bool warm_ = false;  // consumer-side only
+  std::atomic<uint64_t> underruns_{0};
+  std::atomic<uint64_t> frames_pulled_{0};
+};
+
+// The six bus channels (front left, front right, centre, low-frequency, surround left, surround right) folded to a
+// device with `channels` channels: 6 or more copy (the rest silent), 4 quad, 2 stereo, 1 mono.
+void MixDownFrame(const float* bus, float* device, uint32_t channels);
+
+// The device the runtime plays through; it owns the output its callback pulls from.
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  virtual AudioOutput* output() = 0;
+};
+
+}  // namespace vos::audio
