@@ -321,7 +321,7 @@ TEST_F(FlowTest, AnAwardDueAtTheEndAddsASecond) {
     Fresh();
     StartRound(c.preset);
     c.arrange(game());
-    OnlineServices::GetPlayerRecord(0)->achievements = c.held_achievements;
+    OnlineServices::GetPlayerRecord(0)->achievements_online = c.held_achievements;
     GameFlow::StartEndCountdown(kEndPlayedOut);
     EXPECT_FLOAT_EQ(flow().end_countdown, kEndCountdownLength + (c.due ? 1.0f : 0.0f));
   }

@@ -8,6 +8,7 @@
 
 #include "vos/cvar/runtime_flags.h"
 #include "vos/logging/logging.h"
+#include "vos/profile/console_users.h"
 #include "vos/runtime/state_hash.h"
 #include "vos/ppc/guest_call.h"
 
@@ -68,6 +69,7 @@ uint32_t VerticalBlanksOf(uint32_t present_interval) {
 }
 
 void VdSwap(uint32_t present_interval) {
+  system::xam::ConsoleUsers::Get().Tick();  // the user services' frame: headless system panels close here
   uint32_t blanks = VerticalBlanksOf(present_interval);
   if (cvar::FLAGS_throttle && blanks) {
     auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(blanks / RefreshRate()));
