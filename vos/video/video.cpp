@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "vos/cvar/runtime_flags.h"
+#include "vos/kernel/async_requests.h"
 #include "vos/logging/logging.h"
 #include "vos/profile/console_users.h"
 #include "vos/runtime/state_hash.h"
@@ -69,7 +70,9 @@ uint32_t VerticalBlanksOf(uint32_t present_interval) {
 }
 
 void VdSwap(uint32_t present_interval) {
-  system::xam::ConsoleUsers::Get().Tick();  // the user services' frame: headless system panels close here
+  // The console services' frame: asynchronous requests complete and headless system panels close here.
+  kernel::AsyncRequests::Get().Tick();
+  system::xam::ConsoleUsers::Get().Tick();
   uint32_t blanks = VerticalBlanksOf(present_interval);
   if (cvar::FLAGS_throttle && blanks) {
     auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(blanks / RefreshRate()));
