@@ -77,13 +77,14 @@ class FrontEndRenderTest : public ozu::test::DeviceTest {
     LoadTextureFile(kSplashImageFile.host(), &t->splashImage, 1280, 720);
     LoadTextureFile(kSquareImageFile.host(), &t->squareImage, 1024, 1024);
     LoadBannerTextures(0);
-    StringTable::Load();
+    StringTable::SelectLanguage(ctx);
     *g_frame_delta = 1.0f / 60.0f;
     vos::system::xam::ConsoleUsers::Get().Reset();
     vos::system::xam::ConsoleUsers::Get().SignIn(0, "Pilot");
     OnlineServices::Init();
     g_game_flow->state = kFlowFrontEnd;
     g_game_flow->fade_level = 1.0f;
+    g_game_flow->menu_user = -1;  // as the game flow starts
   }
   void TearDown() override {
     vos::system::xam::ConsoleUsers::Get().Reset();
@@ -133,6 +134,7 @@ TEST_F(FrontEndRenderTest, SplashStartMenuAndPauseMenuReachTheScreen) {
   // The pause menu over the (empty) play display: the title band and the rows.
   g_game_flow->state = kFlowPaused;
   g_game_flow->game_user = 0;
+  g_game_flow->menu_user = 0;
   PauseMenu::Open(1);
   Image pause = Frame("front_end_pause_menu.png");
   EXPECT_GT(pause.Mean(200, 200, 440, 330), 0.02f);

@@ -18,10 +18,18 @@ VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
 namespace {
 void InitBloomLevel() { *g_bloom_level = 1.0f; }
 
+// Gaps of the legend (overlay units): between a glyph and its text, and between two pairs.
+constexpr float kLegendGlyphGap = 3.0f;
+constexpr float kLegendPairGap = 18.0f;
+
 void AddLegendPair(TextBlock* block, const vos::GuestText& glyph, int32_t string_id) {
   const UiColour* palette = g_ui_style->colours;
+  const bool first = block->line_count == 0;
   vos::crt::ValueArgs none{};
-  TextBlock::AddFormattedLineWith(block, &palette[kUiAccentColour], glyph.host(), none);
+  if (TextLine* line = TextBlock::AddFormattedLineWith(block, &palette[kUiAccentColour], glyph.host(), none)) {
+    line->space_before = first ? 0.0f : kLegendPairGap;
+    line->space_after = kLegendGlyphGap;
+  }
   TextBlock::AddStringLine(block, &palette[kUiTextColour], string_id);
 }
 }  // namespace
