@@ -188,6 +188,9 @@ TEST_F(ShapeTreeTest, TheShipDrawsThroughItsMatrixIntoTheWorldBatches) {
   DrawShapeModelMenu(matrix, ship, tint, 0);
   EXPECT_TRUE(Written(kWorldCoreBatch).empty());
   EXPECT_EQ(Written(kMenuCoreBatch).size(), 4u * 12);
+  DrawShapeModelLayerB(matrix, ship, tint, 0);
+  EXPECT_EQ(Written(kLayerBCoreBatch).size(), 4u * 12);
+  EXPECT_TRUE(Written(kWorldCoreBatch).empty());
 }
 
 TEST_F(ShapeTreeTest, TintMultipliesTheCachedColourAndTheOverlayFlipsY) {

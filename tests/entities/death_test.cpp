@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "enemies_a/entity_kind25.h"
+#include "enemies_a/enemy_kinds.h"
 #include "effects/effect_pool.h"
 #include "entities/death_handlers.h"
 #include "support/world_fixture.h"
@@ -78,7 +79,7 @@ TEST_F(DeathTest, OptionsSuppressOneStepEach) {
   };
   int32_t pieces = 0;
   for (const Case& c : cases) {
-    TestEntity* e = NewTestEntity(ctx, 100.0f, 0.0f, kTestKind, 10.0f, "mortal");
+    TestEntity* e = NewTestEntity(ctx, 100.0f, 0.0f, kKindEnemyType1, 10.0f, "mortal");  // a kind that drops
     O(e)->colour[0] = 0.25f;
     TestEntity* neighbour = NewTestEntity(ctx, 120.0f, 0.0f, kTestKind + 1);  // in reach of the shockwave
     TestEntity* source = NewTestEntity(ctx, 200.0f, 0.0f);
@@ -97,10 +98,10 @@ TEST_F(DeathTest, OptionsSuppressOneStepEach) {
       EXPECT_FLOAT_EQ(piece.colour[0], c.options & 0x10 ? 0.25f : 1.0f);  // white unless 0x10
       EXPECT_FLOAT_EQ(piece.colour[3], 1.0f);
     }
-    if (c.award) expected.insert(expected.end(), {"DropCollectibles"});
     if (c.sound) expected.push_back("PlaySoundCue 2");
     EXPECT_EQ(Calls(), expected) << c.options;
     EXPECT_EQ(Markers(), c.effects ? 1u : 0u) << c.options;
+    EXPECT_EQ(OnList(kListCollectibles).empty(), !c.award) << c.options;
     EXPECT_EQ(float(O(neighbour)->vx) > 0.0f, c.effects) << c.options;  // the death handler's push
     EXPECT_EQ(O(e)->Has(kFlagDead), c.killed) << c.options;
     EXPECT_THAT(OnList(kListEntities), ::testing::Contains(O(e)));  // gone only at the flush
@@ -132,9 +133,10 @@ TEST_F(DeathTest, ADeadEntityDiesOnlyOnceAndKeepAliveRepeatsThePresentation) {
 }
 
 TEST_F(DeathTest, WithoutAClassRecordThereIsNoBurstButTheRestHappens) {
-  TestEntity* e = NewTestEntity(ctx, 0.0f, 0.0f, kTestKind, 10.0f, "no such class");
+  TestEntity* e = NewTestEntity(ctx, 0.0f, 0.0f, kKindEnemyType1, 10.0f, "no such class");
   Die(e, O(e), 0);
-  EXPECT_THAT(Calls(), ElementsAre("DropCollectibles", "PlaySoundCue 2"));
+  EXPECT_THAT(Calls(), ElementsAre("PlaySoundCue 2"));
+  EXPECT_FALSE(OnList(kListCollectibles).empty());
   EXPECT_EQ(Markers(), 1u);
   EXPECT_TRUE(O(e)->Has(kFlagDead));
 }

@@ -11,6 +11,7 @@
 #include "entities/player_constants.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
+#include "pickups/zone_entity.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"
 #include "support/world_fixture.h"
@@ -277,6 +278,7 @@ TEST_F(PlayerTest, VolleysByModeAndPower) {
     size_t bullets;
     float interval;
     std::vector<int64_t> cues;
+    bool in_zone = false;
   } cases[] = {
       {0, 0.0f, 0, 0, 3, kNormalInterval, {kCueVolley}},  // power exactly 0: three bullets
       {0, 1.0f, 0, 0, 7, kPowerInterval, {kCuePowerVolley}},
@@ -284,6 +286,7 @@ TEST_F(PlayerTest, VolleysByModeAndPower) {
       {0, 0.0f, 2, 4, 3, kNormalInterval, {}},  // a volley sound past 3 is silent
       {4, 0.0f, 0, 0, 0, 0.0f, {}},             // mode 4 never fires
       {5, 0.0f, 0, 0, 0, 0.0f, {}},             // mode 5 only inside a zone (there is none)
+      {5, 0.0f, 0, 0, 3, kNormalInterval, {kCueVolley}, true},
   };
   for (const Case& c : cases) {
     EntityManager::ClearAll(ctx);
@@ -292,6 +295,11 @@ TEST_F(PlayerTest, VolleysByModeAndPower) {
     g_game_object->records[0].voice_index = c.sound;
     g_game_object->scores[0].award_flag_a = 0;
     PlayerShip* ship = ReadyShip();
+    if (c.in_zone) {
+      auto* zone = vos::GuestToHost<ZoneEntity>(vos::GuestNew(kZoneBytes));
+      ZoneEntity::Construct(zone, &ship->Object()->x);
+      ClearPlaceholderCalls();
+    }
     ship->power_timer = c.power;
     ship->player_number = c.number;
     const be<float> aim[2] = {0.0f, 2.0f};

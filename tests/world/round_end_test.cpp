@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "entities/entity_lists.h"
 #include "entities/player_ship.h"
 #include "world/play_fixture.h"
 
@@ -13,6 +14,13 @@ using ozu::test::PlayTest;
 using Cues = std::vector<int64_t>;
 
 class RoundEndTest : public PlayTest {
+ protected:
+  static std::vector<WorldObject*> Zones() {
+    std::vector<WorldObject*> zones;
+    ForEachInList(kListZones, [&](WorldObject* zone) { zones.push_back(zone); });
+    return zones;
+  }
+
  protected:
   void SetUp() override {
     PlayTest::SetUp();
@@ -101,17 +109,17 @@ TEST_F(RoundEndTest, ModeFiveMakesItsThreeZonesAtTheFirstSpawnOnly) {
   game().rules.mode = 5;
   game().records[0].free_spawn = 1;
   Pass();
-  auto zones = CallsOf("ZoneEntity::ZoneEntity");
+  auto zones = Zones();
   ASSERT_EQ(zones.size(), 3u);
-  EXPECT_EQ(zones[0].a, 0);
-  EXPECT_EQ(zones[0].b, 0);
+  EXPECT_EQ(float(zones[0]->x), 0.0f);
+  EXPECT_EQ(float(zones[0]->y), 0.0f);
   EXPECT_EQ(game().zones_pending, 0);
 
   game().records[0].free_spawn = 1;
   Lose(0);
   Pass();
   EXPECT_NE(game().records[0].ship, 0u);
-  EXPECT_TRUE(CallsOf("ZoneEntity::ZoneEntity").empty());
+  EXPECT_EQ(Zones(), zones);
 }
 
 TEST_F(RoundEndTest, AnAllDownPlayerWaitsAtMostASecond) {

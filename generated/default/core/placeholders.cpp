@@ -117,25 +117,12 @@ VOS_GUEST_FUNCTION(InitRenderSettings);
 VOS_STATIC_INITIALIZER("06.render.settings", InitRenderSettings);
 
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
-void CollectNearPlayers() {}
-void PowerUp::UpdateAll() {}
-void ZoneEntity::Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* position) {
-  Record("ZoneEntity::ZoneEntity", int64_t(float(position[0])), int64_t(float(position[1])));
-  vos::GuestDelete(memory);
-}
-const be<float>* ZoneEntity::Place(be<float>* scratch) {
-  RandomArenaPoint(scratch);
-  return scratch;
-}
-uint8_t IsInsideAnyZone(const be<float>*, float) { return 0; }
 void ConvertSegmentsToKind7(WorldObject* killer) { Record("ConvertSegmentsToKind7", vos::HostToGuest(killer)); }
 void SpawnDirector::EaseOff() { Record("SpawnDirector::EaseOff"); }
 void SpawnDirector::OnPlayerLost() { Record("SpawnDirector::OnPlayerLost"); }
+void SpawnDirector::AddToCounter(int32_t value) { Record("SpawnDirector::AddToCounter", value); }
+void ScriptedMode::AddToCurrentSlot(int32_t value) { Record("ScriptedMode::AddToCurrentSlot", value); }
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
-void DropCollectibles(const EntityMessage* message, WorldObject* victim) {
-  Record("DropCollectibles", vos::HostToGuest(message), vos::HostToGuest(victim));
-}
-void SpawnRewardPowerUp() { Record("SpawnRewardPowerUp"); }
 void EnemyType15::DrawAll() {}
 void EnemyType15::UpdateAll() {}
 void SpawnDirector::Update() {}
@@ -339,20 +326,15 @@ VOS_GUEST_FUNCTION(AchievementTask::Post);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
 VOS_GUEST_FUNCTION(ProfilePrompt::Open);
-VOS_GUEST_FUNCTION(SpawnRewardPowerUp);
 VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
-VOS_GUEST_FUNCTION(IsInsideAnyZone);
 VOS_GUEST_FUNCTION(ConvertSegmentsToKind7);
 VOS_GUEST_FUNCTION(SpawnDirector::EaseOff);
 VOS_GUEST_FUNCTION(SpawnDirector::OnPlayerLost);
-VOS_GUEST_FUNCTION(DropCollectibles);
-VOS_GUEST_FUNCTION(CollectNearPlayers);
-VOS_GUEST_FUNCTION(PowerUp::UpdateAll);
-VOS_GUEST_FUNCTION(ZoneEntity::Construct);
-VOS_GUEST_FUNCTION(ZoneEntity::Place);
+VOS_GUEST_FUNCTION(SpawnDirector::AddToCounter);
+VOS_GUEST_FUNCTION(ScriptedMode::AddToCurrentSlot);
 VOS_GUEST_FUNCTION(EnemyType15::UpdateAll);
 VOS_GUEST_FUNCTION(SpawnDirector::Update);
 VOS_GUEST_FUNCTION(SpawnDirector::Reset);

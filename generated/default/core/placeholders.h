@@ -125,18 +125,7 @@ struct PlayerArenaSettings {
 };
 static_assert(sizeof(PlayerArenaSettings) == 12);
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t user);
-void CollectNearPlayers();
-struct PowerUp {
-  static void UpdateAll();
-};
-// The mode-5 zones (9): recorded with the position; Place hands back the scratch point.
-struct ZoneEntity {
-  static void Construct(vos::PPCContext& ctx, uint32_t memory, const be<float>* position);
-  static const be<float>* Place(be<float>* scratch);
-};
 // ---- Enemy classes (9, 10) and the spawner (8) as the player code calls them ----
-// 1 when the circle overlaps a zone of list 14: no zones yet, so 0.
-uint8_t IsInsideAnyZone(const be<float>* point, float radius);
 // Recorded with the killer.
 void ConvertSegmentsToKind7(WorldObject* killer);
 // The enemies of entity list 10 as the particle forces read them: an activated one pulls particles while neither
@@ -165,6 +154,7 @@ struct ScriptedMode {
   static uint8_t IsPhase5Or6();
   static void DrawOverlayEntry();  // the scripted mode's overlay: nothing yet
   static void CountKill(WorldObject* victim);  // recorded
+  static void AddToCurrentSlot(int32_t value);  // recorded
 };
 // The linked pair's members (list 13): the fields the bullets' beam reflection reads and writes.
 struct EnemyType15 {
@@ -189,6 +179,9 @@ struct SpawnDirector {
   static void Reset();         // recorded
   static void EaseOff();       // recorded
   static void OnPlayerLost();  // recorded
+  static void AddToCounter(int32_t value);  // recorded
+  // Built (spawner/timed_events.cpp): the timed power-up; the director calls it when its countdown runs out.
+  static void UpdateTimedEvents();
 };
 // Recorded with the victim.
 void CountKillByKind(WorldObject* victim);
@@ -206,10 +199,6 @@ static_assert(offsetof(EnemyType15, prev_x) == 164);
 static_assert(sizeof(EnemyType15) == 176);
 // Only player ships and bullets move while it is set (enemy classes, 9).
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
-// Recorded with both addresses.
-void DropCollectibles(const EntityMessage* message, WorldObject* victim);
-// The power-up command (enemy classes, 9): a reward power-up away from the players. Recorded.
-void SpawnRewardPowerUp();
 
 // ---- Front-end screens (13) ----
 // The screens the built ones lead to; every opening is recorded.

@@ -21,6 +21,9 @@
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"
 #include "foundation/random.h"
+#include "pickups/collectible.h"
+#include "pickups/power_up.h"
+#include "pickups/zone_entity.h"
 #include "render/camera.h"
 #include "ui/ui_palette.h"
 #include "vos/memory/guest_heap.h"
@@ -212,8 +215,8 @@ void WorldUpdate(vos::PPCContext& ctx) {
     });
     UpdateBullets(ctx);
     EnemyType15::UpdateAll();
-    CollectNearPlayers();
-    PowerUp::UpdateAll();
+    CollectNearPlayers(ctx);
+    PowerUp::UpdateAll(ctx);
 
     for (int32_t i = 0; i < game.score_count && i < kMaxPlayers; ++i) {
       game.scores[i].bomb_flash = float(game.scores[i].bomb_flash) * kScoreFlashDecay;
@@ -304,7 +307,7 @@ void RespawnAndRoundEnd(vos::PPCContext& ctx) {
         be<float> scratch[2] = {0.0f, 0.0f};
         const be<float>* at = scratch;
         if (i > 0) at = ZoneEntity::Place(scratch);
-        if (uint32_t memory = vos::GuestNew(kZoneSize)) ZoneEntity::Construct(ctx, memory, at);
+        if (uint32_t memory = vos::GuestNew(kZoneBytes)) ZoneEntity::Construct(vos::GuestToHost<ZoneEntity>(memory), at);
       }
     }
     game.zones_pending = 0;

@@ -74,6 +74,10 @@ void DrawShapeModelMenu(const Matrix* matrix, const ShapeRecord* record, const b
   DrawModel(&DrawGlowLine3DMenu, matrix, record, tint, index);
 }
 
+void DrawShapeModelLayerB(const Matrix* matrix, const ShapeRecord* record, const be<float>* tint, uint32_t index) {
+  DrawModel(&DrawGlowLine3DLayerB, matrix, record, tint, index);
+}
+
 void DrawTransformedLinesOverlay(float x, float y, const ShapeRecord* record, float scale_x, float scale_y,
                                  const be<float>* tint, uint32_t index) {
   float cap = 0.0f;
@@ -98,6 +102,7 @@ VOS_GUEST_FUNCTION(DrawTransformedLines);
 VOS_GUEST_FUNCTION(DrawTransformedLinesLayerB);
 VOS_GUEST_FUNCTION(DrawShapeModel);
 VOS_GUEST_FUNCTION(DrawShapeModelMenu);
+VOS_GUEST_FUNCTION(DrawShapeModelLayerB);
 VOS_GUEST_FUNCTION(DrawTransformedLinesOverlay);
 VOS_GUEST_FUNCTION(DrawTransformedLinesOverlayWrapper);
 

@@ -21,6 +21,8 @@ void DrawTransformedLinesLayerB(const be<float>* position, float angle, const be
 void DrawShapeModel(const Matrix* matrix, const ShapeRecord* record, const be<float>* tint, uint32_t index);  // 1/2
 void DrawShapeModelMenu(const Matrix* matrix, const ShapeRecord* record, const be<float>* tint,
                         uint32_t index);  // 6/7
+void DrawShapeModelLayerB(const Matrix* matrix, const ShapeRecord* record, const be<float>* tint,
+                          uint32_t index);  // 13/14
 
 // Shape `index` on the overlay (batches 3/4): x' = x + sx p.x + offset x, y' = y - sy p.y + offset y (model y up).
 void DrawTransformedLinesOverlay(float x, float y, const ShapeRecord* record, float scale_x, float scale_y,

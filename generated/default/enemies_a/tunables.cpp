@@ -1,6 +1,7 @@
 #include "enemies_a/tunables.h"
 
 #include "core/placeholders.h"
+#include "pickups/power_up.h"
 #include "vos/crt/startup.h"
 
 namespace ozu {

@@ -15,6 +15,7 @@
 #include "entities/player_constants.h"
 #include "entities/player_records.h"
 #include "foundation/random.h"
+#include "pickups/zone_entity.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"
 #include "vos/crt/startup.h"

@@ -8,6 +8,7 @@
 #include "entities/entity.h"
 #include "entities/entity_constants.h"
 #include "entities/entity_lists.h"
+#include "pickups/collectible.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {
