@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "spawner/spawn_pacing.h"
+#include "spawner/spawner_constants.h"
 #include "core/game_object.h"
 #include "core/pad_input.h"
 #include "draw/video_mode.h"
@@ -320,7 +322,7 @@ TEST_F(PlayerTest, BombLatchCooldownAndEmptyStock) {
   EXPECT_EQ(Cues(), std::vector<int64_t>{kCueBomb});
   ASSERT_EQ(OnList(kListBlasts).size(), 1u);  // the bomb's blast, credited to the ship
   EXPECT_EQ(OnList(kListBlasts)[0]->owner_player.get(), ship->Object());
-  EXPECT_EQ(Calls("SpawnDirector::EaseOff"), 1);
+  EXPECT_EQ(float(g_spawner_pacing->start_delay), kEaseOffDelay);  // the spawner eases off
   press(1.0f);  // held: one bomb per press
   press(0.4f);  // released
   press(1.0f);  // cool-down runs: nothing spent, latch set
@@ -389,7 +391,7 @@ TEST_F(PlayerTest, ContactThroughTheTickKillsAnUnshieldedShip) {
   EXPECT_EQ(float(DeathPosition(g_game_object->records[0]).x), float(ship->Object()->x));
   EXPECT_EQ(float(ProgressTimer(g_game_object->records[0])), kProgressTimerStart);
   EXPECT_EQ(Calls("ConvertSegmentsToKind7"), 1);
-  EXPECT_EQ(Calls("SpawnDirector::OnPlayerLost"), 1);  // mode 0
+  EXPECT_EQ(float(g_spawner_pacing->start_delay), kRecoveryDelay);  // mode 0: the spawner backs off
   EXPECT_EQ(Cues().front(), kCuePlayerDeath);
 
   // Mode 7 lets kinds 19 and 3 through.

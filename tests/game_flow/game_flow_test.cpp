@@ -42,7 +42,7 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(game().scores[0].bombs, 3);
   EXPECT_EQ(game().slots[0].user, 0);
   EXPECT_EQ(game().scores[0].member_count, 1);
-  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "SpawnDirector::Reset", "SessionStartTask::Post"}));
+  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "ScriptedMode::Reset", "SessionStartTask::Post"}));
 
   ClearPlaceholderCalls();
   int updates = MenuUpdates();

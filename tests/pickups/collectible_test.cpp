@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "spawner/spawn_pacing.h"
 #include "draw/grouped_number.h"
 #include "effects/popup_texts.h"
 #include "enemies_a/tunables.h"
@@ -182,7 +183,10 @@ TEST_F(CollectibleTest, TheMilestoneLadder) {
   };
   PlayerShip* ship = Ship(0.0f, 0.0f);
   ScoreRecord& stats = game().scores[0];
+  g_spawner_pacing->collected = 0;
+  int32_t collected = 0;
   for (const Case& c : cases) {
+    collected += c.value;
     stats.multiplier = c.total;
     stats.next_multiplier_milestone = c.milestone;
     for (PopupText& t : *g_popup_texts) t.duration = 0.0f;
@@ -198,7 +202,7 @@ TEST_F(CollectibleTest, TheMilestoneLadder) {
       EXPECT_EQ(LastNumberPopup(), FormatGroupedNumber(c.total + c.value));
     }
   }
-  EXPECT_EQ(ArgsOf("SpawnDirector::AddToCounter").size(), std::size(cases));
+  EXPECT_EQ(g_spawner_pacing->collected, collected);  // every value feeds the wave pacing
   EXPECT_EQ(ArgsOf("ScriptedMode::AddToCurrentSlot").back(), 10);
 }
 
@@ -222,6 +226,7 @@ TEST_F(CollectibleTest, AShipInsideAZoneGetsNothing) {
   PlayerShip* ship = Ship(0.0f, 0.0f);
   Zone(0.0f, 0.0f, 50.0f);
   ClearPlaceholderCalls();
+  g_spawner_pacing->collected = 0;
   Collectible* d = Drop(5.0f, 0.0f, 5);
   d->base.owner_player = O(ship);
   d->base.vx = 30.0f;
@@ -229,7 +234,7 @@ TEST_F(CollectibleTest, AShipInsideAZoneGetsNothing) {
   EXPECT_TRUE(d->base.Has(kFlagDead));  // it touched the ship: gone without reward
   EXPECT_EQ(int32_t(game().scores[0].multiplier), 0);
   EXPECT_TRUE(Cues().empty());
-  EXPECT_TRUE(ArgsOf("SpawnDirector::AddToCounter").empty());
+  EXPECT_EQ(g_spawner_pacing->collected, 0);
   EXPECT_FLOAT_EQ(d->base.vx, 0.0f);
   // Nor does a ship in a zone claim free drops.
   Collectible* free_drop = Drop(60.0f, 0.0f);
@@ -290,10 +295,11 @@ TEST_F(CollectibleTest, AFifthEligibleShipIsIgnoredAndDeadShipsDoNotCount) {
 TEST_F(CollectibleTest, ACollectRewardsTheSlotAndKillsTheDrop) {
   PlayerShip* ship = Ship(0.0f, 0.0f, 2);
   Collectible* d = Drop(12.0f, 0.0f, 2);
+  g_spawner_pacing->collected = 0;
   CollectNearPlayers(ctx);
   EXPECT_TRUE(d->base.Has(kFlagDead));
   EXPECT_EQ(int32_t(game().scores[2].multiplier), 2);
-  EXPECT_EQ(ArgsOf("SpawnDirector::AddToCounter"), std::vector<int64_t>{2});
+  EXPECT_EQ(g_spawner_pacing->collected, 2);
   const int32_t last = (int32_t(*g_popup_history_write) + kPopupHistorySize - 1) % kPopupHistorySize;
   const PopupHistoryItem& popup = (*g_popup_history)[size_t(last)];
   EXPECT_STREQ(popup.text, "2");

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "spawner/spawn_pacing.h"
+#include "spawner/spawner_constants.h"
 #include "effects/popup_texts.h"
 #include "enemies_b/blast.h"
 #include "foundation/random.h"
@@ -140,19 +142,20 @@ TEST_F(PowerUpTest, TheBombRewardIsTheShipsOwnBombWithoutUsingOne) {
   EXPECT_EQ(blast->base.owner_player.get(), O(ship));
   EXPECT_TRUE(enemy->base.base.Has(kFlagDead));  // swept in the constructor
   EXPECT_EQ(Cues(), (std::vector<int64_t>{2, 6}));  // the swept enemy's death, then the reward's cue
-  EXPECT_EQ(ArgsOf("SpawnDirector::EaseOff").size(), 1u);
+  EXPECT_EQ(float(g_spawner_pacing->start_delay), kEaseOffDelay);  // the spawner eased off
   EXPECT_EQ(int32_t(game().scores[0].bombs), 2);
 
   // Without memory for the blast the cue, text and easing still happen.
   EntityManager::ClearAll(ctx);
   ship = Ship(0.0f, 0.0f);
   ClearPlaceholderCalls();
+  g_spawner_pacing->start_delay = 0.0f;
   ExhaustHeap();
   PowerUp::Collect(ctx, O(ship), 2);
   FreeAll();
   EXPECT_TRUE(OnList(kListBlasts).empty());
   EXPECT_EQ(Cues(), std::vector<int64_t>{6});
-  EXPECT_EQ(ArgsOf("SpawnDirector::EaseOff").size(), 1u);
+  EXPECT_EQ(float(g_spawner_pacing->start_delay), kEaseOffDelay);
 }
 
 TEST_F(PowerUpTest, ACategoryOutsideTheTablesDoesNothing) {

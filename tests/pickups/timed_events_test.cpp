@@ -7,6 +7,7 @@
 #include "effects/arena_bounds.h"
 #include "foundation/random.h"
 #include "pickups/pickup_fixture.h"
+#include "spawner/spawn_director.h"
 #include "spawner/timed_events.h"
 
 namespace ozu::test {

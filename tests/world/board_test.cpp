@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "spawner/spawn_pacing.h"
 #include "entities/entity_lists.h"
 #include "world/play_fixture.h"
 
@@ -151,7 +152,9 @@ TEST_F(BoardTest, WorldResetEmptiesTheWorldAndRestoresTheArena) {
   EXPECT_EQ(*g_edge_run_count, 0);  // the player statics are reset
   std::vector<std::string> names;
   for (const PlaceholderCall& call : PlaceholderCalls()) names.push_back(call.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"SpawnDirector::Reset"}));
+  // The spawner is reset with the world: its pacing record and the scripted mode's stages.
+  EXPECT_EQ(names, (std::vector<std::string>{"ScriptedMode::Reset"}));
+  EXPECT_EQ(float(g_spawner_pacing->start_delay), 1.0f);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "spawner/spawn_pacing.h"
 #include "core/kill_scoring.h"
 #include "effects/popup_texts.h"
 #include "entities/player_constants.h"
@@ -128,9 +129,13 @@ TEST_F(KillScoringTest, PointsFollowTheVictimTheMultiplierTheModeAndTheSource) {
     c.source_setup(source);
     ClearPlaceholderCalls();
     ClearPopups();
+    g_spawner_pacing->kill_weight = 0;
     EXPECT_EQ(Kill(victim, source), c.award);
     // Every scoring kill feeds the spawner's counters, even at 0 points; a popup shows only what scored.
-    EXPECT_EQ(CallsOf("CountKillByKind").size(), 1u);
+    const int32_t fed = g_spawner_pacing->kill_weight;
+    g_spawner_pacing->kill_weight = 0;
+    CountKillByKind(victim);
+    EXPECT_EQ(fed, g_spawner_pacing->kill_weight);
     EXPECT_EQ(CallsOf("ScriptedMode::CountKill").size(), 1u);
     ASSERT_EQ(Numbers(), c.award ? 1 : 0);
     if (c.award) {
@@ -311,10 +316,11 @@ TEST_F(KillScoringTest, SomeRulesAndCausesScoreNothing) {
     game().records[0].ship = vos::HostToGuest(ship);
     c.setup();
     ClearPlaceholderCalls();
+    g_spawner_pacing->kill_weight = 0;
     EXPECT_EQ(Kill(NewVictim(2), nullptr, c.code), c.scores ? 50 : 0);
-    // A kill that does not score is not counted either.
+    // A kill that does not score is not counted either (kind 2 weighs 2 in the wave pacing).
     EXPECT_EQ(game().kill_totals[2], c.scores ? 1u : 0u);
-    EXPECT_EQ(CallsOf("CountKillByKind").size(), c.scores ? 1u : 0u);
+    EXPECT_EQ(g_spawner_pacing->kill_weight, c.scores ? 2 : 0);
   }
 }
 

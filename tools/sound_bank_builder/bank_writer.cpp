@@ -6,6 +6,7 @@
 
 #include <toml++/toml.h>
 
+#include "adpcm_encoder.h"
 #include "sound/streams/sound_bank.h"
 
 namespace ozu::sound_banks {
@@ -90,8 +91,10 @@ std::vector<uint8_t> WriteBank(const BankSource& source) {
 }
 
 namespace {
-// 16-bit big-endian samples: listed, or a sine tone.
-std::vector<uint8_t> SampleData(const toml::table& entry, uint32_t channels, const std::string& where) {
+// 16-bit big-endian samples (kind 3) or compressed blocks of them (kind 7): listed, or a sine tone. Any kind may
+// give its bytes as they are stored.
+std::vector<uint8_t> SampleData(const toml::table& entry, uint32_t kind, uint32_t channels,
+                                const std::string& where) {
   std::vector<int32_t> samples;
   if (const toml::array* list = entry["samples"].as_array()) {
     for (const auto& v : *list) samples.push_back(int32_t(v.value_or<int64_t>(0)));
@@ -110,9 +113,15 @@ std::vector<uint8_t> SampleData(const toml::table& entry, uint32_t channels, con
   } else {
     throw BankError(where + ": an entry needs samples, tone_hz or bytes");
   }
+  for (int32_t s : samples)
+    if (s < -32768 || s > 32767) throw BankError(where + ": sample out of 16-bit range");
+  if (kind == kEntryKindAdpcm) {
+    if (channels != 1 && channels != 2) throw BankError(where + ": compressed samples need 1 or 2 channels");
+    if (samples.size() % channels) throw BankError(where + ": the samples do not fill whole frames");
+    return EncodeAdpcm(std::vector<int16_t>(samples.begin(), samples.end()), channels);
+  }
   std::vector<uint8_t> out;
   for (int32_t s : samples) {
-    if (s < -32768 || s > 32767) throw BankError(where + ": sample out of 16-bit range");
     out.push_back(uint8_t(uint16_t(s) >> 8));
     out.push_back(uint8_t(s));
   }
@@ -161,7 +170,7 @@ BankSource ReadBankSource(const std::string& text, const std::string& origin) {
       default:
         throw BankError(where + ": kind must be 3, 7, 8 or 9");
     }
-    e.data = SampleData(*t, channels, where);
+    e.data = SampleData(*t, e.kind, channels, where);
     bank.entries.push_back(std::move(e));
   }
   return bank;

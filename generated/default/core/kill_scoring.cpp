@@ -5,6 +5,8 @@
 #include "core/game_object.h"
 #include "core/high_scores.h"
 #include "core/placeholders.h"
+#include "spawner/spawn_director.h"
+#include "spawner/spawn_pacing.h"
 #include "draw/grouped_number.h"
 #include "effects/popup_texts.h"
 #include "entities/player_constants.h"

@@ -1,7 +1,9 @@
 // PLACEHOLDERS: see placeholders.h. Every entry here is removed by the work that writes its subsystem.
 #include "core/placeholders.h"
+#include "spawner/spawn_director.h"
 
 #include <array>
+#include <cmath>
 
 #include <cstdio>
 #include <cstring>
@@ -118,24 +120,62 @@ VOS_STATIC_INITIALIZER("06.render.settings", InitRenderSettings);
 
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
 void ConvertSegmentsToKind7(WorldObject* killer) { Record("ConvertSegmentsToKind7", vos::HostToGuest(killer)); }
-void SpawnDirector::EaseOff() { Record("SpawnDirector::EaseOff"); }
-void SpawnDirector::OnPlayerLost() { Record("SpawnDirector::OnPlayerLost"); }
-void SpawnDirector::AddToCounter(int32_t value) { Record("SpawnDirector::AddToCounter", value); }
 void ScriptedMode::AddToCurrentSlot(int32_t value) { Record("ScriptedMode::AddToCurrentSlot", value); }
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
 void EnemyType15::DrawAll() {}
 void EnemyType15::UpdateAll() {}
-void SpawnDirector::Update() {}
-void SpawnDirector::Reset() { Record("SpawnDirector::Reset"); }
-void CountKillByKind(WorldObject* victim) { Record("CountKillByKind", vos::HostToGuest(victim)); }
 void ScriptedMode::CountKill(WorldObject* victim) { Record("ScriptedMode::CountKill", vos::HostToGuest(victim)); }
 void RandomUnitVector(be<float>* out, float length) {
   out[0] = length;
   out[1] = 0.0f;
 }
-void PickSpawnPointAwayFromPlayers(be<float>* out, float margin) { RandomArenaPoint(out); }
 EnemyType4* ConstructEnemyType4(vos::PPCContext& ctx, uint32_t memory, const be<float>* position) { return nullptr; }
 void InitWorldSpawnedEnemyType4(EnemyType4* self) {}
+VOS_GUEST_GLOBAL(be<int32_t>, g_enemy9_count);
+void ScriptedModeSteps::Update(vos::PPCContext& ctx) { Record("ScriptedMode::Update"); }
+void ScriptedModeSteps::Reset() { Record("ScriptedMode::Reset"); }
+namespace {
+void RecordEnemy(const char* name, const be<float>* position, float heading = 0.0f) {
+  Record(name, int64_t(float(position[0])), int64_t(float(position[1])), std::llround(double(heading) * 1e6));
+}
+}  // namespace
+#define OZU_PLACEHOLDER_ENEMY_CONSTRUCT(Name) \
+  void Name::Construct(vos::PPCContext& ctx, Name* self, const be<float>* position) { \
+    RecordEnemy(#Name "::" #Name, position);                                          \
+  }
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType0)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType1)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType2)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType3)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType4)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType5)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType6)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType7)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(SplitterEnemy)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType9)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType10)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType14)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType15)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType16)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(GunnerEnemy)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType19)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType20)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType21)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType22)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType23)
+OZU_PLACEHOLDER_ENEMY_CONSTRUCT(EnemyType24)
+#undef OZU_PLACEHOLDER_ENEMY_CONSTRUCT
+void EnemyType11::Construct(vos::PPCContext& ctx, EnemyType11* self, const be<float>* position, uint8_t variant,
+                            float heading) {
+  RecordEnemy("EnemyType11::EnemyType11", position, heading);
+}
+void EnemyType13::Construct(vos::PPCContext& ctx, EnemyType13* self, const be<float>* position, float heading,
+                            float speed) {
+  RecordEnemy("EnemyType13::EnemyType13", position, heading);
+}
+void EnemyType18::Construct(vos::PPCContext& ctx, EnemyType18* self, const be<float>* position, float heading) {
+  RecordEnemy("EnemyType18::EnemyType18", position, heading);
+}
 VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
 uint8_t ScriptedMode::IsPhase5Or6() {
   int32_t phase = *g_scripted_phase;
@@ -254,6 +294,72 @@ uint32_t VoiceManager::LiveVoiceCount() {
   for (bool v : g_placeholder_voices) n += v;
   return n;
 }
+namespace {
+struct PlaceholderVoice {
+  uint16_t flags = 0;
+  uint32_t data = 0;
+  uint32_t bytes = 0;
+  uint32_t served = 0;
+};
+std::array<PlaceholderVoice, kVoiceIds> g_placeholder_voice_state{};
+PlaceholderVoice* LiveVoice(uint32_t id) {
+  return id < kVoiceIds && g_placeholder_voices[id] ? &g_placeholder_voice_state[id] : nullptr;
+}
+uint32_t VoiceFlag(uint32_t id, uint16_t bit) {
+  PlaceholderVoice* v = LiveVoice(id);
+  return v && (v->flags & bit) ? 1 : 0;
+}
+}  // namespace
+void VoiceManager::SetPlaceholderVoice(uint32_t id, uint16_t flags, uint32_t data, uint32_t bytes) {
+  if (id >= kVoiceIds) return;
+  g_placeholder_voices[id] = true;
+  g_placeholder_voice_state[id] = {flags, data, bytes, 0};
+}
+uint16_t VoiceManager::PlaceholderVoiceFlags(uint32_t id) {
+  PlaceholderVoice* v = LiveVoice(id);
+  return v ? v->flags : 0;
+}
+uint32_t VoiceManager::IsVoiceDrained(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0008); }
+uint32_t VoiceManager::IsVoiceActive(vos::PPCContext&, VoiceManager*, uint32_t id) {
+  return LiveVoice(id) && !VoiceFlag(id, 0x4000) ? 1 : 0;
+}
+uint32_t VoiceManager::IsVoiceStopPending(vos::PPCContext&, VoiceManager*, uint32_t id) {
+  return VoiceFlag(id, 0x0040);
+}
+uint32_t VoiceManager::HasVoiceBuffers(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0200); }
+uint32_t VoiceManager::IsVoicePlaying(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0001); }
+uint32_t VoiceManager::IsVoiceStarting(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0002); }
+uint32_t VoiceManager::AllocateVoiceBuffers(vos::PPCContext&, VoiceManager*, uint32_t id) {
+  Record("VoiceManager::AllocateVoiceBuffers", id);
+  PlaceholderVoice* v = LiveVoice(id);
+  if (!v) return 0;
+  v->flags |= 0x0200;
+  return 1;
+}
+uint32_t VoiceManager::StartVoice(vos::PPCContext&, VoiceManager*, uint32_t id) {
+  Record("VoiceManager::StartVoice", id);
+  PlaceholderVoice* v = LiveVoice(id);
+  if (!v) return 0;
+  v->flags |= 0x0002;
+  return 1;
+}
+uint32_t VoiceManager::StopVoice(vos::PPCContext&, VoiceManager*, uint32_t id) {
+  Record("VoiceManager::StopVoice", id);
+  PlaceholderVoice* v = LiveVoice(id);
+  if (!v) return 0;
+  v->flags |= 0x0040;
+  return 1;
+}
+uint32_t VoiceManager::FetchVoiceBlock(vos::PPCContext&, VoiceManager*, uint32_t id, uint32_t bytes) {
+  PlaceholderVoice* v = LiveVoice(id);
+  if (!v || !v->data || bytes > v->bytes - v->served) return 0;
+  uint32_t address = v->data + v->served;
+  v->served += bytes;
+  return address;
+}
+void DispatchByTypeCode(vos::PPCContext& ctx, uint32_t code, uint32_t payload) {
+  Record("DispatchByTypeCode", code, payload);
+}
 uint32_t VoiceManager::OpenStreamCount() {
   uint32_t n = 0;
   for (bool v : g_placeholder_streams) n += v;
@@ -331,17 +437,10 @@ VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(ConvertSegmentsToKind7);
-VOS_GUEST_FUNCTION(SpawnDirector::EaseOff);
-VOS_GUEST_FUNCTION(SpawnDirector::OnPlayerLost);
-VOS_GUEST_FUNCTION(SpawnDirector::AddToCounter);
 VOS_GUEST_FUNCTION(ScriptedMode::AddToCurrentSlot);
 VOS_GUEST_FUNCTION(EnemyType15::UpdateAll);
-VOS_GUEST_FUNCTION(SpawnDirector::Update);
-VOS_GUEST_FUNCTION(SpawnDirector::Reset);
-VOS_GUEST_FUNCTION(CountKillByKind);
 VOS_GUEST_FUNCTION(ScriptedMode::CountKill);
 VOS_GUEST_FUNCTION(RandomUnitVector);
-VOS_GUEST_FUNCTION(PickSpawnPointAwayFromPlayers);
 VOS_GUEST_FUNCTION(ConstructEnemyType4);
 VOS_GUEST_FUNCTION(InitWorldSpawnedEnemyType4);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
@@ -355,6 +454,7 @@ VOS_GUEST_FUNCTION(VoiceManager::Update);
 VOS_GUEST_FUNCTION(XmaVoicePool::CreateVoicePool);
 VOS_GUEST_FUNCTION(XmaVoicePool::DrainReleaseQueue);
 VOS_GUEST_FUNCTION(MixNode::PrepareState);
+VOS_GUEST_FUNCTION(DispatchByTypeCode);
 VOS_GUEST_FUNCTION(SoundOutput::Construct);
 VOS_GUEST_FUNCTION(SoundOutput::DeletingDestructor);
 VOS_GUEST_FUNCTION(SoundOutput::StartAudio);

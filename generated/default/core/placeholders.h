@@ -143,6 +143,9 @@ struct EnemyType4 {
   /* 0x91 */ uint8_t state_flag_a;
   /* 0x92 */ uint8_t state_flag_b;
   /* 0x93 */ uint8_t pad_93;
+
+  static constexpr bool kPlaceholderClass = true;
+  static void Construct(vos::PPCContext& ctx, EnemyType4* self, const be<float>* position);
 };
 static_assert(offsetof(EnemyType4, activated) == 0x84);
 static_assert(offsetof(EnemyType4, state_flag_a) == 0x91);
@@ -171,24 +174,18 @@ struct EnemyType15 {
   /* 0xA8 */ be<float> prev_y;
   /* 0xAC */ be<float> spin_sign;
 
+  static constexpr bool kPlaceholderClass = true;
+  static void Construct(vos::PPCContext& ctx, EnemyType15* self, const be<float>* position);
   static void DrawAll();
   static void UpdateAll();
 };
-struct SpawnDirector {
-  static void Update();
-  static void Reset();         // recorded
-  static void EaseOff();       // recorded
-  static void OnPlayerLost();  // recorded
-  static void AddToCounter(int32_t value);  // recorded
-  // Built (spawner/timed_events.cpp): the timed power-up; the director calls it when its countdown runs out.
-  static void UpdateTimedEvents();
+// The scripted mode's frame and reset (mode 2's stages), recorded.
+struct ScriptedModeSteps {
+  static void Update(vos::PPCContext& ctx);
+  static void Reset();
 };
-// Recorded with the victim.
-void CountKillByKind(WorldObject* victim);
 // A unit vector of the given length from g_random; (length, 0) until the effects have it.
 void RandomUnitVector(be<float>* out, float length);
-// A point clear of the players; a random arena point until the spawner has it.
-void PickSpawnPointAwayFromPlayers(be<float>* out, float margin);
 // The world-spawned enemy: not made yet (null).
 EnemyType4* ConstructEnemyType4(vos::PPCContext& ctx, uint32_t memory, const be<float>* position);
 void InitWorldSpawnedEnemyType4(EnemyType4* self);
@@ -197,6 +194,63 @@ static_assert(offsetof(EnemyType15, partner) == 144);
 static_assert(offsetof(EnemyType15, beam_flash) == 152);
 static_assert(offsetof(EnemyType15, prev_x) == 164);
 static_assert(sizeof(EnemyType15) == 176);
+// The enemy classes the entity factory makes that have not landed yet: each constructor is recorded as
+// "<Class>::<Class>" with the position (x, y truncated; the heading in millionths of a radian where the
+// constructor takes one) and makes nothing; the factory then frees the block and
+// counts the object as not made. The splitter's pair links are the fields the factory writes.
+#define OZU_PLACEHOLDER_ENEMY_CLASS(Name)                                                  \
+  struct Name {                                                                            \
+    static constexpr bool kPlaceholderClass = true;                                        \
+    static void Construct(vos::PPCContext& ctx, Name* self, const be<float>* position);    \
+  }
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType0);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType1);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType2);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType3);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType5);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType6);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType7);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType9);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType10);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType14);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType16);
+OZU_PLACEHOLDER_ENEMY_CLASS(GunnerEnemy);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType19);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType20);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType21);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType22);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType23);
+OZU_PLACEHOLDER_ENEMY_CLASS(EnemyType24);
+#undef OZU_PLACEHOLDER_ENEMY_CLASS
+struct EnemyType11 {
+  static constexpr bool kPlaceholderClass = true;
+  static void Construct(vos::PPCContext& ctx, EnemyType11* self, const be<float>* position, uint8_t variant,
+                        float heading);
+};
+struct EnemyType13 {
+  static constexpr bool kPlaceholderClass = true;
+  static void Construct(vos::PPCContext& ctx, EnemyType13* self, const be<float>* position, float heading,
+                        float speed);
+};
+struct EnemyType18 {
+  static constexpr bool kPlaceholderClass = true;
+  static void Construct(vos::PPCContext& ctx, EnemyType18* self, const be<float>* position, float heading);
+};
+// Live EnemyType9 objects (0 until the class counts them); mode 7 waits while any is alive.
+extern vos::GuestGlobal<be<int32_t>> g_enemy9_count;
+struct SplitterEnemy {
+  /* 0x00 */ Entity base;
+  /* 0x80 */ uint8_t fields_80[16];
+  /* 0x90 */ gptr<SplitterEnemy> partner;
+  /* 0x94 */ uint8_t scores;  // the member whose kill scores
+  /* 0x95 */ uint8_t rest[7];
+
+  static constexpr bool kPlaceholderClass = true;
+  static void Construct(vos::PPCContext& ctx, SplitterEnemy* self, const be<float>* position);
+};
+static_assert(offsetof(SplitterEnemy, partner) == 144);
+static_assert(offsetof(SplitterEnemy, scores) == 148);
+static_assert(sizeof(SplitterEnemy) == 156);
 // Only player ships and bullets move while it is set (enemy classes, 9).
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 
@@ -284,6 +338,21 @@ struct VoiceManager {
   static uint32_t LiveVoiceCount();
   static const struct VoiceCreateParams& LastVoiceParams();
   static uint32_t OpenStreamCount();
+  // A stream voice's state queries (its flag word: 0x0008 drained, 0x4000 idle, 0x0040 stop requested, 0x0200
+  // buffers allocated, 0x0001 playing, 0x0002 starting) and operations; an empty slot answers 0. No stream is
+  // read: a voice hands out the bytes a test gave it (SetPlaceholderVoice), front to back, then 0.
+  static uint32_t IsVoiceDrained(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
+  static uint32_t IsVoiceActive(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
+  static uint32_t IsVoiceStopPending(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
+  static uint32_t HasVoiceBuffers(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
+  static uint32_t IsVoicePlaying(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
+  static uint32_t IsVoiceStarting(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
+  static uint32_t AllocateVoiceBuffers(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);  // recorded
+  static uint32_t StartVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);            // recorded
+  static uint32_t StopVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);             // recorded
+  static uint32_t FetchVoiceBlock(vos::PPCContext& ctx, VoiceManager* self, uint32_t id, uint32_t bytes);
+  static void SetPlaceholderVoice(uint32_t id, uint16_t flags, uint32_t data, uint32_t bytes);
+  static uint16_t PlaceholderVoiceFlags(uint32_t id);
 };
 // What a stream voice is made from.
 struct VoiceCreateParams {
@@ -306,6 +375,9 @@ struct XmaVoicePool {
   static void CreateVoicePool(vos::PPCContext& ctx);
   static void DrainReleaseQueue(vos::PPCContext& ctx);
 };
+
+// ---- Type-code dispatch (15): the end-of-sample message of a player; recorded with the code and the payload ----
+void DispatchByTypeCode(vos::PPCContext& ctx, uint32_t code, uint32_t payload);
 
 // ---- Mix nodes (19): the state connection only (word 52 of the module's state block = word 40 of the source's) ----
 struct MixNode {

@@ -8,6 +8,8 @@
 #include "core/game_object.h"
 #include "core/kill_scoring.h"
 #include "core/placeholders.h"
+#include "spawner/spawn_director.h"
+#include "spawner/spawn_placement.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
@@ -197,7 +199,7 @@ void WorldUpdate(vos::PPCContext& ctx) {
   if (!GameFlow::IsPaused()) {
     WorldShapeQueue::Clear();
     *g_blast_hit_count = 0;
-    SpawnDirector::Update();
+    SpawnDirector::Update(ctx);
 
     float clock = game.play_clock;
     int32_t t0 = TruncateSaturating(clock);

@@ -6,6 +6,8 @@
 #include "core/main_loop.h"
 #include "core/pad_input.h"
 #include "core/placeholders.h"
+#include "spawner/spawn_director.h"
+#include "spawner/spawn_pacing.h"
 #include "draw/video_mode.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"

@@ -5,6 +5,7 @@
 #include "core/game_object.h"
 #include "core/main_loop.h"
 #include "core/placeholders.h"
+#include "spawner/spawn_director.h"
 #include "draw/glow_lines.h"
 #include "draw/grouped_number.h"
 #include "draw/shape_models.h"

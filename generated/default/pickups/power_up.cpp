@@ -5,6 +5,8 @@
 #include "core/game_object.h"
 #include "core/main_loop.h"
 #include "core/placeholders.h"
+#include "spawner/spawn_director.h"
+#include "spawner/spawn_placement.h"
 #include "draw/glow_lines.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"

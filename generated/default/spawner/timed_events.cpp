@@ -8,6 +8,8 @@
 #include "foundation/random.h"
 #include "pickups/power_up.h"
 #include "pickups/slot_order.h"
+#include "spawner/spawn_director.h"
+#include "spawner/spawn_placement.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {

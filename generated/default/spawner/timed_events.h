@@ -6,14 +6,13 @@
 
 #include <cstdint>
 
+#include "spawner/spawner_constants.h"
+
 namespace ozu {
 
-// Title constants of the timed event.
-constexpr float kTimedEventPeriod = 20.0f;        // seconds between two timed power-ups
-constexpr float kPowerUpSpacing = 200.0f;         // the away point's distance from the ships
-constexpr float kPowerUpNearChance = 0.25f;       // draws at or below it take the away point
-constexpr float kPowerUpOffset = 100.0f;          // distance of a near point from the trailing ship
-constexpr float kHalfTurn = 3.14159274f;
+// Title constants of the timed event (kTimedEventPeriod, kPowerUpNearChance, kPowerUpOffset and kHalfTurn are
+// shared with the directors, in spawner_constants.h).
+constexpr float kPowerUpSpacing = 200.0f;  // the away point's distance from the ships
 constexpr int32_t kTrailingMemberTries = 5;
 constexpr int32_t kNearPointTries = 10;
 

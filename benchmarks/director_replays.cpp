@@ -1,0 +1,161 @@
+// Three minutes of game time of every mode the spawn directors drive (0, 1 and 3 to 7), headless, unthrottled and
+// without a GPU, each from its own start-up with a fixed seed and an input script that circles the ship and fires
+// all round. Each mode runs in a child process (a start-up happens once per process) and writes
+// build/director_replay_mode<N>.csv: one row per frame, its last column the main thread's CPU time of that frame in
+// milliseconds. The median and the 99th percentile are printed and reported as counters (goal: the 99th
+// percentile at most 2 ms).
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/main_loop.h"
+#include "entities/entity.h"
+#include "support/guest_fixture.h"
+#include "vos/crt/startup.h"
+#include "vos/cvar/cvar.h"
+#include "vos/kernel/file_io.h"
+#include "vos/kernel/kernel_objects.h"
+#include "vos/kernel/kernel_state.h"
+
+namespace {
+
+constexpr int kFrames = 3 * 60 * 60;  // three minutes at 60 frames a second
+constexpr uint32_t kSeed = 4242;
+
+struct StopLoop {};
+
+struct Run {
+  std::vector<double> cpu_ms, wall_ms;
+  std::vector<int32_t> live;
+  double cpu_start = 0.0, wall_start = 0.0;
+  bool started = false;
+};
+Run* g_run = nullptr;
+
+double Now(clockid_t clock) {
+  timespec t;
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// A frame runs from one "PollRequests" step to the next.
+void OnStep(const char* step) {
+  if (std::string_view(step) != "PollRequests") return;
+  const double cpu = Now(CLOCK_THREAD_CPUTIME_ID), wall = Now(CLOCK_MONOTONIC);
+  if (g_run->started) {
+    g_run->cpu_ms.push_back(cpu - g_run->cpu_start);
+    g_run->wall_ms.push_back(wall - g_run->wall_start);
+    g_run->live.push_back(*ozu::g_live_enemy_count);
+  }
+  g_run->started = true;
+  g_run->cpu_start = cpu;
+  g_run->wall_start = wall;
+  if (int(g_run->cpu_ms.size()) >= kFrames) throw StopLoop{};
+}
+
+// The ship circles the arena's middle with the left stick and fires all round with the right one.
+std::string InputScript() {
+  std::string text = "# Circle and fire all round.\n";
+  for (int frame = 0; frame < kFrames + 60; frame += 15) {
+    const double a = double(frame) * 0.02, f = double(frame) * 0.05;
+    char line[160];
+    std::snprintf(line, sizeof line, "%d 0 lx %.3f\n%d 0 ly %.3f\n%d 0 rx %.3f\n%d 0 ry %.3f\n", frame,
+                  0.8 * std::cos(a), frame, 0.8 * std::sin(a), frame, std::cos(f), frame, std::sin(f));
+    text += line;
+  }
+  return text;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, size_t(std::ceil(p * double(v.size()))) - (p > 0.0 ? 1 : 0));
+  return v[i];
+}
+
+// The child's whole life: start-up, kFrames frames, the CSV, the two figures through the pipe.
+[[noreturn]] void RunMode(int mode, int out_fd, const std::filesystem::path& script) {
+  const std::filesystem::path game = std::filesystem::path(OZU_BINARY_DIR) / "game";
+  auto* machine = new ozu::test::GuestMachine;
+  auto* kernel = new vos::kernel::KernelState(nullptr, &machine->memory(), std::filesystem::temp_directory_path());
+  kernel->AllocateStackRegion(ozu::test::GuestMachine::kStackSize + 0x10000);
+  vos::kernel::SetActiveKernelState(kernel);
+  vos::kernel::SetGameFolder(game);
+  vos::cvar::SetFlag("throttle", "false");
+  vos::cvar::SetFlag("start_mode", std::to_string(mode));
+  vos::cvar::SetFlag("random_seed", std::to_string(kSeed));
+  vos::cvar::SetFlag("input_script", script.string());
+  vos::crt::RunStaticInitializers(machine->ctx());
+  Run run;
+  g_run = &run;
+  ozu::SetMainLoopObserver(&OnStep);
+  try {
+    ozu::MainLoop(machine->ctx());
+  } catch (const StopLoop&) {
+  }
+  ozu::SetMainLoopObserver(nullptr);
+  const std::filesystem::path csv =
+      std::filesystem::path(OZU_BINARY_DIR) / ("director_replay_mode" + std::to_string(mode) + ".csv");
+  std::ofstream out(csv);
+  out << "frame,live_enemies,wall_ms,cpu_ms\n";
+  for (size_t i = 0; i < run.cpu_ms.size(); ++i)
+    out << i << ',' << run.live[i] << ',' << run.wall_ms[i] << ',' << run.cpu_ms[i] << '\n';
+  out.close();
+  const double figures[3] = {Percentile(run.cpu_ms, 0.5), Percentile(run.cpu_ms, 0.99),
+                             double(run.cpu_ms.size())};
+  const bool ok = write(out_fd, figures, sizeof figures) == ssize_t(sizeof figures) && out.good();
+  _exit(ok ? 0 : 1);
+}
+
+}  // namespace
+
+static void BM_DirectorReplay(benchmark::State& state) {
+  const int mode = int(state.range(0));
+  if (!std::filesystem::is_regular_file(std::filesystem::path(OZU_BINARY_DIR) / "game" / "records.bin")) {
+    state.SkipWithError("no built game data");
+    return;
+  }
+  const std::filesystem::path script =
+      std::filesystem::temp_directory_path() / ("ozu_director_replay_" + std::to_string(getpid()) + ".txt");
+  std::ofstream(script) << InputScript();
+  double figures[3] = {0.0, 0.0, 0.0};
+  for (auto _ : state) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      state.SkipWithError("pipe failed");
+      break;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      RunMode(mode, fds[1], script);
+    }
+    close(fds[1]);
+    const bool read_all = read(fds[0], figures, sizeof figures) == ssize_t(sizeof figures);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (child < 0 || !read_all || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the replay's process failed");
+      break;
+    }
+  }
+  std::filesystem::remove(script);
+  state.counters["median_ms"] = figures[0];
+  state.counters["p99_ms"] = figures[1];
+  state.counters["frames"] = figures[2];
+  std::printf("mode %d: %d frames, median %.3f ms, 99th percentile %.3f ms of CPU per frame\n", mode,
+              int(figures[2]), figures[0], figures[1]);
+}
+BENCHMARK(BM_DirectorReplay)->DenseRange(0, 1)->DenseRange(3, 7)->Iterations(1)->Unit(benchmark::kSecond);

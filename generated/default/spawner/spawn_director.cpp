@@ -1,0 +1,327 @@
+#include "spawner/spawn_director.h"
+
+#include <cmath>
+
+#include "core/game_flow.h"
+#include "core/game_object.h"
+#include "draw/video_mode.h"
+#include "effects/arena_bounds.h"
+#include "entities/entity.h"
+#include "entities/entity_lists.h"
+#include "entities/player_ship.h"
+#include "foundation/random.h"
+#include "spawner/enemy_classes.h"
+#include "spawner/entity_factory.h"
+#include "spawner/random_spawn_position.h"
+#include "spawner/spawn_pacing.h"
+#include "spawner/spawn_patterns.h"
+#include "spawner/spawn_placement.h"
+#include "spawner/spawner_constants.h"
+#include "spawner/spawner_tunables.h"
+#include "vos/ppc/guest_call.h"
+#include "vos/ppc/ppc_ops.h"
+
+namespace ozu {
+
+namespace {
+constexpr uint32_t kWaveCue = 39;
+constexpr uint32_t kMode3StepCue = 56;
+
+float Draw01() { return RandomFloat(g_random.get(), 1.0f); }
+int32_t Trunc(float v) { return vos::GuestFctiwz(v); }
+// base - level x slope with one rounding.
+float Descend(float base, float level, float slope) { return std::fma(-level, slope, base); }
+// The limited interval: the high value at or above the high test, the low value at or below the low test.
+float Limit(float t, float high_test, double high_value, float low_test, double low_value) {
+  if (t >= high_test) return float(high_value);
+  if (t <= low_test) return float(low_value);
+  return t;
+}
+
+bool ModeIs(int32_t mode) { return g_game_object->rules.mode == mode; }
+}  // namespace
+
+void SpawnDirector::Update(vos::PPCContext& ctx) {
+  GameObject& game = *g_game_object;
+  if (!GameFlow::IsEnding() && game.rules.multiplayer && game.score_count >= 2 && AnyPlayerAlive()) {
+    const float countdown = float(game.spawner_value) - float(*g_frame_delta);
+    game.spawner_value = countdown;
+    if (countdown <= 0.0f) {
+      game.spawner_value = kTimedEventPeriod;
+      UpdateTimedEvents();
+    }
+  }
+  if (GameFlow::IsEnding()) return;
+  if (g_spawning_suspended->value) return;
+  const int32_t mode = game.rules.mode;
+  if (mode == 2) {
+    ScriptedModeSteps::Update(ctx);
+    return;
+  }
+  if (!AnyPlayerAlive()) return;
+  if (mode == 0)
+    UpdateMode0(ctx);
+  else
+    UpdateMode1(ctx, g_mode1_state.get());
+}
+
+void SpawnDirector::Reset() {
+  ResetIntroducedTypes();
+  ResetMode1(g_mode1_state.get());
+  ScriptedModeSteps::Reset();
+  ResetPacing();
+}
+
+// ---- Mode 0 ----
+
+void SpawnDirector::SpawnOneMode0(vos::PPCContext& ctx, WaveState* wave, int32_t type) {
+  if (type == 22) {
+    SpawnAwayFromPlayers(ctx, 22, kWideSpacing);
+  } else if (type == 1) {
+    SpawnAwayFromPlayers(ctx, 1, kSpawnSpacing);
+  } else if (wave->specials > 0 && Draw01() < 0.5f) {
+    EdgeSpawnPoint point;
+    PickPointNearEarliestPlayer(&point);
+    EnemySpawner::CreateEntity(ctx, type, &point.x, 0, point.heading);
+    wave->specials = wave->specials - 1;
+  } else {
+    SpawnAwayFromPlayers(ctx, type, kSpawnSpacing);
+  }
+}
+
+void SpawnDirector::UpdateMode0(vos::PPCContext& ctx) {
+  GameObject& game = *g_game_object;
+  SpawnPacing& p = *g_spawner_pacing;
+  if (!(game.play_clock < game.rules.time_limit)) return;
+  const float delta = *g_frame_delta;
+  p.start_delay = float(p.start_delay) - delta;
+  if (p.start_delay > 0.0f) return;
+  if (p.wave_timer > 0.5f && *g_live_enemy_count <= 1) p.wave_timer = 0.5f;
+  p.wave_timer = float(p.wave_timer) - delta;
+  if (p.wave_timer > 0.0f) return;
+
+  const float collected = float(int32_t(p.collected));
+  int32_t n = p.kill_weight - Trunc(collected * kCollectedPenalty) + 2;
+  const int32_t cap = Trunc(std::fma(float(int32_t(p.intensity)), kEaseOffDelay, kWaveInterval));
+  if (n < p.intensity)
+    n = p.intensity;
+  else if (n > cap)
+    n = cap;
+  p.total_budget = p.total_budget + n;
+  vos::GuestLocal<WaveState> wave(ctx);
+  wave->budget = n;
+  wave->specials = 1;
+
+  if (p.big_wave_cooldown > 0) {
+    p.big_wave_cooldown = p.big_wave_cooldown - 1;
+  } else if (n > kBigWaveSize) {
+    SpawnAwayFromPlayers(ctx, 5, kSpawnSpacing);
+    p.big_wave_cooldown = 4;
+  }
+  if (p.mid_wave_cooldown > 0) {
+    p.mid_wave_cooldown = p.mid_wave_cooldown - 1;
+  } else if (n > kMidWaveSize) {
+    SpawnAwayFromPlayers(ctx, 16, kSpawnSpacing);
+    p.mid_wave_cooldown = 2;
+  }
+
+  // Each kind alternates within a wave; every wave starts with type 3, 12, 1 and a type-8 spawn.
+  bool a = false, b = false, c = false, d = false;
+  for (int32_t spent = 0; spent < n;) {
+    const int32_t r = (n - spent) % 80;
+    int32_t cost;
+    if (r >= 46) {
+      if (d) {
+        SpawnOneMode0(ctx, wave.get(), a ? 4 : 3);
+        SpawnOneMode0(ctx, wave.get(), b ? 2 : 12);
+        SpawnOneMode0(ctx, wave.get(), c ? 22 : 1);
+        a = !a;
+        b = !b;
+        c = !c;
+      } else if (wave->specials > 0 && Draw01() < 0.5f) {
+        EdgeSpawnPoint point;
+        PickPointNearEarliestPlayer(&point);
+        EnemySpawner::CreateEntity(ctx, 8, &point.x, 0, point.heading);
+        wave->specials = wave->specials - 1;
+      } else {
+        SpawnAwayFromPlayers(ctx, 8, kSpawnSpacing);
+      }
+      d = !d;
+      cost = 8;
+    } else if (r >= 16) {
+      SpawnOneMode0(ctx, wave.get(), a ? 4 : 3);
+      a = !a;
+      cost = 4;
+    } else if (r >= 6) {
+      SpawnOneMode0(ctx, wave.get(), b ? 2 : 12);
+      b = !b;
+      cost = 2;
+    } else {
+      SpawnOneMode0(ctx, wave.get(), c ? 22 : 1);
+      c = !c;
+      cost = 1;
+    }
+    spent += cost;
+  }
+
+  p.wave_timer = kWaveInterval;
+  p.kill_weight = 0;
+  p.collected = 0;
+  p.intensity = n;
+  p.wave_count = p.wave_count + 1;
+  PlaySoundCue(kWaveCue);
+}
+
+void SpawnAwayDefault(vos::PPCContext& ctx, int32_t type) { SpawnAwayFromPlayers(ctx, type, kSpawnSpacing); }
+void SpawnAwayWide(vos::PPCContext& ctx, int32_t type) { SpawnAwayFromPlayers(ctx, type, kWideSpacing); }
+
+// ---- Every other mode ----
+
+int32_t SpawnDirector::CountMarkedEnemies() {
+  int32_t count = 0;
+  ForEachInList(kListEntities, [&](WorldObject* object) {
+    const int32_t kind = object->kind;
+    if (object->Has(kFlagHostile) && (kind == 2 || kind == 4 || kind == 9 || kind == 13)) ++count;
+  });
+  return count;
+}
+
+namespace {
+void Mode6(vos::PPCContext& ctx, Mode1State* state) {
+  SpawnAwayFromPlayers(ctx, 2, kWideSpacing);
+  const float t = Descend(kRecoveryDelay, state->level, kMode6Slope);
+  state->level = float(state->level) + 1.0f;
+  state->interval_timer = Limit(t, kRecoveryDelay, kMode6MaxInterval, kEaseOffDelay, kMode6MinInterval);
+}
+
+void Mode7(vos::PPCContext& ctx, Mode1State* state) {
+  if (*g_enemy9_count > 0) {
+    state->interval_timer = kResetDelay;
+    return;
+  }
+  // The timer stays below zero: the next frame sees the new enemies and waits.
+  for (int32_t i = 0; i < g_game_object->rules.director_count; ++i) {
+    const uint32_t memory = vos::GuestNew(140);
+    if (!memory) continue;
+    be<float> position[2];
+    RandomSpawnPosition(position, g_random.get(), kWideSpacing);
+    EnemyType9::Construct(ctx, vos::GuestToHost<EnemyType9>(memory), position);
+    if constexpr (kIsPlaceholderClass<EnemyType9>) vos::GuestDelete(memory);
+  }
+}
+
+void Mode4(vos::PPCContext& ctx, Mode1State* state) {
+  be<float> centre[2] = {0.0f, 0.0f};
+  if (state->level < kTimeLeftLow && !g_game_object->rules.multiplayer) {
+    // Early on the cluster comes from a corner outside the ship's own quadrant (the tenth draw stands).
+    if (WorldObject* ship = FindEarliestPlayer()) {
+      for (int32_t attempt = 0; attempt < 10; ++attempt) {
+        GetArenaCorner(centre, RandomGenerator::Next(g_random.get()) & 3);
+        if ((centre[0] > 0.0f) != (ship->x > 0.0f) || (centre[1] > 0.0f) != (ship->y > 0.0f)) break;
+      }
+    }
+  } else {
+    GetArenaCorner(centre, RandomGenerator::Next(g_random.get()) & 3);
+  }
+  SpawnClusterAt(ctx, 2, centre, 3 - Trunc(float(state->level) * kMode4ClusterSlope), kMode4Spread);
+  if (Trunc(state->level) % 3 < 2) SpawnAwayFromPlayers(ctx, 16, kWideSpacing);
+  const float t = Descend(kRecoveryDelay, state->level, 0.5f);
+  state->level = float(state->level) + 1.0f;
+  state->interval_timer = Limit(t, kIntervalCeilingB, kIntervalMaxB, 1.0f, kMode45MinInterval);
+}
+
+void Mode5(vos::PPCContext& ctx, Mode1State* state) {
+  const float level = state->level;
+  const int32_t n = Trunc(level * kMode5Slope);
+  for (int32_t i = n; i < 2; ++i) {
+    SpawnAwayFromPlayers(ctx, 1, kSpawnSpacing);
+    SpawnAwayFromPlayers(ctx, 1, kSpawnSpacing);
+    SpawnAwayFromPlayers(ctx, 2, kSpawnSpacing);
+    SpawnAwayFromPlayers(ctx, 2, kSpawnSpacing);
+    if (level > kEarlyReleaseLevel) SpawnAwayFromPlayers(ctx, 8, kSpawnSpacing);
+    if (level > kMode3RatioLimit) SpawnAwayFromPlayers(ctx, 14, kSpawnSpacing);
+  }
+  const float t = Descend(kRecoveryDelay, level, 0.5f);
+  state->level = level + 1.0f;
+  state->interval_timer = kWaveInterval * Limit(t, kIntervalCeilingB, kIntervalMaxB, 1.0f, kMode45MinInterval);
+}
+
+void Mode3(vos::PPCContext& ctx, Mode1State* state) {
+  const float level = state->level;
+  const float ratio = float(int32_t(g_spawner_pacing->collected)) / float(1.0f + level);
+  const bool away = ratio <= kMode3RatioLimit;
+  const int32_t side = SpawnDeck::Draw(&state->deck);
+  if (away && !state->deck.last_tag)
+    SpawnRowsAlongSide(ctx, 12, side, state->deck.alternate);
+  else
+    SpawnLineAlongSide(ctx, 13, side, 0);
+  float t, high;
+  double high_value;
+  if (away) {
+    if (level > kWaveInterval) SpawnAwayFromPlayers(ctx, 22, kSpawnSpacing);
+    if (level > kMode3AwayLevel2) SpawnAwayFromPlayers(ctx, 2, kSpawnSpacing);
+    if (level > kMode3AwayLevel3) SpawnAwayFromPlayers(ctx, 3, kSpawnSpacing);
+    if (level > kMode3AwayLevel16) SpawnAwayFromPlayers(ctx, 16, kWideSpacing);
+    t = Descend(kMode3AwayIntervalBase, level, kMode3Slope);
+    high = kMode3AwayIntervalBase;
+    high_value = kMode3AwayMaxInterval;
+  } else {
+    be<float> corner[2];
+    SpawnClusterAt(ctx, 22, NearestCornerToEarliestPlayer(corner), 1, kMode3Spread);
+    if (level > kMode3ClusterLevel2) SpawnClusterAt(ctx, 2, NearestCornerToEarliestPlayer(corner), 1, kMode3Spread);
+    if (level > kMode3ClusterLevel3) SpawnClusterAt(ctx, 3, NearestCornerToEarliestPlayer(corner), 1, kMode3Spread);
+    if (level > kMode3ClusterLevel16) SpawnAwayFromPlayers(ctx, 16, kWideSpacing);
+    t = Descend(kMode3ClusterIntervalBase, level, kMode3Slope);
+    high = kIntervalCeilingB;
+    high_value = kIntervalMaxB;
+  }
+  state->level = level + 1.0f;
+  state->interval_timer = Limit(t, high, high_value, kIntervalFloorTest3, kMode3MinInterval);
+  PlaySoundCue(kMode3StepCue);
+}
+}  // namespace
+
+void SpawnDirector::UpdateMode1(vos::PPCContext& ctx, Mode1State* state) {
+  uint32_t died = *g_player_died;
+  if (died == 1) {
+    state->interval_timer = kRecoveryDelay;
+    *g_player_died = 2u;
+    died = 2;
+  }
+  if (ModeIs(5)) {
+    if (state->interval_timer > 0.0f && CountMarkedEnemies() == 0 && died == 0) state->interval_timer = 0.0f;
+  } else if (state->interval_timer > 0.5f && *g_live_enemy_count == 0 && died == 0) {
+    state->interval_timer = state->level < kEarlyReleaseLevel ? 0.5f : 0.0f;
+  }
+  state->interval_timer = float(state->interval_timer) - float(*g_frame_delta);
+  if (state->interval_timer <= 0.0f && *g_player_died == 2u) *g_player_died = 0u;
+  if (!(state->interval_timer < 0.0f)) return;
+
+  switch (int32_t(g_game_object->rules.mode)) {
+    case 6: Mode6(ctx, state); return;
+    case 7: Mode7(ctx, state); return;
+    case 4: Mode4(ctx, state); return;
+    case 5: Mode5(ctx, state); return;
+    case 3: Mode3(ctx, state); return;
+    default: break;
+  }
+  switch (int32_t(state->step)) {
+    case kStepEscalate: Mode1Escalate(ctx, state); break;
+    case kStepCorners: Mode1Corners(ctx, state); break;
+    case kStepRings: Mode1Rings(ctx, state); break;
+    case kStepCornerVolley: Mode1CornerVolley(ctx, state); break;
+    case kStepSideFormation: Mode1SideFormation(ctx, state); break;
+    default: break;
+  }
+}
+
+VOS_GUEST_FUNCTION(SpawnDirector::Update);
+VOS_GUEST_FUNCTION(SpawnDirector::Reset);
+VOS_GUEST_FUNCTION(SpawnDirector::SpawnOneMode0);
+VOS_GUEST_FUNCTION(SpawnDirector::UpdateMode0);
+VOS_GUEST_FUNCTION(SpawnAwayDefault);
+VOS_GUEST_FUNCTION(SpawnAwayWide);
+VOS_GUEST_FUNCTION(SpawnDirector::CountMarkedEnemies);
+VOS_GUEST_FUNCTION(SpawnDirector::UpdateMode1);
+
+}  // namespace ozu

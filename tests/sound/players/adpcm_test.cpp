@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "adpcm_encoder.h"
+#include "sound/players/adpcm_codec.h"
+#include "sound/players/player_constants.h"
+#include "sound/players/player_fixture.h"
+
+namespace ozu::test {
+namespace {
+
+using sound_banks::DecodeAdpcm;
+using sound_banks::EncodeAdpcm;
+
+std::vector<int16_t> Tone(uint32_t frames, uint32_t channels, double hz, double rate, double amplitude) {
+  std::vector<int16_t> s;
+  for (uint32_t f = 0; f < frames; ++f)
+    for (uint32_t c = 0; c < channels; ++c)
+      s.push_back(int16_t(std::lround(amplitude * 32767.0 * std::sin(2 * std::numbers::pi * hz * f / rate +
+                                                                       0.7 * c))));
+  return s;
+}
+
+TEST(AdpcmDecoder, BlockCases) {
+  uint8_t block[kAdpcmBlockBytes] = {};
+  float out[kAdpcmBlockFrames];
+  const float scale = kAdpcmScaleTable[9];
+
+  // No prediction: each frame is its code's value times the scale; the low nibble comes first.
+  block[0] = 0x09;
+  block[1] = 0x21;
+  block[2] = 0xF8;
+  AdpcmHistory h{0.7f, -0.3f};
+  DecodeAdpcmBlock(block, out, h);
+  EXPECT_EQ(out[0], 1 * scale);
+  EXPECT_EQ(out[1], 2 * scale);
+  EXPECT_EQ(out[2], -8 * scale);
+  EXPECT_EQ(out[3], -1 * scale);
+  EXPECT_EQ(out[4], 0.0f);
+  EXPECT_EQ(h.s1, out[63]);
+  EXPECT_EQ(h.s2, out[62]);
+
+  // An undefined predictor index decodes without prediction too.
+  block[0] = 0x79;
+  h = {0.7f, -0.3f};
+  DecodeAdpcmBlock(block, out, h);
+  EXPECT_EQ(out[0], 1 * scale);
+
+  // All codes 0 without prediction: 64 zeros, history 0.
+  uint8_t silent[kAdpcmBlockBytes] = {};
+  h = {};
+  DecodeAdpcmBlock(silent, out, h);
+  for (float v : out) EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(h.s1, 0.0f);
+  EXPECT_EQ(h.s2, 0.0f);
+
+  // Hold (c2 = 0): each frame is the one before plus the code's step.
+  block[0] = 0x19;
+  h = {0.5f, 9.0f};
+  DecodeAdpcmBlock(block, out, h);
+  EXPECT_EQ(out[0], 0.5f + scale);
+  EXPECT_EQ(out[1], out[0] + 2 * scale);
+
+  // All codes 0: the predictor's own continuation of the history.
+  for (uint8_t predictor = 2; predictor < kAdpcmPredictorCount; ++predictor) {
+    silent[0] = uint8_t(predictor << 4);
+    h = {0.25f, 0.5f};
+    DecodeAdpcmBlock(silent, out, h);
+    float c1 = kAdpcmPredictorTable[predictor][0], c2 = kAdpcmPredictorTable[predictor][1];
+    float s1 = 0.25f, s2 = 0.5f;
+    for (uint32_t i = 0; i < kAdpcmBlockFrames; ++i) {
+      float v = c1 * s1 + c2 * s2;
+      EXPECT_NEAR(out[i], v, 1e-6f) << int(predictor) << " " << i;
+      s2 = s1;
+      s1 = out[i];
+    }
+  }
+}
+
+// The encoder and the decoder agree on a tone: after the first block (whose step must cover the jump from
+// silence) every sample lies within 1/128 of full scale, the onset within 1/16, and the tone 40 dB or more above
+// the error.
+TEST(AdpcmDecoder, EncoderRoundTripsATone) {
+  for (uint32_t channels : {1u, 2u}) {
+    std::vector<int16_t> tone = Tone(4800 + 17, channels, 997.0, 48000.0, 0.6);
+    std::vector<uint8_t> data = EncodeAdpcm(tone, channels);
+    EXPECT_EQ(data.size(), 8 + 76 * 33 * channels);
+    std::vector<std::vector<float>> back = DecodeAdpcm(data, channels);
+    ASSERT_EQ(back.size(), channels);
+    double signal = 0, noise = 0, worst = 0, worst_after_onset = 0;
+    for (uint32_t c = 0; c < channels; ++c) {
+      ASSERT_EQ(back[c].size(), 4817u);
+      for (size_t f = 0; f < back[c].size(); ++f) {
+        double x = tone[f * channels + c] / 32768.0;
+        double e = back[c][f] - x;
+        signal += x * x;
+        noise += e * e;
+        worst = std::max(worst, std::fabs(e));
+        if (f >= kAdpcmBlockFrames) worst_after_onset = std::max(worst_after_onset, std::fabs(e));
+      }
+    }
+    EXPECT_LT(worst, 1.0 / 16) << channels;
+    EXPECT_LT(worst_after_onset, 1.0 / 128) << channels;
+    EXPECT_GT(10 * std::log10(signal / noise), 40.0) << channels;
+  }
+}
+
+class AdpcmPlayerTest : public PlayerTest {
+ protected:
+  uint8_t Render(void* player, uint32_t out) { return player_call::Process(ctx, Guest(player), out, context); }
+  void SkipBlock(void* player) { player_call::Skip(ctx, Guest(player), context); }
+  template <typename P>
+  P* Encoded(uint32_t offset, const std::vector<int16_t>& samples, uint8_t channels, uint8_t loop, uint8_t resample,
+             std::vector<std::vector<float>>* decoded = nullptr) {
+    std::vector<uint8_t> data = EncodeAdpcm(samples, channels);
+    if (decoded) *decoded = DecodeAdpcm(data, channels);
+    P* p = AdpcmPlayerAt<P>(offset, Bytes(data), uint32_t(data.size()), channels, loop, resample);
+    player_call::Start(ctx, Guest(p));
+    return p;
+  }
+};
+
+TEST_F(AdpcmPlayerTest, ControlOperations) {
+  uint32_t data = Bytes({8, 0, 0, 0, 64, 1, 0, 0});
+  auto* p = AdpcmPlayerAt<AdpcmPlayerMono>(0, data, 2000, 2, 0, 1);
+  uint32_t g = Guest(p);
+  EXPECT_EQ(AdpcmPlayer::ComputeRate(&p->adpcm, 2.0f), 2.0f);
+  EXPECT_EQ(AdpcmPlayer::ComputeRate(&p->adpcm, 1000.0f), 4.0f);
+  EXPECT_EQ(AdpcmPlayer::ComputeRate(&p->adpcm, 0.0f), kRateRatioMin);
+  player_call::SetRate(ctx, g, 1000.0f);
+  EXPECT_EQ(float(p->adpcm.rate_pending), 4.0f);
+  p->adpcm.rate_start = 3.0f;
+  player_call::Start(ctx, g);
+  EXPECT_EQ(uint32_t(p->adpcm.first_block), 8u);
+  EXPECT_EQ(uint32_t(p->adpcm.total_length), 320u);
+  EXPECT_EQ(float(p->adpcm.rate_start), 1.0f);
+  EXPECT_EQ(float(p->adpcm.rate_end), 1.0f);
+  EXPECT_EQ(uint32_t(*g_active_adpcm_players), 1u);
+  be<float> b, a;
+  DesignAntiAliasFilter(kPlayerCutoffScale * kDefaultCutoffFraction, &b, &a);
+  EXPECT_EQ(float(p->adpcm.filter_b), float(b));
+
+  p->adpcm.block_offset = 250;
+  EXPECT_EQ(player_call::GetPosition(ctx, g), 0.25f);
+  p->adpcm.block_offset = -10;
+  EXPECT_EQ(player_call::GetPosition(ctx, g), -0.01f);
+  AdpcmPlayer::Seek(&p->adpcm, 999);
+  EXPECT_EQ(int32_t(p->adpcm.block_offset), 999);
+  EXPECT_EQ(AdpcmPlayer::IsFinished(ctx, &p->adpcm), 0);
+  AdpcmPlayer::Seek(&p->adpcm, 1000);
+  EXPECT_EQ(int32_t(p->adpcm.block_offset), 999);
+  p->adpcm.block_offset = 1000;
+  EXPECT_EQ(AdpcmPlayer::IsFinished(ctx, &p->adpcm), 1);
+  EXPECT_EQ(AdpcmPlayer::IsStreamReady(ctx, &p->adpcm), 1);
+
+  p->adpcm.rate_end = 0.75f;
+  p->adpcm.history[0] = 0.5f;
+  player_call::Rewind(ctx, g, 12345);
+  EXPECT_EQ(int32_t(p->adpcm.block_offset), 0);
+  EXPECT_EQ(float(p->adpcm.rate_start), 0.75f);
+  EXPECT_EQ(float(p->adpcm.history[0]), 0.0f);
+  EXPECT_EQ(p->adpcm.active, 1);
+
+  // Frame size 0: no length.
+  p->adpcm.frame_size = 0;
+  EXPECT_EQ(player_call::GetPosition(ctx, g), 0.0f);
+  AdpcmPlayer::Seek(&p->adpcm, 3);
+  EXPECT_EQ(int32_t(p->adpcm.block_offset), 0);
+  EXPECT_EQ(AdpcmPlayer::IsFinished(ctx, &p->adpcm), 1);
+
+  // The active count moves only between start and stop.
+  player_call::Start(ctx, g);
+  EXPECT_EQ(uint32_t(*g_active_adpcm_players), 1u);
+  player_call::Stop(ctx, g);
+  player_call::Stop(ctx, g);
+  EXPECT_EQ(uint32_t(*g_active_adpcm_players), 0u);
+
+  // Data in memory: the counter grows by the frames asked for.
+  uint32_t counter = Zeroed(16);
+  *vos::GuestToHost<be<uint32_t>>(counter) = 100u;
+  EXPECT_EQ(AdpcmPlayer::GetData(ctx, &p->adpcm, 256, counter), data);
+  EXPECT_EQ(uint32_t(*vos::GuestToHost<be<uint32_t>>(counter)), 356u);
+  EXPECT_EQ(AdpcmPlayer::GetData(ctx, &p->adpcm, 256, 0), data);
+}
+
+TEST_F(AdpcmPlayerTest, FullRateWithoutResamplingPlaysTheDecodedFrames) {
+  std::vector<std::vector<float>> decoded;
+  auto* p = Encoded<AdpcmPlayerStereo>(0, Tone(1000, 2, 440.0, 48000.0, 0.5), 2, 0, 0, &decoded);
+  for (uint32_t block = 0; block < 3; ++block) {
+    ASSERT_EQ(Render(p, Block(0)), 1);
+    for (uint32_t i = 0; i < 256; ++i) {
+      ASSERT_EQ(At(Block(0), i), decoded[0][256 * block + i]) << block << " " << i;
+      ASSERT_EQ(At(Block(1), i), decoded[1][256 * block + i]) << block << " " << i;
+    }
+  }
+}
+
+TEST_F(AdpcmPlayerTest, ShortSoundEndsOnceAndThenStaysEnded) {
+  std::vector<std::vector<float>> decoded;
+  auto* p = Encoded<AdpcmPlayerMono>(0, Tone(100, 1, 440.0, 48000.0, 0.5), 1, 0, 0, &decoded);
+  player_call::SetEndNotify(ctx, Guest(p), 16, '4');
+  Fill(Block(0), 256, 9.0f);
+  EXPECT_EQ(Render(p, Block(0)), 0);
+  EXPECT_EQ(uint32_t(p->adpcm.decoded_count), 36u);
+  for (uint32_t i = 0; i < 100; ++i) ASSERT_EQ(At(Block(0), i), decoded[0][i]) << i;
+  for (uint32_t i = 100; i < 256; ++i) ASSERT_EQ(At(Block(0), i), 0.0f) << i;
+  EXPECT_EQ(EndMessages(), (std::vector<std::pair<int64_t, int64_t>>{{'4', 16}}));
+  EXPECT_EQ(int32_t(p->adpcm.block_end), -1);
+  EXPECT_EQ(p->adpcm.active, 0);
+  EXPECT_EQ(uint32_t(*g_active_adpcm_players), 0u);
+  Fill(Block(0), 256, 9.0f);
+  EXPECT_EQ(Render(p, Block(0)), 0);
+  EXPECT_EQ(At(Block(0), 0), 9.0f);
+  SkipBlock(p);
+  EXPECT_EQ(EndMessages().size(), 1u);
+}
+
+TEST_F(AdpcmPlayerTest, LoopShorterThanABlockMultipleGoesOnFromTheStart) {
+  std::vector<std::vector<float>> decoded;
+  auto* p = Encoded<AdpcmPlayerMono>(0, Tone(100, 1, 440.0, 48000.0, 0.5), 1, 1, 0, &decoded);
+  player_call::SetEndNotify(ctx, Guest(p), 4, '4');
+  EXPECT_EQ(Render(p, Block(0)), 1);
+  for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(At(Block(0), i), decoded[0][i % 100]) << i;
+  EXPECT_EQ(EndMessages().size(), 2u);
+  EXPECT_EQ(p->adpcm.active, 1);
+}
+
+TEST_F(AdpcmPlayerTest, CountRoundingToZeroInterpolatesTheCarryAlone) {
+  auto* p = Encoded<AdpcmPlayerMono>(0, Tone(1000, 1, 440.0, 48000.0, 0.5), 1, 0, 1);
+  p->adpcm.rate_start = p->adpcm.rate_end = 1.0f / 1024;
+  p->filter.lookahead_out = 0.5f;
+  Fill(Block(0), 256, 9.0f);
+  EXPECT_EQ(Render(p, Block(0)), 1);
+  EXPECT_EQ(uint32_t(p->adpcm.read_index), 64u);  // nothing decoded
+  EXPECT_EQ(int32_t(p->adpcm.block_end), 0);
+  for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(At(Block(0), i), float(p->filter.lookahead_out)) << i;
+}
+
+TEST_F(AdpcmPlayerTest, RenderingAndSkippingAgreeOnPositions) {
+  for (uint8_t loop : {0, 1}) {
+    auto* rm = Encoded<AdpcmPlayerMono>(0, Tone(3000, 1, 300.0, 48000.0, 0.4), 1, loop, 1);
+    auto* sm = Encoded<AdpcmPlayerMono>(1024, Tone(3000, 1, 300.0, 48000.0, 0.4), 1, loop, 1);
+    auto* rs = Encoded<AdpcmPlayerStereo>(2048, Tone(3000, 2, 300.0, 48000.0, 0.4), 2, loop, 1);
+    auto* ss = Encoded<AdpcmPlayerStereo>(3072, Tone(3000, 2, 300.0, 48000.0, 0.4), 2, loop, 1);
+    for (uint32_t block = 0; block < 20; ++block) {
+      Render(rm, Block(0));
+      SkipBlock(sm);
+      Render(rs, Block(0));
+      SkipBlock(ss);
+      for (auto [r, s] : {std::pair{&rm->adpcm, &sm->adpcm}, std::pair{&rs->adpcm, &ss->adpcm}}) {
+        ASSERT_EQ(uint32_t(r->read_index), uint32_t(s->read_index)) << block;
+        ASSERT_EQ(int32_t(r->block_end), int32_t(s->block_end)) << block;
+        ASSERT_EQ(uint32_t(r->decoded_count), uint32_t(s->decoded_count)) << block;
+        ASSERT_EQ(int32_t(r->block_offset), int32_t(s->block_offset)) << block;
+      }
+    }
+  }
+  // A stereo skip has no rounding term: at 256 x ratio = 256.5 it takes one frame fewer than the render.
+  auto* r = Encoded<AdpcmPlayerStereo>(0, Tone(3000, 2, 300.0, 48000.0, 0.4), 2, 0, 1);
+  auto* s = Encoded<AdpcmPlayerStereo>(1024, Tone(3000, 2, 300.0, 48000.0, 0.4), 2, 0, 1);
+  for (auto* p : {r, s}) p->adpcm.rate_start = p->adpcm.rate_end = 256.5f / 256.0f;
+  Render(r, Block(0));
+  SkipBlock(s);
+  EXPECT_EQ(uint32_t(r->adpcm.read_index), 257u - 256u);
+  EXPECT_EQ(uint32_t(s->adpcm.read_index), 64u);
+}
+
+TEST_F(AdpcmPlayerTest, StreamVoices) {
+  std::vector<uint8_t> bytes = EncodeAdpcm(Tone(640, 1, 440.0, 48000.0, 0.5), 1);
+  uint32_t data = Bytes(bytes);
+  auto* p = AdpcmPlayerAt<AdpcmPlayerMono>(0, data, uint32_t(bytes.size()), 1, 0, 0, 48000, 9);
+  // Nothing delivered yet: 0, no header read.
+  VoiceManager::SetPlaceholderVoice(9, 0x4000, 0, 0);
+  EXPECT_EQ(AdpcmPlayer::GetData(ctx, &p->adpcm, 64, 0), 0u);
+  EXPECT_EQ(p->adpcm.stream_started, 0);
+  // Not ready: zeros, 1, nothing moves.
+  player_call::Start(ctx, Guest(p));
+  Fill(Block(0), 256, 9.0f);
+  EXPECT_EQ(Render(p, Block(0)), 1);
+  EXPECT_EQ(At(Block(0), 100), 0.0f);
+  EXPECT_EQ(uint32_t(p->adpcm.read_index), 64u);
+  // Ready: the first data brings the length (only while it is 0) and places the player at the start.
+  VoiceManager::SetPlaceholderVoice(9, 0x0001, data, uint32_t(bytes.size()));
+  p->adpcm.total_length = 0u;
+  p->adpcm.block_end = 5;
+  EXPECT_EQ(AdpcmPlayer::GetData(ctx, &p->adpcm, 64, 0), data + 8);
+  EXPECT_EQ(p->adpcm.stream_started, 1);
+  EXPECT_EQ(uint32_t(p->adpcm.total_length), 640u);
+  EXPECT_EQ(int32_t(p->adpcm.block_end), 0);
+  EXPECT_EQ(uint32_t(p->adpcm.first_block), 8u);
+  EXPECT_EQ(AdpcmPlayer::IsFinished(ctx, &p->adpcm), 0);
+  VoiceManager::SetPlaceholderVoice(9, 0x0001 | 0x0008, data, uint32_t(bytes.size()));
+  EXPECT_EQ(AdpcmPlayer::IsFinished(ctx, &p->adpcm), 1);
+  player_call::Stop(ctx, Guest(p));
+  EXPECT_EQ(VoiceManager::PlaceholderVoiceFlags(9) & 0x0040, 0x0040);
+  VoiceManager::ReleaseVoice(ctx, nullptr, 9);
+}
+
+}  // namespace
+}  // namespace ozu::test
