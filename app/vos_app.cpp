@@ -15,6 +15,7 @@
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
 #include "vos/profile/achievement_manager.h"
+#include "vos/profile/console_users.h"
 #include "vos/runtime/fatal_error.h"
 #include "vos/system/graphics_system.h"
 #include "vos/ui/binds.h"
@@ -249,7 +250,7 @@ void VosApp::SetupOverlays(vos::ui::Presenter* presenter, vos::ui::ImmediateDraw
 }
 
 void VosApp::UpdateDialogsOpen() {
-  dialogs_open_ = debug_overlay_ || console_ || settings_ || achievements_;
+  dialogs_open_ = debug_overlay_ || console_ || settings_ || achievements_ || system_panel_;
 }
 
 void VosApp::ToggleDebugOverlay() {
@@ -393,6 +394,15 @@ void VosApp::LaunchStep() {
           if (auto toast = weak.lock()) toast->Show(event.label);
         });
   }
+  if (!system_panel_ && imgui_drawer_ && !vos::cvar::FLAGS_headless) {
+    system_panel_ = std::make_unique<vos::ui::SystemPanelDialog>(imgui_drawer_.get(),
+                                                                 kernel ? kernel->achievement_manager() : nullptr);
+    vos::system::xam::ConsoleUsers::Get().SetPresenter(
+        [panel = system_panel_.get()](vos::system::xam::Panel, int controller, uint64_t player_id) {
+          panel->Present(controller, player_id);
+        });
+    UpdateDialogsOpen();
+  }
   OnPreLaunch();
   vos::kernel::object_ref<vos::kernel::XThread> thread;
   if (runtime_) thread = runtime_->PrepareModuleLaunch();
@@ -485,6 +495,11 @@ void VosApp::OnDestroy() {
     achievement_callback_id_ = 0;
   }
   achievement_toast_.reset();
+  if (system_panel_) {
+    vos::system::xam::ConsoleUsers::Get().SetPresenter(nullptr);
+    vos::system::xam::ConsoleUsers::Get().ClosePanel();
+    system_panel_.reset();
+  }
   achievements_.reset();
   settings_.reset();
   console_.reset();

@@ -158,6 +158,8 @@ class VosApp : public vos::ui::WindowedApp, public vos::ui::WindowListener, publ
   std::unique_ptr<vos::ui::SettingsDialog> settings_;
   std::unique_ptr<vos::ui::AchievementsOverlayDialog> achievements_;
   std::shared_ptr<vos::ui::AchievementToastDialog> achievement_toast_;
+  // The console's system panels, shown by the person at the window (headless runs close them themselves).
+  std::unique_ptr<vos::ui::SystemPanelDialog> system_panel_;
   uint64_t achievement_callback_id_ = 0;
   vos::ui::FrameStatsProvider frame_stats_provider_;
   std::filesystem::path config_file_;

@@ -102,16 +102,19 @@ TEST_F(GraphicsStartupTest, LoadsThePicturesAndComputesTheGlowTexture) {
 
 TEST_F(GraphicsStartupTest, TheSplashIsShownThroughTheScreenItemQueue) {
   InitGraphics(ctx);
+  SplashScreen::Open();
+  g_splash_state->phase_time = 1.0f;
+  g_splash_state->fade = 1.0f;
   ScreenItemQueue::Clear();
   DrawUiLayer(ctx);
   ASSERT_EQ(*g_screen_item_count, 1);
   const ScreenItem& item = (*g_screen_items)[0];
   EXPECT_EQ(item.texture.get(), g_image_textures->splashImage.get());
-  EXPECT_EQ(item.pass_flag, 0);
+  EXPECT_EQ(item.pass_flag, 1);
   EXPECT_EQ(float(item.w), 640.0f);
   EXPECT_EQ(float(item.h), 360.0f);
   recorder->Clear();
-  ScreenItemQueue::DrawPassA();
+  ScreenItemQueue::DrawPassB();
   auto textures = recorder->CallsNamed("GraphicsDevice::SetTexture");
   ASSERT_GE(textures.size(), 2u);
   EXPECT_EQ(textures[0].args[2], g_image_textures->splashImage.get());

@@ -18,6 +18,7 @@
 #include "draw/video_mode.h"
 #include "support/guest_fixture.h"
 #include "vos/crt/startup.h"
+#include "vos/profile/console_users.h"
 
 namespace ozu::test {
 
@@ -41,11 +42,10 @@ class FlowTest : public GuestTest {
     GameObject::Construct(g_game_object.get());
     *g_lobby_state = LobbyState{};
     *g_player_slots = PlayerSlotTable{};
-    *g_online_player_records = OnlinePlayerRecordTable{};
+    *g_online_players = OnlinePlayerTable{};
     *g_scripted_phase = 0;
     *g_edge_run_count = 0;
     *g_system_ui_open = 0;
-    *g_game_user_online = 0;
     g_flow_pause_flag->value = 0;
     g_flow_view_run_flag->value = 0;
     for (int i = 0; i < 4; ++i) {
@@ -53,6 +53,7 @@ class FlowTest : public GuestTest {
       Pad(i)->connected = 1;
     }
     *g_frame_delta = 0.25f;
+    vos::system::xam::ConsoleUsers::Get().Reset();  // nobody signed in
     OnlineServices::Init();
     GameFlow::Init();
     OpenWatchedMenu();
@@ -76,8 +77,8 @@ class FlowTest : public GuestTest {
 
   static void SetName(int user, const char* name) {
     OnlinePlayerRecord* record = OnlineServices::GetPlayerRecord(user);
-    std::memset(record->name, 0, sizeof(record->name));
-    std::strncpy(record->name, name, sizeof(record->name) - 1);
+    std::memset(record->display_name, 0, sizeof(record->display_name));
+    std::strncpy(record->display_name, name, sizeof(record->display_name) - 1);
   }
 
   static std::vector<std::string> CallNames() {

@@ -49,8 +49,10 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   Hold(0, in::kStart);
   Step();
   EXPECT_EQ(flow().state, kFlowPaused);
-  EXPECT_EQ(CallNames(), (Calls{"PlaySoundCue", "PauseMenu::Open"}));
-  EXPECT_EQ(MenuUpdates(), updates + 1);  // the pause menu runs in the same step
+  EXPECT_EQ(CallNames(), (Calls{"PlaySoundCue"}));
+  EXPECT_EQ(g_menu_state->slot, kSlotPauseMenu);
+  EXPECT_EQ(float(g_menu_state->screen_timer), 0.25f);  // the pause menu runs in the same step
+  (void)updates;
   EXPECT_EQ(CallsOf("PlaySoundCue")[0].a, 24);
   Step();  // a held Start is no new press: the pause menu keeps running
   EXPECT_EQ(flow().state, kFlowPaused);
@@ -66,6 +68,7 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   score.kills = 10;
   score.multiplier = 7;
   ClearPlaceholderCalls();
+  ozu::test::OpenWatchedMenu();  // the prompt's screen (a placeholder) leaves the current screen in charge
   updates = MenuUpdates();
   WorldObject::Construct(machine.New<WorldObject>(), origin, 40);  // the game over empties the play field too
   GameFlow::EndGame(kEndPlayedOut);
@@ -270,11 +273,8 @@ TEST_F(FlowTest, ConfirmSkipsTheWaitWithTheRecordedReason) {
   // Reason 1: no result, no statistics; back to mode select through the item handler, neutral input.
   EXPECT_TRUE(CallsOf("SessionWriteStatsTask::Post").empty());
   EXPECT_EQ(game().high_scores[1].entries[0].value, 1);  // still the default entry
-  ASSERT_EQ(CallsOf("ReturnToModeSelect").size(), 1u);
-  PlaceholderCall back = CallsOf("ReturnToModeSelect")[0];
-  EXPECT_EQ(back.a, -1);
-  EXPECT_EQ(back.b, 0);
-  EXPECT_EQ(back.c, 0);
+  ASSERT_EQ(CallsOf("MainMenu::Build").size(), 1u);
+  EXPECT_EQ(CallsOf("MainMenu::Build")[0].a, 1);  // with a fresh leaderboard read
   EXPECT_EQ(CallsOf("SessionEndTask::Post").size(), 1u);
 }
 
@@ -321,7 +321,7 @@ TEST_F(FlowTest, AnAwardDueAtTheEndAddsASecond) {
     Fresh();
     StartRound(c.preset);
     c.arrange(game());
-    OnlineServices::GetPlayerRecord(0)->achievements = c.held_achievements;
+    OnlineServices::GetPlayerRecord(0)->achievements_online = c.held_achievements;
     GameFlow::StartEndCountdown(kEndPlayedOut);
     EXPECT_FLOAT_EQ(flow().end_countdown, kEndCountdownLength + (c.due ? 1.0f : 0.0f));
   }
@@ -346,7 +346,7 @@ TEST_F(FlowTest, PlayPausesOnStartALostPadOrTheSystemUi) {
     c.arrange(*this);
     Step();
     EXPECT_EQ(flow().state, kFlowPaused);
-    EXPECT_EQ(CallsOf("PauseMenu::Open").size(), 1u);
+    EXPECT_EQ(g_menu_state->slot, kSlotPauseMenu);
     EXPECT_EQ(CallsOf("PlaySoundCue").size(), c.cue ? 1u : 0u);
   }
   // A slot whose user has no pad is not lost.
@@ -380,13 +380,13 @@ TEST_F(FlowTest, EndGameReasonsAndTheScreensTheyLeadTo) {
   struct Case {
     int32_t reason;
     float fade_after;
-    const char* screen;
+    bool (*screen)();
   };
   const Case cases[] = {
-      {kEndToStartMenu, 0.5f, "StartMenu::Open"},
-      {kEndToModeSelect, 0.5f, "ReturnToModeSelect"},
-      {kEndPlayedOut, 0.0f, "ProfilePrompt::Open"},
-      {kEndSignInChange, 0.5f, "ReturnToStartNotice"},
+      {kEndToStartMenu, 0.5f, [] { return g_menu_state->slot == kSlotStartMenu; }},
+      {kEndToModeSelect, 0.5f, [] { return CallsOf("MainMenu::Build").size() == 1u; }},
+      {kEndPlayedOut, 0.0f, [] { return CallsOf("ProfilePrompt::Open").size() == 1u; }},
+      {kEndSignInChange, 0.5f, [] { return g_menu_state->title_id == kNoticeTitle; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -399,7 +399,7 @@ TEST_F(FlowTest, EndGameReasonsAndTheScreensTheyLeadTo) {
     EXPECT_EQ(flow().end_reason, c.reason);
     Step();
     EXPECT_EQ(flow().state, kFlowFrontEnd);
-    EXPECT_EQ(CallsOf(c.screen).size(), 1u);
+    EXPECT_TRUE(c.screen());
     EXPECT_EQ(CallsOf("SessionEndTask::Post").size(), 1u);
     EXPECT_EQ(CallsOf("SessionWriteStatsTask::Post").size(), c.reason == kEndPlayedOut ? 1u : 0u);
     EXPECT_EQ(game().high_scores[1].entries[0].score, c.reason == kEndPlayedOut ? 500 : 0);
@@ -501,12 +501,12 @@ TEST_F(FlowTest, ALobbyGameFilesTheJoinedNamesOfItsUsers) {
     const char* names[4];
     std::string expected;
   };
-  const std::string long30(30, 'x');
+  const std::string long15(15, 'x');
   const Case cases[] = {
       {"users 1 and 2", {1, 2}, {"Ann", "Bo", "Cy", "Di"}, " & Bo & Cy"},
       {"all four", {0, 1, 2, 3}, {"Ann", "Bo", "Cy", "Di"}, "Ann & Bo & Cy & Di"},
-      {"cut at 71 characters", {0, 1, 2, 3}, {long30.c_str(), long30.c_str(), long30.c_str(), long30.c_str()},
-       long30 + " & " + long30 + " & " + std::string(5, 'x')},
+      {"four names of full length", {0, 1, 2, 3}, {long15.c_str(), long15.c_str(), long15.c_str(), long15.c_str()},
+       long15 + " & " + long15 + " & " + long15 + " & " + long15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -188,7 +188,7 @@ TEST_F(MenuDrawTest, TallTitleIsMeasuredAgainAndSpinnersFlankIt) {
 
 TEST_F(MenuDrawTest, NameBannerShowsOnlyForAMenuUserInTheMenus) {
   OnlineServices::Init();
-  std::strcpy(OnlineServices::GetPlayerRecord(2)->name, "AB");
+  std::strcpy(OnlineServices::GetPlayerRecord(2)->display_name, "AB");
   struct Case {
     int32_t user;
     int32_t state;
@@ -208,13 +208,13 @@ TEST_F(MenuDrawTest, NameBannerShowsOnlyForAMenuUserInTheMenus) {
     EXPECT_EQ(StrokesAt(kBannerY, kMenuSpacing).size(), c.shown ? 2u : 0u);
   }
   // A name that fills its whole field is read no further than the field.
-  std::memset(OnlineServices::GetPlayerRecord(2)->name, 'A', sizeof(OnlinePlayerRecord::name));
+  std::memset(OnlineServices::GetPlayerRecord(2)->display_name, 'A', sizeof(OnlinePlayerRecord::display_name));
   g_game_flow->menu_user = 2;
   g_game_flow->state = kFlowFrontEnd;
   MenuSystem::GoToScreen(0, 0, 0, 0, 0, 0);
   EmptyBatches();
   MenuSystem::Draw(ctx);
-  EXPECT_EQ(StrokesAt(kBannerY, kMenuSpacing).size(), sizeof(OnlinePlayerRecord::name));
+  EXPECT_EQ(StrokesAt(kBannerY, kMenuSpacing).size(), sizeof(OnlinePlayerRecord::display_name));
 }
 
 TEST_F(MenuDrawTest, OptionRowPutsTheNameLeftAndTheValueGroupRight) {

@@ -12,6 +12,7 @@
 
 #include "draw/frame.h"
 #include "draw/graphics_startup.h"
+#include "front_end/boot_screens.h"
 #include "foundation/random.h"
 #include "render/render_fixture.h"
 #include "support/png_image.h"
@@ -131,6 +132,9 @@ TEST_F(ScreenshotTest, TheSplashReachesTheFrame) {
   LoadTextureFile(kSplashImageFile.host(), &g_image_textures->splashImage, 1280, 720);
   vos::kernel::SetGameFolder({});
   ASSERT_NE(g_image_textures->splashImage, 0u);
+  SplashScreen::Open();  // its picture phase, faded in
+  g_splash_state->phase_time = 2.0f;
+  g_splash_state->fade = 1.0f;
   SaveScreenshot(ctx);
   g_image_textures->splashImage = 0u;
   std::vector<uint8_t> file = ReadFile(Shot(0));

@@ -368,7 +368,7 @@ TEST_F(KillScoringTest, AchievementsAreRecordedOncePerRoundAndSubmittedUnlessThe
 
   // A mask the profile already holds joins the round's bits, silently.
   ClearPlaceholderCalls();
-  OnlineServices::GetPlayerRecord(int32_t(game().slots[0].user))->achievements = 0x40u;
+  OnlineServices::GetPlayerRecord(int32_t(game().slots[0].user))->achievements_online = 0x40u;
   AwardAchievement(0, 0x40, 0);
   EXPECT_EQ(record().achievement_bits, 0x5Cu);
   EXPECT_TRUE(PlaceholderCalls().empty());

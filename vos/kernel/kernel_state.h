@@ -26,6 +26,7 @@ class KernelState {
   ~KernelState();
 
   Runtime* runtime() const { return runtime_; }
+  const std::filesystem::path& user_root() const { return user_root_; }
   GuestMemory* memory() const { return memory_; }
 
   uint32_t title_id() const { return title_id_.load(); }

@@ -8,6 +8,7 @@
 #include "vos/cvar/cvar.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/profile/achievement_manager.h"
+#include "vos/profile/console_users.h"
 #include "vos/ui/imgui_drawer.h"
 #include "vos/ui/window.h"
 #include "vos/ui/windowed_app_context.h"
@@ -190,6 +191,69 @@ void AchievementToastDialog::OnDraw() {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
                    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing);
   ImGui::Text("Achievement unlocked: %s", label.c_str());
+  ImGui::End();
+}
+
+SystemPanelDialog::SystemPanelDialog(ImGuiDrawer* drawer, system::xam::AchievementManager* achievements)
+    : ImGuiDialog(drawer), achievements_(achievements) {}
+
+void SystemPanelDialog::Present(int controller, uint64_t player_id) {
+  std::lock_guard guard(lock_);
+  controller_ = controller;
+  player_id_ = player_id;
+}
+
+void SystemPanelDialog::OnDraw() {
+  using system::xam::ConsoleUsers;
+  using system::xam::Panel;
+  ConsoleUsers& users = ConsoleUsers::Get();
+  const Panel panel = users.open_panel();
+  if (panel == Panel::kNone) return;
+  int controller;
+  uint64_t player_id;
+  {
+    std::lock_guard guard(lock_);
+    controller = controller_;
+    player_id = player_id_;
+  }
+  const char* title = panel == Panel::kSignin ? "Sign in###system_panel"
+                      : panel == Panel::kAchievements ? "Achievements###system_panel"
+                                                      : "Gamer card###system_panel";
+  ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Appearing);
+  ImGui::Begin(title, nullptr, ImGuiWindowFlags_NoCollapse);
+  if (panel == Panel::kSignin) {
+    for (int i = 0; i < system::xam::kMaxUsers; ++i) {
+      ImGui::PushID(i);
+      system::xam::ConsoleUser user = users.User(i);
+      if (user.player_id) {
+        ImGui::Text("Controller %d: %s (%s)", i + 1, user.gamertag.c_str(),
+                    user.signin_state == system::xam::kSigninOnline ? "online" : "local");
+        ImGui::SameLine();
+        if (ImGui::Button("Sign out")) users.SignOut(i);
+      } else {
+        ImGui::Text("Controller %d:", i + 1);
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(140);
+        ImGui::InputText("##name", names_[i], sizeof(names_[i]));
+        ImGui::SameLine();
+        if (ImGui::Button("Sign in") && names_[i][0]) users.SignIn(i, names_[i]);
+      }
+      ImGui::PopID();
+    }
+  } else if (panel == Panel::kAchievements) {
+    ImGui::Text("Controller %d", controller + 1);
+    if (achievements_) {
+      for (const system::xam::Achievement& a : achievements_->List())
+        ImGui::Text("%s %s", a.unlocked ? "[x]" : "[ ]", a.label.c_str());
+    }
+  } else {
+    std::string name;
+    for (int i = 0; i < system::xam::kMaxUsers; ++i)
+      if (users.User(i).player_id == player_id) name = users.User(i).gamertag;
+    ImGui::Text("%s", name.empty() ? "A player of this title" : name.c_str());
+    ImGui::Text("Player id %016llX", static_cast<unsigned long long>(player_id));
+  }
+  if (ImGui::Button("Close")) users.ClosePanel();
   ImGui::End();
 }
 

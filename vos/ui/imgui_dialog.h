@@ -102,6 +102,25 @@ class AchievementsOverlayDialog : public ImGuiDialog {
   system::xam::AchievementManager* achievements_;
 };
 
+// The console's system panels (sign-in, achievements, gamer card) while the user services have one open: the
+// person signs players in or out and closes the panel, which tells the title the system interface is hidden.
+class SystemPanelDialog : public ImGuiDialog {
+ public:
+  SystemPanelDialog(ImGuiDrawer* drawer, system::xam::AchievementManager* achievements);
+  // From any thread: the panel to show next (the services already hold it open).
+  void Present(int controller, uint64_t player_id);
+
+ protected:
+  void OnDraw() override;
+
+ private:
+  system::xam::AchievementManager* achievements_;
+  std::mutex lock_;
+  int controller_ = -1;
+  uint64_t player_id_ = 0;
+  char names_[4][16] = {};
+};
+
 // A short notice at the top of the screen when an achievement unlocks.
 class AchievementToastDialog : public ImGuiDialog {
  public:

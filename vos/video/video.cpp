@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "vos/cvar/runtime_flags.h"
+#include "vos/kernel/async_requests.h"
 #include "vos/logging/logging.h"
+#include "vos/profile/console_users.h"
 #include "vos/runtime/state_hash.h"
 #include "vos/ppc/guest_call.h"
 
@@ -68,6 +70,9 @@ uint32_t VerticalBlanksOf(uint32_t present_interval) {
 }
 
 void VdSwap(uint32_t present_interval) {
+  // The console services' frame: asynchronous requests complete and headless system panels close here.
+  kernel::AsyncRequests::Get().Tick();
+  system::xam::ConsoleUsers::Get().Tick();
   uint32_t blanks = VerticalBlanksOf(present_interval);
   if (cvar::FLAGS_throttle && blanks) {
     auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(blanks / RefreshRate()));

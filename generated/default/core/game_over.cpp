@@ -61,7 +61,7 @@ void RecordSinglePlayerResult(const GameObject& game, int32_t user) {
   const ScoreRecord& result = game.scores[0];
   int64_t score = result.score;
   OnlinePlayerRecord* player = OnlineServices::GetPlayerRecord(user);
-  HighScoreTable::InsertForMode(score, result.multiplier, vos::HostToGuest(player->name));
+  HighScoreTable::InsertForMode(score, result.multiplier, vos::HostToGuest(player->display_name));
 
   PlayerSlot* slot = PlayerSlots::Get(user);
   int32_t board = ModeMapA(game.rules.mode);
@@ -111,7 +111,7 @@ void RecordSharedResult(vos::PPCContext& ctx, const GameObject& game) {
     OnlinePlayerRecord* player = OnlineServices::GetPlayerRecord(u);
     if (!g_lobby_state->users[u].joined) continue;
     uint32_t separator = u == 0 ? kEmptyText.guest() : kJoinedNameSeparator.guest();
-    vos::crt::ValueArgs args{separator, vos::HostToGuest(player->name)};
+    vos::crt::ValueArgs args{separator, vos::HostToGuest(player->display_name)};
     uint32_t room = uint32_t(std::max<int32_t>(int32_t(kHighScoreNameBytes) - used, 0));
     int32_t n = vos::crt::FormatToBufferS(buffer + used, room, vos::crt::kTruncate, kJoinedNameFormat.host(), args);
     if (n < 0) break;  // cut: the names joined so far stay

@@ -180,7 +180,7 @@ void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
   record.achievement_bits = record.achievement_bits | mask;
   int32_t slot = record.slot_a;
   int32_t user = slot >= 0 && slot < kMaxPlayers ? int32_t(game.slots[slot].user) : 0;
-  if (OnlineServices::GetPlayerRecord(user)->achievements & mask) return;
+  if (OnlineServices::GetPlayerRecord(user)->achievements_online & mask) return;
   if (!(options & kAwardNoCue)) PlaySoundCue(kCueAchievement);
   if (!(options & kAwardNoSubmit)) AchievementTask::Post(user, record.achievement_bits);
 }

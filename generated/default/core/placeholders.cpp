@@ -63,24 +63,8 @@ void ClearPlaceholderCalls() {
 
 
 
-VOS_GUEST_GLOBAL(OnlinePlayerRecordTable, g_online_player_records);
 VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
-VOS_GUEST_GLOBAL(uint8_t, g_game_user_online);
-VOS_GUEST_GLOBAL(uint8_t, g_system_ui_open);
-void OnlineServices::Init() {
-  for (int user = 0; user < 4; ++user) {
-    OnlinePlayerRecord& record = (*g_online_player_records)[user];
-    std::memset(record.name, 0, sizeof(record.name));
-    std::snprintf(record.name, sizeof(record.name), "Player %d", user + 1);
-  }
-}
 void OnlineServices::StartWorkers() {}
-void OnlineServices::PumpNotifications() {}
-uint8_t OnlineServices::IsGameUserOnline() { return *g_game_user_online; }
-uint8_t OnlineServices::IsSystemUiOpen() { return *g_system_ui_open; }
-OnlinePlayerRecord* OnlineServices::GetPlayerRecord(int32_t user) {
-  return &(*g_online_player_records)[uint32_t(user) < 4 ? user : 0];
-}
 void TaskWorker::PumpCompletions() {}
 void LeaderboardCache::RetryPendingRequest() {}
 void LeaderboardScreen::ProcessRefresh() {}
@@ -99,6 +83,12 @@ uint8_t PlayerSlots::IsModeUnlocked(int32_t mode) {
   return (Get(GameFlow::GetMenuUser())->unlock_mask & (1u << kModeBits[mode])) ? 1 : 0;
 }
 void PlayerSlots::RequestProfileWrite(int32_t user) { Record("PlayerSlots::RequestProfileWrite", user); }
+uint8_t PlayerSlots::GetFlagB(int32_t) { return 0; }
+void PlayerSlots::Reset(int32_t user) {
+  Record("PlayerSlots::Reset", user);
+  Get(user)->option_bits = 2u;
+}
+void PlayerSlots::RequestProfileRead(int32_t user) { Record("PlayerSlots::RequestProfileRead", user); }
 int32_t ModeMapA(int32_t mode) {
   static constexpr int32_t kBoards[6] = {1, 0, 5, 3, 2, 4};
   return uint32_t(mode) < 6 ? kBoards[mode] : -1;
@@ -116,6 +106,9 @@ void ProfilePrompt::SetFlagA() { Record("ProfilePrompt::SetFlagA"); }
 void ProfilePrompt::SetFlagB() { Record("ProfilePrompt::SetFlagB"); }
 void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
   Record("ProfilePrompt::Open", routine, draw, flag);
+}
+void ProfilePrompt::OpenFromMenu(uint32_t continuation, uint32_t draw) {
+  Record("ProfilePrompt::OpenFromMenu", continuation, draw);
 }
 
 
@@ -143,27 +136,15 @@ uint8_t ScriptedMode::IsPhase5Or6() {
   return phase == 5 || phase == 6 ? 1 : 0;
 }
 
-void SplashScreen::Open() { Record("SplashScreen::Open"); }
-void HudScreen::Open() { Record("HudScreen::Open"); }
-void HudScreen::Draw() {}
-void PauseMenu::Open(uint32_t argument) { Record("PauseMenu::Open", argument); }
-void StartMenu::Open(uint32_t argument) { Record("StartMenu::Open", argument); }
-void ReturnToModeSelect(MenuInput* input, MenuItemRef* item) {
-  Record("ReturnToModeSelect", int32_t(input->pad), int32_t(item->index), int32_t(item->label_id));
-}
-void ReturnToStartNotice() { Record("ReturnToStartNotice"); }
+void PlayDisplay::Draw() {}
+void MainMenu::Build(uint8_t refresh_boards) { Record("MainMenu::Build", refresh_boards); }
+void LobbyScreen::Register(uint8_t reset) { Record("LobbyScreen::Register", reset); }
+void LobbyState::Reset(int32_t user) { Record("LobbyState::Reset", user); }
+void OptionsScreen::Open(uint8_t reset) { Record("OptionsScreen::Open", reset); }
+void LeaderboardModeList::Open(uint8_t reset) { Record("LeaderboardModeList::Open", reset); }
+void DebugModeUnlock(uint32_t level) { Record("DebugModeUnlock", level); }
+void ScriptedMode::DrawOverlayEntry() {}
 VOS_GUEST_GLOBAL(LobbyState, g_lobby_state);
-void DrawUiLayer(vos::PPCContext& ctx) {
-  static const ColourRecord kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-  if (uint32_t splash = g_image_textures->splashImage) ScreenItemQueue::Add(0.0f, 0.0f, 640.0f, 360.0f, &kWhite, splash);
-  MenuSystem::Draw(ctx);
-}
-VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
-namespace {
-void InitBloomLevel() { *g_bloom_level = 1.0f; }
-}  // namespace
-VOS_GUEST_FUNCTION(InitBloomLevel);
-VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 
 void StartSound(vos::PPCContext& ctx) {
   vos::GuestLocal<SoundEngineParams> params(ctx);
@@ -355,19 +336,26 @@ void MixNode::PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t insta
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(OnlineServices::Init);
 VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
-VOS_GUEST_FUNCTION(OnlineServices::PumpNotifications);
 VOS_GUEST_FUNCTION(TaskWorker::PumpCompletions);
 VOS_GUEST_FUNCTION(LeaderboardCache::RetryPendingRequest);
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
-VOS_GUEST_FUNCTION(OnlineServices::IsGameUserOnline);
-VOS_GUEST_FUNCTION(OnlineServices::IsSystemUiOpen);
-VOS_GUEST_FUNCTION(OnlineServices::GetPlayerRecord);
 VOS_GUEST_FUNCTION(LeaderboardScreen::Open);
 VOS_GUEST_FUNCTION(PlayerSlots::Get);
 VOS_GUEST_FUNCTION(PlayerSlots::IsModeUnlocked);
 VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileWrite);
+VOS_GUEST_FUNCTION(PlayerSlots::GetFlagB);
+VOS_GUEST_FUNCTION(PlayerSlots::Reset);
+VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileRead);
+VOS_GUEST_FUNCTION(ProfilePrompt::OpenFromMenu);
+VOS_GUEST_FUNCTION(PlayDisplay::Draw);
+VOS_GUEST_FUNCTION(MainMenu::Build);
+VOS_GUEST_FUNCTION(LobbyScreen::Register);
+VOS_GUEST_FUNCTION(LobbyState::Reset);
+VOS_GUEST_FUNCTION(OptionsScreen::Open);
+VOS_GUEST_FUNCTION(LeaderboardModeList::Open);
+VOS_GUEST_FUNCTION(DebugModeUnlock);
+VOS_GUEST_FUNCTION(ScriptedMode::DrawOverlayEntry);
 VOS_GUEST_FUNCTION(ModeMapA);
 VOS_GUEST_FUNCTION(ModeMapAInverse);
 VOS_GUEST_FUNCTION(ModeIndexToBit);
@@ -379,13 +367,6 @@ VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
 VOS_GUEST_FUNCTION(ProfilePrompt::Open);
 VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
-VOS_GUEST_FUNCTION(SplashScreen::Open);
-VOS_GUEST_FUNCTION(HudScreen::Open);
-VOS_GUEST_FUNCTION(HudScreen::Draw);
-VOS_GUEST_FUNCTION(PauseMenu::Open);
-VOS_GUEST_FUNCTION(StartMenu::Open);
-VOS_GUEST_FUNCTION(ReturnToModeSelect);
-VOS_GUEST_FUNCTION(ReturnToStartNotice);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
@@ -394,7 +375,6 @@ VOS_GUEST_FUNCTION(ScriptedMode::CountKill);
 VOS_GUEST_FUNCTION(RandomUnitVector);
 VOS_GUEST_FUNCTION(SetCueSlot);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
-VOS_GUEST_FUNCTION(DrawUiLayer);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
 VOS_GUEST_FUNCTION(VoiceManager::Construct);

@@ -25,6 +25,12 @@
 #include "vos/memory/guest_global.h"
 #include "vos/memory/guest_ptr.h"
 #include "vos/ppc/ppc_context.h"
+// Entries moved out of this file live here now; their users keep reaching them through it.
+#include "front_end/boot_screens.h"
+#include "front_end/front_end.h"
+#include "front_end/pause_menu.h"
+#include "front_end/start_menu.h"
+#include "online/online_players.h"
 
 namespace ozu {
 
@@ -44,15 +50,7 @@ void ClearPlaceholderCalls();
 
 
 // ---- Online services (14) ----
-struct OnlinePlayerRecord;
-struct OnlineServices {
-  static void Init();  // gives the four users their default names
-  static void StartWorkers();
-  static void PumpNotifications();
-  static uint8_t IsGameUserOnline();
-  static uint8_t IsSystemUiOpen();
-  static OnlinePlayerRecord* GetPlayerRecord(int32_t user);  // record 0 for users outside 0..3
-};
+// OnlineServices::StartWorkers (declared in online/online_players.h) is a placeholder: it starts no worker.
 struct TaskWorker {
   static void PumpCompletions();
 };
@@ -64,16 +62,6 @@ struct LeaderboardScreen {
   static void ProcessRefresh();
   static void Open(uint32_t a, uint32_t b);  // recorded
 };
-// A user's online record: the name text and the achievements the profile holds.
-struct OnlinePlayerRecord {
-  /* 0x00 */ uint8_t head[12];
-  /* 0x0C */ char name[32];
-  /* 0x2C */ be<uint32_t> achievements;
-  /* 0x30 */ uint8_t tail[56];
-};
-static_assert(offsetof(OnlinePlayerRecord, name) == 12);
-static_assert(offsetof(OnlinePlayerRecord, achievements) == 44);
-static_assert(sizeof(OnlinePlayerRecord) == 104);
 // A user's saved progress: the option bits, unlocked modes, progress per board and score badges.
 struct PlayerSlot {
   /* 0x00 */ be<uint32_t> option_bits;  // controls: 1 right stick moves, 2 right stick aims, 4 shoulders bomb (reset 2)
@@ -87,15 +75,13 @@ static_assert(offsetof(PlayerSlot, unlock_mask) == 16);
 static_assert(offsetof(PlayerSlot, progress) == 20);
 static_assert(offsetof(PlayerSlot, badges) == 44);
 static_assert(sizeof(PlayerSlot) == 48);
-using OnlinePlayerRecordTable = std::array<OnlinePlayerRecord, 4>;
 using PlayerSlotTable = std::array<PlayerSlot, 4>;
-extern vos::GuestGlobal<OnlinePlayerRecordTable> g_online_player_records;
 extern vos::GuestGlobal<PlayerSlotTable> g_player_slots;
-// The answers of IsGameUserOnline and IsSystemUiOpen.
-extern vos::GuestGlobal<uint8_t> g_game_user_online;
-extern vos::GuestGlobal<uint8_t> g_system_ui_open;
 struct PlayerSlots {
   static PlayerSlot* Get(int32_t user);  // index clamped to 0..3
+  static uint8_t GetFlagB(int32_t user);  // the slot's profile data is loaded: never, until profiles load
+  static void Reset(int32_t user);  // recorded; the option bits go back to 2
+  static void RequestProfileRead(int32_t user);  // recorded
   static uint8_t IsModeUnlocked(int32_t mode);  // of the menu user's slot
   static void RequestProfileWrite(int32_t user);  // recorded
 };
@@ -119,6 +105,7 @@ struct ProfilePrompt {
   static void SetFlagA();
   static void SetFlagB();
   static void Open(uint32_t routine, uint32_t draw, uint8_t flag);
+  static void OpenFromMenu(uint32_t continuation, uint32_t draw);  // recorded
 };
 
 // The render settings block (only the word the frame bracket uses so far).
@@ -145,6 +132,7 @@ PlayerArenaSettings* PlayerRecordArenaSettings(int32_t user);
 extern vos::GuestGlobal<be<int32_t>> g_scripted_phase;
 struct ScriptedMode {
   static uint8_t IsPhase5Or6();
+  static void DrawOverlayEntry();  // the scripted mode's overlay: nothing yet
   static void CountKill(WorldObject* victim);  // recorded
   static void AddToCurrentSlot(int32_t value);  // recorded
 };
@@ -159,24 +147,27 @@ void RandomUnitVector(be<float>* out, float length);
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 
 // ---- Front-end screens (13) ----
-// Every opening below is recorded.
-struct SplashScreen {
-  static void Open();
+// The screens the built ones lead to; every opening is recorded.
+struct PlayDisplay {
+  static void Draw();  // the in-game display: draws nothing yet
 };
-struct HudScreen {
-  static void Open();
-  static void Draw();  // the in-game display's draw routine
+struct MainMenu {
+  static void Build(uint8_t refresh_boards);
+  // Built (front_end/front_end.cpp): Build with 0 and with 1.
+  static void Reopen(MenuInput* input, MenuItemRef* item);
+  static void BuildAndRefresh(MenuInput* input, MenuItemRef* item);
 };
-struct PauseMenu {
-  static void Open(uint32_t argument);
+struct LobbyScreen {
+  static void Register(uint8_t reset);
 };
-struct StartMenu {
-  static void Open(uint32_t argument);
-  // Built (ui/menu_drawing.cpp): the start screen's two logo lines with their glow copies, centred on x.
-  static void DrawLogoText(float x, float y);
+struct OptionsScreen {
+  static void Open(uint8_t reset);
 };
-void ReturnToModeSelect(MenuInput* input, MenuItemRef* item);
-void ReturnToStartNotice();
+struct LeaderboardModeList {
+  static void Open(uint8_t reset);
+  static void Reopen(MenuInput* input, MenuItemRef* item);  // built (front_end/front_end.cpp)
+};
+void DebugModeUnlock(uint32_t level);
 // One lobby user's record.
 struct LobbyTallyRecord {
   /* 0x00 */ uint8_t joined;
@@ -198,15 +189,12 @@ static_assert(sizeof(LobbyTallyRecord) == 40);
 struct LobbyState {
   /* 0x00 */ LobbyTallyRecord users[4];
   /* 0xA0 */ be<int32_t> mode_choice;  // 0..5 in the lobby's order
+
+  static void Reset(int32_t user);  // recorded (the set-up screen's reset that joins the controller)
 };
 static_assert(offsetof(LobbyState, mode_choice) == 160);
 static_assert(sizeof(LobbyState) == 164);
 extern vos::GuestGlobal<LobbyState> g_lobby_state;
-// The menus and the scripted mode's overlay into batches 3 to 7. Until the screens exist it queues the splash
-// picture (once graphics start-up has loaded it) over the whole overlay, then draws the current menu screen.
-void DrawUiLayer(vos::PPCContext& ctx);
-// Both bloom terms of the composite are scaled by it; the opening screen sets 1.0.
-extern vos::GuestGlobal<be<float>> g_bloom_level;
 
 // ---- Sound layer (15) ----
 // Creates the sound engine with the game's parameters and starts it (its output worker and the audio library's

@@ -27,7 +27,7 @@ int32_t Bounded(int32_t count) { return std::clamp(count, 0, kMaxPlayers); }
 
 // Whether a mode award the player can still earn is due when the game ends: it gets a second more to show.
 bool AwardDueAtEnd(const GameObject& game, int32_t game_user) {
-  uint32_t held = OnlineServices::GetPlayerRecord(game_user)->achievements;
+  uint32_t held = OnlineServices::GetPlayerRecord(game_user)->achievements_online;
   const ScoreRecord& first = game.scores[0];
   switch (int32_t(game.rules.mode)) {
     case 5: return first.award_flag_a && first.award_flag_b && first.award_counter >= kMode5AwardCount;

@@ -4,6 +4,7 @@
 
 #include "core/game_flow.h"
 #include "core/mode_presets.h"
+#include "front_end/front_end.h"
 #include "vos/cvar/cvar.h"
 #include "vos/kernel/system_library.h"
 #include "vos/logging/logging.h"
@@ -22,8 +23,7 @@ void ApplyStartModeFlag() {
     vos::kernel::ShowFatalErrorAndExit(text.c_str());
   }
   vos::logging::Core()->info("start_mode: starting a round of mode {} for pad 0", mode);
-  SetPendingModeSetup(ModePresetAddress(mode));
-  GameFlow::RequestStart(0);
+  StartGameFromFrontEnd(ModePresetAddress(mode), 0);
 }
 
 }  // namespace ozu

@@ -162,7 +162,7 @@ void DrawPlayerLabels(vos::PPCContext&) {
 void DrawEdgeRunCells() {
   if (NoAwards() != 0 || GameMode() != 4) return;
   if (!GameFlow::IsInGame() && !GameFlow::IsEnding()) return;
-  const uint32_t held = OnlineServices::GetPlayerRecord(GameFlow::GetGameUser())->achievements;
+  const uint32_t held = OnlineServices::GetPlayerRecord(GameFlow::GetGameUser())->achievements_online;
   if ((held & 0xC00u) == 0xC00u) return;
   const int32_t count = *g_edge_run_count;
   if (count < 25) return;

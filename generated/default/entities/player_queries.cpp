@@ -22,7 +22,7 @@ constexpr uint32_t kEdgeRunAwardB = 0x800;
 constexpr int32_t kEdgeRunVisibleCount = 25;
 
 bool EdgeRunAwardsHeld() {
-  const uint32_t held = OnlineServices::GetPlayerRecord(GameFlow::GetGameUser())->achievements;
+  const uint32_t held = OnlineServices::GetPlayerRecord(GameFlow::GetGameUser())->achievements_online;
   return (held & (kEdgeRunAwardA | kEdgeRunAwardB)) == (kEdgeRunAwardA | kEdgeRunAwardB);
 }
 

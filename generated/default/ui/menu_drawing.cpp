@@ -25,7 +25,7 @@ OZU_FLOAT_RANGE_VARIABLE("12.ui.menu_spare_scale", g_menu_spare_scale, "MenuSpar
 
 namespace {
 
-constexpr uint32_t kBannerNameBytes = sizeof(OnlinePlayerRecord::name);
+constexpr uint32_t kBannerNameBytes = sizeof(OnlinePlayerRecord::display_name);
 
 // The two text blocks of one drawing and the banner's name, in the caller's guest frame so that fillers can be
 // handed their block.
@@ -162,7 +162,7 @@ void DrawNameBanner(MenuState* s, MenuDrawWork* work, const UiColour& fade) {
   int32_t user = GameFlow::GetMenuUser();
   if (user < 0 || !GameFlow::IsMenuActive() || s->draw_flag_a || user > 3) return;
   // The profile name comes from outside: never read past its field.
-  std::memcpy(work->name, OnlineServices::GetPlayerRecord(user)->name, kBannerNameBytes);
+  std::memcpy(work->name, OnlineServices::GetPlayerRecord(user)->display_name, kBannerNameBytes);
   work->name[kBannerNameBytes] = 0;
   float width = MeasureString(work->name);
   DrawCentredText(kScreenMidX, kBannerY, kMenuSpacing, kMenuSpacing, &fade, kStringFormat, work->name);

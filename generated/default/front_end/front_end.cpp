@@ -1,0 +1,101 @@
+#include "front_end/front_end.h"
+
+#include "core/game_object.h"
+#include "core/main_loop.h"
+#include "core/placeholders.h"
+#include "front_end/pause_menu.h"
+#include "front_end/start_menu.h"
+#include "ui/ui_palette.h"
+#include "vos/ppc/guest_call.h"
+
+namespace ozu {
+
+VOS_GUEST_TEXT(kGlyphText1, "(A)");
+VOS_GUEST_TEXT(kGlyphText2, "(B)");
+VOS_GUEST_TEXT(kGlyphText3, "(STICK)");
+
+VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
+namespace {
+void InitBloomLevel() { *g_bloom_level = 1.0f; }
+
+// Gaps of the legend (overlay units): between a glyph and its text, and between two pairs.
+constexpr float kLegendGlyphGap = 3.0f;
+constexpr float kLegendPairGap = 18.0f;
+
+void AddLegendPair(TextBlock* block, const vos::GuestText& glyph, int32_t string_id) {
+  const UiColour* palette = g_ui_style->colours;
+  const bool first = block->line_count == 0;
+  vos::crt::ValueArgs none{};
+  if (TextLine* line = TextBlock::AddFormattedLineWith(block, &palette[kUiAccentColour], glyph.host(), none)) {
+    line->space_before = first ? 0.0f : kLegendPairGap;
+    line->space_after = kLegendGlyphGap;
+  }
+  TextBlock::AddStringLine(block, &palette[kUiTextColour], string_id);
+}
+}  // namespace
+VOS_GUEST_FUNCTION(InitBloomLevel);
+VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
+
+void HudScreen::Open() {
+  MenuSystem::GoToScreen(kSlotTransient, 0, vos::GuestAddressOf<&PlayDisplay::Draw>(), 0, 0, 0);
+}
+
+void HudScreen::Draw() { PlayDisplay::Draw(); }
+
+void ReturnToModeSelect(MenuInput*, MenuItemRef*) {
+  // The set-up screen's game marker and the byte after it.
+  const GameRules& rules = g_game_object->rules;
+  if (rules.multiplayer || rules.lobby_preset_applied)
+    LobbyScreen::Register(0);
+  else
+    MainMenu::Build(1);
+}
+
+void ReturnToStartNotice() {
+  MenuSystem::GoToScreen(kSlotTransient, vos::GuestAddressOf<&StartMenu::Reopen>(), 0, 0, 0, kNoticeTitle);
+  MenuSystem::SetPromptFiller(vos::GuestAddressOf<&BuildNoticeLegend>());
+  MenuSystem::SetAltHandler(vos::GuestAddressOf<&StartMenu::Reopen>());
+}
+
+void BuildNoticeLegend(TextBlock* block) { AddLegendPair(block, kGlyphText1, kLegendContinueText); }
+
+void BuildStandardLegend(TextBlock* block) {
+  AddLegendPair(block, kGlyphText1, kLegendSelectText);
+  AddLegendPair(block, kGlyphText2, kLegendBackText);
+}
+
+void BuildListLegend(TextBlock* block) {
+  BuildStandardLegend(block);
+  AddLegendPair(block, kGlyphText3, kLegendMoveText);
+}
+
+void MainMenu::Reopen(MenuInput*, MenuItemRef*) { MainMenu::Build(0); }
+void MainMenu::BuildAndRefresh(MenuInput*, MenuItemRef*) { MainMenu::Build(1); }
+void LeaderboardModeList::Reopen(MenuInput*, MenuItemRef*) { LeaderboardModeList::Open(0); }
+
+void StartGameFromFrontEnd(uint32_t setup_routine, int32_t user) {
+  HudScreen::Open();
+  SetPendingModeSetup(setup_routine);
+  GameFlow::RequestStart(user);
+}
+
+void DrawUiLayer(vos::PPCContext& ctx) {
+  MenuSystem::Draw(ctx);
+  ScriptedMode::DrawOverlayEntry();
+  EmptyFunction();
+}
+
+VOS_GUEST_FUNCTION(HudScreen::Open);
+VOS_GUEST_FUNCTION(HudScreen::Draw);
+VOS_GUEST_FUNCTION(ReturnToModeSelect);
+VOS_GUEST_FUNCTION(ReturnToStartNotice);
+VOS_GUEST_FUNCTION(BuildNoticeLegend);
+VOS_GUEST_FUNCTION(BuildStandardLegend);
+VOS_GUEST_FUNCTION(BuildListLegend);
+VOS_GUEST_FUNCTION(MainMenu::Reopen);
+VOS_GUEST_FUNCTION(MainMenu::BuildAndRefresh);
+VOS_GUEST_FUNCTION(LeaderboardModeList::Reopen);
+VOS_GUEST_FUNCTION(StartGameFromFrontEnd);
+VOS_GUEST_FUNCTION(DrawUiLayer);
+
+}  // namespace ozu

@@ -1,0 +1,142 @@
+// The headless screen harness: a machine with the game's globals constructed, the recording device and the test
+// font, four connected pads at rest driven frame by frame through the game flow (as an input script would), and
+// the local console user services reset to one signed-in player on pad 0 with the title-exit action replaced.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/game_flow.h"
+#include "core/game_object.h"
+#include "core/mode_presets.h"
+#include "core/pad_input.h"
+#include "core/placeholders.h"
+#include "draw/font_fixture.h"
+#include "draw/graphics_startup.h"
+#include "draw/line_batch.h"
+#include "draw/screen_queues.h"
+#include "draw/video_mode.h"
+#include "effects/starfield.h"
+#include "front_end/boot_screens.h"
+#include "front_end/front_end.h"
+#include "front_end/pause_menu.h"
+#include "front_end/start_menu.h"
+#include "online/online_players.h"
+#include "ui/menu_system.h"
+#include "ui/panel_drawer.h"
+#include "ui/string_table.h"
+#include "vos/crt/startup.h"
+#include "vos/input/input_system.h"
+#include "vos/kernel/xam_user.h"
+#include "vos/ppc/guest_call.h"
+#include "vos/profile/console_users.h"
+
+namespace ozu::test {
+
+using vos::system::xam::ConsoleUsers;
+
+class FrontEndTest : public FontTest {
+ protected:
+  void SetUp() override {
+    vos::crt::ClearAtexit();
+    vos::crt::RunStaticInitializers(ctx);
+    FontTest::SetUp();
+    PadInput::Init(g_pad_input.get());
+    for (int i = 0; i < 4; ++i) {
+      Pad(i)->state = vos::input::XInputState{};
+      Pad(i)->connected = 1;
+    }
+    *g_frame_delta = 0.25f;
+    SetString(kDefaultPlayerNameString, "Player");
+    users().Reset();
+    users().SignIn(0, "Alice");
+    users().SetExitAction([this] { ++exits_; });
+    OnlineServices::Init();
+    GameFlow::Init();
+    ClearPlaceholderCalls();
+  }
+  void TearDown() override {
+    users().Reset();
+    vos::crt::ClearAtexit();
+    FontTest::TearDown();
+  }
+
+  static ConsoleUsers& users() { return ConsoleUsers::Get(); }
+  PadState* Pad(int i) { return PadInput::GetPad(g_pad_input.get(), i); }
+  GameFlow& flow() { return *g_game_flow; }
+  MenuState& menu() { return *g_menu_state; }
+
+  // One frame of the main loop's front-end steps.
+  void Frame() {
+    OnlineServices::PumpNotifications();
+    GameFlow::Step(ctx);
+    users().Tick();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  // Presses and releases buttons on a pad: two frames.
+  void Press(int pad, uint16_t buttons) {
+    Pad(pad)->state.buttons = buttons;
+    Frame();
+    Pad(pad)->state.buttons = 0;
+    Frame();
+  }
+  // Runs the boot splash out with A presses and lands on the start menu.
+  void SkipSplash() {
+    for (int i = 0; i < 100 && menu().slot != kSlotStartMenu; ++i) Press(0, vos::input::kA);
+    ASSERT_EQ(int32_t(menu().slot), kSlotStartMenu);
+    ClearPlaceholderCalls();
+  }
+  // From the start menu into play of mode 0 for pad 0, as the mode select would start it.
+  void StartGame(int32_t pad = 0) {
+    StartGameFromFrontEnd(ModePresetAddress(0), pad);
+    Frame();
+    ASSERT_EQ(int32_t(flow().state), kFlowPlaying);
+    ClearPlaceholderCalls();
+  }
+  // Moves the cursor of the current screen down to item n with pad presses.
+  void CursorTo(int32_t n, int pad = 0) {
+    while (MenuSystem::GetCursor() < n) Press(pad, vos::input::kDpadDown);
+  }
+
+  void Draw() {
+    for (int k : {kOverlayCoreBatch, kOverlayCapBatch, kPanelBatch}) Batch(k)->used = 0;
+    ScreenItemQueue::Clear();
+    DrawUiLayer(ctx);
+  }
+  static std::vector<ScreenItem> ScreenItems() {
+    const ScreenItem* first = &(*g_screen_items)[0];
+    return {first, first + int32_t(*g_screen_item_count)};
+  }
+
+  static size_t QuadCount(int batch) { return Written(batch).size() / 4; }
+  static std::vector<int64_t> Recorded(const std::string& name) {
+    std::vector<int64_t> out;
+    for (const PlaceholderCall& call : PlaceholderCalls())
+      if (name == call.name) out.push_back(call.a);
+    return out;
+  }
+  static std::vector<int64_t> Cues() { return Recorded("PlaySoundCue"); }
+  static void SetString(int32_t id, const char* text) {
+    std::memset((*g_string_slots)[size_t(id)].text, 0, kStringSlotTextSize);
+    std::strncpy((*g_string_slots)[size_t(id)].text, text, kStringSlotTextSize - 1);
+  }
+  // The label ids of the current screen's items.
+  static std::vector<int32_t> Items() {
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < MenuSystem::GetItemCount(); ++i) ids.push_back(MenuSystem::GetItemId(i));
+    return ids;
+  }
+  template <auto Fn>
+  static uint32_t At() {
+    return vos::GuestAddressOf<Fn>();
+  }
+
+  int exits_ = 0;
+};
+
+}  // namespace ozu::test

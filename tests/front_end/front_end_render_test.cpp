@@ -1,0 +1,144 @@
+// The boot splash, the start menu and the pause menu through the whole frame on Mesa's software renderer, with the
+// built pictures and texts of the game folder; the pictures go under the test output folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/game_flow.h"
+#include "core/placeholders.h"
+#include "draw/frame.h"
+#include "draw/graphics_startup.h"
+#include "draw/vector_font.h"
+#include "draw/video_mode.h"
+#include "foundation/random.h"
+#include "front_end/boot_screens.h"
+#include "front_end/front_end.h"
+#include "front_end/pause_menu.h"
+#include "front_end/start_menu.h"
+#include "online/online_players.h"
+#include "render/render_targets.h"
+#include "shaders/gpu_resources.h"
+#include "shaders/graphics_device_handle.h"
+#include "shaders/shader_programs.h"
+#include "support/gpu_fixture.h"
+#include "support/png_image.h"
+#include "ui/menu_system.h"
+#include "ui/string_table.h"
+#include "ui/ui_palette.h"
+#include "vos/crt/startup.h"
+#include "vos/gpu/gpu_backend.h"
+#include "vos/gpu/graphics_device.h"
+#include "vos/kernel/file_io.h"
+#include "vos/profile/console_users.h"
+
+namespace {
+
+using namespace ozu;
+using namespace vos::gpu;
+namespace fs = std::filesystem;
+
+struct Image {
+  uint32_t width = 0, height = 0;
+  std::vector<float> rgba;
+  const float* at(int x, int y) const { return &rgba[(size_t(y) * width + size_t(x)) * 4]; }
+  // The mean brightness of a box given in the overlay's units (2 pixels per unit).
+  float Mean(float x0, float y0, float x1, float y1) const {
+    double sum = 0;
+    int n = 0;
+    for (int y = int(2 * y0); y < int(2 * y1); ++y)
+      for (int x = int(2 * x0); x < int(2 * x1); ++x, ++n) sum += at(x, y)[0] + at(x, y)[1] + at(x, y)[2];
+    return n ? float(sum / n) : 0.0f;
+  }
+};
+
+class FrontEndRenderTest : public ozu::test::DeviceTest {
+ protected:
+  void SetUp() override {
+    MakeDevice(true, 1280, 720);
+    *g_graphics_device = device;
+    vos::crt::ClearAtexit();
+    vos::crt::RunStaticInitializers(ctx);
+    ScreenConstants& screen = g_frame_rate_and_screen->screen;
+    screen.high_definition = 1;
+    screen.width = 1280.0f;
+    screen.height = 720.0f;
+    std::memset(g_shader_programs.get(), 0, sizeof(ShaderProgramTable));
+    BuildBuiltinShaders(ctx);
+    InitFrameRenderer(ctx);
+    RandomGenerator::Seed(g_random.get(), 7);
+    VectorFont::BuildGlyphTables();
+    vos::kernel::SetGameFolder(fs::path(OZU_BINARY_DIR) / "game");
+    ImageTextures* t = g_image_textures.get();
+    LoadTextureFile(kSplashImageFile.host(), &t->splashImage, 1280, 720);
+    LoadTextureFile(kSquareImageFile.host(), &t->squareImage, 1024, 1024);
+    LoadBannerTextures(0);
+    StringTable::SelectLanguage(ctx);
+    *g_frame_delta = 1.0f / 60.0f;
+    vos::system::xam::ConsoleUsers::Get().Reset();
+    vos::system::xam::ConsoleUsers::Get().SignIn(0, "Pilot");
+    OnlineServices::Init();
+    g_game_flow->state = kFlowFrontEnd;
+    g_game_flow->fade_level = 1.0f;
+    g_game_flow->menu_user = -1;  // as the game flow starts
+  }
+  void TearDown() override {
+    vos::system::xam::ConsoleUsers::Get().Reset();
+    vos::kernel::SetGameFolder({});
+    vos::crt::ClearAtexit();
+    DeviceTest::TearDown();
+  }
+
+  Image Frame(const std::string& name) {
+    UiStyleTable::RefreshColours();
+    BeginFrame();
+    RenderFrame(ctx);
+    Image image;
+    uint32_t back = vos::GuestToHost<GraphicsDevice>(device)->back_buffer;
+    uint32_t id = vos::GuestToHost<GraphicsSurface>(back)->head.host_id;
+    EXPECT_TRUE(ActiveBackend()->ReadSurface(id, &image.rgba, &image.width, &image.height));
+    std::vector<float> opaque = image.rgba;
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 1.0f;
+    EXPECT_TRUE(ozu::test::WritePng(ozu::test::TestOutputPath(name), opaque, image.width, image.height));
+    return image;
+  }
+};
+
+TEST_F(FrontEndRenderTest, SplashStartMenuAndPauseMenuReachTheScreen) {
+  // The splash's picture fills the screen; its logo phase lights the middle and leaves the corners dark.
+  SplashScreen::Open();
+  *g_splash_state = SplashState{};
+  g_splash_state->phase_time = 2.0f;
+  g_splash_state->fade = 1.0f;
+  Image picture = Frame("front_end_splash_picture.png");
+  ASSERT_EQ(picture.width, 1280u);
+  EXPECT_GT(picture.Mean(0, 0, 640, 360), 0.05f);
+
+  g_splash_state->phase = 1;
+  g_splash_state->spring_position = 1.0f;
+  Image logo = Frame("front_end_splash_logo.png");
+  const float logo_y = g_splash_logo_y->value;
+  EXPECT_GT(logo.Mean(280, logo_y - 40, 360, logo_y + 40), 4.0f * logo.Mean(0, 0, 60, 60) + 0.01f);
+
+  // The start menu: the banner across the top, the badge at its right, the item rows below.
+  StartMenu::Open(1);
+  Image start = Frame("front_end_start_menu.png");
+  const float top = g_start_banner_top->value;
+  EXPECT_GT(start.Mean(40, top + 10, 500, top + 90), 0.05f);
+  EXPECT_GT(start.Mean(300, 310, 340, 330), 0.02f);
+
+  // The pause menu over the (empty) play display: the title band and the rows.
+  g_game_flow->state = kFlowPaused;
+  g_game_flow->game_user = 0;
+  g_game_flow->menu_user = 0;
+  PauseMenu::Open(1);
+  Image pause = Frame("front_end_pause_menu.png");
+  EXPECT_GT(pause.Mean(200, 200, 440, 330), 0.02f);
+  EXPECT_LT(pause.Mean(0, 0, 640, 60), pause.Mean(200, 200, 440, 330));
+}
+
+}  // namespace

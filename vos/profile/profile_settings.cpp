@@ -1,0 +1,174 @@
+#include "vos/profile/profile_settings.h"
+
+#include <fmt/format.h>
+
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "vos/kernel/kernel_objects.h"
+#include "vos/kernel/kernel_state.h"
+#include "vos/logging/logging.h"
+#include "vos/memory/guest_memory.h"
+#include "vos/ppc/guest_call.h"
+#include "vos/profile/console_users.h"
+
+namespace vos::system::xam {
+
+namespace fs = std::filesystem;
+
+ProfileSettingsStore& ProfileSettingsStore::Get() {
+  static ProfileSettingsStore* store = new ProfileSettingsStore();
+  return *store;
+}
+
+void ProfileSettingsStore::SetRoot(fs::path root) {
+  std::lock_guard guard(lock_);
+  root_ = std::move(root);
+}
+
+uint32_t ProfileSettingsStore::ExpectedSize(uint32_t setting_id) {
+  return setting_id == kTitleSettingId ? kTitleSettingSize : 0;
+}
+
+fs::path ProfileSettingsStore::PathOf(uint64_t player_id, uint32_t setting_id) {
+  fs::path root = root_;
+  if (root.empty()) {
+    if (kernel::KernelState* kernel_state = kernel::ActiveKernelState()) root = kernel_state->user_root();
+  }
+  if (root.empty()) return {};
+  return root / "profiles" / fmt::format("{:016X}", player_id) / fmt::format("{:08X}", setting_id);
+}
+
+std::optional<std::vector<uint8_t>> ProfileSettingsStore::Read(uint64_t player_id, uint32_t setting_id) {
+  std::lock_guard guard(lock_);
+  fs::path path = PathOf(player_id, setting_id);
+  std::error_code ec;
+  if (path.empty() || !fs::exists(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  uint32_t expected = ExpectedSize(setting_id);
+  if (in.bad() || (expected && data.size() != expected)) {
+    // Keep the damaged file for a person to look at; the player starts from no saved data.
+    fs::path aside = path;
+    aside += ".damaged";
+    for (int n = 1; fs::exists(aside, ec); ++n) aside = fs::path(path.string() + fmt::format(".damaged{}", n));
+    fs::rename(path, aside, ec);
+    logging::Core()->error("Profile setting file {} is damaged ({} bytes); set aside as {}", path.string(),
+                           data.size(), aside.filename().string());
+    return std::nullopt;
+  }
+  return data;
+}
+
+bool ProfileSettingsStore::Write(uint64_t player_id, uint32_t setting_id, const std::vector<uint8_t>& data) {
+  std::lock_guard guard(lock_);
+  fs::path path = PathOf(player_id, setting_id);
+  if (path.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  fs::path temp = path;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    if (!out) {
+      logging::Core()->error("Profile setting file {} could not be written", temp.string());
+      return false;
+    }
+  }
+  fs::rename(temp, path, ec);
+  if (ec) {
+    logging::Core()->error("Profile setting file {} could not be replaced: {}", path.string(), ec.message());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vos::system::xam
+
+namespace vos::kernel {
+
+using system::xam::ConsoleUsers;
+using system::xam::ProfileSettingRecord;
+using system::xam::ProfileSettingsResult;
+using system::xam::ProfileSettingsStore;
+namespace xam = system::xam;
+
+namespace {
+constexpr uint32_t kMaxSettings = 32;
+constexpr uint32_t kResultParameter = 87;
+constexpr uint32_t kWriteFailed = 0x8007001F;  // a general device failure, as an extended error
+}  // namespace
+
+uint32_t XamUserReadProfileSettings(uint32_t, uint32_t user, uint32_t count, const be<uint32_t>* ids,
+                                    be<uint32_t>* size, uint32_t buffer, XOverlapped* overlapped) {
+  if (count == 0 || count > kMaxSettings || !ids || !size) return kResultParameter;
+  uint64_t player_id = 0;
+  if (ConsoleUsers::Get().GetPlayerId(int(user), &player_id) != 0) return xam::kResultNoSuchUser;
+  std::vector<uint32_t> wanted(ids, ids + count);
+  uint32_t needed = sizeof(ProfileSettingsResult) + count * sizeof(ProfileSettingRecord);
+  for (uint32_t id : wanted) needed += ProfileSettingsStore::ExpectedSize(id);
+  if (buffer == 0 || *size < needed) {
+    *size = needed;
+    return xam::kResultInsufficientBuffer;
+  }
+  return AsyncRequests::Get().Start(overlapped, [=]() -> AsyncRequests::Outcome {
+    auto* result = GuestToHost<ProfileSettingsResult>(buffer);
+    const uint32_t records = buffer + uint32_t(sizeof(ProfileSettingsResult));
+    uint32_t data = records + count * uint32_t(sizeof(ProfileSettingRecord));
+    result->count = count;
+    result->records = records;
+    for (uint32_t i = 0; i < count; ++i) {
+      auto* r = GuestToHost<ProfileSettingRecord>(records + i * uint32_t(sizeof(ProfileSettingRecord)));
+      std::memset(r, 0, sizeof(*r));
+      r->user_index = user;
+      r->setting_id = wanted[i];
+      uint32_t block = ProfileSettingsStore::ExpectedSize(wanted[i]);
+      r->type = block ? xam::kSettingTypeBinary : xam::kSettingTypeInt32;
+      std::optional<std::vector<uint8_t>> stored = ProfileSettingsStore::Get().Read(player_id, wanted[i]);
+      r->source = stored ? xam::kSettingSourceTitle : xam::kSettingSourceDefault;
+      if (block) {
+        r->value_or_size = block;
+        r->data = data;
+        std::memset(GuestToHost(data), 0, block);
+        if (stored) std::memcpy(GuestToHost(data), stored->data(), block);
+        data += block;
+      } else if (stored && stored->size() >= 4) {
+        r->value_or_size = uint32_t(stored->at(0)) << 24 | uint32_t(stored->at(1)) << 16 |
+                           uint32_t(stored->at(2)) << 8 | stored->at(3);
+      }
+    }
+    return {0, count, 0};
+  });
+}
+
+uint32_t XamUserWriteProfileSettings(uint32_t user, uint32_t count, const ProfileSettingRecord* records,
+                                     XOverlapped* overlapped) {
+  if (count == 0 || count > kMaxSettings || !records) return kResultParameter;
+  uint64_t player_id = 0;
+  if (ConsoleUsers::Get().GetPlayerId(int(user), &player_id) != 0) return xam::kResultNoSuchUser;
+  // The bytes are taken now: the title may change its copy before the request completes.
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> writes;
+  for (uint32_t i = 0; i < count; ++i) {
+    const ProfileSettingRecord& r = records[i];
+    uint32_t expected = ProfileSettingsStore::ExpectedSize(r.setting_id);
+    if (r.type != xam::kSettingTypeBinary || r.data == 0u || (expected && r.value_or_size != expected) ||
+        r.value_or_size > 4096u)
+      return kResultParameter;
+    const uint8_t* bytes = GuestToHost<uint8_t>(r.data);
+    writes.emplace_back(r.setting_id, std::vector<uint8_t>(bytes, bytes + uint32_t(r.value_or_size)));
+  }
+  return AsyncRequests::Get().Start(overlapped, [=]() -> AsyncRequests::Outcome {
+    for (const auto& [id, bytes] : writes)
+      if (!ProfileSettingsStore::Get().Write(player_id, id, bytes)) return {kRequestFailed, 0, kWriteFailed};
+    return {0, 0, 0};
+  });
+}
+
+static const FunctionRegistrar kReadSettingsExport("__imp__XamUserReadProfileSettings",
+                                                   &GuestEntry<&XamUserReadProfileSettings>, FunctionKind::kImport);
+static const FunctionRegistrar kWriteSettingsExport("__imp__XamUserWriteProfileSettings",
+                                                    &GuestEntry<&XamUserWriteProfileSettings>, FunctionKind::kImport);
+
+}  // namespace vos::kernel
