@@ -17,7 +17,8 @@ namespace {
 using namespace ozu;
 
 uint32_t Payload(SoundModule* self, uint32_t index) {
-  return vos::GuestToHost<be<uint32_t>>(SoundModule::RecordPointer(self))[index];
+  // Records follow one another at any byte offset of the file.
+  return vos::LoadBE<uint32_t>(vos::GuestToHost<uint8_t>(SoundModule::RecordPointer(self)) + 4 * index);
 }
 
 uint32_t TestModuleParse(vos::PPCContext& ctx, SoundModule* self, uint32_t payload) {

@@ -376,7 +376,7 @@ TEST_F(ObjectManagerTest, ManagerConstructionSetsItsTablesAndTheStoppedArray) {
   EXPECT_EQ(manager->stopped.capacity, kStoppedInitialCapacity);
   EXPECT_EQ(manager->stopped.count, 0);
   EXPECT_EQ(manager->render_block_size, kTestRenderBlock);
-  EXPECT_GT(int64_t(manager->profiler.frequency), 0);
+  EXPECT_GT(Profiler::Frequency(&manager->profiler), 0);
   EXPECT_EQ(VirtualTarget(Guest(manager), uint32_t(SoundObjectManagerSlot::SetPaused)),
             vos::GuestAddressOf<&SoundObjectManager::SetPaused>());
 }

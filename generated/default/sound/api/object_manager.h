@@ -196,6 +196,7 @@ static_assert(offsetof(SoundObjectManager, profiling_enabled) == 4740);
 static_assert(offsetof(SoundObjectManager, profiler) == 4744);
 static_assert(offsetof(SoundObjectManager, queue_lock) == 38552);
 static_assert(sizeof(SoundObjectManager) == 38584);
+static_assert(alignof(SoundObjectManager) == 4);
 
 extern vos::GuestGlobal<be<uint32_t>> g_render_scratch;
 // DSP objects processed in the current active update (the signal-processing layer counts them).

@@ -20,8 +20,8 @@ const char* Text(uint32_t name) { return vos::GuestToHost<const char>(name); }
 float Now(Profiler* self) {
   be<int64_t> counter{0};
   vos::kernel::QueryPerformanceCounterWrapper(&counter);
-  float elapsed = float(double(int64_t(counter) - int64_t(self->start_count)));
-  return elapsed / float(double(int64_t(self->frequency)));
+  float elapsed = float(double(int64_t(counter) - Profiler::StartCount(self)));
+  return elapsed / float(double(Profiler::Frequency(self)));
 }
 
 void ResetTimes(ProfilerSlot* slot) {
@@ -41,9 +41,12 @@ ProfilerSlot* Find(Profiler* self, uint32_t name) {
 }  // namespace
 
 void Profiler::Init(Profiler* self) {
-  vos::kernel::QueryPerformanceFrequencyWrapper(&self->frequency);
-  self->start_count = 0;
-  vos::kernel::QueryPerformanceCounterWrapper(&self->start_count);
+  be<int64_t> count{0};
+  vos::kernel::QueryPerformanceFrequencyWrapper(&count);
+  vos::StoreBE<int64_t>(self->frequency, count);
+  count = 0;
+  vos::kernel::QueryPerformanceCounterWrapper(&count);
+  vos::StoreBE<int64_t>(self->start_count, count);
   for (ProfilerSlot& slot : self->slots) {
     slot.name[0] = 0;
     slot.terminator = 0;

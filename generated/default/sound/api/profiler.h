@@ -33,8 +33,10 @@ static_assert(offsetof(ProfilerSlot, total_time) == 100);
 static_assert(sizeof(ProfilerSlot) == 132);
 
 struct Profiler {
-  /* 0x00 */ be<int64_t> start_count;
-  /* 0x08 */ be<int64_t> frequency;
+  // The two counts as raw guest bytes: the record sits 4 bytes off an 8-byte boundary inside the engine, where a
+  // 64-bit field of the host's own alignment would not fit.
+  /* 0x00 */ uint8_t start_count[8];
+  /* 0x08 */ uint8_t frequency[8];
   /* 0x10 */ ProfilerSlot slots[kProfilerSlots];
 
   static void Init(Profiler* self);
@@ -44,7 +46,10 @@ struct Profiler {
   static uint32_t End(Profiler* self, uint32_t name, uint32_t channel);
   static void ResetTotals(Profiler* self);
   static void Report(Profiler* self, uint32_t channel_count);
+  static int64_t StartCount(const Profiler* self) { return vos::LoadBE<int64_t>(self->start_count); }
+  static int64_t Frequency(const Profiler* self) { return vos::LoadBE<int64_t>(self->frequency); }
 };
+static_assert(alignof(Profiler) == 4);
 static_assert(offsetof(Profiler, slots) == 16);
 static_assert(sizeof(Profiler) == 33808);
 

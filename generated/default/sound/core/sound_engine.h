@@ -240,6 +240,8 @@ static_assert(offsetof(SoundEngine, music_idle) == 64460);
 static_assert(offsetof(SoundEngine, option_byte) == 64464);
 static_assert(offsetof(SoundEngine, timing) == 64468);
 static_assert(sizeof(SoundEngine) == 64864);
+// The engine is made 4 bytes past its heap block (the allocator keeps its header word below it).
+static_assert(alignof(SoundEngine) == 4);
 
 // The two data-less interface classes: their tables hold only their deleting destructors.
 struct SoundEngineInterface {

@@ -178,7 +178,8 @@ uint32_t LockedObject::Build(vos::PPCContext& ctx, LockedObject* self, SoundData
     uint32_t module = ModuleAt(ctx, self, i);
     vos::GuestToHost<SoundModule>(module)->slot_offset = uint32_t(s);
     s = (s + CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::SlotSize) + 15) & ~uint64_t(15);
-    uint32_t before = self->state_area_size;
+    // A record of odd length must not leave the next module's words off their alignment.
+    uint32_t before = (self->state_area_size + 3u) & ~3u;
     uint32_t after = CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::PlaceState, before);
     self->state_area_size = after;
     // An instance that big (or a wrapped offset) would be written past its blocks.
