@@ -66,13 +66,18 @@ void OnStep(const char* step) {
 
 // The ship circles the arena's middle with the left stick and fires all round with the right one.
 std::string InputScript() {
+  // Pad 1 circles the other way: naming it connects it, so the two-pad modes play instead of pausing.
   std::string text = "# Circle and fire all round.\n";
   for (int frame = 0; frame < kFrames + 60; frame += 15) {
     const double a = double(frame) * 0.02, f = double(frame) * 0.05;
-    char line[160];
-    std::snprintf(line, sizeof line, "%d 0 lx %.3f\n%d 0 ly %.3f\n%d 0 rx %.3f\n%d 0 ry %.3f\n", frame,
-                  0.8 * std::cos(a), frame, 0.8 * std::sin(a), frame, std::cos(f), frame, std::sin(f));
-    text += line;
+    for (int pad = 0; pad < 2; ++pad) {
+      const double s = pad == 0 ? 1.0 : -1.0;
+      char line[200];
+      std::snprintf(line, sizeof line, "%d %d lx %.3f\n%d %d ly %.3f\n%d %d rx %.3f\n%d %d ry %.3f\n", frame, pad,
+                    0.8 * std::cos(a), frame, pad, s * 0.8 * std::sin(a), frame, pad, std::cos(f), frame, pad,
+                    s * std::sin(f));
+      text += line;
+    }
   }
   return text;
 }
