@@ -34,14 +34,6 @@ void SetOutline(WorldObject* object, uint32_t table, uint32_t points) {
   object->line_count = points;
 }
 
-void ScaledModelMatrix(Matrix* out, const Matrix* m, float s) {
-  Matrix identity, scale;
-  for (int i = 0; i < 16; ++i) identity.m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-  const Vector4 v{s, s, s, s};
-  Matrix::ScaleByVector(&scale, &identity, &v);
-  MultiplyMatrix4(out, &scale, m);
-}
-
 void CopyColour(WorldObject* object, const be<float>* rgba) {
   for (int i = 0; i < 4; ++i) object->colour[i] = rgba[i];
 }

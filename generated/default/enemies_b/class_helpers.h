@@ -66,8 +66,6 @@ void ForEachMaterialiseCopy(float timer, const MaterialiseTiming& t, Fn&& fn) {
     fn(std::fma(l, t.grow, t.base), l);
   }
 }
-// out = (identity scaled by (s, s, s, s)) x m.
-void ScaledModelMatrix(Matrix* out, const Matrix* m, float s);
 
 
 // A class's colour tunable copied into the object's colour.

@@ -129,7 +129,7 @@ void EnemyType13::DrawCustom(vos::PPCContext& ctx, EnemyType13* self) {
   }
   ForEachMaterialiseCopy(o->fade, kEnemy13Materialise, [&](float scale, float alpha) {
     Matrix n;
-    ScaledModelMatrix(&n, &m, scale);
+    ScaledFirst(&n, &m, scale);
     const be<float> tint[4] = {1.0f, 1.0f, 1.0f, alpha};
     DrawShapeModel(&n, model, tint, 0);
   });

@@ -227,7 +227,7 @@ void EnemyType5::DrawCustom(vos::PPCContext& ctx, EnemyType5* self) {
   }
   ForEachMaterialiseCopy(o->fade, kEnemy5Materialise, [&](float scale, float alpha) {
     Matrix n;
-    ScaledModelMatrix(&n, &m, scale);
+    ScaledFirst(&n, &m, scale);
     const be<float> tint[4] = {1.0f, 1.0f, 1.0f, alpha};
     DrawShapeModel(&n, model, tint, 0);
     DrawShapeModel(&n, model, tint, 1);

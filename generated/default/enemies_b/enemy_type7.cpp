@@ -329,7 +329,7 @@ void EnemyType7Segment::DrawCustom(vos::PPCContext& ctx, EnemyType7Segment* self
   }
   ForEachMaterialiseCopy(o->fade, kEnemy7Materialise, [&](float scale, float alpha) {
     Matrix n;
-    ScaledModelMatrix(&n, &m, scale);
+    ScaledFirst(&n, &m, scale);
     const be<float> tint[4] = {o->colour[0], o->colour[1], o->colour[2], o->colour[3] * alpha};
     DrawShapeModel(&n, model, tint, 0);
   });
