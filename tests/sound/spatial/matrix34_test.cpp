@@ -161,7 +161,7 @@ TEST_F(Matrix34Test, IdentityDirectionAndRotations) {
   Set(m, kA);
   Vec4* d = MakeVec(0.5f, 0.25f, 2, 100);
   Matrix34::TransformDirection(d, m, d);
-  EXPECT_EQ(float(d->x), 7.25f);
+  EXPECT_EQ(float(d->x), 7.0f);  // 1 x 0.5 + 2 x 0.25 + 3 x 2
   EXPECT_EQ(float(d->y), 18.0f);
   EXPECT_EQ(float(d->z), 29.0f);
   EXPECT_EQ(std::bit_cast<uint32_t>(float(d->w)), 0u);

@@ -35,12 +35,12 @@ TEST_F(PositionalTest, VectorTakesItsConstantsAtSetUpAndAnswersLengthAndComponen
 }
 
 TEST_F(PositionalTest, VectorLengthCases) {
-  EXPECT_EQ(VectorLength(0, 0, 0), 0.0f);
-  EXPECT_EQ(std::bit_cast<uint32_t>(VectorLength(0, 0, 0)), 0u);
-  EXPECT_EQ(VectorLength(3, 4, 0), 5.0f);
-  EXPECT_NEAR(VectorLength(1, 2, 2), 3.0f, 1e-6f);
-  EXPECT_NEAR(VectorLength(-1e-3f, 0, 0), 1e-3f, 1e-9f);
-  EXPECT_NEAR(VectorLength(1e10f, 1e10f, 0), 1.41421356e10f, 1e4f);
+  EXPECT_EQ(VectorController::Length(0, 0, 0), 0.0f);
+  EXPECT_EQ(std::bit_cast<uint32_t>(VectorController::Length(0, 0, 0)), 0u);
+  EXPECT_EQ(VectorController::Length(3, 4, 0), 5.0f);
+  EXPECT_NEAR(VectorController::Length(1, 2, 2), 3.0f, 1e-6f);
+  EXPECT_NEAR(VectorController::Length(-1e-3f, 0, 0), 1e-3f, 1e-9f);
+  EXPECT_NEAR(VectorController::Length(1e10f, 1e10f, 0), 1.41421356e10f, 1e4f);
 }
 
 TEST_F(PositionalTest, VectorFollowsItsLinkedSourceOrItsInputsEveryUpdate) {

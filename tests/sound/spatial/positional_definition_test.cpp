@@ -106,6 +106,7 @@ TEST_F(PositionalDefinitionTest, AnEnemyCrossingInFrontPansAndFadesAndItsPitchFo
     float gain = Read(kGainOut);
     float want_gain = 1.0f / (1.0f + (d - kReference) / kReference);
     if (d > kReference) want_gain -= (d - kReference) / (kMaxDistance - kReference) * (kReference / kMaxDistance);
+    if (d >= kMaxDistance) want_gain = 0.0f;
     EXPECT_NEAR(gain, std::fmin(want_gain, 1.0f), 1e-5f);
     // Radial speed: the velocity along the line from the listener to the enemy.
     float radial = (s.velocity.x * s.position.x + s.velocity.z * s.position.z) / d;

@@ -39,7 +39,7 @@ void WriteVector(uint32_t buffer, F4 v) { v.Store(vos::GuestToHost<be<float>>(bu
 
 // ---- Vector ----
 
-float VectorLength(float x, float y, float z) {
+float VectorController::Length(float x, float y, float z) {
   float s = y * y;
   s = Fma(x, x, s);
   float q = Fma(z, z, s);
@@ -66,7 +66,7 @@ void VectorController::InitInstance(ParamController* self, uint32_t object) {
   slice->x = x;
   slice->y = y;
   slice->z = z;
-  slice->length = VectorLength(x, y, z);
+  slice->length = Length(x, y, z);
 }
 
 float VectorController::GetValue(vos::PPCContext& ctx, ParamController* self, uint32_t object, uint32_t output) {
@@ -111,7 +111,7 @@ void VectorController::Process(vos::PPCContext& ctx, ParamController* self, uint
   slice->x = x;
   slice->y = y;
   slice->z = z;
-  slice->length = VectorLength(x, y, z);
+  slice->length = Length(x, y, z);
 }
 
 uint32_t VectorController::GetTypeFlags(ParamController* self) { return kTypeController | kTypeListPeriodic; }

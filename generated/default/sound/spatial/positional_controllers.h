@@ -28,10 +28,9 @@ struct VectorControllerSlice {
 };
 static_assert(sizeof(VectorControllerSlice) == 16);
 
-// The Euclidean length with two Newton steps on the reciprocal square root; exactly 0.0 for a zero vector.
-float VectorLength(float x, float y, float z);
-
 struct VectorController {
+  // The Euclidean length with two Newton steps on the reciprocal square root; exactly 0.0 for a zero vector.
+  static float Length(float x, float y, float z);
   static uint32_t PlaceData(ParamController* self, uint32_t record);
   static uint32_t GetStateSize(ParamController* self);
   static void InitInstance(ParamController* self, uint32_t object);
