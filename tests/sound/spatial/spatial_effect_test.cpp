@@ -99,6 +99,12 @@ TEST_F(SpatialEffectTest, GuardedVectorOperations) {
   EXPECT_EQ(GuardedReciprocal(4.0f), 0.25f);
   EXPECT_EQ(GuardedReciprocal(0.0f), 0.0f);
   EXPECT_EQ(GuardedReciprocal(-4.0f), -0.25f);
+  // Lane results too small to be normal are flushed, as the vector unit does.
+  F4 flushed = F4{1e-20f, -1e-20f, 1.0f, 0.0f} * 1e-20f;
+  EXPECT_EQ(flushed.x, 0.0f);
+  EXPECT_TRUE(std::signbit(flushed.y));
+  EXPECT_EQ(flushed.y, 0.0f);
+  EXPECT_EQ(Dot3({1e-20f, 0, 0, 0}, {1e-20f, 0, 0, 0}), 0.0f);
 }
 
 // Listener at the origin looking along +z with +y up; source frame front +z, up +y (its set-up right is -x).
