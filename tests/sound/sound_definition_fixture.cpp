@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "core/placeholders.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/objects/module_codes.h"
 #include "sound/common/sound_hooks.h"
@@ -137,6 +138,12 @@ const vos::GuestVTable* const kRoleTables[] = {&kTestRoleModuleVTable0, &kTestRo
 
 }  // namespace
 
+std::vector<uint32_t> SoundDefinitionTest::kTestCodes() {
+  std::vector<uint32_t> codes = {kTestSlotCode, kTestDspCode};
+  codes.insert(codes.end(), std::begin(kRoleCodes), std::end(kRoleCodes));
+  return codes;
+}
+
 void SoundDefinitionTest::SetUp() {
   InstallSoundRecorders();
   auto* params = machine.New<SoundEngineParams>();
@@ -147,6 +154,9 @@ void SoundDefinitionTest::SetUp() {
   engine = SoundEngineCreate(ctx, params);
   InstallSoundRecorders();
   manager = &engine->object_manager;
+  // The test classes stand in for the codes' own classes until TearDown gives those back.
+  saved_classes_.clear();
+  for (uint32_t code : kTestCodes()) saved_classes_.push_back(ModuleClassFor(code));
   RegisterModuleClass(kTestSlotCode, &kTestSlotModuleVTable);
   RegisterModuleClass(kTestDspCode, &kTestDspModuleVTable);
   for (uint32_t i = 0; i < std::size(kRoleCodes); ++i) RegisterModuleClass(kRoleCodes[i], kRoleTables[i]);
@@ -158,9 +168,9 @@ void SoundDefinitionTest::SetUp() {
 }
 
 void SoundDefinitionTest::TearDown() {
-  RegisterModuleClass(kTestSlotCode, nullptr);
-  RegisterModuleClass(kTestDspCode, nullptr);
-  for (uint32_t code : kRoleCodes) RegisterModuleClass(code, nullptr);
+  std::vector<uint32_t> codes = kTestCodes();
+  for (size_t i = 0; i < codes.size() && i < saved_classes_.size(); ++i)
+    RegisterModuleClass(codes[i], saved_classes_[i] == &kPlaceholderModuleVTable ? nullptr : saved_classes_[i]);
   *g_sound_file_hooks = SoundFileHooks{};
   vos::kernel::SetGameFolder({});
   std::error_code ec;
