@@ -2,10 +2,12 @@
 // and kernels, an instance sets their kernels up, and the definition's periodic pass drives them.
 #include <gtest/gtest.h>
 
+#include "sound/common/guest_virtual.h"
 #include "sound/kernels/dynamics_kernels.h"
 #include "sound/kernels/lowpass_kernels.h"
 #include "sound/modules/param_module.h"
 #include "sound/sound_definition_fixture.h"
+#include "sound/sound_hook_recorder.h"
 
 namespace ozu::test {
 namespace {

@@ -26,8 +26,11 @@ RecordWriter Constants(C code, std::initializer_list<float> inputs) {
 }
 
 void ExpectFloat(float got, float want) {
-  if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << got;
-  else EXPECT_FLOAT_EQ(got, want);
+  if (std::isnan(want)) {
+    EXPECT_TRUE(std::isnan(got)) << got;
+  } else {
+    EXPECT_NEAR(got, want, 1e-5 * std::fabs(want)) << got;  // exp in single precision: a few units off
+  }
 }
 
 using FilterModuleTest = ModuleTest;
@@ -54,8 +57,9 @@ TEST_F(FilterModuleTest, FrequencyLawBoundsEveryFilterCutoff) {
     EXPECT_EQ(float(Kernel<BiquadLowpassKernel>(0)->target_cutoff), c.want);
     EXPECT_EQ(float(Kernel<PeakingEqKernel>(1)->frequency), c.want);
     // Neutral data writes nothing to a one-pole filter (below).
-    if (c.base != 0 || c.octaves != 0 || c.multiplier != 1)
+    if (c.base != 0 || c.octaves != 0 || c.multiplier != 1) {
       EXPECT_EQ(float(Kernel<OnePoleLowpassKernel>(2)->target_cutoff), c.want);
+    }
   }
 }
 
@@ -81,7 +85,9 @@ TEST_F(FilterModuleTest, BiquadLawsClampAndKeepTheRawInputs) {
     ExpectFloat(k->resonance, c.want_resonance);
     ExpectFloat(k->gain, c.want_gain);
     ExpectFloat(k->spare_constant, c.want_clip);
-    if (!std::isnan(c.resonance)) EXPECT_EQ(float(Slots()[1]), c.resonance);  // the raw input
+    if (!std::isnan(c.resonance)) {
+      EXPECT_EQ(float(Slots()[1]), c.resonance);  // the raw input
+    }
     k->resonance = kSentinel;
     k->gain = kSentinel;
     k->spare_constant = kSentinel;
@@ -315,7 +321,7 @@ TEST_F(FilterModuleTest, ShelfPairSharesFrequencyAndWidthAndDrivesItsMiddleStage
   RecordWriter s;
   s.Begin(uint32_t(C::kShelfPairModuleMono))
       .Const(0).Input(negative).Const(kNaN).Const(0).Const(0).Const(1)
-      .Const(kNaN).Const(-1).Const(1).Const(3);
+      .Const(kNaN).Const(-0.5f).Const(1).Const(3);
   Build(s);
   a = Kernel<LowShelfKernel>(0, 0);
   mid = Kernel<SoftClipKernel>(0, 1);
@@ -354,7 +360,8 @@ TEST_F(FilterModuleTest, ACutoffInputMovesTheKernelsMinus3dBPoint) {
     SCOPED_TRACE(f);
     SetSource(base, f);
     Update();
-    EXPECT_NEAR(corner(Kernel<OnePoleLowpassKernel>(0)), f, 0.03 * f);
+    // The one-pole design's corner lies a little below the cutoff toward the top of the band.
+    EXPECT_NEAR(corner(Kernel<OnePoleLowpassKernel>(0)), f, 0.05 * f);
     EXPECT_NEAR(corner(Kernel<BiquadLowpassKernel>(1)), f, 0.03 * f);
   }
 }

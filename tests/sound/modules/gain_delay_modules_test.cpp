@@ -35,8 +35,11 @@ TEST_F(GainDelayModuleTest, GainRampHandsTheGainOnUnchangedAndOnlyWhenItChanges)
     SetSource(source, s.input);
     k->target = kSentinel;
     Update();
-    if (std::isnan(s.written)) EXPECT_TRUE(std::isnan(float(k->target)));
-    else EXPECT_EQ(float(k->target), s.written);
+    if (std::isnan(s.written)) {
+      EXPECT_TRUE(std::isnan(float(k->target)));
+    } else {
+      EXPECT_EQ(float(k->target), s.written);
+    }
   }
   EXPECT_EQ(float(k->current), 0.0f);  // the module writes only the target
 }
@@ -195,7 +198,8 @@ TEST_F(GainDelayModuleTest, CompressorClampsEachInputAndWritesOnlyChanges) {
   const float a = kMinAttackTime, r = kMinReleaseTime;
   const Case cases[] = {
       {{0.05f, 0.25f, 0.5f, 0.25f, 2.0f}, {0.05f, 0.25f, 0.5f, 0.25f, 2.0f}},
-      {{-2.0f, r / 2, 1.5f, -0.25f, -1.0f}, {a, r, 1.0f, 0.0f, 0.0f}},
+      {{-2.0f, r / 2, 1.5f, -0.25f, -2.0f}, {a, r, 1.0f, 0.0f, 0.0f}},
+      {{0.05f, 0.25f, 0.5f, 0.5f, kParamUnset}, {0.05f, 0.25f, 0.5f, 0.5f, 1.0f}},  // the marker: not seen
       {{kNaN, kNaN, kNaN, kNaN, kNaN}, {a, r, 0.0f, 0.0f, 0.0f}},
       {{a / 2, 0.5f, 0.0f, 1.0f, 4.0f}, {a, 0.5f, 0.0f, 1.0f, 4.0f}},
   };
