@@ -13,6 +13,7 @@
 #include "vos/kernel/xmsg.h"
 #include "vos/profile/console_users.h"
 #include "vos/profile/leaderboard_store.h"
+#include "vos/profile/online_requests.h"
 
 namespace {
 
@@ -137,7 +138,8 @@ TEST_F(LeaderboardStoreTest, FailedSaveChangesNothingAndReportsTheWrite) {
   EXPECT_FALSE(store().WriteScore(1, Id("Ann"), "Ann", 20));
   EXPECT_EQ(store().Ranked(1)[0].score, 10);
 
-  // Through the statistics write message: the failure lands in the overlapped record.
+  // Through the online service's statistics write: the failure lands in the overlapped record.
+  OnlineService::Get().Reset();  // the leaderboard store takes the writes
   auto* property = machine.New<StatsProperty>();
   property->property_id = kScorePropertyId;
   property->type = kPropertyTypeInt64;
@@ -146,23 +148,21 @@ TEST_F(LeaderboardStoreTest, FailedSaveChangesNothingAndReportsTheWrite) {
   view->view_id = 1u;
   view->property_count = 1u;
   view->properties = vos::HostToGuest(property);
-  auto* payload = machine.New<std::array<be<uint32_t>, 6>>();
-  (*payload)[2] = uint32_t(Id("Ann") >> 32);
-  (*payload)[3] = uint32_t(Id("Ann"));
-  (*payload)[4] = 1u;
-  (*payload)[5] = vos::HostToGuest(view);
+  auto* session = machine.New<be<uint32_t>>();
+  ASSERT_EQ(k::XamSessionCreateHandle(session), 0u);
   auto* o = machine.New<XOverlapped>();
   store().FailNextSave();
-  EXPECT_EQ(k::XMsgStartIORequest(k::kXMsgOnlineApp, k::kMsgStatsWrite, o, vos::HostToGuest(payload), 24), 0u);
+  EXPECT_EQ(k::SessionWriteStatsRequest(*session, Id("Ann"), 1, vos::HostToGuest(view), o), k::kRequestPending);
   AsyncRequests::Get().Tick();
   EXPECT_NE(uint32_t(o->extended_error), 0u);
   EXPECT_EQ(store().Ranked(1)[0].score, 10);
-  EXPECT_EQ(k::XMsgStartIORequest(k::kXMsgOnlineApp, k::kMsgStatsWrite, o, vos::HostToGuest(payload), 24), 0u);
+  EXPECT_EQ(k::SessionWriteStatsRequest(*session, Id("Ann"), 1, vos::HostToGuest(view), o), k::kRequestPending);
   AsyncRequests::Get().Tick();
   EXPECT_EQ(uint32_t(o->extended_error), 0u);
   store().Reset();
   EXPECT_EQ(store().Ranked(1)[0].score, 30);
   EXPECT_EQ(store().Ranked(1)[0].name, "Ann");  // named after the signed-in player
+  k::CloseHandle(*session);
 }
 
 TEST_F(LeaderboardStoreTest, EnumeratorsReadByRankAndAroundAPlayer) {
@@ -181,7 +181,7 @@ TEST_F(LeaderboardStoreTest, EnumeratorsReadByRankAndAroundAPlayer) {
   using R = std::vector<std::pair<std::string, int64_t>>;
   EXPECT_EQ(Rows(buffer), (R{{"P3", 980}, {"P4", 970}, {"P5", 960}, {"P6", 950}}));
   // Handed out once.
-  EXPECT_EQ(k::XamEnumerate(*handle, 0, buffer, *size, nullptr, machine.New<XOverlapped>()), kResultNoMoreItems);
+  EXPECT_EQ(k::XamEnumerate(*handle, 0, buffer, *size, machine.New<be<uint32_t>>(), nullptr), kResultNoMoreItems);
 
   struct Case {
     const char* pivot;

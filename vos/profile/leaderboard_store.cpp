@@ -16,6 +16,7 @@
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/profile/console_users.h"
+#include "vos/profile/online_requests.h"
 
 VOS_DEFINE_string(console_friends, "", "Console",
                   "Friends of every local player, separated by ',': gamertags of 1 to 15 characters (at most 100); "
@@ -345,6 +346,18 @@ std::vector<LeaderboardEntry> LeaderboardStore::ForPlayers(uint32_t view_id, con
   return rows;
 }
 
+std::function<bool(uint64_t, uint32_t, uint32_t, int64_t)> LeaderboardStatsWriter() {
+  return [](uint64_t player_id, uint32_t view_id, uint32_t property_id, int64_t value) {
+    if (property_id != kScorePropertyId) return true;
+    std::string name;
+    for (int c = 0; c < kMaxUsers; ++c) {
+      ConsoleUser user = ConsoleUsers::Get().User(c);
+      if (!user.gamertag.empty() && user.player_id == player_id) name = user.gamertag;
+    }
+    return LeaderboardStore::Get().WriteScore(view_id, player_id, name, value);
+  };
+}
+
 }  // namespace vos::system::xam
 
 namespace vos::kernel {
@@ -356,68 +369,53 @@ using system::xam::StatsResults;
 using system::xam::StatsRow;
 using system::xam::StatsSpec;
 using system::xam::StatsView;
-using system::xam::StatsViewProperties;
 namespace xam = system::xam;
 
 namespace {
 
-constexpr uint32_t kStatusNoSuchUser = xam::kResultNoSuchUser;
-constexpr uint32_t kWriteFailed = 0x8007001F;  // a general device failure, as an extended error
 constexpr uint32_t kResultBufferTooSmall = 122;
 
-// One enumeration's items, made when it is filled: the enumerator hands them out once.
-class XEnumerator final : public XObject {
+void CopyName(char (&field)[16], const std::string& name) {
+  std::memset(field, 0, sizeof(field));
+  std::memcpy(field, name.data(), std::min<size_t>(name.size(), 15));
+}
+
+// Writes views with their rows into a result buffer laid out as the reads return it; rows that would pass the
+// buffer's end are left out.
+class ResultsWriter {
  public:
-  using Fill = std::function<uint32_t(uint32_t buffer, uint32_t size)>;  // the item count written
-  XEnumerator(uint32_t size, Fill fill) : XObject(ActiveKernelState()), size_(size), fill_(std::move(fill)) {}
-  uint32_t size() const { return size_; }
-  // Claims the enumeration; false when it was handed out already.
-  bool Claim() { return !claimed_.exchange(true); }
-  uint32_t FillNow(uint32_t buffer, uint32_t size) { return fill_(buffer, size); }
-
- private:
-  uint32_t size_;
-  Fill fill_;
-  std::atomic<bool> claimed_{false};
-};
-
-// Writes views with their rows into a result buffer laid out as the reads return it.
-struct ResultsWriter {
-  uint32_t base;
-  uint32_t limit;
-  uint32_t view_count;
-  uint32_t next_row;
-
-  ResultsWriter(uint32_t buffer, uint32_t size, uint32_t views) : base(buffer), limit(buffer + size), view_count(0) {
-    next_row = base + uint32_t(sizeof(StatsResults)) + views * uint32_t(sizeof(StatsView));
-    auto* results = GuestToHost<StatsResults>(base);
+  ResultsWriter(uint32_t buffer, uint32_t size, uint32_t views) : base_(buffer), limit_(uint64_t(buffer) + size) {
+    next_row_ = base_ + uint32_t(sizeof(StatsResults)) + views * uint32_t(sizeof(StatsView));
+    auto* results = GuestToHost<StatsResults>(base_);
     results->view_count = 0u;
-    results->views = views ? base + uint32_t(sizeof(StatsResults)) : 0u;
+    results->views = views ? base_ + uint32_t(sizeof(StatsResults)) : 0u;
   }
   void AddView(uint32_t view_id, uint32_t total, const std::vector<LeaderboardEntry>& rows) {
-    auto* view = GuestToHost<StatsView>(base + uint32_t(sizeof(StatsResults)) + view_count * uint32_t(sizeof(StatsView)));
+    auto* view =
+        GuestToHost<StatsView>(base_ + uint32_t(sizeof(StatsResults)) + view_count_ * uint32_t(sizeof(StatsView)));
     uint32_t fit = 0;
-    while (fit < rows.size() && next_row + (fit + 1) * uint32_t(sizeof(StatsRow)) <= limit) ++fit;
+    while (fit < rows.size() && next_row_ + uint64_t(fit + 1) * sizeof(StatsRow) <= limit_) ++fit;
     view->view_id = view_id;
     view->total_rows = total;
     view->row_count = fit;
-    view->rows = fit ? next_row : 0u;
+    view->rows = fit ? next_row_ : 0u;
     for (uint32_t i = 0; i < fit; ++i) {
-      auto* row = GuestToHost<StatsRow>(next_row + i * uint32_t(sizeof(StatsRow)));
+      auto* row = GuestToHost<StatsRow>(next_row_ + i * uint32_t(sizeof(StatsRow)));
       std::memset(row, 0, sizeof(*row));
       row->player_id = rows[i].player_id;
       row->rank = rows[i].rank;
       row->rating = rows[i].score;
-      CopyRowName(row->name, rows[i].name);
+      CopyName(row->name, rows[i].name);
     }
-    next_row += fit * uint32_t(sizeof(StatsRow));
-    ++view_count;
-    GuestToHost<StatsResults>(base)->view_count = view_count;
+    next_row_ += fit * uint32_t(sizeof(StatsRow));
+    GuestToHost<StatsResults>(base_)->view_count = ++view_count_;
   }
-  static void CopyRowName(char (&field)[16], const std::string& name) {
-    std::memset(field, 0, sizeof(field));
-    std::memcpy(field, name.data(), std::min<size_t>(name.size(), 15));
-  }
+
+ private:
+  uint32_t base_;
+  uint64_t limit_;
+  uint32_t next_row_;
+  uint32_t view_count_ = 0;
 };
 
 bool ValidViews(uint32_t spec_count, const StatsSpec* specs) {
@@ -427,18 +425,17 @@ bool ValidViews(uint32_t spec_count, const StatsSpec* specs) {
   return true;
 }
 
-std::mutex g_io_lock;
-std::map<std::pair<uint32_t, uint32_t>, IORequestHandler>& IOHandlers() {
-  static auto* handlers = new std::map<std::pair<uint32_t, uint32_t>, IORequestHandler>();
-  return *handlers;
-}
-
-// Runs `work` through the asynchronous layer, or at once when there is no overlapped record.
-uint32_t StartOrRun(XOverlapped* overlapped, AsyncRequests::Work work) {
-  if (overlapped) return AsyncRequests::Get().Start(overlapped, std::move(work));
-  AsyncRequests::Outcome outcome = work();
-  return outcome.status;
-}
+// Statistics read payload: title, id count, ids, spec count, specs, result size, result buffer.
+struct StatsReadPayload {
+  /* 0x00 */ be<uint32_t> title;
+  /* 0x04 */ be<uint32_t> player_count;
+  /* 0x08 */ be<uint32_t> player_ids;
+  /* 0x0C */ be<uint32_t> spec_count;
+  /* 0x10 */ be<uint32_t> specs;
+  /* 0x14 */ be<uint32_t> result_size;
+  /* 0x18 */ be<uint32_t> results;
+};
+static_assert(sizeof(StatsReadPayload) == 28);
 
 }  // namespace
 
@@ -450,7 +447,7 @@ uint32_t XamUserCreateStatsEnumerator(uint32_t, uint32_t first_rank, uint64_t pi
     return xam::kResultInvalidParameter;
   const uint32_t view_id = specs[0].view_id;
   const uint32_t needed = uint32_t(sizeof(StatsResults) + sizeof(StatsView) + row_count * sizeof(StatsRow));
-  auto* enumerator = new XEnumerator(needed, [=](uint32_t buffer, uint32_t buffer_size) -> uint32_t {
+  uint32_t h = CreateFillEnumeratorHandle(needed, [=](uint32_t buffer, uint32_t buffer_size) -> uint32_t {
     LeaderboardStore& store = LeaderboardStore::Get();
     std::vector<LeaderboardEntry> rows = first_rank ? store.ByRank(view_id, first_rank, row_count)
                                                     : store.AroundPlayer(view_id, pivot_id, row_count);
@@ -458,8 +455,6 @@ uint32_t XamUserCreateStatsEnumerator(uint32_t, uint32_t first_rank, uint64_t pi
     writer.AddView(view_id, store.TotalRows(view_id), rows);
     return 1;
   });
-  uint32_t h = CreateHandle(enumerator);
-  enumerator->Release();  // the handle holds it now
   if (h == 0) return kRequestFailed;
   *size = needed;
   *handle = h;
@@ -470,47 +465,25 @@ uint32_t CreateFriendsEnumerator(uint32_t user, uint32_t first, uint32_t count, 
                                  be<uint32_t>* handle) {
   if (count == 0 || count > xam::kMaxFriends || !size || !handle) return xam::kResultInvalidParameter;
   uint64_t player_id = 0;
-  if (xam::ConsoleUsers::Get().GetPlayerId(int(user), &player_id) != 0) return kStatusNoSuchUser;
-  const uint32_t needed = count * uint32_t(sizeof(FriendRecord));
-  auto* enumerator = new XEnumerator(needed, [=](uint32_t buffer, uint32_t buffer_size) -> uint32_t {
-    std::vector<std::pair<uint64_t, std::string>> friends = LeaderboardStore::Get().Friends();
-    uint32_t written = 0;
-    for (size_t i = first; i < friends.size() && written < count; ++i) {
-      if (friends[i].first == player_id) continue;  // nobody is their own friend
-      if ((written + 1) * sizeof(FriendRecord) > buffer_size) break;
-      auto* record = GuestToHost<FriendRecord>(buffer + written * uint32_t(sizeof(FriendRecord)));
-      std::memset(record, 0, sizeof(*record));
-      record->player_id = friends[i].first;
-      ResultsWriter::CopyRowName(record->gamertag, friends[i].second);
-      ++written;
-    }
-    return written;
-  });
-  uint32_t h = CreateHandle(enumerator);
-  enumerator->Release();
+  if (xam::ConsoleUsers::Get().GetPlayerId(int(user), &player_id) != 0) return xam::kResultNoSuchUser;
+  std::vector<uint8_t> items;
+  std::vector<std::pair<uint64_t, std::string>> friends = LeaderboardStore::Get().Friends();
+  uint32_t listed = 0;
+  for (size_t i = first; i < friends.size() && listed < count; ++i) {
+    if (friends[i].first == player_id) continue;  // nobody is their own friend
+    FriendRecord record;
+    std::memset(&record, 0, sizeof(record));
+    record.player_id = friends[i].first;
+    CopyName(record.gamertag, friends[i].second);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+    items.insert(items.end(), bytes, bytes + sizeof(record));
+    ++listed;
+  }
+  uint32_t h = CreateEnumeratorHandle(uint32_t(sizeof(FriendRecord)), std::move(items));
   if (h == 0) return kRequestFailed;
-  *size = needed;
+  *size = count * uint32_t(sizeof(FriendRecord));
   *handle = h;
   return 0;
-}
-
-uint32_t XamEnumerate(uint32_t handle, uint32_t, uint32_t buffer, uint32_t size, be<uint32_t>* count,
-                      XOverlapped* overlapped) {
-  object_ref<XObject> object = LookupHandle(handle);
-  auto* enumerator = dynamic_cast<XEnumerator*>(object.get());
-  if (!enumerator) return xam::kResultInvalidParameter;
-  if (buffer == 0 || size < enumerator->size()) return kResultBufferTooSmall;
-  if (!enumerator->Claim()) {
-    if (count) *count = 0u;
-    return xam::kResultNoMoreItems;
-  }
-  if (count) *count = 0u;
-  // The enumerator lives until the fill ran, even when its handle is closed first.
-  return StartOrRun(overlapped, [object, enumerator, buffer, size, count, overlapped]() -> AsyncRequests::Outcome {
-    uint32_t items = enumerator->FillNow(buffer, size);
-    if (!overlapped && count) *count = items;
-    return {0, items, 0};
-  });
 }
 
 uint32_t ReadStats(uint32_t, uint32_t player_count, const be<uint64_t>* player_ids, uint32_t spec_count,
@@ -528,94 +501,18 @@ uint32_t ReadStats(uint32_t, uint32_t player_count, const be<uint64_t>* player_i
   std::vector<uint32_t> views;
   for (uint32_t i = 0; i < spec_count; ++i) views.push_back(specs[i].view_id);
   const uint32_t buffer_size = *size;
-  return StartOrRun(overlapped, [=]() -> AsyncRequests::Outcome {
+  AsyncRequests::Work work = [=]() -> AsyncRequests::Outcome {
     LeaderboardStore& store = LeaderboardStore::Get();
     ResultsWriter writer(buffer, buffer_size, uint32_t(views.size()));
     for (uint32_t view_id : views) writer.AddView(view_id, store.TotalRows(view_id), store.ForPlayers(view_id, ids));
     return {0, uint32_t(views.size()), 0};
-  });
-}
-
-uint32_t WriteStats(uint64_t player_id, uint32_t view_count, const StatsViewProperties* views,
-                    XOverlapped* overlapped) {
-  if (player_id == 0 || view_count == 0 || view_count > xam::kLeaderboardViewCount || !views)
-    return xam::kResultInvalidParameter;
-  struct Score {
-    uint32_t view_id;
-    int64_t value;
   };
-  std::vector<Score> scores;
-  for (uint32_t i = 0; i < view_count; ++i) {
-    const StatsViewProperties& view = views[i];
-    if (view.view_id >= xam::kLeaderboardViewCount || view.property_count > 64u ||
-        (view.property_count != 0u && view.properties == 0u))
-      return xam::kResultInvalidParameter;
-    for (uint32_t p = 0; p < view.property_count; ++p) {
-      const auto* property =
-          GuestToHost<system::xam::StatsProperty>(view.properties + p * uint32_t(sizeof(system::xam::StatsProperty)));
-      if (property->property_id == xam::kScorePropertyId && property->type == xam::kPropertyTypeInt64)
-        scores.push_back({view.view_id, property->value});
-    }
-  }
-  std::string name;
-  for (int c = 0; c < xam::kMaxUsers; ++c) {
-    xam::ConsoleUser user = xam::ConsoleUsers::Get().User(c);
-    if (!user.gamertag.empty() && user.player_id == player_id) name = user.gamertag;
-  }
-  return StartOrRun(overlapped, [=]() -> AsyncRequests::Outcome {
-    for (const Score& s : scores)
-      if (!LeaderboardStore::Get().WriteScore(s.view_id, player_id, name, s.value))
-        return {kRequestFailed, 0, kWriteFailed};
-    return {0, 0, 0};
-  });
+  if (overlapped) return AsyncRequests::Get().Start(overlapped, std::move(work));
+  work();
+  return 0;
 }
 
-void RegisterIORequestHandler(uint32_t app, uint32_t message, IORequestHandler handler) {
-  std::lock_guard guard(g_io_lock);
-  IOHandlers()[{app, message}] = handler;
-}
-
-uint32_t XMsgStartIORequest(uint32_t app, uint32_t message, XOverlapped* overlapped, uint32_t payload,
-                            uint32_t size) {
-  IORequestHandler handler = nullptr;
-  {
-    std::lock_guard guard(g_io_lock);
-    auto it = IOHandlers().find({app, message});
-    if (it != IOHandlers().end()) handler = it->second;
-  }
-  if (!handler) {
-    logging::Core()->warn("XMsgStartIORequest: no service answers application {:#x} message {:#x}", app, message);
-    return kXMsgStatusNotSupported;
-  }
-  return handler(message, overlapped, payload, size);
-}
-
-namespace {
-
-// Statistics read payload: title, id count, ids, spec count, specs, result size, result buffer.
-struct StatsReadPayload {
-  /* 0x00 */ be<uint32_t> title;
-  /* 0x04 */ be<uint32_t> player_count;
-  /* 0x08 */ be<uint32_t> player_ids;
-  /* 0x0C */ be<uint32_t> spec_count;
-  /* 0x10 */ be<uint32_t> specs;
-  /* 0x14 */ be<uint32_t> result_size;
-  /* 0x18 */ be<uint32_t> results;
-};
-static_assert(sizeof(StatsReadPayload) == 28);
-
-// Statistics write payload: session object, spare, player id, view count, views.
-struct StatsWritePayload {
-  /* 0x00 */ be<uint32_t> session;
-  /* 0x04 */ be<uint32_t> spare_04;
-  /* 0x08 */ be<uint64_t> player_id;
-  /* 0x10 */ be<uint32_t> view_count;
-  /* 0x14 */ be<uint32_t> views;
-};
-static_assert(sizeof(StatsWritePayload) == 24);
-
-// 0 when started or done, else the failure; the request wrappers turn it into 997 or 1627.
-uint32_t HandleStatsRead(uint32_t, XOverlapped* overlapped, uint32_t payload, uint32_t size) {
+uint32_t HandleStatsReadMessage(XOverlapped* overlapped, uint32_t payload, uint32_t size) {
   if (payload == 0 || size < sizeof(StatsReadPayload)) return xam::kResultInvalidParameter;
   auto* p = GuestToHost<StatsReadPayload>(payload);
   be<uint32_t> result_size = p->result_size;
@@ -624,36 +521,13 @@ uint32_t HandleStatsRead(uint32_t, XOverlapped* overlapped, uint32_t payload, ui
                 p->spec_count, p->specs ? GuestToHost<StatsSpec>(p->specs) : nullptr, &result_size, p->results,
                 overlapped);
   p->result_size = uint32_t(result_size);
-  return result == kRequestPending ? 0 : result;
+  return result;
 }
-
-uint32_t HandleStatsWrite(uint32_t, XOverlapped* overlapped, uint32_t payload, uint32_t size) {
-  if (payload == 0 || size < sizeof(StatsWritePayload)) return xam::kResultInvalidParameter;
-  auto* p = GuestToHost<StatsWritePayload>(payload);
-  uint32_t result = WriteStats(p->player_id, p->view_count,
-                               p->views ? GuestToHost<StatsViewProperties>(p->views) : nullptr, overlapped);
-  return result == kRequestPending ? 0 : result;
-}
-
-[[maybe_unused]] const bool kStatsHandlersRegistered = [] {
-  RegisterIORequestHandler(kXMsgOnlineApp, kMsgStatsRead, &HandleStatsRead);
-  RegisterIORequestHandler(kXMsgOnlineApp, kMsgStatsWrite, &HandleStatsWrite);
-  return true;
-}();
-
-}  // namespace
 
 uint32_t ReadStatsRequest(uint32_t title, uint32_t player_count, const be<uint64_t>* player_ids, uint32_t spec_count,
                           const StatsSpec* specs, be<uint32_t>* size, uint32_t buffer, XOverlapped* overlapped) {
   uint32_t result = ReadStats(title, player_count, player_ids, spec_count, specs, size, buffer, overlapped);
   if (result == kResultBufferTooSmall || result == kRequestPending || result == 0) return result;
-  return kRequestFailed;
-}
-
-uint32_t SessionWriteStatsRequest(uint32_t, uint64_t player_id, uint32_t view_count, const StatsViewProperties* views,
-                                  XOverlapped* overlapped) {
-  uint32_t result = WriteStats(player_id, view_count, views, overlapped);
-  if (result == kRequestPending || result == 0) return result;
   return kRequestFailed;
 }
 
@@ -668,11 +542,6 @@ uint32_t CreateStatsEnumeratorB(uint32_t title, uint64_t pivot_id, uint32_t row_
   return XamUserCreateStatsEnumerator(title, 0, pivot_id, row_count, spec_count, specs, size, handle);
 }
 
-uint32_t EnumerateWrapper(uint32_t handle, uint32_t buffer, uint32_t size, be<uint32_t>* count,
-                          XOverlapped* overlapped) {
-  return XamEnumerate(handle, 0, buffer, size, count, overlapped);
-}
-
 uint32_t CreateFriendsEnumeratorWrapper(uint32_t user, uint32_t first, uint32_t count, be<uint32_t>* size,
                                         be<uint32_t>* handle) {
   return CreateFriendsEnumerator(user, first, count, size, handle);
@@ -680,14 +549,10 @@ uint32_t CreateFriendsEnumeratorWrapper(uint32_t user, uint32_t first, uint32_t 
 
 static const FunctionRegistrar kStatsExports[] = {
     {"__imp__XamUserCreateStatsEnumerator", &GuestEntry<&XamUserCreateStatsEnumerator>, FunctionKind::kImport},
-    {"__imp__XamEnumerate", &GuestEntry<&XamEnumerate>, FunctionKind::kImport},
-    {"__imp__XMsgStartIORequest", &GuestEntry<&XMsgStartIORequest>, FunctionKind::kImport},
 };
 VOS_LIBRARY_FUNCTION("ReadStatsRequest", ReadStatsRequest);
-VOS_LIBRARY_FUNCTION("SessionWriteStatsRequest", SessionWriteStatsRequest);
 VOS_LIBRARY_FUNCTION("CreateStatsEnumeratorA", CreateStatsEnumeratorA);
 VOS_LIBRARY_FUNCTION("CreateStatsEnumeratorB", CreateStatsEnumeratorB);
-VOS_LIBRARY_FUNCTION("EnumerateWrapper", EnumerateWrapper);
 VOS_LIBRARY_FUNCTION("CreateFriendsEnumeratorWrapper", CreateFriendsEnumeratorWrapper);
 
 }  // namespace vos::kernel

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -95,6 +96,10 @@ struct FriendRecord {
 };
 static_assert(sizeof(FriendRecord) == 32);
 
+// Where the online service's statistics writes go: the score property into the store, named after the local
+// player with that id; other properties are not kept.
+std::function<bool(uint64_t player_id, uint32_t view_id, uint32_t property_id, int64_t value)> LeaderboardStatsWriter();
+
 // The buffer a statistics read of `player_count` players over `specs` needs.
 uint32_t StatsResultSize(uint32_t spec_count, const StatsSpec* specs, uint32_t player_count);
 
@@ -161,48 +166,29 @@ class LeaderboardStore {
 
 namespace vos::kernel {
 
-// Console message applications and the messages served here.
-constexpr uint32_t kXMsgOnlineApp = 0xFB;
+// Messages served here: the friends enumerator through XMsgInProcessCall, and the statistics read that the online
+// service (online_requests.h) hands over.
 constexpr uint32_t kXMsgFriendsApp = 252;
 constexpr uint32_t kMsgEnumerateFriends = 0x58020;
-constexpr uint32_t kMsgStatsRead = 0xB0021;
-constexpr uint32_t kMsgStatsWrite = 0xB0025;
 
 // A statistics enumerator over one view: by rank from `first_rank` (1-based) when it is not 0, else around
 // `pivot_id`. 0 with the buffer size and the handle, or a failure code.
 uint32_t XamUserCreateStatsEnumerator(uint32_t title, uint32_t first_rank, uint64_t pivot_id, uint32_t row_count,
                                       uint32_t spec_count, const system::xam::StatsSpec* specs, be<uint32_t>* size,
                                       be<uint32_t>* handle);
-// The friends of a signed-in player: 0 with the buffer size and the handle, or a failure code.
+// The friends of a signed-in player (FriendRecord items): 0 with the buffer size and the handle, or a failure code.
 uint32_t CreateFriendsEnumerator(uint32_t user, uint32_t first, uint32_t count, be<uint32_t>* size,
                                  be<uint32_t>* handle);
-// Fills `buffer` from an enumerator: 997 with an overlapped record (the item count lands in its result word),
-// else 0 with the count, or 18 when the enumerator has nothing more.
-uint32_t XamEnumerate(uint32_t handle, uint32_t flags, uint32_t buffer, uint32_t size, be<uint32_t>* count,
-                      XOverlapped* overlapped);
 // Statistics of a list of players: 122 with the size when the buffer is missing or too small, else 997 (with an
-// overlapped record) or 0.
+// overlapped record) or 0, or a failure code.
 uint32_t ReadStats(uint32_t title, uint32_t player_count, const be<uint64_t>* player_ids, uint32_t spec_count,
                    const system::xam::StatsSpec* specs, be<uint32_t>* size, uint32_t buffer, XOverlapped* overlapped);
-// Writes a player's statistics; the values are taken when the request starts.
-uint32_t WriteStats(uint64_t player_id, uint32_t view_count, const system::xam::StatsViewProperties* views,
-                    XOverlapped* overlapped);
-
-// The console's statistics requests through the online application (0xFB), as the title's system library makes
-// them: 122 with the size when the buffer is too small, 997 when started with an overlapped record, 0 when done
-// without one, 1627 when refused. The session of a write is not looked at: every write counts.
+// The statistics read message (payload: title, id count, ids, spec count, specs, result size, result buffer).
+uint32_t HandleStatsReadMessage(XOverlapped* overlapped, uint32_t payload, uint32_t size);
+// The system library's wrapper: 122 with the size first, then 997 when started (0 without an overlapped record),
+// 1627 when refused.
 uint32_t ReadStatsRequest(uint32_t title, uint32_t player_count, const be<uint64_t>* player_ids, uint32_t spec_count,
                           const system::xam::StatsSpec* specs, be<uint32_t>* size, uint32_t buffer,
                           XOverlapped* overlapped);
-uint32_t SessionWriteStatsRequest(uint32_t session, uint64_t player_id, uint32_t view_count,
-                                  const system::xam::StatsViewProperties* views, XOverlapped* overlapped);
-
-// The console's I/O messages to its system applications. Other services add their messages with
-// RegisterIORequestHandler; an unknown message answers 0xC00000BB. A handler returns 0 when the request was started
-// (or done, without an overlapped record), else the failure.
-using IORequestHandler = uint32_t (*)(uint32_t message, XOverlapped* overlapped, uint32_t payload, uint32_t size);
-void RegisterIORequestHandler(uint32_t app, uint32_t message, IORequestHandler handler);
-uint32_t XMsgStartIORequest(uint32_t app, uint32_t message, XOverlapped* overlapped, uint32_t payload,
-                            uint32_t size);
 
 }  // namespace vos::kernel
