@@ -17,6 +17,7 @@
 #include "vos/profile/achievement_manager.h"
 #include "vos/profile/atomic_file.h"
 #include "vos/profile/console_users.h"
+#include "vos/profile/leaderboard_store.h"
 
 namespace vos::system::xam {
 
@@ -118,6 +119,10 @@ class XEnumerator final : public kernel::XObject {
   uint32_t item_size;
   std::vector<uint8_t> items;
   size_t next = 0;  // the next item to hand out
+  // Results that point into the caller's buffer are written at enumeration instead: once, the whole result.
+  kernel::EnumeratorFill fill;
+  uint32_t fill_size = 0;
+  bool filled = false;
 };
 
 template <typename T>
@@ -143,7 +148,11 @@ kernel::object_ref<kernel::XObject> SessionOf(uint32_t object, XSession** sessio
 // ---- The service ----
 
 OnlineService& OnlineService::Get() {
-  static OnlineService* service = new OnlineService();
+  static OnlineService* service = [] {
+    auto* made = new OnlineService();
+    made->stats_writer_ = LeaderboardStatsWriter();
+    return made;
+  }();
   return *service;
 }
 
@@ -179,11 +188,12 @@ void OnlineService::Reset() {
   std::lock_guard guard(lock_);
   contexts_.clear();
   messages_.clear();
-  stats_writer_ = nullptr;
+  stats_writer_ = LeaderboardStatsWriter();
 }
 
 uint32_t OnlineService::Handle(uint32_t id, kernel::XOverlapped* overlapped, uint32_t payload, uint32_t size) {
   if (!payload || size < 8 || size > 64) return kResultParameterError;
+  if (id == kMsgStatsRead) return kernel::HandleStatsReadMessage(overlapped, payload, size);
   Message message{id, std::vector<uint8_t>(GuestToHost<uint8_t>(payload), GuestToHost<uint8_t>(payload) + size), {}};
   auto word = [&](uint32_t offset) { return message.Word(offset); };
   auto dword = [&](uint32_t offset) { return uint64_t(word(offset)) << 32 | word(offset + 4); };
@@ -374,6 +384,13 @@ uint32_t CreateEnumeratorHandle(uint32_t item_size, std::vector<uint8_t> items) 
   return xam::NewHandle(new xam::XEnumerator(ActiveKernelState(), item_size, std::move(items)));
 }
 
+uint32_t CreateFillEnumeratorHandle(uint32_t size, EnumeratorFill fill) {
+  auto* enumerator = new xam::XEnumerator(ActiveKernelState(), 0, {});
+  enumerator->fill = std::move(fill);
+  enumerator->fill_size = size;
+  return xam::NewHandle(enumerator);
+}
+
 uint32_t XamUserCreateAchievementEnumerator(uint32_t, uint32_t user, uint64_t player_id, uint32_t, uint32_t first,
                                             uint32_t count, be<uint32_t>* size, be<uint32_t>* handle) {
   if (!size || !handle || count == 0) return xam::kResultParameterError;
@@ -399,6 +416,22 @@ uint32_t XamEnumerate(uint32_t handle, uint32_t, uint32_t buffer, uint32_t size,
   xam::XEnumerator* enumerator = nullptr;
   auto ref = xam::LookupAs(handle, &enumerator);
   if (!enumerator || !buffer) return xam::kResultParameterError;
+  if (enumerator->fill) {
+    bool first;
+    {
+      std::lock_guard guard(enumerator->lock);
+      if (size < enumerator->fill_size) return 122;  // the buffer the creation asked for is too small
+      first = !std::exchange(enumerator->filled, true);
+    }
+    // The reference keeps the enumerator until the fill ran, even when its handle is closed first.
+    auto fill_work = [ref, enumerator, first, buffer, size]() -> AsyncRequests::Outcome {
+      return {0, first ? enumerator->fill(buffer, size) : 0u, 0};
+    };
+    if (overlapped) return AsyncRequests::Get().Start(overlapped, fill_work);
+    uint32_t items = fill_work().result;
+    if (count) *count = items;
+    return first ? 0 : 0x12;
+  }
   // Taken now, under the enumerator's lock: what fits into the buffer.
   std::vector<uint8_t> batch;
   {

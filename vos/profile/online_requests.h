@@ -27,6 +27,7 @@ constexpr uint32_t kMsgSessionDelete = 0xB0011;
 constexpr uint32_t kMsgSessionJoin = 0xB0012;
 constexpr uint32_t kMsgSessionStart = 0xB0014;
 constexpr uint32_t kMsgSessionEnd = 0xB0015;
+constexpr uint32_t kMsgStatsRead = 0xB0021;  // served by the leaderboard store (leaderboard_store.h)
 constexpr uint32_t kMsgStatsWrite = 0xB0025;
 constexpr uint32_t kResultParameterError = 87;
 constexpr uint32_t kResultFailure = 1627;
@@ -115,6 +116,10 @@ uint32_t XamEnumerate(uint32_t handle, uint32_t flags, uint32_t buffer, uint32_t
                       XOverlapped* overlapped);
 // An enumerator over fixed records (for the services that build their results at creation); 0 when out of handles.
 uint32_t CreateEnumeratorHandle(uint32_t item_size, std::vector<uint8_t> items);
+// An enumerator whose one result is written into the caller's buffer when it is enumerated (results that hold
+// addresses inside the buffer); `size` is the buffer it needs. The fill returns the item count.
+using EnumeratorFill = std::function<uint32_t(uint32_t buffer, uint32_t size)>;
+uint32_t CreateFillEnumeratorHandle(uint32_t size, EnumeratorFill fill);
 
 // The system library's request wrappers the online tasks call: each builds its message and sends it.
 uint32_t SetUserContextWrapper(uint32_t user, uint32_t context_id, uint32_t value);
