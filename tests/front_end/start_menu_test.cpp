@@ -24,6 +24,7 @@ class StartMenuTest : public FrontEndTest {
     StartMenu::Open(0);
     MenuSystem::SetCursor(ctx, n);
     ClearPlaceholderCalls();
+    ClearOnlineTasks();
     Pad(pad)->state.buttons = kA;
     OnlineServices::PumpNotifications();
     GameFlow::Step(ctx);
@@ -81,7 +82,7 @@ TEST_F(StartMenuTest, ItemsPassTheSignInGateAndBindTheMenus) {
     EXPECT_EQ(users().open_panel(), Panel::kNone);
     if (c.item == 0) {
       // The profile is not loaded yet: it is read first, and the prompt shows over the start menu meanwhile.
-      EXPECT_EQ(Recorded("PlayerSlots::RequestProfileRead"), (std::vector<int64_t>{1}));
+      EXPECT_EQ(ProfileReads(), (std::vector<int64_t>{1}));
       EXPECT_EQ(PlaceholderCalls().back().b, int64_t(At<&StartMenu::Draw>()));
     }
     Frame();

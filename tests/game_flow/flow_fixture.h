@@ -17,6 +17,7 @@
 #include "ui/menu_system.h"
 #include "draw/video_mode.h"
 #include "support/guest_fixture.h"
+#include "support/online_watch.h"
 #include "vos/crt/startup.h"
 #include "vos/profile/console_users.h"
 
@@ -57,7 +58,12 @@ class FlowTest : public GuestTest {
     OnlineServices::Init();
     GameFlow::Init();
     OpenWatchedMenu();
+    ClearCalls();
+  }
+  // The recorded calls and the online tasks posted so far.
+  void ClearCalls() {
     ClearPlaceholderCalls();
+    ClearOnlinePosts(ctx);
   }
 
   PadState* Pad(int i) { return PadInput::GetPad(g_pad_input.get(), i); }
@@ -72,7 +78,7 @@ class FlowTest : public GuestTest {
     GameFlow::RequestStart(user);
     Step();
     ASSERT_EQ(flow().state, kFlowPlaying);
-    ClearPlaceholderCalls();
+    ClearCalls();
   }
 
   static void SetName(int user, const char* name) {
@@ -91,6 +97,7 @@ class FlowTest : public GuestTest {
     std::vector<PlaceholderCall> calls;
     for (const PlaceholderCall& call : PlaceholderCalls())
       if (name == call.name) calls.push_back(call);
+    for (const PlaceholderCall& call : OnlinePosts(name)) calls.push_back(call);
     return calls;
   }
 };

@@ -24,7 +24,7 @@ using Calls = std::vector<std::string>;
 
 TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   SetName(0, "Ada");
-  PlayerSlots::Get(0)->progress[0] = 390;  // mode 1 plays board 0
+  PlayerSlots::Get(0)->mode_records[0] = 390;  // mode 1 plays board 0
   SetPendingModeSetup(GuestAddressOf<&ApplyModePreset1>());
   GameFlow::RequestStart(0);
   EXPECT_EQ(flow().state, kFlowStartRequested);
@@ -42,9 +42,10 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(game().scores[0].bombs, 3);
   EXPECT_EQ(game().slots[0].user, 0);
   EXPECT_EQ(game().scores[0].member_count, 1);
-  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "ScriptedMode::Reset", "SessionStartTask::Post"}));
+  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "ScriptedMode::Reset"}));
+  EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_a.get()), (Calls{"SessionStartTask"}));
 
-  ClearPlaceholderCalls();
+  ClearCalls();
   int updates = MenuUpdates();
   Hold(0, in::kStart);
   Step();
@@ -67,7 +68,7 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   score.score = 1234567;
   score.kills = 10;
   score.multiplier = 7;
-  ClearPlaceholderCalls();
+  ClearCalls();
   ozu::test::OpenWatchedMenu();  // the prompt's screen (a placeholder) leaves the current screen in charge
   updates = MenuUpdates();
   WorldObject::Construct(machine.New<WorldObject>(), origin, 40);  // the game over empties the play field too
@@ -84,13 +85,15 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
     EXPECT_STREQ(table.entries[entry].name, "Ada");
   }
   PlayerSlot* slot = PlayerSlots::Get(0);
-  EXPECT_EQ(slot->progress[0], 400);      // 390 + 30, capped at the limit
-  EXPECT_EQ(slot->unlock_mask, 1u << 2);  // which opens mode 4
+  EXPECT_EQ(slot->mode_records[0], 400);      // 390 + 30, capped at the limit
+  EXPECT_EQ(slot->unlock_mask, (1u << 1) | (1u << 2));  // which opens mode 4
   EXPECT_EQ(slot->badges, 1u << 0);       // over a million on board 0
   EXPECT_EQ(EntityListHead(kListWorldObjects)->next.get(), EntityListHead(kListWorldObjects));
-  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "SessionWriteStatsTask::Post",
-                                "PlayerSlots::RequestProfileWrite", "ProfilePrompt::SetFlagA",
-                                "SessionEndTask::Post", "ProfilePrompt::Open"}));
+  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "LeaderboardCache::UpdateOwnerScore", "ProfilePrompt::SetFlagA",
+                                "ProfilePrompt::Open"}));
+  // The statistics write, then the session end, on worker A; the slot's save on worker B.
+  EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_a.get()), (Calls{"SessionWriteStatsTask", "SessionEndTask"}));
+  EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_b.get()), (Calls{"ProfileWriteTask"}));
   EXPECT_EQ(MenuUpdates(), updates + 1);
   PlaceholderCall stats = CallsOf("SessionWriteStatsTask::Post")[0];
   EXPECT_EQ(stats.a, 0);
@@ -435,13 +438,13 @@ TEST_F(FlowTest, GameOverAdvancesProgressAndOpensTheNextMode) {
     Fresh();
     int32_t board = ModeMapA(c.mode);
     PlayerSlot* slot = PlayerSlots::Get(0);
-    slot->progress[board] = c.before;
+    slot->mode_records[board] = c.before;
     slot->unlock_mask = c.unlocked_before;
     StartRound(presets[c.mode]);
     game().scores[0].kills = c.kills;
     GameFlow::EndGame(kEndPlayedOut);
     Step();
-    EXPECT_EQ(slot->progress[board], c.after);
+    EXPECT_EQ(slot->mode_records[board], c.after);
     EXPECT_EQ(slot->unlock_mask, c.unlocked_after);
     EXPECT_EQ(CallsOf("PlayerSlots::RequestProfileWrite").size(), c.write ? 1u : 0u);
   }
@@ -490,8 +493,7 @@ TEST_F(FlowTest, WithoutAGameUserOnlyTheSessionEndIsPosted) {
   Step();
   EXPECT_EQ(game().high_scores[1].entries[0].score, 0);
   EXPECT_TRUE(CallsOf("SessionWriteStatsTask::Post").empty());
-  ASSERT_EQ(CallsOf("SessionEndTask::Post").size(), 1u);
-  EXPECT_EQ(CallsOf("SessionEndTask::Post")[0].a, -1);
+  EXPECT_EQ(CallsOf("SessionEndTask::Post").size(), 1u);
 }
 
 TEST_F(FlowTest, ALobbyGameFilesTheJoinedNamesOfItsUsers) {

@@ -63,45 +63,12 @@ void ClearPlaceholderCalls() {
 
 
 
-VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
-void OnlineServices::StartWorkers() {}
-void TaskWorker::PumpCompletions() {}
 void LeaderboardCache::RetryPendingRequest() {}
+void LeaderboardCache::UpdateOwnerScore(int32_t user, int32_t board, int64_t score) {
+  Record("LeaderboardCache::UpdateOwnerScore", user, board, score);
+}
 void LeaderboardScreen::ProcessRefresh() {}
 void LeaderboardScreen::Open(uint32_t a, uint32_t b) { Record("LeaderboardScreen::Open", a, b); }
-// The slot reset's control options (the right stick aims), until the profiles load them.
-void ResetPlayerSlotOptions() {
-  for (PlayerSlot& slot : *g_player_slots) slot.option_bits = 2u;
-}
-VOS_GUEST_FUNCTION(ResetPlayerSlotOptions);
-VOS_STATIC_INITIALIZER("14.online.slots", ResetPlayerSlotOptions);
-PlayerSlot* PlayerSlots::Get(int32_t user) { return &(*g_player_slots)[user < 0 ? 0 : user > 3 ? 3 : user]; }
-uint8_t PlayerSlots::IsModeUnlocked(int32_t mode) {
-  static constexpr int32_t kModeBits[6] = {-1, 0, 5, 3, 2, 4};
-  if (mode == 0) return 1;
-  if (uint32_t(mode) >= 6) return 0;
-  return (Get(GameFlow::GetMenuUser())->unlock_mask & (1u << kModeBits[mode])) ? 1 : 0;
-}
-void PlayerSlots::RequestProfileWrite(int32_t user) { Record("PlayerSlots::RequestProfileWrite", user); }
-uint8_t PlayerSlots::GetFlagB(int32_t) { return 0; }
-void PlayerSlots::Reset(int32_t user) {
-  Record("PlayerSlots::Reset", user);
-  Get(user)->option_bits = 2u;
-}
-void PlayerSlots::RequestProfileRead(int32_t user) { Record("PlayerSlots::RequestProfileRead", user); }
-int32_t ModeMapA(int32_t mode) {
-  static constexpr int32_t kBoards[6] = {1, 0, 5, 3, 2, 4};
-  return uint32_t(mode) < 6 ? kBoards[mode] : -1;
-}
-int32_t ModeMapAInverse(int32_t board) {
-  static constexpr int32_t kModes[6] = {1, 0, 4, 3, 5, 2};
-  return uint32_t(board) < 6 ? kModes[board] : -1;
-}
-uint32_t ModeIndexToBit(int32_t index) { return uint32_t(index) < 6 ? 1u << index : 0u; }
-void SessionStartTask::Post(int32_t user, uint8_t online) { Record("SessionStartTask::Post", user, online); }
-void SessionWriteStatsTask::Post(int32_t user, int64_t score) { Record("SessionWriteStatsTask::Post", user, score); }
-void SessionEndTask::Post(int32_t user) { Record("SessionEndTask::Post", user); }
-void AchievementTask::Post(int32_t user, uint32_t bits) { Record("AchievementTask::Post", user, bits); }
 void ProfilePrompt::SetFlagA() { Record("ProfilePrompt::SetFlagA"); }
 void ProfilePrompt::SetFlagB() { Record("ProfilePrompt::SetFlagB"); }
 void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
@@ -141,6 +108,7 @@ void MainMenu::Build(uint8_t refresh_boards) { Record("MainMenu::Build", refresh
 void LobbyScreen::Register(uint8_t reset) { Record("LobbyScreen::Register", reset); }
 void LobbyState::Reset(int32_t user) { Record("LobbyState::Reset", user); }
 void OptionsScreen::Open(uint8_t reset) { Record("OptionsScreen::Open", reset); }
+void OptionsScreen::AddRandomTestScore(uint32_t word) { Record("OptionsScreen::AddRandomTestScore", word); }
 void LeaderboardModeList::Open(uint8_t reset) { Record("LeaderboardModeList::Open", reset); }
 void DebugModeUnlock(uint32_t level) { Record("DebugModeUnlock", level); }
 void ScriptedMode::DrawOverlayEntry() {}
@@ -336,17 +304,10 @@ void MixNode::PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t insta
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
-VOS_GUEST_FUNCTION(TaskWorker::PumpCompletions);
 VOS_GUEST_FUNCTION(LeaderboardCache::RetryPendingRequest);
+VOS_GUEST_FUNCTION(LeaderboardCache::UpdateOwnerScore);
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
 VOS_GUEST_FUNCTION(LeaderboardScreen::Open);
-VOS_GUEST_FUNCTION(PlayerSlots::Get);
-VOS_GUEST_FUNCTION(PlayerSlots::IsModeUnlocked);
-VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileWrite);
-VOS_GUEST_FUNCTION(PlayerSlots::GetFlagB);
-VOS_GUEST_FUNCTION(PlayerSlots::Reset);
-VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileRead);
 VOS_GUEST_FUNCTION(ProfilePrompt::OpenFromMenu);
 VOS_GUEST_FUNCTION(PlayDisplay::Draw);
 VOS_GUEST_FUNCTION(MainMenu::Build);
@@ -354,15 +315,9 @@ VOS_GUEST_FUNCTION(LobbyScreen::Register);
 VOS_GUEST_FUNCTION(LobbyState::Reset);
 VOS_GUEST_FUNCTION(OptionsScreen::Open);
 VOS_GUEST_FUNCTION(LeaderboardModeList::Open);
+VOS_GUEST_FUNCTION(OptionsScreen::AddRandomTestScore);
 VOS_GUEST_FUNCTION(DebugModeUnlock);
 VOS_GUEST_FUNCTION(ScriptedMode::DrawOverlayEntry);
-VOS_GUEST_FUNCTION(ModeMapA);
-VOS_GUEST_FUNCTION(ModeMapAInverse);
-VOS_GUEST_FUNCTION(ModeIndexToBit);
-VOS_GUEST_FUNCTION(SessionStartTask::Post);
-VOS_GUEST_FUNCTION(SessionWriteStatsTask::Post);
-VOS_GUEST_FUNCTION(SessionEndTask::Post);
-VOS_GUEST_FUNCTION(AchievementTask::Post);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
 VOS_GUEST_FUNCTION(ProfilePrompt::Open);
