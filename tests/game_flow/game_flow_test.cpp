@@ -43,7 +43,7 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(game().slots[0].user, 0);
   EXPECT_EQ(game().scores[0].member_count, 1);
   EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "ScriptedMode::Reset"}));
-  EXPECT_EQ(WorkerTaskKinds(g_task_worker_a.get()), (Calls{"SessionStartTask"}));
+  EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_a.get()), (Calls{"SessionStartTask"}));
 
   ClearCalls();
   int updates = MenuUpdates();
@@ -92,8 +92,8 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "ProfilePrompt::SetFlagA",
                                 "ProfilePrompt::Open"}));
   // The statistics write, then the session end, on worker A; the slot's save on worker B.
-  EXPECT_EQ(WorkerTaskKinds(g_task_worker_a.get()), (Calls{"SessionWriteStatsTask", "SessionEndTask"}));
-  EXPECT_EQ(WorkerTaskKinds(g_task_worker_b.get()), (Calls{"ProfileWriteTask"}));
+  EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_a.get()), (Calls{"SessionWriteStatsTask", "SessionEndTask"}));
+  EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_b.get()), (Calls{"ProfileWriteTask"}));
   EXPECT_EQ(MenuUpdates(), updates + 1);
   PlaceholderCall stats = CallsOf("SessionWriteStatsTask::Post")[0];
   EXPECT_EQ(stats.a, 0);

@@ -7,6 +7,7 @@
 
 #include "online/leaderboard_cache.h"
 #include "online_fixture.h"
+#include "ui/ui_palette.h"
 #include "vos/profile/leaderboard_store.h"
 
 namespace ozu::test {
@@ -126,7 +127,7 @@ TEST_F(LeaderboardCacheTest, RequestsWhileReadingArePendingAndRetried) {
   EXPECT_EQ(cache()->state, kCacheAbandoned);
   DrainWorkers();
   EXPECT_EQ(cache()->state, kCacheAbandoned);  // no scores read
-  LeaderboardCache::RetryPendingRequest(cache());
+  UiStyleTable::RefreshColours();  // the frame's colour pass carries the pending request out
   EXPECT_EQ(cache()->user, 1);
   EXPECT_EQ(cache()->pending_user, -1);
   DrainWorkers();

@@ -70,3 +70,26 @@ TEST_F(StoreCrashTest, AKilledAwardLeavesTheOldOrTheNewAchievements) {
 
 }  // namespace
 }  // namespace ozu::test
+
+namespace ozu::test {
+namespace {
+
+TEST_F(StoreCrashTest, ADamagedAchievementFileIsSetAsideNotOverwritten) {
+  AchievementStore& store = AchievementStore::Get();
+  std::filesystem::path file = store.PathOf(kPlayer);
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << "achievements 1\n3\nzz";
+  EXPECT_TRUE(store.Read(kPlayer).empty());
+  EXPECT_FALSE(std::filesystem::exists(file));
+  std::filesystem::path aside = file;
+  aside += ".damaged";
+  EXPECT_TRUE(std::filesystem::exists(aside));
+  ASSERT_TRUE(store.Award(kPlayer, {4}));
+  EXPECT_EQ(store.Read(kPlayer), (std::vector<uint32_t>{4}));
+  std::ifstream kept(aside);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+            "achievements 1\n3\nzz");
+}
+
+}  // namespace
+}  // namespace ozu::test

@@ -69,7 +69,14 @@ std::vector<uint32_t> AchievementStore::ReadLocked(uint64_t player_id) {
     ids.push_back(uint32_t(std::stoul(line, nullptr, 16)));
   }
   if (!ok) {
-    logging::Core()->error("Achievement file {} is damaged; it is read as no achievements", path.string());
+    // Kept for a person to look at (never overwritten); the player starts from no achievements.
+    std::error_code ec;
+    fs::path aside = path;
+    aside += ".damaged";
+    for (int n = 1; fs::exists(aside, ec); ++n) aside = fs::path(path.string() + fmt::format(".damaged{}", n));
+    fs::rename(path, aside, ec);
+    logging::Core()->error("Achievement file {} is damaged; set aside as {}", path.string(),
+                           aside.filename().string());
     ids.clear();
   }
   return ids;

@@ -104,6 +104,7 @@ void MainMenu::Build(uint8_t refresh_boards) { Record("MainMenu::Build", refresh
 void LobbyScreen::Register(uint8_t reset) { Record("LobbyScreen::Register", reset); }
 void LobbyState::Reset(int32_t user) { Record("LobbyState::Reset", user); }
 void OptionsScreen::Open(uint8_t reset) { Record("OptionsScreen::Open", reset); }
+void OptionsScreen::AddRandomTestScore(uint32_t word) { Record("OptionsScreen::AddRandomTestScore", word); }
 void LeaderboardModeList::Open(uint8_t reset) { Record("LeaderboardModeList::Open", reset); }
 void DebugModeUnlock(uint32_t level) { Record("DebugModeUnlock", level); }
 void ScriptedMode::DrawOverlayEntry() {}
@@ -308,6 +309,7 @@ VOS_GUEST_FUNCTION(LobbyScreen::Register);
 VOS_GUEST_FUNCTION(LobbyState::Reset);
 VOS_GUEST_FUNCTION(OptionsScreen::Open);
 VOS_GUEST_FUNCTION(LeaderboardModeList::Open);
+VOS_GUEST_FUNCTION(OptionsScreen::AddRandomTestScore);
 VOS_GUEST_FUNCTION(DebugModeUnlock);
 VOS_GUEST_FUNCTION(ScriptedMode::DrawOverlayEntry);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);

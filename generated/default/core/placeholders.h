@@ -120,6 +120,7 @@ struct LobbyScreen {
 };
 struct OptionsScreen {
   static void Open(uint8_t reset);
+  static void AddRandomTestScore(uint32_t word);  // recorded (a debug command's action)
 };
 struct LeaderboardModeList {
   static void Open(uint8_t reset);

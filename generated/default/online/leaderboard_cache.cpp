@@ -241,7 +241,8 @@ uint8_t WriteStatsTask::Queue(LeaderboardCache* cache, int32_t user) {
 // ---- Friends read ----
 
 CacheFriendsTask* CacheFriendsTask::Construct(CacheFriendsTask* self, LeaderboardCache* cache) {
-  LeaderboardReadTaskC::Construct(&self->base, kCacheFriendsTaskVTable.guest(), cache->user);
+  LeaderboardReadTaskC::Construct(&self->base, cache->user);
+  self->base.base.vtable = kCacheFriendsTaskVTable.guest();
   self->cache = vos::HostToGuest(cache);
   cache->state = kCacheReadingFriends;
   return self;
@@ -249,7 +250,7 @@ CacheFriendsTask* CacheFriendsTask::Construct(CacheFriendsTask* self, Leaderboar
 
 void CacheFriendsTask::OnResults(CacheFriendsTask* self, uint32_t friends, uint32_t count) {
   LeaderboardCache* cache = vos::GuestToHost<LeaderboardCache>(self->cache);
-  const int32_t n = friends ? int32_t(std::min<uint32_t>(count, kFriendsReadLimit)) : 0;
+  const int32_t n = friends ? int32_t(std::min<uint32_t>(count, kMaxFriendsRead)) : 0;
   cache->friend_count = n;
   const auto* records = n ? vos::GuestToHost<FriendRecord>(friends) : nullptr;
   for (int32_t i = 0; i < n; ++i) {
@@ -280,8 +281,8 @@ void CacheFriendsTask::OnResults(CacheFriendsTask* self, uint32_t friends, uint3
 // ---- Scores read ----
 
 CacheScoresTask* CacheScoresTask::Construct(CacheScoresTask* self, LeaderboardCache* cache) {
-  LeaderboardListTask::Construct(&self->base, kCacheScoresTaskVTable.guest(), g_board_modes->data(),
-                                 kLeaderboardBoards);
+  LeaderboardListTask::Construct(&self->base, g_board_modes->data(), kLeaderboardBoards);
+  self->base.base.vtable = kCacheScoresTaskVTable.guest();
   self->cache = vos::HostToGuest(cache);
   return self;
 }

@@ -14,11 +14,17 @@
 #include <cstdint>
 
 #include "online/leaderboard_tasks.h"
+#include "vos/profile/leaderboard_store.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"
 #include "vos/ppc/ppc_context.h"
 
 namespace ozu {
+
+using StatsResultsRecord = vos::system::xam::StatsResults;
+using StatsViewRecord = vos::system::xam::StatsView;
+using StatsRowRecord = vos::system::xam::StatsRow;
+using FriendRecord = vos::system::xam::FriendRecord;
 
 constexpr int32_t kLeaderboardBoards = 6;
 constexpr int32_t kCachePlayers = 101;

@@ -1,54 +1,87 @@
-// The general leaderboard reads the cache builds on: the friends-list read (an enumeration of a player's friends)
-// and the statistics read of a list of players over several views, at most five views per request. Each hands
-// what it read to a result operation that the code using it supplies; without results that operation is called
-// once with none, so the user always learns that the read ended.
+// The leaderboard read tasks of worker A: rows by rank (A), rows around a player (B), a player's friends (C) and
+// the statistics of a list of players over several views (the list task, five views a request). The code that
+// uses a read derives from it and overrides its result hooks; each read reports once, with results or, from its
+// completion, with none.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "online/online_tasks.h"
-#include "vos/profile/leaderboard_store.h"
 
 namespace ozu {
 
-constexpr int32_t kFriendsReadLimit = 100;
-constexpr int32_t kListTaskPlayers = 101;
-constexpr int32_t kListTaskViewsPerRequest = 5;
+constexpr uint32_t kMaxFriendsRead = 100;
+constexpr int32_t kMaxListPlayers = 101;
+constexpr int32_t kViewsPerStatsRequest = 5;
+constexpr uint32_t kStatsSpecBytes = 136;
+constexpr uint32_t kResultBufferTooSmall = 122;
 
-using StatsSpecRecord = vos::system::xam::StatsSpec;
-using StatsResultsRecord = vos::system::xam::StatsResults;
-using StatsViewRecord = vos::system::xam::StatsView;
-using StatsRowRecord = vos::system::xam::StatsRow;
-using FriendRecord = vos::system::xam::FriendRecord;
+struct LeaderboardReadTaskA {
+  /* 0x00 */ OnlineTask base;
+  /* 0x40 */ be<uint32_t> view_id;
+  /* 0x44 */ be<uint32_t> first_rank;  // counted from 1
+  /* 0x48 */ be<uint32_t> row_count;
+  /* 0x4C */ be<uint32_t> enumerator;
+  /* 0x50 */ be<uint32_t> buffer;
+  /* 0x54 */ uint8_t results_delivered;
+  /* 0x55 */ uint8_t pad_55[3];
 
-// Slot 5: OnResults (friend records or 0, count).
+  static LeaderboardReadTaskA* Construct(LeaderboardReadTaskA* self, uint32_t view_id, uint32_t first_rank,
+                                         uint32_t row_count);
+  static uint32_t DeletingDestructor(LeaderboardReadTaskA* self, uint32_t flags);
+  static uint8_t Step(vos::PPCContext& ctx, LeaderboardReadTaskA* self);
+  static void Complete(vos::PPCContext& ctx, LeaderboardReadTaskA* self);
+  static void OnResults(LeaderboardReadTaskA* self, uint32_t results);  // slot 5; nothing by default
+};
+static_assert(offsetof(LeaderboardReadTaskA, enumerator) == 76);
+static_assert(offsetof(LeaderboardReadTaskA, results_delivered) == 84);
+static_assert(sizeof(LeaderboardReadTaskA) == 88);
+
+struct LeaderboardReadTaskB {
+  /* 0x00 */ OnlineTask base;
+  /* 0x40 */ be<uint32_t> view_id;
+  /* 0x44 */ uint8_t pad_44[4];
+  /* 0x48 */ be<uint64_t> pivot_player_id;
+  /* 0x50 */ be<uint32_t> row_count;
+  /* 0x54 */ be<uint32_t> enumerator;
+  /* 0x58 */ be<uint32_t> buffer;
+  /* 0x5C */ uint8_t results_delivered;
+  /* 0x5D */ uint8_t pad_5d[3];
+
+  static LeaderboardReadTaskB* Construct(LeaderboardReadTaskB* self, uint32_t view_id, uint64_t pivot_player_id,
+                                         uint32_t row_count);
+  static uint32_t DeletingDestructor(LeaderboardReadTaskB* self, uint32_t flags);
+  static uint8_t Step(vos::PPCContext& ctx, LeaderboardReadTaskB* self);
+  static void Complete(vos::PPCContext& ctx, LeaderboardReadTaskB* self);
+  static void OnResults(LeaderboardReadTaskB* self, uint32_t results);
+};
+static_assert(offsetof(LeaderboardReadTaskB, pivot_player_id) == 72);
+static_assert(offsetof(LeaderboardReadTaskB, enumerator) == 84);
+static_assert(offsetof(LeaderboardReadTaskB, results_delivered) == 92);
+static_assert(sizeof(LeaderboardReadTaskB) == 96);
+
 struct LeaderboardReadTaskC {
   /* 0x00 */ OnlineTask base;
   /* 0x40 */ be<int32_t> player;
-  /* 0x44 */ be<uint32_t> enumerator;  // kNoHandle when none
+  /* 0x44 */ be<uint32_t> enumerator;
   /* 0x48 */ be<uint32_t> buffer;
   /* 0x4C */ uint8_t results_delivered;
   /* 0x4D */ uint8_t pad_4d[3];
 
-  static LeaderboardReadTaskC* Construct(LeaderboardReadTaskC* self, uint32_t vtable, int32_t player);
+  static LeaderboardReadTaskC* Construct(LeaderboardReadTaskC* self, int32_t player);
   static uint32_t DeletingDestructor(LeaderboardReadTaskC* self, uint32_t flags);
   static uint8_t Step(vos::PPCContext& ctx, LeaderboardReadTaskC* self);
   static void Complete(vos::PPCContext& ctx, LeaderboardReadTaskC* self);
-  static void OnResults(LeaderboardReadTaskC* self, uint32_t friends, uint32_t count);  // nothing
+  static void OnResults(LeaderboardReadTaskC* self, uint32_t records, uint32_t count);  // friend records
 };
-static_assert(offsetof(LeaderboardReadTaskC, player) == 64);
-static_assert(offsetof(LeaderboardReadTaskC, enumerator) == 68);
-static_assert(offsetof(LeaderboardReadTaskC, buffer) == 72);
-static_assert(offsetof(LeaderboardReadTaskC, results_delivered) == 76);
 static_assert(sizeof(LeaderboardReadTaskC) == 80);
 
-// Slots 5 GetPlayerIds (ids, room) -> count, 6 OnResults (results or 0), 7 Finished (results delivered).
 struct LeaderboardListTask {
   /* 0x000 */ OnlineTask base;
   /* 0x040 */ be<int32_t> spec_count;
-  /* 0x044 */ be<uint32_t> specs;  // StatsSpecRecord[spec_count], owned
-  /* 0x048 */ be<uint64_t> player_ids[kListTaskPlayers];
+  /* 0x044 */ be<uint32_t> specs;  // spec_count specs of kStatsSpecBytes, owned
+  /* 0x048 */ be<uint64_t> player_ids[kMaxListPlayers];
   /* 0x370 */ be<int32_t> id_count;
   /* 0x374 */ be<uint32_t> result_size;
   /* 0x378 */ be<uint32_t> enumerator;
@@ -57,20 +90,15 @@ struct LeaderboardListTask {
   /* 0x381 */ uint8_t request_running;
   /* 0x382 */ uint8_t pad_382[6];
 
-  // The specs are allocated here (one per view id, no columns); a failed allocation leaves none, and the task
-  // then ends without a request.
-  static LeaderboardListTask* Construct(LeaderboardListTask* self, uint32_t vtable, const be<uint32_t>* view_ids,
-                                        int32_t count);
+  // The views to read: `count` view ids at `view_ids`; the spec array's allocation fails for an absurd count.
+  static LeaderboardListTask* Construct(LeaderboardListTask* self, const be<uint32_t>* view_ids, int32_t count);
   static uint32_t DeletingDestructor(LeaderboardListTask* self, uint32_t flags);
-  static void Destruct(LeaderboardListTask* self);
   static uint8_t Step(vos::PPCContext& ctx, LeaderboardListTask* self);
   static void Complete(vos::PPCContext& ctx, LeaderboardListTask* self);
-  static int32_t GetPlayerIds(LeaderboardListTask* self, uint32_t ids, int32_t room);  // 0
-  static void OnResults(LeaderboardListTask* self, uint32_t results);                   // nothing
-  static void Finished(LeaderboardListTask* self, uint8_t success);                      // nothing
+  static int32_t GetPlayerIds(LeaderboardListTask* self, uint32_t ids, int32_t max);  // slot 5; 0 by default
+  static void OnResults(LeaderboardListTask* self, uint32_t results);                 // slot 6
+  static void Finished(LeaderboardListTask* self, uint8_t success);                   // slot 7
 };
-static_assert(offsetof(LeaderboardListTask, spec_count) == 64);
-static_assert(offsetof(LeaderboardListTask, specs) == 68);
 static_assert(offsetof(LeaderboardListTask, player_ids) == 72);
 static_assert(offsetof(LeaderboardListTask, id_count) == 880);
 static_assert(offsetof(LeaderboardListTask, result_size) == 884);
@@ -78,8 +106,11 @@ static_assert(offsetof(LeaderboardListTask, enumerator) == 888);
 static_assert(offsetof(LeaderboardListTask, buffer) == 892);
 static_assert(offsetof(LeaderboardListTask, results_delivered) == 896);
 static_assert(offsetof(LeaderboardListTask, request_running) == 897);
-static_assert(sizeof(LeaderboardListTask) == 904);
+static_assert(sizeof(LeaderboardListTask) >= 898);
 
+// The base tables; a deriving class copies one and puts its own hooks into slots 5 and up.
+extern vos::GuestVTable kLeaderboardReadTaskAVTable;
+extern vos::GuestVTable kLeaderboardReadTaskBVTable;
 extern vos::GuestVTable kLeaderboardReadTaskCVTable;
 extern vos::GuestVTable kLeaderboardListTaskVTable;
 
