@@ -63,10 +63,6 @@ void ClearPlaceholderCalls() {
 
 
 
-void LeaderboardCache::RetryPendingRequest() {}
-void LeaderboardCache::UpdateOwnerScore(int32_t user, int32_t board, int64_t score) {
-  Record("LeaderboardCache::UpdateOwnerScore", user, board, score);
-}
 void LeaderboardScreen::ProcessRefresh() {}
 void LeaderboardScreen::Open(uint32_t a, uint32_t b) { Record("LeaderboardScreen::Open", a, b); }
 void ProfilePrompt::SetFlagA() { Record("ProfilePrompt::SetFlagA"); }
@@ -304,8 +300,6 @@ void MixNode::PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t insta
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(LeaderboardCache::RetryPendingRequest);
-VOS_GUEST_FUNCTION(LeaderboardCache::UpdateOwnerScore);
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
 VOS_GUEST_FUNCTION(LeaderboardScreen::Open);
 VOS_GUEST_FUNCTION(ProfilePrompt::OpenFromMenu);

@@ -31,6 +31,7 @@
 #include "front_end/pause_menu.h"
 #include "front_end/start_menu.h"
 #include "online/achievement_tasks.h"
+#include "online/leaderboard_cache.h"
 #include "online/online_players.h"
 #include "online/online_tasks.h"
 #include "online/player_slots.h"
@@ -54,12 +55,6 @@ void ClearPlaceholderCalls();
 
 
 // ---- Online services (14) ----
-// The leaderboard cache's deferred request (the real one takes the cache); the colour refresh calls it.
-struct LeaderboardCache {
-  static void RetryPendingRequest();
-  // The cached boards take a new score of the player at once (recorded).
-  static void UpdateOwnerScore(int32_t user, int32_t board, int64_t score);
-};
 struct LeaderboardScreen {
   static void ProcessRefresh();
   static void Open(uint32_t a, uint32_t b);  // recorded
