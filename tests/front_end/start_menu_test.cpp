@@ -57,7 +57,7 @@ TEST_F(StartMenuTest, ItemsPassTheSignInGateAndBindTheMenus) {
   };
   const Case cases[] = {
       {0, "ProfilePrompt::OpenFromMenu", At<&MainMenu::BuildAndRefresh>(), true},
-      {1, "LobbyScreen::Register", 1, true},
+      {1, "", 0, true},  // the player set-up screen, with only pad 1 joined
       {2, "LeaderboardModeList::Open", 0, true},
       {4, "OptionsScreen::Open", 1, true},
   };
@@ -76,7 +76,13 @@ TEST_F(StartMenuTest, ItemsPassTheSignInGateAndBindTheMenus) {
     Frames(2);  // the panel closes
     // A signed-in pad carries the item out for itself.
     Select(c.item, 1);
-    EXPECT_EQ(Recorded(c.action), (std::vector<int64_t>{c.argument}));
+    if (*c.action) {
+      EXPECT_EQ(Recorded(c.action), (std::vector<int64_t>{c.argument}));
+    } else {
+      EXPECT_EQ(int32_t(menu().slot), kSlotLobby);
+      EXPECT_EQ(LobbyState::CountJoined(), 1);
+      EXPECT_EQ(g_lobby_state->players[1].joined, 1);
+    }
     EXPECT_EQ(int32_t(flow().menu_user), c.binds ? 1 : -1);
     EXPECT_EQ(users().open_panel(), Panel::kNone);
     if (c.item == 0) {

@@ -513,10 +513,10 @@ TEST_F(FlowTest, ALobbyGameFilesTheJoinedNamesOfItsUsers) {
     Fresh();
     for (int u = 0; u < 4; ++u) SetName(u, c.names[u]);
     for (int u : c.users) {
-      g_lobby_state->users[u].joined = 1;
-      g_lobby_state->users[u].group = 0;
+      g_lobby_state->players[u].joined = 1;
+      g_lobby_state->players[u].team = 0;
     }
-    g_lobby_state->mode_choice = 0;
+    *g_start_preset = 0;
     StartRound(GuestAddressOf<&StartGameFromMenu>(), c.users[0]);
     ASSERT_EQ(game().score_count, 1);
     game().scores[0].score = 4321;

@@ -67,8 +67,13 @@ VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
 void OnlineServices::StartWorkers() {}
 void TaskWorker::PumpCompletions() {}
 void LeaderboardCache::RetryPendingRequest() {}
+VOS_GUEST_GLOBAL(LeaderboardCache, g_leaderboard_cache);
+bool LeaderboardCache::HasBoard(LeaderboardCache* self, int32_t board) {
+  if (uint32_t(board) >= uint32_t(kLeaderboardBoards) || self->invalid) return false;
+  return self->state == 3 || self->boards[board].row_count > 0;
+}
+int32_t FindBoardIndex(int32_t view) { return uint32_t(view) < uint32_t(kLeaderboardBoards) ? view : -1; }
 void LeaderboardScreen::ProcessRefresh() {}
-void LeaderboardScreen::Open(uint32_t a, uint32_t b) { Record("LeaderboardScreen::Open", a, b); }
 // The slot reset's control options (the right stick aims), until the profiles load them.
 void ResetPlayerSlotOptions() {
   for (PlayerSlot& slot : *g_player_slots) slot.option_bits = 2u;
@@ -137,14 +142,21 @@ uint8_t ScriptedMode::IsPhase5Or6() {
 }
 
 void PlayDisplay::Draw() {}
+void GetPlayerColour(ColourRecord* out, int32_t n) {
+  const UiColour* palette = g_ui_style->colours;
+  if (n < 1 || n > 4) {
+    *out = palette[kUiTextColour];
+    return;
+  }
+  const UiColour& c = palette[kUiFirstPlayerColour + n - 1];
+  *out = ColourRecord{c.red * kHudFactor, c.green * kHudFactor, c.blue * kHudFactor, c.alpha};
+}
 void MainMenu::Build(uint8_t refresh_boards) { Record("MainMenu::Build", refresh_boards); }
-void LobbyScreen::Register(uint8_t reset) { Record("LobbyScreen::Register", reset); }
-void LobbyState::Reset(int32_t user) { Record("LobbyState::Reset", user); }
 void OptionsScreen::Open(uint8_t reset) { Record("OptionsScreen::Open", reset); }
 void LeaderboardModeList::Open(uint8_t reset) { Record("LeaderboardModeList::Open", reset); }
 void DebugModeUnlock(uint32_t level) { Record("DebugModeUnlock", level); }
 void ScriptedMode::DrawOverlayEntry() {}
-VOS_GUEST_GLOBAL(LobbyState, g_lobby_state);
+VOS_GUEST_GLOBAL(RecordHandle, ModePanelIconRef);
 
 void StartSound(vos::PPCContext& ctx) {
   vos::GuestLocal<SoundEngineParams> params(ctx);
@@ -340,7 +352,8 @@ VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
 VOS_GUEST_FUNCTION(TaskWorker::PumpCompletions);
 VOS_GUEST_FUNCTION(LeaderboardCache::RetryPendingRequest);
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
-VOS_GUEST_FUNCTION(LeaderboardScreen::Open);
+VOS_GUEST_FUNCTION(LeaderboardCache::HasBoard);
+VOS_GUEST_FUNCTION(FindBoardIndex);
 VOS_GUEST_FUNCTION(PlayerSlots::Get);
 VOS_GUEST_FUNCTION(PlayerSlots::IsModeUnlocked);
 VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileWrite);
@@ -349,9 +362,8 @@ VOS_GUEST_FUNCTION(PlayerSlots::Reset);
 VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileRead);
 VOS_GUEST_FUNCTION(ProfilePrompt::OpenFromMenu);
 VOS_GUEST_FUNCTION(PlayDisplay::Draw);
+VOS_GUEST_FUNCTION(GetPlayerColour);
 VOS_GUEST_FUNCTION(MainMenu::Build);
-VOS_GUEST_FUNCTION(LobbyScreen::Register);
-VOS_GUEST_FUNCTION(LobbyState::Reset);
 VOS_GUEST_FUNCTION(OptionsScreen::Open);
 VOS_GUEST_FUNCTION(LeaderboardModeList::Open);
 VOS_GUEST_FUNCTION(DebugModeUnlock);

@@ -28,9 +28,11 @@
 // Entries moved out of this file live here now; their users keep reaching them through it.
 #include "front_end/boot_screens.h"
 #include "front_end/front_end.h"
+#include "front_end/lobby_screen.h"
 #include "front_end/pause_menu.h"
 #include "front_end/start_menu.h"
 #include "online/online_players.h"
+#include "online/results_screen.h"
 
 namespace ozu {
 
@@ -54,14 +56,64 @@ void ClearPlaceholderCalls();
 struct TaskWorker {
   static void PumpCompletions();
 };
-// The leaderboard cache's deferred request (the real one takes the cache); the colour refresh calls it.
+// The leaderboard cache of the menu user's friends: the records the results screen reads, and its query.
+constexpr int32_t kLeaderboardBoards = 6;
+constexpr int32_t kCachePlayers = 101;
+struct LeaderboardRow {
+  /* 0x00 */ be<uint64_t> player_id;
+  /* 0x08 */ be<int64_t> score;
+  /* 0x10 */ be<int32_t> rank;  // 0: unranked
+  /* 0x14 */ char name[16];
+  /* 0x24 */ uint8_t pad_24[4];
+};
+static_assert(offsetof(LeaderboardRow, score) == 8);
+static_assert(offsetof(LeaderboardRow, rank) == 16);
+static_assert(offsetof(LeaderboardRow, name) == 20);
+static_assert(sizeof(LeaderboardRow) == 40);
+struct LeaderboardBoard {
+  /* 0x00 */ be<int32_t> row_count;
+  /* 0x04 */ be<int32_t> total_rows;
+  /* 0x08 */ be<int32_t> own_row;  // -1: the owner has no row
+  /* 0x0C */ be<int32_t> first_row;
+  /* 0x10 */ be<int64_t> own_score;
+  /* 0x18 */ be<int32_t> last_scored_row;
+  /* 0x1C */ uint8_t pad_1c[4];
+  /* 0x20 */ LeaderboardRow rows[kCachePlayers];
+};
+static_assert(offsetof(LeaderboardBoard, own_score) == 16);
+static_assert(offsetof(LeaderboardBoard, rows) == 32);
+static_assert(sizeof(LeaderboardBoard) == 4072);
+struct LeaderboardFriend {
+  /* 0x00 */ be<uint64_t> player_id;
+  /* 0x08 */ char name[16];
+  /* 0x18 */ be<int64_t> scores[kLeaderboardBoards];
+  /* 0x48 */ be<double> rating;
+};
+static_assert(sizeof(LeaderboardFriend) == 80);
 struct LeaderboardCache {
+  /* 0x0000 */ be<int32_t> state;
+  /* 0x0004 */ be<int32_t> user;
+  /* 0x0008 */ be<uint64_t> owner_id;
+  /* 0x0010 */ char owner_name[16];
+  /* 0x0020 */ be<int32_t> pending_user;
+  /* 0x0024 */ uint8_t invalid;
+  /* 0x0025 */ uint8_t pad_25[3];
+  /* 0x0028 */ be<int32_t> friend_count;
+  /* 0x002C */ uint8_t pad_2c[4];
+  /* 0x0030 */ LeaderboardFriend friends[kCachePlayers];
+  /* 0x1FC0 */ LeaderboardBoard boards[kLeaderboardBoards];
+
+  // The deferred request; the colour refresh calls it (the real one takes the cache).
   static void RetryPendingRequest();
+  // Not while invalid; always in state 3; otherwise when the board has rows. Boards outside 0..5: never.
+  static bool HasBoard(LeaderboardCache* self, int32_t board);
 };
-struct LeaderboardScreen {
-  static void ProcessRefresh();
-  static void Open(uint32_t a, uint32_t b);  // recorded
-};
+static_assert(offsetof(LeaderboardCache, friends) == 48);
+static_assert(offsetof(LeaderboardCache, boards) == 8128);
+static_assert(sizeof(LeaderboardCache) == 32560);
+extern vos::GuestGlobal<LeaderboardCache> g_leaderboard_cache;
+// The board of a leaderboard view (its position in the board table, the identity here); -1 when none.
+int32_t FindBoardIndex(int32_t view);
 // A user's saved progress: the option bits, unlocked modes, progress per board and score badges.
 struct PlayerSlot {
   /* 0x00 */ be<uint32_t> option_bits;  // controls: 1 right stick moves, 2 right stick aims, 4 shoulders bomb (reset 2)
@@ -151,51 +203,28 @@ extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 struct PlayDisplay {
   static void Draw();  // the in-game display: draws nothing yet
 };
+// The player colours' brightness factor (also the gap before each glyph of the set-up screen's pictures).
+constexpr float kHudFactor = 1.0f;
+// Player 1..4's colour (UI colour 11 + n, red, green and blue times kHudFactor); any other number the text colour.
+void GetPlayerColour(ColourRecord* out, int32_t player_number);
 struct MainMenu {
   static void Build(uint8_t refresh_boards);
   // Built (front_end/front_end.cpp): Build with 0 and with 1.
   static void Reopen(MenuInput* input, MenuItemRef* item);
   static void BuildAndRefresh(MenuInput* input, MenuItemRef* item);
 };
-struct LobbyScreen {
-  static void Register(uint8_t reset);
-};
 struct OptionsScreen {
   static void Open(uint8_t reset);
+  static void BuildPageLegend(TextBlock* block);  // built (front_end/lobby_drawing.cpp)
 };
+// The mode icons' field of the named record data (six references in the mode select's order); resolves to
+// nothing until the mode panels fill it.
+extern vos::GuestGlobal<RecordHandle> ModePanelIconRef;
 struct LeaderboardModeList {
   static void Open(uint8_t reset);
   static void Reopen(MenuInput* input, MenuItemRef* item);  // built (front_end/front_end.cpp)
 };
 void DebugModeUnlock(uint32_t level);
-// One lobby user's record.
-struct LobbyTallyRecord {
-  /* 0x00 */ uint8_t joined;
-  /* 0x01 */ uint8_t pad_01[3];
-  /* 0x04 */ be<int32_t> group;  // 0..3
-  /* 0x08 */ be<int32_t> role;   // 1 and 2 share a ship
-  /* 0x0C */ uint8_t screen_0c[8];
-  /* 0x14 */ be<int32_t> total_points;
-  /* 0x18 */ be<int32_t> last_placing;
-  /* 0x1C */ be<int32_t> last_points;
-  /* 0x20 */ uint8_t screen_20[8];
-};
-static_assert(offsetof(LobbyTallyRecord, group) == 4);
-static_assert(offsetof(LobbyTallyRecord, role) == 8);
-static_assert(offsetof(LobbyTallyRecord, total_points) == 20);
-static_assert(offsetof(LobbyTallyRecord, last_placing) == 24);
-static_assert(offsetof(LobbyTallyRecord, last_points) == 28);
-static_assert(sizeof(LobbyTallyRecord) == 40);
-struct LobbyState {
-  /* 0x00 */ LobbyTallyRecord users[4];
-  /* 0xA0 */ be<int32_t> mode_choice;  // 0..5 in the lobby's order
-
-  static void Reset(int32_t user);  // recorded (the set-up screen's reset that joins the controller)
-};
-static_assert(offsetof(LobbyState, mode_choice) == 160);
-static_assert(sizeof(LobbyState) == 164);
-extern vos::GuestGlobal<LobbyState> g_lobby_state;
-
 // ---- Sound layer (15) ----
 // Creates the sound engine with the game's parameters and starts it (its output worker and the audio library's
 // voices); loads no banks and installs no file callbacks.
