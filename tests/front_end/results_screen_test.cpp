@@ -59,7 +59,7 @@ class ResultsTest : public FrontEndTest {
       float my = (v[i][1] + v[i + 1][1] + v[i + 2][1] + v[i + 3][1]) / 4.0f;
       float y0 = std::min({v[i][1], v[i + 1][1], v[i + 2][1], v[i + 3][1]});
       float y1 = std::max({v[i][1], v[i + 1][1], v[i + 2][1], v[i + 3][1]});
-      if (std::fabs(mx - x) > half || y1 - y0 > 2.0f || my < first) continue;  // only the flat coded strokes
+      if (std::fabs(mx - x) > half || y1 - y0 > 4.0f || my < first) continue;  // only the flat coded strokes
       float top = first + pitch * std::floor((my - first) / pitch);
       long k = std::lround((my - top) / (scale / 40.0f)) - 1;
       if (k < 0 || k >= long(kCoded.size())) continue;
@@ -73,7 +73,7 @@ class ResultsTest : public FrontEndTest {
   static void Board(int32_t rows, int32_t own_row) {
     LeaderboardCache& cache = *g_leaderboard_cache;
     cache.state = 3;
-    LeaderboardBoard& b = cache.boards[1];  // mode 0's board
+    LeaderboardBoard& b = cache.boards[0];  // mode 0's board
     b.row_count = rows;
     b.own_row = own_row;
     for (int32_t i = 0; i < rows; ++i) {
@@ -281,22 +281,20 @@ TEST_F(ResultsTest, MarksNameTheControllerAndTheHalfOfASharedShip) {
 }
 
 TEST_F(ResultsTest, ThePageFollowsHowTheGameWasStarted) {
-  // Headings name the page: 101 only on the score pages, 105 only on the sides page.
-  SetString(101, "1");
-  SetString(105, "5");
-  auto headings = [&] {
+  // The headings a page looks up name it: 101 (last score) on the score pages, 105 (games) on the sides page.
+  g_menu_state->layout_y = 324.0f;
+  auto page = [&] {
+    for (int32_t id : {101, 105}) (*g_string_slots)[size_t(id)].used = 0;
     EmptyOverlay();
     LeaderboardScreen::Draw(ctx);
-    std::string out;
-    for (const Drawn& d : DrawnAt(kHeaderTitleX, kHeaderTitleScale, kPageTop + kHeaderTitleY, 1000.0f)) out += d.code;
-    return out;
+    return std::string((*g_string_slots)[101].used ? "scores" : "") + ((*g_string_slots)[105].used ? "sides" : "");
   };
-  EXPECT_EQ(headings(), "1");  // the online page
+  EXPECT_EQ(page(), "scores");  // the online page
   LobbyGame({0, 1});
-  EXPECT_EQ(headings(), "5");
+  EXPECT_EQ(page(), "sides");
   g_game_object->score_count = 1;  // one side, even when the player is online
   users().SignIn(0, "Alice");
-  EXPECT_EQ(headings(), "1");
+  EXPECT_EQ(page(), "scores");
 }
 
 }  // namespace

@@ -66,11 +66,11 @@ void RecordSinglePlayerResult(const GameObject& game, int32_t user) {
   bool changed = false;
   if (board != -1) {
     int32_t limit = g_unlock_limit->value;
-    int64_t old = slot->progress[board];
+    int64_t old = slot->mode_records[board];
     int64_t now = old + ProgressGain(result.kills);
     if (now < 0) now = 0;
     if (now > limit) now = limit;
-    slot->progress[board] = int32_t(now);
+    slot->mode_records[board] = int32_t(now);
     // Any change of the counter is saved, also one that reaches the limit of a mode already open.
     if (now != old) changed = true;
     if (uint32_t(now) >= uint32_t(limit) && board < kLastBoard &&
@@ -153,7 +153,7 @@ void GameFlow::UpdateGameOver(vos::PPCContext& ctx, MenuInput*) {
       break;
     }
     case kEndPlayedOut:
-      ProfilePrompt::Open(vos::GuestAddressOf<&OpenLeaderboardAfterPrompt>(), vos::GuestAddressOf<&HudScreen::Draw>(),
+      ProfilePrompt::Open(ctx, vos::GuestAddressOf<&OpenLeaderboardAfterPrompt>(), vos::GuestAddressOf<&HudScreen::Draw>(),
                           0);
       break;
     case kEndSignInChange: ReturnToStartNotice(); break;

@@ -63,9 +63,6 @@ void ClearPlaceholderCalls() {
 
 
 
-VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
-void OnlineServices::StartWorkers() {}
-void TaskWorker::PumpCompletions() {}
 void LeaderboardCache::RetryPendingRequest() {}
 VOS_GUEST_GLOBAL(LeaderboardCache, g_leaderboard_cache);
 bool LeaderboardCache::HasBoard(LeaderboardCache* self, int32_t board) {
@@ -73,48 +70,10 @@ bool LeaderboardCache::HasBoard(LeaderboardCache* self, int32_t board) {
   return self->state == 3 || self->boards[board].row_count > 0;
 }
 int32_t FindBoardIndex(int32_t view) { return uint32_t(view) < uint32_t(kLeaderboardBoards) ? view : -1; }
+void LeaderboardCache::UpdateOwnerScore(int32_t user, int32_t board, int64_t score) {
+  Record("LeaderboardCache::UpdateOwnerScore", user, board, score);
+}
 void LeaderboardScreen::ProcessRefresh() {}
-// The slot reset's control options (the right stick aims), until the profiles load them.
-void ResetPlayerSlotOptions() {
-  for (PlayerSlot& slot : *g_player_slots) slot.option_bits = 2u;
-}
-VOS_GUEST_FUNCTION(ResetPlayerSlotOptions);
-VOS_STATIC_INITIALIZER("14.online.slots", ResetPlayerSlotOptions);
-PlayerSlot* PlayerSlots::Get(int32_t user) { return &(*g_player_slots)[user < 0 ? 0 : user > 3 ? 3 : user]; }
-uint8_t PlayerSlots::IsModeUnlocked(int32_t mode) {
-  static constexpr int32_t kModeBits[6] = {-1, 0, 5, 3, 2, 4};
-  if (mode == 0) return 1;
-  if (uint32_t(mode) >= 6) return 0;
-  return (Get(GameFlow::GetMenuUser())->unlock_mask & (1u << kModeBits[mode])) ? 1 : 0;
-}
-void PlayerSlots::RequestProfileWrite(int32_t user) { Record("PlayerSlots::RequestProfileWrite", user); }
-uint8_t PlayerSlots::GetFlagB(int32_t) { return 0; }
-void PlayerSlots::Reset(int32_t user) {
-  Record("PlayerSlots::Reset", user);
-  Get(user)->option_bits = 2u;
-}
-void PlayerSlots::RequestProfileRead(int32_t user) { Record("PlayerSlots::RequestProfileRead", user); }
-int32_t ModeMapA(int32_t mode) {
-  static constexpr int32_t kBoards[6] = {1, 0, 5, 3, 2, 4};
-  return uint32_t(mode) < 6 ? kBoards[mode] : -1;
-}
-int32_t ModeMapAInverse(int32_t board) {
-  static constexpr int32_t kModes[6] = {1, 0, 4, 3, 5, 2};
-  return uint32_t(board) < 6 ? kModes[board] : -1;
-}
-uint32_t ModeIndexToBit(int32_t index) { return uint32_t(index) < 6 ? 1u << index : 0u; }
-void SessionStartTask::Post(int32_t user, uint8_t online) { Record("SessionStartTask::Post", user, online); }
-void SessionWriteStatsTask::Post(int32_t user, int64_t score) { Record("SessionWriteStatsTask::Post", user, score); }
-void SessionEndTask::Post(int32_t user) { Record("SessionEndTask::Post", user); }
-void AchievementTask::Post(int32_t user, uint32_t bits) { Record("AchievementTask::Post", user, bits); }
-void ProfilePrompt::SetFlagA() { Record("ProfilePrompt::SetFlagA"); }
-void ProfilePrompt::SetFlagB() { Record("ProfilePrompt::SetFlagB"); }
-void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
-  Record("ProfilePrompt::Open", routine, draw, flag);
-}
-void ProfilePrompt::OpenFromMenu(uint32_t continuation, uint32_t draw) {
-  Record("ProfilePrompt::OpenFromMenu", continuation, draw);
-}
 
 
 VOS_GUEST_GLOBAL(RenderSettings, g_render_settings);
@@ -348,19 +307,11 @@ void MixNode::PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t insta
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
-VOS_GUEST_FUNCTION(TaskWorker::PumpCompletions);
 VOS_GUEST_FUNCTION(LeaderboardCache::RetryPendingRequest);
+VOS_GUEST_FUNCTION(LeaderboardCache::UpdateOwnerScore);
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
 VOS_GUEST_FUNCTION(LeaderboardCache::HasBoard);
 VOS_GUEST_FUNCTION(FindBoardIndex);
-VOS_GUEST_FUNCTION(PlayerSlots::Get);
-VOS_GUEST_FUNCTION(PlayerSlots::IsModeUnlocked);
-VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileWrite);
-VOS_GUEST_FUNCTION(PlayerSlots::GetFlagB);
-VOS_GUEST_FUNCTION(PlayerSlots::Reset);
-VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileRead);
-VOS_GUEST_FUNCTION(ProfilePrompt::OpenFromMenu);
 VOS_GUEST_FUNCTION(PlayDisplay::Draw);
 VOS_GUEST_FUNCTION(GetPlayerColour);
 VOS_GUEST_FUNCTION(MainMenu::Build);
@@ -368,16 +319,6 @@ VOS_GUEST_FUNCTION(OptionsScreen::Open);
 VOS_GUEST_FUNCTION(LeaderboardModeList::Open);
 VOS_GUEST_FUNCTION(DebugModeUnlock);
 VOS_GUEST_FUNCTION(ScriptedMode::DrawOverlayEntry);
-VOS_GUEST_FUNCTION(ModeMapA);
-VOS_GUEST_FUNCTION(ModeMapAInverse);
-VOS_GUEST_FUNCTION(ModeIndexToBit);
-VOS_GUEST_FUNCTION(SessionStartTask::Post);
-VOS_GUEST_FUNCTION(SessionWriteStatsTask::Post);
-VOS_GUEST_FUNCTION(SessionEndTask::Post);
-VOS_GUEST_FUNCTION(AchievementTask::Post);
-VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
-VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
-VOS_GUEST_FUNCTION(ProfilePrompt::Open);
 VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);

@@ -31,8 +31,13 @@
 #include "front_end/lobby_screen.h"
 #include "front_end/pause_menu.h"
 #include "front_end/start_menu.h"
+#include "online/achievement_tasks.h"
 #include "online/online_players.h"
+#include "online/online_tasks.h"
+#include "online/player_slots.h"
+#include "online/profile_prompt.h"
 #include "online/results_screen.h"
+#include "online/session_tasks.h"
 
 namespace ozu {
 
@@ -52,10 +57,6 @@ void ClearPlaceholderCalls();
 
 
 // ---- Online services (14) ----
-// OnlineServices::StartWorkers (declared in online/online_players.h) is a placeholder: it starts no worker.
-struct TaskWorker {
-  static void PumpCompletions();
-};
 // The leaderboard cache of the menu user's friends: the records the results screen reads, and its query.
 constexpr int32_t kLeaderboardBoards = 6;
 constexpr int32_t kCachePlayers = 101;
@@ -105,6 +106,8 @@ struct LeaderboardCache {
 
   // The deferred request; the colour refresh calls it (the real one takes the cache).
   static void RetryPendingRequest();
+  // The cached boards take a new score of the player at once (recorded).
+  static void UpdateOwnerScore(int32_t user, int32_t board, int64_t score);
   // Not while invalid; always in state 3; otherwise when the board has rows. Boards outside 0..5: never.
   static bool HasBoard(LeaderboardCache* self, int32_t board);
 };
@@ -114,51 +117,6 @@ static_assert(sizeof(LeaderboardCache) == 32560);
 extern vos::GuestGlobal<LeaderboardCache> g_leaderboard_cache;
 // The board of a leaderboard view (its position in the board table, the identity here); -1 when none.
 int32_t FindBoardIndex(int32_t view);
-// A user's saved progress: the option bits, unlocked modes, progress per board and score badges.
-struct PlayerSlot {
-  /* 0x00 */ be<uint32_t> option_bits;  // controls: 1 right stick moves, 2 right stick aims, 4 shoulders bomb (reset 2)
-  /* 0x04 */ uint8_t head[12];
-  /* 0x10 */ be<uint32_t> unlock_mask;
-  /* 0x14 */ be<int32_t> progress[6];
-  /* 0x2C */ be<uint32_t> badges;
-};
-static_assert(offsetof(PlayerSlot, option_bits) == 0);
-static_assert(offsetof(PlayerSlot, unlock_mask) == 16);
-static_assert(offsetof(PlayerSlot, progress) == 20);
-static_assert(offsetof(PlayerSlot, badges) == 44);
-static_assert(sizeof(PlayerSlot) == 48);
-using PlayerSlotTable = std::array<PlayerSlot, 4>;
-extern vos::GuestGlobal<PlayerSlotTable> g_player_slots;
-struct PlayerSlots {
-  static PlayerSlot* Get(int32_t user);  // index clamped to 0..3
-  static uint8_t GetFlagB(int32_t user);  // the slot's profile data is loaded: never, until profiles load
-  static void Reset(int32_t user);  // recorded; the option bits go back to 2
-  static void RequestProfileRead(int32_t user);  // recorded
-  static uint8_t IsModeUnlocked(int32_t mode);  // of the menu user's slot
-  static void RequestProfileWrite(int32_t user);  // recorded
-};
-int32_t ModeMapA(int32_t mode);
-int32_t ModeMapAInverse(int32_t board);
-uint32_t ModeIndexToBit(int32_t index);
-// The online tasks, recorded.
-struct SessionStartTask {
-  static void Post(int32_t user, uint8_t online);
-};
-struct SessionWriteStatsTask {
-  static void Post(int32_t user, int64_t score);
-};
-struct SessionEndTask {
-  static void Post(int32_t user);
-};
-struct AchievementTask {
-  static void Post(int32_t user, uint32_t bits);
-};
-struct ProfilePrompt {
-  static void SetFlagA();
-  static void SetFlagB();
-  static void Open(uint32_t routine, uint32_t draw, uint8_t flag);
-  static void OpenFromMenu(uint32_t continuation, uint32_t draw);  // recorded
-};
 
 // The render settings block (only the word the frame bracket uses so far).
 struct RenderSettings {
