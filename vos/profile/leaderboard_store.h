@@ -191,4 +191,12 @@ uint32_t ReadStatsRequest(uint32_t title, uint32_t player_count, const be<uint64
                           const system::xam::StatsSpec* specs, be<uint32_t>* size, uint32_t buffer,
                           XOverlapped* overlapped);
 
+// The system library's wrappers of the enumerator calls.
+uint32_t CreateStatsEnumeratorA(uint32_t title, uint32_t first_rank, uint32_t row_count, uint32_t spec_count,
+                                const system::xam::StatsSpec* specs, be<uint32_t>* size, be<uint32_t>* handle);
+uint32_t CreateStatsEnumeratorB(uint32_t title, uint64_t pivot_id, uint32_t row_count, uint32_t spec_count,
+                                const system::xam::StatsSpec* specs, be<uint32_t>* size, be<uint32_t>* handle);
+uint32_t CreateFriendsEnumeratorWrapper(uint32_t user, uint32_t first, uint32_t count, be<uint32_t>* size,
+                                        be<uint32_t>* handle);
+
 }  // namespace vos::kernel

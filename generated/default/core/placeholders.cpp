@@ -63,16 +63,6 @@ void ClearPlaceholderCalls() {
 
 
 
-void LeaderboardCache::RetryPendingRequest() {}
-VOS_GUEST_GLOBAL(LeaderboardCache, g_leaderboard_cache);
-bool LeaderboardCache::HasBoard(LeaderboardCache* self, int32_t board) {
-  if (uint32_t(board) >= uint32_t(kLeaderboardBoards) || self->invalid) return false;
-  return self->state == 3 || self->boards[board].row_count > 0;
-}
-int32_t FindBoardIndex(int32_t view) { return uint32_t(view) < uint32_t(kLeaderboardBoards) ? view : -1; }
-void LeaderboardCache::UpdateOwnerScore(int32_t user, int32_t board, int64_t score) {
-  Record("LeaderboardCache::UpdateOwnerScore", user, board, score);
-}
 void LeaderboardScreen::ProcessRefresh() {}
 
 
@@ -307,11 +297,7 @@ void MixNode::PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t insta
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(LeaderboardCache::RetryPendingRequest);
-VOS_GUEST_FUNCTION(LeaderboardCache::UpdateOwnerScore);
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
-VOS_GUEST_FUNCTION(LeaderboardCache::HasBoard);
-VOS_GUEST_FUNCTION(FindBoardIndex);
 VOS_GUEST_FUNCTION(PlayDisplay::Draw);
 VOS_GUEST_FUNCTION(GetPlayerColour);
 VOS_GUEST_FUNCTION(MainMenu::Build);

@@ -32,6 +32,7 @@
 #include "front_end/pause_menu.h"
 #include "front_end/start_menu.h"
 #include "online/achievement_tasks.h"
+#include "online/leaderboard_cache.h"
 #include "online/online_players.h"
 #include "online/online_tasks.h"
 #include "online/player_slots.h"
@@ -57,66 +58,6 @@ void ClearPlaceholderCalls();
 
 
 // ---- Online services (14) ----
-// The leaderboard cache of the menu user's friends: the records the results screen reads, and its query.
-constexpr int32_t kLeaderboardBoards = 6;
-constexpr int32_t kCachePlayers = 101;
-struct LeaderboardRow {
-  /* 0x00 */ be<uint64_t> player_id;
-  /* 0x08 */ be<int64_t> score;
-  /* 0x10 */ be<int32_t> rank;  // 0: unranked
-  /* 0x14 */ char name[16];
-  /* 0x24 */ uint8_t pad_24[4];
-};
-static_assert(offsetof(LeaderboardRow, score) == 8);
-static_assert(offsetof(LeaderboardRow, rank) == 16);
-static_assert(offsetof(LeaderboardRow, name) == 20);
-static_assert(sizeof(LeaderboardRow) == 40);
-struct LeaderboardBoard {
-  /* 0x00 */ be<int32_t> row_count;
-  /* 0x04 */ be<int32_t> total_rows;
-  /* 0x08 */ be<int32_t> own_row;  // -1: the owner has no row
-  /* 0x0C */ be<int32_t> first_row;
-  /* 0x10 */ be<int64_t> own_score;
-  /* 0x18 */ be<int32_t> last_scored_row;
-  /* 0x1C */ uint8_t pad_1c[4];
-  /* 0x20 */ LeaderboardRow rows[kCachePlayers];
-};
-static_assert(offsetof(LeaderboardBoard, own_score) == 16);
-static_assert(offsetof(LeaderboardBoard, rows) == 32);
-static_assert(sizeof(LeaderboardBoard) == 4072);
-struct LeaderboardFriend {
-  /* 0x00 */ be<uint64_t> player_id;
-  /* 0x08 */ char name[16];
-  /* 0x18 */ be<int64_t> scores[kLeaderboardBoards];
-  /* 0x48 */ be<double> rating;
-};
-static_assert(sizeof(LeaderboardFriend) == 80);
-struct LeaderboardCache {
-  /* 0x0000 */ be<int32_t> state;
-  /* 0x0004 */ be<int32_t> user;
-  /* 0x0008 */ be<uint64_t> owner_id;
-  /* 0x0010 */ char owner_name[16];
-  /* 0x0020 */ be<int32_t> pending_user;
-  /* 0x0024 */ uint8_t invalid;
-  /* 0x0025 */ uint8_t pad_25[3];
-  /* 0x0028 */ be<int32_t> friend_count;
-  /* 0x002C */ uint8_t pad_2c[4];
-  /* 0x0030 */ LeaderboardFriend friends[kCachePlayers];
-  /* 0x1FC0 */ LeaderboardBoard boards[kLeaderboardBoards];
-
-  // The deferred request; the colour refresh calls it (the real one takes the cache).
-  static void RetryPendingRequest();
-  // The cached boards take a new score of the player at once (recorded).
-  static void UpdateOwnerScore(int32_t user, int32_t board, int64_t score);
-  // Not while invalid; always in state 3; otherwise when the board has rows. Boards outside 0..5: never.
-  static bool HasBoard(LeaderboardCache* self, int32_t board);
-};
-static_assert(offsetof(LeaderboardCache, friends) == 48);
-static_assert(offsetof(LeaderboardCache, boards) == 8128);
-static_assert(sizeof(LeaderboardCache) == 32560);
-extern vos::GuestGlobal<LeaderboardCache> g_leaderboard_cache;
-// The board of a leaderboard view (its position in the board table, the identity here); -1 when none.
-int32_t FindBoardIndex(int32_t view);
 
 // The render settings block (only the word the frame bracket uses so far).
 struct RenderSettings {

@@ -73,4 +73,7 @@ struct OnlineServices {
   static void SimulateSignOut(uint32_t unused);
 };
 
+// The default name of a controller's player (string 130 and the controller number + 1), cut to 16 bytes.
+void FormatDefaultPlayerName(char* out, int32_t controller);
+
 }  // namespace ozu

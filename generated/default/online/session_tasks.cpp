@@ -211,7 +211,8 @@ void SessionWriteStatsTask::Post(int32_t, int64_t value) {
                                                         g_online_session.get(), uint32_t(view), value)
                            ->base);
   // The cached boards show the new score at once, whatever the service does with it.
-  LeaderboardCache::UpdateOwnerScore(GameFlow::GetGameUser(), view, value);
+  LeaderboardCache::UpdateOwnerScore(g_leaderboard_cache.get(), GameFlow::GetGameUser(), FindCurrentBoardIndex(mode),
+                                     value);
 }
 
 SessionWriteStatsTask* SessionWriteStatsTask::Construct(SessionWriteStatsTask* self, SessionRecord* session,
