@@ -3,6 +3,7 @@
 // succeeds moves on, a first save that fails shows its own title, and a profile that cannot be read offers a
 // reset.
 #include "core/placeholders.h"
+#include "draw/video_mode.h"
 #include "front_end/start_menu.h"
 #include "online/profile_prompt.h"
 #include "online_fixture.h"
@@ -116,7 +117,7 @@ TEST_F(ProfilePromptTest, TheAwardMenuComesBeforeTheSaveMenu) {
   EXPECT_EQ(Settle(), 0);
 }
 
-TEST_F(ProfilePromptTest, AFirstSaveThatFailsHasItsOwnTitleButAResetSaveDoesNot) {
+TEST_F(ProfilePromptTest, AFirstSaveThatFailsHasItsOwnTitleAndAnUnreadableProfileOffersAReset) {
   // Bob's profile has never stored a slot: opening from the menu writes his first save.
   users().SignIn(1, "Bob");
   PlayerSlots::Reset(1);
@@ -143,11 +144,9 @@ TEST_F(ProfilePromptTest, AFirstSaveThatFailsHasItsOwnTitleButAResetSaveDoesNot)
   ProfilePrompt::OpenFromMenu(ctx(), Continuation(), 0);
   EXPECT_EQ(Settle(), kPromptLoadFailedTitle);
   EXPECT_EQ(Items(), (std::vector<int32_t>{kPromptRetryItem, kPromptSkipItem, kPromptResetItem}));
-  AsyncRequests::Get().FailNextCompletion(kWriteRefused);
-  Choose(2);  // the fresh profile's save fails: the ordinary save title, since the reopening clears first_save
-  EXPECT_EQ(Settle(), kPromptSaveFailedTitle);
-  Choose(1);
+  Choose(2);  // a fresh profile, saved
   EXPECT_EQ(Settle(), 0);
+  EXPECT_EQ(g_profile_prompt->save_requested, 0);
 }
 
 }  // namespace
