@@ -56,6 +56,7 @@ class FrontEndTest : public FontTest {
     users().Reset();
     users().SignIn(0, "Alice");
     users().SetExitAction([this] { ++exits_; });
+    *g_profile_prompt = ProfilePromptState{};
     OnlineServices::Init();
     GameFlow::Init();
     ClearPlaceholderCalls();

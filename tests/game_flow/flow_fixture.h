@@ -42,6 +42,9 @@ class FlowTest : public GuestTest {
     *g_game_object = GameObject{};
     GameObject::Construct(g_game_object.get());
     *g_lobby_state = LobbyState{};
+    *g_profile_prompt = ProfilePromptState{};
+    *g_start_preset = 0;
+    *g_lobby_left_block = 0u;
     *g_player_slots = PlayerSlotTable{};
     *g_online_players = OnlinePlayerTable{};
     *g_scripted_phase = 0;

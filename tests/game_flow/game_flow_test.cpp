@@ -89,18 +89,19 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(slot->unlock_mask, (1u << 1) | (1u << 2));  // which opens mode 4
   EXPECT_EQ(slot->badges, 1u << 0);       // over a million on board 0
   EXPECT_EQ(EntityListHead(kListWorldObjects)->next.get(), EntityListHead(kListWorldObjects));
-  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "ProfilePrompt::SetFlagA",
-                                "ProfilePrompt::Open"}));
+  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic"}));
   // The statistics write, then the session end, on worker A; the slot's save on worker B.
   EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_a.get()), (Calls{"SessionWriteStatsTask", "SessionEndTask"}));
   EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_b.get()), (Calls{"ProfileWriteTask"}));
-  EXPECT_EQ(MenuUpdates(), updates + 1);
+  // The profile prompt waits for the save over the play display, and its update runs in the same step.
+  EXPECT_EQ(g_profile_prompt->save_requested, 1);
+  EXPECT_EQ(uint32_t(g_menu_state->update_callback), GuestAddressOf<&ProfilePrompt::Update>());
+  EXPECT_EQ(MenuUpdates(), updates);
   PlaceholderCall stats = CallsOf("SessionWriteStatsTask::Post")[0];
   EXPECT_EQ(stats.a, 0);
   EXPECT_EQ(stats.b, 1234567);
-  PlaceholderCall prompt = CallsOf("ProfilePrompt::Open")[0];
-  EXPECT_EQ(prompt.a, GuestAddressOf<&OpenLeaderboardAfterPrompt>());
-  EXPECT_EQ(prompt.b, GuestAddressOf<&HudScreen::Draw>());
+  EXPECT_EQ(uint32_t(g_profile_prompt->continuation), GuestAddressOf<&OpenLeaderboardAfterPrompt>());
+  EXPECT_EQ(uint32_t(g_profile_prompt->underlying_draw), GuestAddressOf<&HudScreen::Draw>());
   EXPECT_EQ(CallsOf("PlayModeMusic")[0].a, 0);
 }
 
@@ -263,7 +264,7 @@ TEST_F(FlowTest, EndCountdownFreezesWhilePausedAndEndsInTheFrameItRunsOut) {
   }
   EXPECT_EQ(steps, int(left / 0.25f));     // the step that reaches 0 ends the game
   EXPECT_EQ(flow().state, kFlowFrontEnd);                  // and the game-over step ran in it
-  EXPECT_EQ(CallsOf("ProfilePrompt::Open").size(), 1u);
+  EXPECT_EQ(uint32_t(g_profile_prompt->continuation), GuestAddressOf<&OpenLeaderboardAfterPrompt>());
 }
 
 TEST_F(FlowTest, ConfirmSkipsTheWaitWithTheRecordedReason) {
@@ -388,7 +389,8 @@ TEST_F(FlowTest, EndGameReasonsAndTheScreensTheyLeadTo) {
   const Case cases[] = {
       {kEndToStartMenu, 0.5f, [] { return g_menu_state->slot == kSlotStartMenu; }},
       {kEndToModeSelect, 0.5f, [] { return CallsOf("MainMenu::Build").size() == 1u; }},
-      {kEndPlayedOut, 0.0f, [] { return CallsOf("ProfilePrompt::Open").size() == 1u; }},
+      {kEndPlayedOut, 0.0f,
+       [] { return g_profile_prompt->continuation == GuestAddressOf<&OpenLeaderboardAfterPrompt>(); }},
       {kEndSignInChange, 0.5f, [] { return g_menu_state->title_id == kNoticeTitle; }},
   };
   for (const Case& c : cases) {
@@ -481,7 +483,8 @@ TEST_F(FlowTest, ScoreBadgesAndTheAwardsOfTheChain) {
     EXPECT_TRUE(CallsOf("PlaySoundCue").empty() || CallsOf("PlaySoundCue").back().a != 36);
     ASSERT_EQ(CallsOf("AchievementTask::Post").size(), 1u);
     EXPECT_EQ(CallsOf("AchievementTask::Post")[0].b, int64_t(0x5u | c.awards));
-    EXPECT_EQ(CallsOf("ProfilePrompt::SetFlagB").size(), 1u);
+    EXPECT_EQ(g_profile_prompt->awards_requested, 1);
+    g_profile_prompt->awards_requested = 0;
   }
 }
 
@@ -515,10 +518,10 @@ TEST_F(FlowTest, ALobbyGameFilesTheJoinedNamesOfItsUsers) {
     Fresh();
     for (int u = 0; u < 4; ++u) SetName(u, c.names[u]);
     for (int u : c.users) {
-      g_lobby_state->users[u].joined = 1;
-      g_lobby_state->users[u].group = 0;
+      g_lobby_state->players[u].joined = 1;
+      g_lobby_state->players[u].team = 0;
     }
-    g_lobby_state->mode_choice = 0;
+    *g_start_preset = 0;
     StartRound(GuestAddressOf<&StartGameFromMenu>(), c.users[0]);
     ASSERT_EQ(game().score_count, 1);
     game().scores[0].score = 4321;

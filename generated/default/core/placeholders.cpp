@@ -64,15 +64,6 @@ void ClearPlaceholderCalls() {
 
 
 void LeaderboardScreen::ProcessRefresh() {}
-void LeaderboardScreen::Open(uint32_t a, uint32_t b) { Record("LeaderboardScreen::Open", a, b); }
-void ProfilePrompt::SetFlagA() { Record("ProfilePrompt::SetFlagA"); }
-void ProfilePrompt::SetFlagB() { Record("ProfilePrompt::SetFlagB"); }
-void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
-  Record("ProfilePrompt::Open", routine, draw, flag);
-}
-void ProfilePrompt::OpenFromMenu(uint32_t continuation, uint32_t draw) {
-  Record("ProfilePrompt::OpenFromMenu", continuation, draw);
-}
 
 
 VOS_GUEST_GLOBAL(RenderSettings, g_render_settings);
@@ -100,15 +91,22 @@ uint8_t ScriptedMode::IsPhase5Or6() {
 }
 
 void PlayDisplay::Draw() {}
+void GetPlayerColour(ColourRecord* out, int32_t n) {
+  const UiColour* palette = g_ui_style->colours;
+  if (n < 1 || n > 4) {
+    *out = palette[kUiTextColour];
+    return;
+  }
+  const UiColour& c = palette[kUiFirstPlayerColour + n - 1];
+  *out = ColourRecord{c.red * kHudFactor, c.green * kHudFactor, c.blue * kHudFactor, c.alpha};
+}
 void MainMenu::Build(uint8_t refresh_boards) { Record("MainMenu::Build", refresh_boards); }
-void LobbyScreen::Register(uint8_t reset) { Record("LobbyScreen::Register", reset); }
-void LobbyState::Reset(int32_t user) { Record("LobbyState::Reset", user); }
 void OptionsScreen::Open(uint8_t reset) { Record("OptionsScreen::Open", reset); }
 void OptionsScreen::AddRandomTestScore(uint32_t word) { Record("OptionsScreen::AddRandomTestScore", word); }
 void LeaderboardModeList::Open(uint8_t reset) { Record("LeaderboardModeList::Open", reset); }
 void DebugModeUnlock(uint32_t level) { Record("DebugModeUnlock", level); }
 void ScriptedMode::DrawOverlayEntry() {}
-VOS_GUEST_GLOBAL(LobbyState, g_lobby_state);
+VOS_GUEST_GLOBAL(RecordHandle, ModePanelIconRef);
 
 void StartSound(vos::PPCContext& ctx) {
   vos::GuestLocal<SoundEngineParams> params(ctx);
@@ -301,20 +299,14 @@ void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
-VOS_GUEST_FUNCTION(LeaderboardScreen::Open);
-VOS_GUEST_FUNCTION(ProfilePrompt::OpenFromMenu);
 VOS_GUEST_FUNCTION(PlayDisplay::Draw);
+VOS_GUEST_FUNCTION(GetPlayerColour);
 VOS_GUEST_FUNCTION(MainMenu::Build);
-VOS_GUEST_FUNCTION(LobbyScreen::Register);
-VOS_GUEST_FUNCTION(LobbyState::Reset);
 VOS_GUEST_FUNCTION(OptionsScreen::Open);
 VOS_GUEST_FUNCTION(LeaderboardModeList::Open);
 VOS_GUEST_FUNCTION(OptionsScreen::AddRandomTestScore);
 VOS_GUEST_FUNCTION(DebugModeUnlock);
 VOS_GUEST_FUNCTION(ScriptedMode::DrawOverlayEntry);
-VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
-VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
-VOS_GUEST_FUNCTION(ProfilePrompt::Open);
 VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);

@@ -28,6 +28,7 @@
 // Entries moved out of this file live here now; their users keep reaching them through it.
 #include "front_end/boot_screens.h"
 #include "front_end/front_end.h"
+#include "front_end/lobby_screen.h"
 #include "front_end/pause_menu.h"
 #include "front_end/start_menu.h"
 #include "online/achievement_tasks.h"
@@ -35,6 +36,8 @@
 #include "online/online_players.h"
 #include "online/online_tasks.h"
 #include "online/player_slots.h"
+#include "online/profile_prompt.h"
+#include "online/results_screen.h"
 #include "online/session_tasks.h"
 
 namespace ozu {
@@ -55,16 +58,6 @@ void ClearPlaceholderCalls();
 
 
 // ---- Online services (14) ----
-struct LeaderboardScreen {
-  static void ProcessRefresh();
-  static void Open(uint32_t a, uint32_t b);  // recorded
-};
-struct ProfilePrompt {
-  static void SetFlagA();
-  static void SetFlagB();
-  static void Open(uint32_t routine, uint32_t draw, uint8_t flag);
-  static void OpenFromMenu(uint32_t continuation, uint32_t draw);  // recorded
-};
 
 // The render settings block (only the word the frame bracket uses so far).
 struct RenderSettings {
@@ -109,52 +102,29 @@ extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 struct PlayDisplay {
   static void Draw();  // the in-game display: draws nothing yet
 };
+// The player colours' brightness factor (also the gap before each glyph of the set-up screen's pictures).
+constexpr float kHudFactor = 1.0f;
+// Player 1..4's colour (UI colour 11 + n, red, green and blue times kHudFactor); any other number the text colour.
+void GetPlayerColour(ColourRecord* out, int32_t player_number);
 struct MainMenu {
   static void Build(uint8_t refresh_boards);
   // Built (front_end/front_end.cpp): Build with 0 and with 1.
   static void Reopen(MenuInput* input, MenuItemRef* item);
   static void BuildAndRefresh(MenuInput* input, MenuItemRef* item);
 };
-struct LobbyScreen {
-  static void Register(uint8_t reset);
-};
 struct OptionsScreen {
   static void Open(uint8_t reset);
   static void AddRandomTestScore(uint32_t word);  // recorded (a debug command's action)
+  static void BuildPageLegend(TextBlock* block);  // built (front_end/lobby_drawing.cpp)
 };
+// The mode icons' field of the named record data (six references in the mode select's order); resolves to
+// nothing until the mode panels fill it.
+extern vos::GuestGlobal<RecordHandle> ModePanelIconRef;
 struct LeaderboardModeList {
   static void Open(uint8_t reset);
   static void Reopen(MenuInput* input, MenuItemRef* item);  // built (front_end/front_end.cpp)
 };
 void DebugModeUnlock(uint32_t level);
-// One lobby user's record.
-struct LobbyTallyRecord {
-  /* 0x00 */ uint8_t joined;
-  /* 0x01 */ uint8_t pad_01[3];
-  /* 0x04 */ be<int32_t> group;  // 0..3
-  /* 0x08 */ be<int32_t> role;   // 1 and 2 share a ship
-  /* 0x0C */ uint8_t screen_0c[8];
-  /* 0x14 */ be<int32_t> total_points;
-  /* 0x18 */ be<int32_t> last_placing;
-  /* 0x1C */ be<int32_t> last_points;
-  /* 0x20 */ uint8_t screen_20[8];
-};
-static_assert(offsetof(LobbyTallyRecord, group) == 4);
-static_assert(offsetof(LobbyTallyRecord, role) == 8);
-static_assert(offsetof(LobbyTallyRecord, total_points) == 20);
-static_assert(offsetof(LobbyTallyRecord, last_placing) == 24);
-static_assert(offsetof(LobbyTallyRecord, last_points) == 28);
-static_assert(sizeof(LobbyTallyRecord) == 40);
-struct LobbyState {
-  /* 0x00 */ LobbyTallyRecord users[4];
-  /* 0xA0 */ be<int32_t> mode_choice;  // 0..5 in the lobby's order
-
-  static void Reset(int32_t user);  // recorded (the set-up screen's reset that joins the controller)
-};
-static_assert(offsetof(LobbyState, mode_choice) == 160);
-static_assert(sizeof(LobbyState) == 164);
-extern vos::GuestGlobal<LobbyState> g_lobby_state;
-
 // ---- Sound layer (15) ----
 // Creates the sound engine with the game's parameters and starts it (its output worker and the audio library's
 // voices); loads no banks and installs no file callbacks.
