@@ -10,7 +10,7 @@
 #include "sound/common/sound_hooks.h"
 #include "sound/core/sound_output.h"
 #include "sound/objects/engine_globals.h"
-#include "sound/core/sound_system.h"
+#include "sound/common/guest_virtual.h"
 #include "sound/nodes/multi_sample_node.h"
 #include "sound/nodes/multi_voice_node.h"
 #include "sound/nodes/single_voice_node.h"
@@ -24,6 +24,9 @@
 #include "vos/audio/audio_library.h"
 
 namespace ozu::test {
+
+uint32_t MakeSampleRegistry(vos::PPCContext& ctx, uint32_t search_path);
+
 namespace {
 
 constexpr char kBank[] = R"(
@@ -74,8 +77,7 @@ class TypedNodeTest : public SoundDefinitionTest {
  protected:
   void SetUp() override {
     SoundDefinitionTest::SetUp();
-    system = SoundSystemObject::Create(ctx);
-    SoundSystemObject::AddSearchPath(ctx, system, machine.String("game:\\"));
+    system = MakeSampleRegistry(ctx, machine.String("game:\\"));
     std::vector<uint8_t> bank = sound_banks::WriteBank(sound_banks::ReadBankSource(kBank, "tones"));
     std::ofstream(folder_ / "tones.osb", std::ios::binary)
         .write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
@@ -86,7 +88,7 @@ class TypedNodeTest : public SoundDefinitionTest {
 
   LockedObject* LoadNodes(const std::string& body) {
     uint32_t path = WriteDefinition("nodes", "definition nodes\n" + body);
-    uint32_t d = SoundObjectManager::LoadDefinition(ctx, manager, path, 0, Guest(system), 1);
+    uint32_t d = SoundObjectManager::LoadDefinition(ctx, manager, path, 0, system, 1);
     return d ? vos::GuestToHost<LockedObject>(d) : nullptr;
   }
   uint32_t ModuleAddress(LockedObject* d, uint32_t index) { return Guest(Module(d, index)); }
@@ -121,7 +123,7 @@ class TypedNodeTest : public SoundDefinitionTest {
   }
   uint32_t Object(SoundObject* obj, uint32_t offset) { return uint32_t(obj->state_area) + offset; }
 
-  SoundSystemObject* system = nullptr;
+  uint32_t system = 0;
   uint32_t destination = 0, buffer = 0;
 };
 

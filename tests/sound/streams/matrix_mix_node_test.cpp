@@ -254,3 +254,28 @@ TEST_F(MatrixMixNodeTest, SourceWithFewerChannelsIsReadOnlyAsFarAsItGoes) {
 
 }  // namespace
 }  // namespace ozu::test
+
+namespace ozu::test {
+namespace {
+
+// More sources than a fixed table of sounded flags would hold: every one is heard.
+TEST_F(MatrixMixNodeTest, EverySourceOfALargeNodeIsMixed) {
+  constexpr uint32_t kSources = 600;
+  Source(0, 1, 0.5f, 1);
+  uint32_t bytes = ComputeDspObjectSize(kSources, 1, 1, 0);
+  uint32_t at = Zeroed(bytes);
+  auto* node = vos::GuestToHost<MatrixMixNode>(LayOutDspObject(at, 0, kSources, 1, 1, 0));
+  for (uint32_t i = 0; i < kSources; ++i) {
+    MatrixMixNode::SetSourceLink(ctx, node, i, 2, 0);  // all the same source, arena offset 0
+    MatrixMixNode::SetGain(node, i, 0, 0, 1.0f);
+    node->StartGains()[i] = 1.0f;
+  }
+  // The node lies outside the arena: its links still count from the context's arena.
+  MatrixMixNode::AssignMemory(ctx, node, context, 0);
+  Run(node);
+  Run(node);
+  EXPECT_EQ(At(pool + 4 * uint32_t(node->base.buffer_index), 7), 300.0f);
+}
+
+}  // namespace
+}  // namespace ozu::test

@@ -91,23 +91,23 @@ uint32_t TypedNode6::PlaceInstance(vos::PPCContext& ctx, SoundModule* self, uint
   uint32_t k = r->sample_count, n = r->players_per_sample, m = r->input_count;
   offset = Align16(offset);
   node->players_table_offset = offset;
-  uint32_t p = Align16(offset + 8 * k);
+  uint64_t p = Align16(offset + 8 * k);
   for (uint32_t i = 0; i < k; ++i) {
     uint32_t kind = tn::GetKind(ctx, self, node->sample_handles[i]);
     uint32_t stride = PlayerBytes(kind, 1);
     if (!stride) SoundTraceF(ctx, "Sound node %u: sample kind %u is not played", kTypeCode, kind);
-    p += n * stride;
+    p += uint64_t(n) * stride;
   }
   node->mixer_offset = kNoMixer;
   if (m < 9) {
-    node->mixer_offset = p;
+    node->mixer_offset = tn::PlacedEnd(p);
     p += ComputeDspObjectSize((k * n) & 0xFFFF, 1, 1, m);
   } else {
     SoundTraceF(ctx, "Sound node %u: %u inputs, at most %u", kTypeCode, m, kMultiSampleMaxInputs);
   }
-  node->stages_table_offset = p;
-  p = Align16(p + 8 * k);
-  return p + k * n * TypedNode::GetSize(1, m);
+  node->stages_table_offset = tn::PlacedEnd(p);
+  p = (p + 8 * uint64_t(k) + 15) & ~uint64_t(15);
+  return tn::PlacedEnd(p + uint64_t(k) * n * TypedNode::GetSize(1, m));
 }
 
 void TypedNode6::InitInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t instance) {
@@ -115,7 +115,6 @@ void TypedNode6::InitInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t 
   const MultiSampleRecord* r = Record(self);
   MultiSampleState* state = State(self, instance);
   uint32_t k = r->sample_count, n = r->players_per_sample, m = r->input_count;
-  uint32_t strings = tn::StringBase(self);
   uint32_t base = tn::ObjectMemory(instance);
   state->update_stamp = 0xFFFFFFFFu;
   state->next_player = 0u;
@@ -134,14 +133,14 @@ void TypedNode6::InitInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t 
     std::memset(frame.host(), 0, kSampleFormatBytes);
     auto* format = frame.host<SampleFormat>();
     if (tn::GetFormat(ctx, self, node->sample_handles[i], frame.guest()) != 0)
-      SoundTraceF(ctx, "Sound node: no format for sample %s of bank %s", strings + SampleName(self, i),
-                  strings + r->bank_name);
+      SoundTraceF(ctx, "Sound node: no format for sample %s of bank %s", tn::Text(self, SampleName(self, i)),
+                  tn::Text(self, r->bank_name));
     SoundCheck(ctx, format->channels == 1);
     uint8_t resample = tn::ResampleFlag(format->sample_rate, r->rate, r->pitch);
     for (uint32_t j = 0; j < n; ++j) {
       uint32_t player = base + o;
-      tn::BuildPlayer(ctx, kind, 1, player, 0, resample, frame.guest(), strings + r->bank_name,
-                      strings + SampleName(self, i));
+      tn::BuildPlayer(ctx, kind, 1, player, 0, resample, frame.guest(), tn::Text(self, r->bank_name),
+                      tn::Text(self, SampleName(self, i)));
       player_call::Rewind(ctx, player, 0);
       player_call::SetEndNotify(ctx, player, self->slot_offset, kTypeCode);
       o += stride;

@@ -88,17 +88,17 @@ uint32_t MultiVoiceNodeClass<C>::PlaceInstance(vos::PPCContext& ctx, SoundModule
   uint32_t stride = PlayerBytes(kind, C);
   if (!stride) SoundTraceF(ctx, "Sound node %u: sample kind %u is not played", uint32_t(kTypeCode), kind);
   node->voice_stride = stride;
-  offset += n * stride;
+  uint64_t end = uint64_t(offset) + uint64_t(n) * stride;
   node->mixer_offset = kNoMixer;
   if (links > kMultiVoiceMaxLinks) {
     SoundTraceF(ctx, "Sound node %u: %u links, at most %u", uint32_t(kTypeCode), links, kMultiVoiceMaxLinks);
   } else if (n != 1) {
-    node->mixer_offset = offset;
-    offset += ComputeDspObjectSize(n, C, C, links);
+    node->mixer_offset = tn::PlacedEnd(end);
+    end += ComputeDspObjectSize(n, C, C, links);
   }
-  node->stage_offset = offset;
+  node->stage_offset = tn::PlacedEnd(end);
   node->stage_size = TypedNode::GetSize(C, links);
-  return offset + n * node->stage_size;
+  return tn::PlacedEnd(end + uint64_t(n) * node->stage_size);
 }
 
 template <uint32_t C>
@@ -106,7 +106,6 @@ void MultiVoiceNodeClass<C>::InitInstance(vos::PPCContext& ctx, SoundModule* sel
   MultiVoiceNode* node = Node(self);
   const MultiVoiceRecord* r = Record(self);
   MultiVoiceState* state = State(self, instance);
-  uint32_t strings = tn::StringBase(self);
   uint32_t n = r->voice_count, links = r->link_count;
   state->update_stamp = 0xFFFFFFFFu;
   uint32_t kind = tn::GetKind(ctx, self, node->sample_handle);
@@ -117,15 +116,15 @@ void MultiVoiceNodeClass<C>::InitInstance(vos::PPCContext& ctx, SoundModule* sel
     std::memset(frame.host(), 0, kSampleFormatBytes);
     auto* format = frame.host<SampleFormat>();
     if (tn::GetFormat(ctx, self, node->sample_handle, frame.guest()) != 0)
-      SoundTraceF(ctx, "Sound node: no format for sample %s of bank %s", strings + r->sample_name_b,
-                  strings + r->sample_name_a);
+      SoundTraceF(ctx, "Sound node: no format for sample %s of bank %s", tn::Text(self, r->sample_name_b),
+                  tn::Text(self, r->sample_name_a));
     SoundCheck(ctx, format->channels == C);
     if (kind >= 8) SoundCheck(ctx, frame.host<uint8_t>()[32] == 0);
     for (uint32_t i = 0; i < n; ++i) {
       uint8_t resample = tn::ResampleFlag(format->sample_rate, r->rate, r->pitch);
       uint32_t player = Player(self, instance, i);
-      tn::BuildPlayer(ctx, kind, C, player, 0, resample, frame.guest(), strings + r->sample_name_a,
-                      strings + r->sample_name_b);
+      tn::BuildPlayer(ctx, kind, C, player, 0, resample, frame.guest(), tn::Text(self, r->sample_name_a),
+                      tn::Text(self, r->sample_name_b));
       player_call::Rewind(ctx, player, 0);
       player_call::SetEndNotify(ctx, player, self->slot_offset, kTypeCode);
     }

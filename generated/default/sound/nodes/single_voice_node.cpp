@@ -89,7 +89,8 @@ uint32_t SingleVoiceNodeClass<C>::PlaceInstance(vos::PPCContext& ctx, SoundModul
   if (!bytes) SoundTraceF(ctx, "Sound node %u: sample kind %u is not played", uint32_t(kTypeCode), kind);
   // The stage always has its place, right after the voice (which may take none).
   node->stage_offset = offset + bytes;
-  return offset + bytes + TypedNode::GetSize(C, Record(self)->input_count);
+  uint64_t stage = (8 * uint64_t(Record(self)->input_count) + 87) & ~uint64_t(15);  // TypedNode::GetSize, unwrapped
+  return tn::PlacedEnd(uint64_t(offset) + bytes + stage);
 }
 
 template <uint32_t C>
@@ -97,7 +98,6 @@ void SingleVoiceNodeClass<C>::InitInstance(vos::PPCContext& ctx, SoundModule* se
   SingleVoiceNode* node = Node(self);
   const SingleVoiceRecord* r = Record(self);
   SingleVoiceState* state = State(self, instance);
-  uint32_t strings = tn::StringBase(self);
   state->update_stamp = 0xFFFFFFFFu;
   uint32_t kind = tn::GetKind(ctx, self, node->sample_handle);
   state->voice_kind = kind;
@@ -108,13 +108,13 @@ void SingleVoiceNodeClass<C>::InitInstance(vos::PPCContext& ctx, SoundModule* se
     std::memset(frame.host(), 0, kSampleFormatBytes);
     auto* format = frame.host<SampleFormat>();
     if (tn::GetFormat(ctx, self, node->sample_handle, frame.guest()) != 0)
-      SoundTraceF(ctx, "Sound node: no format for sample %s of bank %s", strings + r->sample_name_b,
-                  strings + r->sample_name_a);
+      SoundTraceF(ctx, "Sound node: no format for sample %s of bank %s", tn::Text(self, r->sample_name_b),
+                  tn::Text(self, r->sample_name_a));
     SoundCheck(ctx, format->channels == C);
     if (C == 1 && kind >= 8) SoundCheck(ctx, frame.host<uint8_t>()[32] == 1);
     uint8_t resample = tn::ResampleFlag(format->sample_rate, r->rate, r->pitch);
-    tn::BuildPlayer(ctx, kind, C, voice, 1, resample, frame.guest(), strings + r->sample_name_a,
-                    strings + r->sample_name_b);
+    tn::BuildPlayer(ctx, kind, C, voice, 1, resample, frame.guest(), tn::Text(self, r->sample_name_a),
+                    tn::Text(self, r->sample_name_b));
     player_call::Rewind(ctx, voice, 0);
     // Every kind reports its end, so the sibling and `playing` always learn of it.
     player_call::SetEndNotify(ctx, voice, self->slot_offset, kTypeCode);

@@ -15,6 +15,7 @@
 #include "sound/nodes/multi_voice_node.h"
 #include "sound/nodes/single_voice_node.h"
 #include "sound/objects/locked_object.h"
+#include "sound/objects/sound_data.h"
 #include "sound/objects/sound_object.h"
 #include "sound/players/adpcm_player.h"
 #include "sound/players/pcm_player.h"
@@ -43,7 +44,15 @@ uint32_t NameOf(const SoundModule* self) { return self->name ? uint32_t(self->na
 }  // namespace
 
 LockedObject* Definition(const SoundModule* self) { return vos::GuestToHost<LockedObject>(self->owner); }
-uint32_t StringBase(const SoundModule* self) { return Definition(self)->debug_name; }
+uint32_t NameAt(const SoundModule* self, uint32_t offset) {
+  const auto* view = vos::GuestToHost<SoundData>(Definition(self)->view);
+  // The loader checked that the section ends in a zero byte, so any offset inside it names a whole text.
+  return offset < uint32_t(view->section_b) - uint32_t(view->section_a) ? uint32_t(view->section_a) + offset : 0u;
+}
+uint32_t Text(const SoundModule* self, uint32_t offset) {
+  uint32_t text = NameAt(self, offset);
+  return text ? text : GetEmptyName();
+}
 uint32_t RecordAddress(const SoundModule* self) { return Definition(self)->records + self->record_offset; }
 uint32_t NodeBase(const LockedObject* definition) { return definition->arena; }
 uint32_t NodeOffset(const SoundModule* self) { return vos::HostToGuest(self) - NodeBase(Definition(self)); }
@@ -88,12 +97,12 @@ bool Refresh(be<float>& cache, float value) {
 
 void LookUpSample(vos::PPCContext& ctx, SoundModule* self, uint32_t first_offset, uint32_t second_offset,
                   uint32_t handle_address) {
-  uint32_t strings = StringBase(self);
+  uint32_t first = NameAt(self, first_offset), second = NameAt(self, second_offset);
   vos::GuestStackFrame frame(ctx, 4);
   *frame.host<uint8_t>() = 0;
-  uint32_t status = Lookup(ctx, self, strings + first_offset, strings + second_offset, handle_address, frame.guest());
+  uint32_t status = first && second ? Lookup(ctx, self, first, second, handle_address, frame.guest()) : 1u;
   if (status != 0)
-    SoundFatalF(ctx, "Sound node: sample %s of bank %s not found", strings + second_offset, strings + first_offset);
+    SoundFatalF(ctx, "Sound node: sample %s of bank %s not found", Text(self, second_offset), Text(self, first_offset));
   if (*frame.host<uint8_t>()) {
     LockedObject* definition = Definition(self);
     definition->streamed_sample_count = definition->streamed_sample_count + 1u;

@@ -57,7 +57,10 @@ namespace typed_node {
 
 // The definition's words the nodes read.
 LockedObject* Definition(const SoundModule* self);
-uint32_t StringBase(const SoundModule* self);
+// The text at a name offset of the definition's name section; an offset outside the section names nothing: 0, or
+// the empty text for `Text`.
+uint32_t NameAt(const SoundModule* self, uint32_t offset);
+uint32_t Text(const SoundModule* self, uint32_t offset);
 uint32_t RecordAddress(const SoundModule* self);
 // Node base: the definition's module arena; a state block keeps its node as an offset from it.
 uint32_t NodeBase(const LockedObject* definition);
@@ -82,7 +85,8 @@ uint32_t Lookup(vos::PPCContext& ctx, const SoundModule* self, uint32_t first_na
 uint32_t GetKind(vos::PPCContext& ctx, const SoundModule* self, uint32_t handle);
 uint32_t GetFormat(vos::PPCContext& ctx, const SoundModule* self, uint32_t handle, uint32_t format);
 uint32_t QueryHandle(vos::PPCContext& ctx, const SoundModule* self, uint32_t handle);
-// Looks a sample up by (first, second) name offsets, reports a failure and counts a streamed sample.
+// Looks a sample up by (first, second) name offsets, reports a failure (a name outside the name section is not
+// looked up) and counts a streamed sample.
 void LookUpSample(vos::PPCContext& ctx, SoundModule* self, uint32_t first_offset, uint32_t second_offset,
                   uint32_t handle_address);
 
@@ -90,6 +94,10 @@ void LookUpSample(vos::PPCContext& ctx, SoundModule* self, uint32_t first_offset
 // its class, the resample flag, then the format bytes it keeps; kinds 8 and 9 also get the two names.
 bool BuildPlayer(vos::PPCContext& ctx, uint32_t kind, uint32_t channels, uint32_t player, uint8_t loop,
                  uint8_t resample, uint32_t format, uint32_t first_name, uint32_t second_name);
+
+// The end offset of a placement computed in 64 bits: one that does not fit 32 bits comes back as the largest
+// offset, which the definition's build refuses, so no count can wrap the instance's layout.
+inline uint32_t PlacedEnd(uint64_t end) { return end > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(end); }
 
 // The engine's update stamp and the instance it is updating now.
 uint32_t UpdateStamp();
