@@ -16,7 +16,9 @@ const std::map<std::string, uint32_t, std::less<>>& Kinds() {
       {"value_input", 6},     {"value_output", 7},     {"event_input", 8},       {"event_output", 9},
       {"float_parameter", 0}, {"output_value", 1},     {"trigger", 2},           {"event_counter", 3},
       {"vector_parameter", 4}, {"audio_input1", 12},   {"audio_input2", 14},     {"audio_input5", 16},
-      {"audio_input6", 184},
+      {"audio_input6", 184},  {"mix_node1", 13},       {"mix_node2", 15},        {"mix_node5", 17},
+      {"mix_node6", 185},     {"voices_mono", 52},     {"voices_stereo", 53},    {"sample_set", 54},
+      {"sample_mono", 56},    {"sample_stereo", 57},
       {"spatial_effect", 21}, {"distance_gain", 22}, {"vector", 174}, {"segment_closest_point", 175}, {"doppler", 176}};
   return kinds;
 }
@@ -86,6 +88,12 @@ bool ParseSoundDescription(std::string_view text, std::string_view source_name, 
       std::string ref;
       if (arg[0] == '@') {
         ref = arg.substr(1);
+      } else if (arg[0] == '$') {
+        if (arg.size() == 1) {
+          error = Where(source_name, number) + "a text is missing after $";
+          return false;
+        }
+        p.module.texts.emplace_back(p.module.words.size(), arg.substr(1));
       } else if (arg.find('.') != std::string::npos) {
         float f = 0;
         auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), f);
@@ -142,6 +150,14 @@ bool WriteSoundDefinition(const SoundDefinitionSource& definition, std::vector<u
     std::vector<uint32_t> payload;
     payload.push_back(uint32_t(names.size()));
     payload.insert(payload.end(), m.words.begin(), m.words.end());
+    // Texts follow the module's own name in the name section; their words hold their offsets.
+    uint32_t text_at = uint32_t(names.size() + m.name.size() + 1);
+    std::vector<uint8_t> texts;
+    for (const auto& [index, text] : m.texts) {
+      payload[1 + index] = text_at + uint32_t(texts.size());
+      texts.insert(texts.end(), text.begin(), text.end());
+      texts.push_back(0);
+    }
     auto word = [&](uint32_t offset) -> uint32_t { return payload[offset / 4]; };
     uint64_t available = uint64_t(payload.size()) * 4;
     auto sizes = MeasureRecord(info, available, word);
@@ -153,6 +169,7 @@ bool WriteSoundDefinition(const SoundDefinitionSource& definition, std::vector<u
     }
     names.insert(names.end(), m.name.begin(), m.name.end());
     names.push_back(0);
+    names.insert(names.end(), texts.begin(), texts.end());
     Put(records, m.code);
     for (uint32_t w : payload) Put(records, w);
   }

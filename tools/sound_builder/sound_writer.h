@@ -4,14 +4,17 @@
 //   <kind> <module name> [argument ...]    one module record
 //
 // Kinds are value_input, value_output, event_input, event_output, float_parameter, output_value, trigger,
-// event_counter, vector_parameter, audio_input1/2/5/6 or code:<n> for any record code. Arguments are
-// payload words after the name: integers, floats (written with a '.') or @<module name> for that module's index.
+// event_counter, vector_parameter, audio_input1/2/5/6, mix_node1/2/5/6, the sample nodes sample_mono,
+// sample_stereo, voices_mono, voices_stereo and sample_set, or code:<n> for any record code. Arguments are
+// payload words after the name: integers, floats (written with a '.'), @<module name> for that module's index or
+// $<text> for the offset of that text in the name section (bank and sample names).
 // Every record's payload must have the length its code asks for, count words included. '#' starts a comment.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ozu::tools {
@@ -20,6 +23,7 @@ struct SoundModuleSource {
   uint32_t code = 0;
   std::string name;
   std::vector<uint32_t> words;  // the payload after the name word
+  std::vector<std::pair<size_t, std::string>> texts;  // words that name a text: (index in words, text)
   int line = 0;
 };
 

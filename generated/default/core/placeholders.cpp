@@ -32,6 +32,7 @@
 #include "sound/objects/locked_object.h"
 #include "sound/objects/module_codes.h"
 #include "sound/objects/sound_module.h"
+#include "sound/players/sample_player.h"
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_memory.h"
 #include "vos/crt/startup.h"
@@ -148,7 +149,7 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&SoundModule::NoInstanceWork>,    // 3
                  &GuestEntry<&SoundModule::Unsupported>,       // 4
                  &GuestEntry<&SoundModule::Unsupported>,       // 5
-                 &GuestEntry<&SoundModule::Unsupported>,       // 6
+                 &GuestEntry<&SoundModule::NoInstanceWork>,    // 6
                  &GuestEntry<&SoundModule::Unsupported>,       // 7
                  &GuestEntry<&SoundModule::Unsupported>,       // 8
                  &GuestEntry<&SoundModule::Unsupported>,       // 9
@@ -279,9 +280,6 @@ uint32_t VoiceManager::FetchVoiceBlock(vos::PPCContext&, VoiceManager*, uint32_t
   v->served += bytes;
   return address;
 }
-void DispatchByTypeCode(vos::PPCContext& ctx, uint32_t code, uint32_t payload) {
-  Record("DispatchByTypeCode", code, payload);
-}
 uint32_t VoiceManager::OpenStreamCount() {
   uint32_t n = 0;
   for (bool v : g_placeholder_streams) n += v;
@@ -290,9 +288,12 @@ uint32_t VoiceManager::OpenStreamCount() {
 void XmaVoicePool::CreateVoicePool(vos::PPCContext& ctx) {}
 void XmaVoicePool::DrainReleaseQueue(vos::PPCContext& ctx) {}
 
-void MixNode::PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t instance, uint32_t source) {
-  uint32_t state = SoundModule::StatePointer(vos::GuestToHost<SoundModule>(module), instance);
-  *vos::GuestToHost<be<uint32_t>>(state + 52) = source ? uint32_t(*vos::GuestToHost<be<uint32_t>>(source + 40)) : 0u;
+void SampleVoice89::Construct(vos::PPCContext& ctx, uint32_t player, uint32_t kind, uint8_t resample,
+                              uint32_t format) {
+  auto* p = vos::GuestToHost<SamplePlayer>(player);
+  p->table = kSamplePlayerVTable.guest();
+  p->kind = kind;
+  p->output_channels = uint32_t(*vos::GuestToHost<uint8_t>(format));
 }
 
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
@@ -323,7 +324,6 @@ VOS_GUEST_FUNCTION(VoiceManager::DestroyThread);
 VOS_GUEST_FUNCTION(VoiceManager::Update);
 VOS_GUEST_FUNCTION(XmaVoicePool::CreateVoicePool);
 VOS_GUEST_FUNCTION(XmaVoicePool::DrainReleaseQueue);
-VOS_GUEST_FUNCTION(MixNode::PrepareState);
-VOS_GUEST_FUNCTION(DispatchByTypeCode);
+VOS_GUEST_FUNCTION(SampleVoice89::Construct);
 
 }  // namespace ozu

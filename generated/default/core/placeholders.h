@@ -39,6 +39,8 @@
 #include "online/profile_prompt.h"
 #include "online/results_screen.h"
 #include "online/session_tasks.h"
+#include "sound/nodes/typed_node_common.h"
+#include "sound/streams/mix_node.h"
 
 namespace ozu {
 
@@ -198,12 +200,11 @@ struct XmaVoicePool {
   static void DrainReleaseQueue(vos::PPCContext& ctx);
 };
 
-// ---- Type-code dispatch (15): the end-of-sample message of a player; recorded with the code and the payload ----
-void DispatchByTypeCode(vos::PPCContext& ctx, uint32_t code, uint32_t payload);
-
-// ---- Mix nodes (19): the state connection only (word 52 of the module's state block = word 40 of the source's) ----
-struct MixNode {
-  static void PrepareState(vos::PPCContext& ctx, uint32_t module, uint32_t instance, uint32_t source);
+// ---- The player of the hardware-decoded sample kinds 8 and 9 (16) ----
+// Builds the root sample player in place (its class, the kind, the format's channel count): every operation
+// reports and answers 0, so a kind 8 or 9 sample stays silent.
+struct SampleVoice89 {
+  static void Construct(vos::PPCContext& ctx, uint32_t player, uint32_t kind, uint8_t resample, uint32_t format);
 };
 
 

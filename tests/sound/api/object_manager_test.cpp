@@ -308,7 +308,7 @@ TEST_F(ObjectManagerTest, LinksWithAMissingOrForeignPartArePostedNever) {
 }
 
 TEST_F(ObjectManagerTest, TheFourStateCodesConnectAlikeAndTheFourUnlinksClearAlike) {
-  LockedObject* d = Load("definition s\ncode:97 mix 4 0 64\ncode:97 source 4 0 64\n");
+  LockedObject* d = Load("definition s\nmix_node2 mix @source\ncode:97 source 4 0 64\n");
   ASSERT_NE(d, nullptr);
   SoundObject* a = Create(d);
   SoundObject* c = Create(d);

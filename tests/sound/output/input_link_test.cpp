@@ -20,7 +20,10 @@ uint32_t TestNodeRelease(uint32_t node, uint32_t context, uint32_t value) {
   g_last_link_call = {2, node, context, value};
   return value + 200;
 }
-void TestNodeProcess(uint32_t node, uint32_t context) { g_last_link_call = {4, node, context, 0}; }
+uint8_t TestNodeProcess(uint32_t node, uint32_t context, uint32_t audible) {
+  g_last_link_call = {4, node, context, audible};
+  return 1;
+}
 void TestNodeNothing() {}
 
 }  // namespace
@@ -61,7 +64,8 @@ TEST_F(InputLinkTest, UnconnectedKindsForwardNothing) {
   for (uint32_t kind : {1u, 5u, 9u, 0xFFFFFFFFu}) {
     link->kind = kind;
     Word(node + 8) = 3u;
-    InputLink::PullSource(ctx, link, context);
+    *vos::GuestToHost<uint8_t>(node + 16) = 1;
+    EXPECT_EQ(InputLink::PullSource(ctx, link, context, 1), 0u) << kind;
     EXPECT_EQ(InputLink::GetSourceBuffer(link, context), 0u) << kind;
     EXPECT_EQ(InputLink::AddRefSource(ctx, link, context, 77), 77u) << kind;
     EXPECT_EQ(InputLink::ReleaseSource(ctx, link, context, 78), 78u) << kind;
@@ -72,15 +76,19 @@ TEST_F(InputLinkTest, UnconnectedKindsForwardNothing) {
 TEST_F(InputLinkTest, ConnectedKindsReachTheSourceNode) {
   for (uint32_t kind : {0u, 2u, 3u, 4u}) {
     link->kind = kind;
-    InputLink::PullSource(ctx, link, context);
+    EXPECT_EQ(InputLink::PullSource(ctx, link, context, 0), 1u);
     EXPECT_EQ(g_last_link_call.slot, 4u);
     EXPECT_EQ(g_last_link_call.node, node);
     EXPECT_EQ(g_last_link_call.context, context);
+    EXPECT_EQ(g_last_link_call.value, 0u);  // told it is not heard
     EXPECT_EQ(InputLink::AddRefSource(ctx, link, context, 5), 105u);
     EXPECT_EQ(InputLink::ReleaseSource(ctx, link, context, 5), 205u);
     Word(node + 8) = 0xFFFFFFFFu;
     EXPECT_EQ(InputLink::GetSourceBuffer(link, context), 0u);
     Word(node + 8) = 3u;
+    *vos::GuestToHost<uint8_t>(node + 16) = 0;  // blocks not assigned yet
+    EXPECT_EQ(InputLink::GetSourceBuffer(link, context), 0u);
+    *vos::GuestToHost<uint8_t>(node + 16) = 1;
     EXPECT_EQ(InputLink::GetSourceBuffer(link, context), slots + 12);
   }
 }

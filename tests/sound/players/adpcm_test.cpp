@@ -200,7 +200,7 @@ TEST_F(AdpcmPlayerTest, FullRateWithoutResamplingPlaysTheDecodedFrames) {
 TEST_F(AdpcmPlayerTest, ShortSoundEndsOnceAndThenStaysEnded) {
   std::vector<std::vector<float>> decoded;
   auto* p = Encoded<AdpcmPlayerMono>(0, Tone(100, 1, 440.0, 48000.0, 0.5), 1, 0, 0, &decoded);
-  player_call::SetEndNotify(ctx, Guest(p), 16, '4');
+  NotifyEndsTo(Guest(p), 16, '4');
   Fill(Block(0), 256, 9.0f);
   EXPECT_EQ(Render(p, Block(0)), 0);
   EXPECT_EQ(uint32_t(p->adpcm.decoded_count), 36u);
@@ -220,7 +220,7 @@ TEST_F(AdpcmPlayerTest, ShortSoundEndsOnceAndThenStaysEnded) {
 TEST_F(AdpcmPlayerTest, LoopShorterThanABlockMultipleGoesOnFromTheStart) {
   std::vector<std::vector<float>> decoded;
   auto* p = Encoded<AdpcmPlayerMono>(0, Tone(100, 1, 440.0, 48000.0, 0.5), 1, 1, 0, &decoded);
-  player_call::SetEndNotify(ctx, Guest(p), 4, '4');
+  NotifyEndsTo(Guest(p), 4, '4');
   EXPECT_EQ(Render(p, Block(0)), 1);
   for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(At(Block(0), i), decoded[0][i % 100]) << i;
   EXPECT_EQ(EndMessages().size(), 2u);

@@ -70,7 +70,7 @@ class BankToneTest : public PlayerTest {
                    ? Guest(AdpcmPlayerAt<AdpcmPlayerStereo>(kPlayerOffset, data, bytes, 2, loop, resample, rate))
                    : Guest(AdpcmPlayerAt<AdpcmPlayerMono>(kPlayerOffset, data, bytes, 1, loop, resample, rate));
     }
-    player_call::SetEndNotify(ctx, player, 40, '9');
+    NotifyEndsTo(player, 40, '9');
     TypedNode* stage = vos::GuestToHost<TypedNode>(arena);
     TypedNode::InitObject(stage, 0, channels, 0, 0);
     TypedNode::SetSource(stage, 0, kPlayerOffset);

@@ -106,7 +106,7 @@ TEST_F(PcmPlayerTest, ControlOperations) {
   PcmPlayer::OnEnd(ctx, &p->pcm, 1000);
   EXPECT_EQ(int32_t(p->pcm.position), 100);
   EXPECT_TRUE(EndMessages().empty());
-  player_call::SetEndNotify(ctx, g, 44, '9');
+  NotifyEndsTo(g, 44, '9');
   p->pcm.loop = 0;
   p->pcm.position = 1100;
   PcmPlayer::OnEnd(ctx, &p->pcm, 1000);
@@ -132,7 +132,7 @@ TEST_F(PcmPlayerTest, MonoWithoutResamplingDelaysOneFrameAndEndsOrLoops) {
   for (uint8_t loop : {0, 1}) {
     ClearPlaceholderCalls();
     auto* p = PcmPlayerAt<PcmPlayerMono>(0, Samples(Ramp(300, 1)), 300, 1, loop, 0);
-    player_call::SetEndNotify(ctx, Guest(p), 8, '8');
+    NotifyEndsTo(Guest(p), 8, '8');
     player_call::Start(ctx, Guest(p));
     ASSERT_EQ(Render(p, Block(0)), 1);
     EXPECT_EQ(At(Block(0), 0), 0.0f);
@@ -164,7 +164,7 @@ TEST_F(PcmPlayerTest, MonoWithoutResamplingDelaysOneFrameAndEndsOrLoops) {
 
 TEST_F(PcmPlayerTest, ShortLoopWrapsOncePerPassInsideItsData) {
   auto* p = PcmPlayerAt<PcmPlayerStereo>(0, Samples(Ramp(10, 2)), 10, 2, 1, 0);
-  player_call::SetEndNotify(ctx, Guest(p), 1, '5');
+  NotifyEndsTo(Guest(p), 1, '5');
   player_call::Start(ctx, Guest(p));
   ASSERT_EQ(Render(p, Block(0)), 1);
   for (uint32_t i = 0; i < 256; ++i) {
@@ -231,7 +231,7 @@ TEST_F(PcmPlayerTest, RampMovesOnTheIntervalsLastBlockOnly) {
 
 TEST_F(PcmPlayerTest, StereoPlaysTheLast256FramesAndEndsInTheSameBlock) {
   auto* p = PcmPlayerAt<PcmPlayerStereo>(0, Samples(Ramp(512, 2)), 512, 2, 0, 0);
-  player_call::SetEndNotify(ctx, Guest(p), 3, '5');
+  NotifyEndsTo(Guest(p), 3, '5');
   player_call::Start(ctx, Guest(p));
   p->pcm.position = 256;
   ASSERT_EQ(Render(p, Block(0)), 1);
@@ -272,7 +272,7 @@ TEST_F(PcmPlayerTest, StreamVoices) {
 
   // The voice's end flag ends the sound.
   VoiceManager::SetPlaceholderVoice(5, 0x0001 | 0x0008, data, 2 * 1024);
-  player_call::SetEndNotify(ctx, Guest(p), 2, '8');
+  NotifyEndsTo(Guest(p), 2, '8');
   EXPECT_EQ(PcmPlayer::IsFinished(ctx, &p->pcm), 1);
   EXPECT_EQ(Render(p, Block(0)), 1);
   EXPECT_EQ(EndMessages().size(), 1u);

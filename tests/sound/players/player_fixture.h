@@ -15,6 +15,10 @@
 
 namespace ozu::test {
 
+void RouteEndMessages(GuestMachine& machine, uint8_t code, uint32_t payload);
+std::vector<std::pair<int64_t, int64_t>> RoutedEndMessages();
+void ResetEndRoute();
+
 class PlayerTest : public GuestTest {
  protected:
   static constexpr uint32_t kArenaBytes = 64 * 1024;
@@ -22,6 +26,7 @@ class PlayerTest : public GuestTest {
 
   PlayerTest() {
     ClearPlaceholderCalls();
+    ResetEndRoute();
     InstallSoundRecorders();
     context = Zeroed(sizeof(BlockContext));
     arena = Zeroed(kArenaBytes);
@@ -102,13 +107,15 @@ class PlayerTest : public GuestTest {
   }
 
   static uint32_t Guest(const void* p) { return vos::HostToGuest(p); }
-  // End-of-sample messages the players sent (code, payload).
-  static std::vector<std::pair<int64_t, int64_t>> EndMessages() {
-    std::vector<std::pair<int64_t, int64_t>> out;
-    for (const PlaceholderCall& c : PlaceholderCalls())
-      if (std::string(c.name) == "DispatchByTypeCode") out.emplace_back(c.a, c.b);
-    return out;
+  // Tells the player to end with (payload, code) and builds the one typed node of that code that such a message
+  // reaches: the engine's current instance, its definition with the node and the node's state at `payload`, and
+  // a sibling that records every notification the node passes on.
+  void NotifyEndsTo(uint32_t player, uint32_t payload, uint8_t code) {
+    player_call::SetEndNotify(ctx, player, payload, code);
+    RouteEndMessages(machine, code, payload);
   }
+  // The messages that reached the routed node, as (code, payload).
+  static std::vector<std::pair<int64_t, int64_t>> EndMessages() { return RoutedEndMessages(); }
 
   uint32_t context = 0;
   uint32_t arena = 0;

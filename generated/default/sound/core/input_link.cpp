@@ -13,6 +13,7 @@ constexpr uint32_t kContextNodeArea = 20;
 constexpr uint32_t kContextSlotTable = 24;
 constexpr uint32_t kNodeSlotIndex = 8;
 constexpr uint32_t kNodeNoSlot = 0xFFFFFFFF;
+constexpr uint32_t kNodeMemoryAssigned = 16;
 // Virtual slots of a source node that links reach.
 constexpr uint32_t kSlotAddRef = 1;
 constexpr uint32_t kSlotRelease = 2;
@@ -26,15 +27,16 @@ uint32_t SourceNode(const InputLink* link, uint32_t context) {
 
 }  // namespace
 
-void InputLink::PullSource(vos::PPCContext& ctx, InputLink* self, uint32_t context) {
-  if (!InputLinkConnected(self->kind)) return;
-  CallVirtual(ctx, SourceNode(self, context), kSlotProcess, context);
+uint8_t InputLink::PullSource(vos::PPCContext& ctx, InputLink* self, uint32_t context, uint32_t audible) {
+  if (!InputLinkConnected(self->kind)) return 0;
+  return CallVirtual<uint8_t>(ctx, SourceNode(self, context), kSlotProcess, context, audible);
 }
 
 uint32_t InputLink::GetSourceBuffer(InputLink* self, uint32_t context) {
   if (!InputLinkConnected(self->kind)) return 0;
-  uint32_t index = Word(SourceNode(self, context) + kNodeSlotIndex);
-  if (index == kNodeNoSlot) return 0;
+  uint32_t node = SourceNode(self, context);
+  uint32_t index = Word(node + kNodeSlotIndex);
+  if (!*vos::GuestToHost<uint8_t>(node + kNodeMemoryAssigned) || index == kNodeNoSlot) return 0;
   return Word(context + kContextSlotTable) + 4 * index;
 }
 

@@ -14,9 +14,10 @@ struct InputLink {
   /* 0x0 */ vos::be<uint32_t> kind;           // 0, 2, 3, 4 connected; 1 unconnected; 5 and above not connected
   /* 0x4 */ vos::be<uint32_t> source_offset;  // from the context's node area (+20)
 
-  // Lets the source produce its output for this update (its slot 4).
-  static void PullSource(vos::PPCContext& ctx, InputLink* self, uint32_t context);
-  // The address of the source's output slot in the context's slot table (+24), or 0.
+  // Lets the source produce its output for this update (its slot 4, told whether it is heard); its answer is
+  // whether it sounded. An unconnected link answers 0.
+  static uint8_t PullSource(vos::PPCContext& ctx, InputLink* self, uint32_t context, uint32_t audible);
+  // The source's first channel block in the context's block pool (+24), or 0 when its blocks are not assigned.
   static uint32_t GetSourceBuffer(InputLink* self, uint32_t context);
   // The source's slots 1 and 2 on (source, context, value); unconnected: the value unchanged.
   static uint32_t AddRefSource(vos::PPCContext& ctx, InputLink* self, uint32_t context, uint32_t value);

@@ -64,7 +64,7 @@ LockedObject* LockedObject::Construct(vos::PPCContext& ctx, LockedObject* self, 
   self->started_count = 0u;
   self->instance_count = 0u;
   self->arena_size = 0u;
-  self->reserved_a = 0u;
+  self->streamed_sample_count = 0u;
   self->reserved_b = 0u;
   self->paused_count = 0u;
   self->arena = 0u;
@@ -263,6 +263,9 @@ uint32_t LockedObject::CreateInstance(vos::PPCContext& ctx, LockedObject* self) 
 
   for (uint32_t i = 0; i < count; ++i)
     CallVirtual<void>(ctx, ModuleAt(ctx, self, i), SoundModuleSlot::SetUpInstance, instance);
+  // Links between the modules' objects, once every object exists and before the memory pass follows them.
+  for (uint32_t i = 0; i < count; ++i)
+    CallVirtual<void>(ctx, ModuleAt(ctx, self, i), SoundModuleSlot::Connect, instance);
   CallVirtual<void>(ctx, vos::HostToGuest(self), LockedObjectSlot::AfterInstanceSetUp, instance);
 
   uint32_t context = instance + 4;

@@ -70,7 +70,7 @@ struct LockedObject {
   /* 0x24 */ be<uint32_t> arena_size;
   /* 0x28 */ uint8_t data_released;
   /* 0x29 */ uint8_t pad_a[3];
-  /* 0x2C */ be<uint32_t> reserved_a;
+  /* 0x2C */ be<uint32_t> streamed_sample_count;  // samples its typed nodes found in streamed banks
   /* 0x30 */ be<uint32_t> reserved_b;
   /* 0x34 */ be<uint32_t> paused_count;
   /* 0x38 */ be<uint32_t> arena;

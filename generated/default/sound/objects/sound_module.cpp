@@ -36,7 +36,7 @@ std::vector<vos::PPCFunc*> ModuleTable(std::initializer_list<ModuleSlotEntry> ow
   for (uint32_t slot = 0; slot < table.size(); ++slot) {
     vos::PPCFunc* entry = &GuestEntry<&SoundModule::UnsupportedZero>;
     if (slot == 0) entry = &GuestEntry<&SoundModule::DeletingDestructor>;
-    else if (slot == 3 || slot == 11 || slot == 12) entry = &GuestEntry<&SoundModule::NoInstanceWork>;
+    else if (slot == 3 || slot == 6 || slot == 11 || slot == 12) entry = &GuestEntry<&SoundModule::NoInstanceWork>;
     else if ((slot >= 4 && slot <= 10) || slot == 17) entry = &GuestEntry<&SoundModule::Unsupported>;
     else if (slot == 13) entry = &GuestEntry<&SoundModule::ZeroValue>;
     else if (slot == 18 || slot == 19) entry = &GuestEntry<&SoundModule::NoKind>;
