@@ -10,6 +10,7 @@
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_thread.h"
 #include "sound/sound_hook_recorder.h"
+#include "sound/voice_support.h"
 #include "vos/audio/audio_library.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/system_library.h"
@@ -111,6 +112,7 @@ class SoundEngineTest : public ozu::test::KernelTest {
       uint32_t handle = vos::GuestToHost<SoundOutput>(output)->thread.handle;
       if (handle) k::WaitForObjectWrapper(handle, k::kWaitInfinite, 0);
     }
+    ozu::test::WaitForStreamReader();
   }
   SoundEngine* Create() {
     SoundEngine* engine = SoundEngineCreate(ctx, params_);
