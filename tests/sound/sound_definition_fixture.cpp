@@ -158,6 +158,8 @@ void SoundDefinitionTest::SetUp() {
 }
 
 void SoundDefinitionTest::TearDown() {
+  // The engine stays, but its stream reader must not outlive the machine.
+  VoiceManager::DestroyThread(ctx, &engine->voice_manager);
   RegisterModuleClass(kTestSlotCode, nullptr);
   RegisterModuleClass(kTestDspCode, nullptr);
   for (uint32_t code : kRoleCodes) RegisterModuleClass(code, nullptr);

@@ -81,6 +81,11 @@ class AudioPathTest : public OutputTest {
     ASSERT_NE(engine, nullptr);
     engine->pre_update_callback = vos::GuestAddressOf<&TestToneIntoSixChannelBus>();
   }
+  // The engine's stream reader must not outlive the machine.
+  void TearDown() override {
+    if (engine) VoiceManager::DestroyThread(ctx, &engine->voice_manager);
+    OutputTest::TearDown();
+  }
   SoundEngine* engine = nullptr;
 };
 

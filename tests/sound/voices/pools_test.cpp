@@ -65,7 +65,7 @@ TEST_F(PoolTest, VoicePoolLimitsAreReportedAndLoseOnlyTheBlock) {
   EXPECT_TRUE(log.Contains("already holds 128 blocks"));
   // Exhaustion reports and answers 0 although other sizes have free blocks.
   pool->bytes_left = 200u;
-  EXPECT_EQ(VoicePool::AllocBlock(ctx, pool, 256), 0u);
+  EXPECT_EQ(VoicePool::AllocBlock(ctx, pool, 128 * 40), 0u);
   EXPECT_TRUE(log.Contains("region is used up"));
 }
 
@@ -89,13 +89,13 @@ TEST_F(PoolTest, XmaPoolRoundingReuseAndExhaustion) {
   EXPECT_TRUE(IsZero(b, 384));
   EXPECT_EQ(uint32_t(pool->bytes_left), left);
   LogCapture log;
-  for (uint32_t i = 0; i < kXmaPoolListCapacity; ++i) XmaVoicePool::Free(ctx, pool, 0x1000 + 128 * i, 64);
-  XmaVoicePool::Free(ctx, pool, 0x9000, 64);
-  EXPECT_TRUE(log.Contains("already holds 316 blocks"));
   pool->bytes_left = 128u;
   EXPECT_NE(XmaVoicePool::Alloc(ctx, pool, 128), 0u);
   EXPECT_EQ(XmaVoicePool::Alloc(ctx, pool, 1), 0u);
   EXPECT_TRUE(log.Contains("region is used up"));
+  for (uint32_t i = 0; i < kXmaPoolListCapacity; ++i) XmaVoicePool::Free(ctx, pool, 0x1000 + 128 * i, 64);
+  XmaVoicePool::Free(ctx, pool, 0x9000, 64);
+  EXPECT_TRUE(log.Contains("already holds 316 blocks"));
 }
 
 TEST_F(PoolTest, ReleaseQueueDrainsInOrderAndNeverOverflows) {

@@ -183,7 +183,7 @@ TEST_F(VoiceManagerTest, ReadsAreClampedAtTheDataEndAndTheRingEnd) {
       EXPECT_EQ(v->read_pending, 1);
     }
     // A pre-fill of more segments than the ring has stops at the ring's end.
-    v->stream_position = 3u * kS + 10;
+    v->stream_position = 4ull * 4 * kS + 3 * kS + 10;  // ring offset 3 S + 10, far from the data end
     Voice::IssueRead(ctx, v, 3);
     EXPECT_EQ(uint32_t(vm->read_requests[vm->request_write_index - 1].size), kS - 10);
     vm->request_read_index = vm->request_write_index;

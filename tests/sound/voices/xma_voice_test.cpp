@@ -136,10 +136,20 @@ TEST_F(XmaVoiceTest, ResamplingLagsOneSampleAtRateOneAndStepsWithTheRate) {
   DesignAntiAliasFilter(kPlayerCutoffScale * (0.5f / 1.5f), &b, &a);
   EXPECT_EQ(float(v->filter_b), float(b));
   EXPECT_EQ(float(v->filter_a_vec[3]), float(a));
-  // With the switch on, the filtered run ends in the element the voice filters itself.
+  // With the switch on, the block filter runs over the step and the voice filters the element past it from
+  // its input, also when the step (300) is not a whole number of filter groups.
   *g_xma_anti_alias = 1;
-  ASSERT_EQ(Render(v), 1u);
-  for (uint32_t i = 0; i < 256; ++i) ASSERT_TRUE(std::isfinite(Out(0, i)));
+  XmaVoice* f = Voice(s, 1, false, 1);
+  f->rate_start = 300.0f / 256.0f;
+  f->rate_target = 300.0f / 256.0f;
+  ASSERT_EQ(Render(f), 1u);
+  float fb = f->filter_b, fa = f->filter_a, x1 = 0.0f, y1 = 0.0f;
+  for (uint32_t k = 0; k <= 300; ++k) {
+    float x = k ? S(decoded[k - 1]) : 0.0f;
+    y1 = fb * (x + x1) + fa * y1;
+    x1 = x;
+  }
+  EXPECT_NEAR(float(f->history), y1, 1e-6f);
 }
 
 TEST_F(XmaVoiceTest, AStreamVoicePlaysWhatItsStreamDelivers) {
@@ -201,7 +211,7 @@ TEST_F(XmaVoiceTest, StartingWaitsForOneFetchOfBufferedStream) {
 
 TEST_F(XmaVoiceTest, ContextSetsAreLimitedAndSlotsComeBack) {
   CompressedStream s = sound_banks::EncodeCompressed(Signal(512, 1), 1);
-  XmaVoice* v = Voice(s, 1, false, 0);
+  XmaVoice* v = Voice(s, 1, true, 0);  // one frame: only a looping sound fills a half
   *g_xma_live_context_sets = kXmaMaxContextSets;
   g_test_warnings.Clear();
   EXPECT_EQ(Render(v), 0u);

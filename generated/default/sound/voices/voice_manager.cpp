@@ -125,9 +125,10 @@ uint32_t StreamReadThread::RunOnce(vos::PPCContext& ctx, StreamReadThread* self)
 }
 
 void StreamReadThread::Run(vos::PPCContext& ctx, StreamReadThread* self, uint32_t) {
+  // Passes until the engine stops, or until the manager that owns this record is destroyed.
   do {
     if (!RunOnce(ctx, self)) vos::kernel::SleepWrapper(1);
-  } while (!__atomic_load_n(g_sound_stop.get(), __ATOMIC_ACQUIRE));
+  } while (!__atomic_load_n(g_sound_stop.get(), __ATOMIC_ACQUIRE) && AtomicLoad(self->base.spare) == 0u);
 }
 
 StreamReadThread* StreamReadThread::DeletingDestructor(vos::PPCContext& ctx, StreamReadThread* self, uint32_t flags) {
@@ -162,6 +163,11 @@ void VoiceManager::Construct(vos::PPCContext& ctx, VoiceManager* self) {
 }
 
 void VoiceManager::DestroyThread(vos::PPCContext& ctx, VoiceManager* self) {
+  // The reader works on this record: it must have left before the record goes away.
+  if (uint32_t handle = self->read_thread.base.handle) {
+    AtomicStore(self->read_thread.base.spare, 1u);
+    vos::kernel::WaitForObjectWrapper(handle, vos::kernel::kWaitInfinite, 0);
+  }
   SoundThread::Destruct(&self->read_thread.base);
 }
 

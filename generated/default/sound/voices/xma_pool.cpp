@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sound/api/counter_snapshot.h"
 #include "sound/common/diagnostics.h"
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_memory.h"
@@ -16,8 +17,6 @@ namespace ozu {
 VOS_GUEST_GLOBAL(be<uint32_t>, g_xma_voice_pool);
 VOS_GUEST_GLOBAL(be<uint32_t>, g_xma_output_slots);
 VOS_GUEST_GLOBAL(be<uint32_t>, g_xma_release_count);
-VOS_GUEST_GLOBAL(be<uint32_t>, g_xma_live_context_sets);
-VOS_GUEST_GLOBAL(be<uint32_t>, g_xma_voice_count);
 
 namespace {
 

@@ -401,12 +401,15 @@ uint32_t XmaVoiceRender(vos::PPCContext& ctx, XmaVoice* self, uint32_t out, cons
       result = 0;
     } else {
       if (*g_xma_anti_alias) {
+        // The block filter runs on to the end of its last group of 16 and overwrites the element past the run
+        // unless the step is a multiple of 16: keep its input.
+        float raw = work0[step];
         DecodeXmaVoiceBlock(w.plane[0], Guest(self->filter_state_x), Guest(self->filter_state_y), step,
                             Guest(self->filter_b_vec), Guest(self->filter_a_vec));
         // The element past the filtered run, from the newest input and output the filter left.
         float x = self->filter_state_x[3], y = self->filter_state_y[3];
         float ay = float(self->filter_a) * y;
-        float sum = float(work0[step]) + x;
+        float sum = raw + x;
         work0[step] = Fma(sum, float(self->filter_b), ay);
       }
       DispatchSampleKernel1(0, 0, step, w.plane[0], out, rate);
