@@ -136,12 +136,15 @@ TEST_F(XmaDecoderTest, ARingHoldsAtMostItsSizeAndAReleasedSetAnswersNothing) {
   EXPECT_NE(xma::XmaReleaseVoiceContexts(set), 0u);
 }
 
-// Damaged streams: random bytes, flipped bits and cut packets. The decoder reads only its buffers (sanitizer
-// builds see any stray access), never hands out more than its ring, and once it faults it takes no more input.
+// Damaged streams: random bytes, flipped bits and cut packets. The decoder reads only its buffers (each ends at
+// the last byte of a committed region, so a read past it is a guest memory fault), never hands out more than its
+// ring, and once it faults it takes no more input.
 TEST_F(XmaDecoderTest, DamagedStreamsStayInsideTheirBuffersAndEndInSilence) {
   CompressedStream good = sound_banks::EncodeCompressed(Signal(6000, 2), 2);
   std::mt19937 random(1234);
   uint32_t set = NewSet(2);
+  constexpr uint32_t kGuarded = 0x60000000, kGuardedBytes = 0x10000;
+  ASSERT_TRUE(machine.memory().Commit(kGuarded, kGuardedBytes));
   for (int round = 0; round < 300; ++round) {
     std::vector<uint8_t> bytes = good.data;
     switch (round % 3) {
@@ -155,8 +158,7 @@ TEST_F(XmaDecoderTest, DamagedStreamsStayInsideTheirBuffersAndEndInSilence) {
         bytes.resize(random() % bytes.size() + 1);
         break;
     }
-    // An exact-size heap block: any read past it lands outside the block.
-    uint32_t data = vos::GuestNew(uint32_t(bytes.size()));
+    uint32_t data = kGuarded + kGuardedBytes - uint32_t(bytes.size());
     std::memcpy(vos::GuestToHost(data), bytes.data(), bytes.size());
     xma::XmaProgramContext(set, 0);
     vos::GuestStackFrame frame(ctx, 16);
@@ -182,7 +184,6 @@ TEST_F(XmaDecoderTest, DamagedStreamsStayInsideTheirBuffersAndEndInSilence) {
       EXPECT_EQ(xma::XmaContextInputsEmpty(set, 0), 1u);  // taken and dropped
       EXPECT_EQ(xma::XmaOutputFramesReady(set, 0), 0u);
     }
-    vos::GuestDelete(data);
   }
 }
 
