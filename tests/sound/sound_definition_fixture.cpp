@@ -168,6 +168,8 @@ void SoundDefinitionTest::SetUp() {
 }
 
 void SoundDefinitionTest::TearDown() {
+  // The engine stays, but its stream reader must not outlive the machine.
+  VoiceManager::DestroyThread(ctx, &engine->voice_manager);
   std::vector<uint32_t> codes = kTestCodes();
   for (size_t i = 0; i < codes.size() && i < saved_classes_.size(); ++i)
     RegisterModuleClass(codes[i], saved_classes_[i] == &kPlaceholderModuleVTable ? nullptr : saved_classes_[i]);

@@ -169,124 +169,6 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&SoundModule::UnsupportedZero>,   // 23
                  &GuestEntry<&PlaceholderModulePlace>);        // 24
 
-void VoiceManager::Construct(vos::PPCContext& ctx, VoiceManager* self) {
-  SoundThread::ConstructWithStack(&self->stream_thread, 16);
-}
-void VoiceManager::DestroyThread(vos::PPCContext& ctx, VoiceManager* self) {
-  SoundThread::Destruct(&self->stream_thread);
-}
-void VoiceManager::Update(vos::PPCContext& ctx, VoiceManager* self) {}
-namespace {
-constexpr uint32_t kVoiceIds = 6144;
-constexpr int32_t kStreamSlots = 16;
-std::array<bool, kVoiceIds> g_placeholder_voices{};
-std::array<bool, kStreamSlots> g_placeholder_streams{};
-VoiceCreateParams g_placeholder_last_params{};
-}  // namespace
-const VoiceCreateParams& VoiceManager::LastVoiceParams() { return g_placeholder_last_params; }
-uint32_t VoiceManager::CreateVoice(vos::PPCContext& ctx, VoiceManager* self, const VoiceCreateParams* params) {
-  g_placeholder_last_params = *params;
-  for (uint32_t id = 0; id < kVoiceIds; ++id) {
-    if (!g_placeholder_voices[id]) {
-      g_placeholder_voices[id] = true;
-      return id;
-    }
-  }
-  return 0xFFFFFFFF;
-}
-uint32_t VoiceManager::ReleaseVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id) {
-  if (id < kVoiceIds) g_placeholder_voices[id] = false;
-  return 0;
-}
-uint32_t VoiceManager::CloseStream(vos::PPCContext& ctx, VoiceManager* self, int32_t slot) {
-  if (slot < 0 || slot >= kStreamSlots || !g_placeholder_streams[slot]) return 0;
-  g_placeholder_streams[slot] = false;
-  return 1;
-}
-int32_t VoiceManager::OpenStream(vos::PPCContext& ctx, VoiceManager* self, uint32_t path) {
-  for (int32_t slot = 0; slot < kStreamSlots; ++slot) {
-    if (!g_placeholder_streams[slot]) {
-      g_placeholder_streams[slot] = true;
-      return slot;
-    }
-  }
-  return -1;
-}
-uint32_t VoiceManager::LiveVoiceCount() {
-  uint32_t n = 0;
-  for (bool v : g_placeholder_voices) n += v;
-  return n;
-}
-namespace {
-struct PlaceholderVoice {
-  uint16_t flags = 0;
-  uint32_t data = 0;
-  uint32_t bytes = 0;
-  uint32_t served = 0;
-};
-std::array<PlaceholderVoice, kVoiceIds> g_placeholder_voice_state{};
-PlaceholderVoice* LiveVoice(uint32_t id) {
-  return id < kVoiceIds && g_placeholder_voices[id] ? &g_placeholder_voice_state[id] : nullptr;
-}
-uint32_t VoiceFlag(uint32_t id, uint16_t bit) {
-  PlaceholderVoice* v = LiveVoice(id);
-  return v && (v->flags & bit) ? 1 : 0;
-}
-}  // namespace
-void VoiceManager::SetPlaceholderVoice(uint32_t id, uint16_t flags, uint32_t data, uint32_t bytes) {
-  if (id >= kVoiceIds) return;
-  g_placeholder_voices[id] = true;
-  g_placeholder_voice_state[id] = {flags, data, bytes, 0};
-}
-uint16_t VoiceManager::PlaceholderVoiceFlags(uint32_t id) {
-  PlaceholderVoice* v = LiveVoice(id);
-  return v ? v->flags : 0;
-}
-uint32_t VoiceManager::IsVoiceDrained(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0008); }
-uint32_t VoiceManager::IsVoiceActive(vos::PPCContext&, VoiceManager*, uint32_t id) {
-  return LiveVoice(id) && !VoiceFlag(id, 0x4000) ? 1 : 0;
-}
-uint32_t VoiceManager::IsVoiceStopPending(vos::PPCContext&, VoiceManager*, uint32_t id) {
-  return VoiceFlag(id, 0x0040);
-}
-uint32_t VoiceManager::HasVoiceBuffers(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0200); }
-uint32_t VoiceManager::IsVoicePlaying(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0001); }
-uint32_t VoiceManager::IsVoiceStarting(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0002); }
-uint32_t VoiceManager::AllocateVoiceBuffers(vos::PPCContext&, VoiceManager*, uint32_t id) {
-  Record("VoiceManager::AllocateVoiceBuffers", id);
-  PlaceholderVoice* v = LiveVoice(id);
-  if (!v) return 0;
-  v->flags |= 0x0200;
-  return 1;
-}
-uint32_t VoiceManager::StartVoice(vos::PPCContext&, VoiceManager*, uint32_t id) {
-  Record("VoiceManager::StartVoice", id);
-  PlaceholderVoice* v = LiveVoice(id);
-  if (!v) return 0;
-  v->flags |= 0x0002;
-  return 1;
-}
-uint32_t VoiceManager::StopVoice(vos::PPCContext&, VoiceManager*, uint32_t id) {
-  Record("VoiceManager::StopVoice", id);
-  PlaceholderVoice* v = LiveVoice(id);
-  if (!v) return 0;
-  v->flags |= 0x0040;
-  return 1;
-}
-uint32_t VoiceManager::FetchVoiceBlock(vos::PPCContext&, VoiceManager*, uint32_t id, uint32_t bytes) {
-  PlaceholderVoice* v = LiveVoice(id);
-  if (!v || !v->data || bytes > v->bytes - v->served) return 0;
-  uint32_t address = v->data + v->served;
-  v->served += bytes;
-  return address;
-}
-uint32_t VoiceManager::OpenStreamCount() {
-  uint32_t n = 0;
-  for (bool v : g_placeholder_streams) n += v;
-  return n;
-}
-void XmaVoicePool::CreateVoicePool(vos::PPCContext& ctx) {}
-void XmaVoicePool::DrainReleaseQueue(vos::PPCContext& ctx) {}
 
 void SampleVoice89::Construct(vos::PPCContext& ctx, uint32_t player, uint32_t kind, uint8_t resample,
                               uint32_t format) {
@@ -319,11 +201,6 @@ VOS_GUEST_FUNCTION(SetCueSlot);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
-VOS_GUEST_FUNCTION(VoiceManager::Construct);
-VOS_GUEST_FUNCTION(VoiceManager::DestroyThread);
-VOS_GUEST_FUNCTION(VoiceManager::Update);
-VOS_GUEST_FUNCTION(XmaVoicePool::CreateVoicePool);
-VOS_GUEST_FUNCTION(XmaVoicePool::DrainReleaseQueue);
 VOS_GUEST_FUNCTION(SampleVoice89::Construct);
 
 }  // namespace ozu

@@ -41,6 +41,8 @@
 #include "online/session_tasks.h"
 #include "sound/nodes/typed_node_common.h"
 #include "sound/streams/mix_node.h"
+#include "sound/voices/voice_manager.h"
+#include "sound/voices/xma_pool.h"
 
 namespace ozu {
 
@@ -143,62 +145,6 @@ void PlayModeMusic(uint32_t argument);
 // without its own class. It parses a record by the code's measured length, answers slot size 0, type flags 0 and
 // places no state.
 extern vos::GuestVTable kPlaceholderModuleVTable;
-
-// ---- Voice manager and XMA voices (16) ----
-struct VoiceManager {
-  /* 0x0000 */ uint8_t voices_and_streams[25440];
-  /* 0x6360 */ SoundThread stream_thread;
-  /* 0x637C */ uint8_t rest[84];
-
-  // Constructs the stream thread's record only (no thread is started).
-  static void Construct(vos::PPCContext& ctx, VoiceManager* self);
-  static void DestroyThread(vos::PPCContext& ctx, VoiceManager* self);
-  static void Update(vos::PPCContext& ctx, VoiceManager* self);
-  // Stream files and stream voices: only their slots and ids are kept (no file is read, no voice sounds).
-  static uint32_t CreateVoice(vos::PPCContext& ctx, VoiceManager* self, const struct VoiceCreateParams* params);
-  static uint32_t ReleaseVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);  // 0
-  static uint32_t CloseStream(vos::PPCContext& ctx, VoiceManager* self, int32_t slot);
-  static int32_t OpenStream(vos::PPCContext& ctx, VoiceManager* self, uint32_t path);
-  static uint32_t LiveVoiceCount();
-  static const struct VoiceCreateParams& LastVoiceParams();
-  static uint32_t OpenStreamCount();
-  // A stream voice's state queries (its flag word: 0x0008 drained, 0x4000 idle, 0x0040 stop requested, 0x0200
-  // buffers allocated, 0x0001 playing, 0x0002 starting) and operations; an empty slot answers 0. No stream is
-  // read: a voice hands out the bytes a test gave it (SetPlaceholderVoice), front to back, then 0.
-  static uint32_t IsVoiceDrained(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
-  static uint32_t IsVoiceActive(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
-  static uint32_t IsVoiceStopPending(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
-  static uint32_t HasVoiceBuffers(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
-  static uint32_t IsVoicePlaying(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
-  static uint32_t IsVoiceStarting(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
-  static uint32_t AllocateVoiceBuffers(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);  // recorded
-  static uint32_t StartVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);            // recorded
-  static uint32_t StopVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);             // recorded
-  static uint32_t FetchVoiceBlock(vos::PPCContext& ctx, VoiceManager* self, uint32_t id, uint32_t bytes);
-  static void SetPlaceholderVoice(uint32_t id, uint16_t flags, uint32_t data, uint32_t bytes);
-  static uint16_t PlaceholderVoiceFlags(uint32_t id);
-};
-// What a stream voice is made from.
-struct VoiceCreateParams {
-  /* 0x00 */ vos::be<uint32_t> block_bytes;
-  /* 0x04 */ vos::be<uint32_t> buffer_bytes;
-  /* 0x08 */ vos::be<uint32_t> count_low;
-  /* 0x0C */ vos::be<uint32_t> count_high;
-  /* 0x10 */ vos::be<uint32_t> start_offset;
-  /* 0x14 */ vos::be<uint32_t> end_offset;
-  /* 0x18 */ vos::be<uint32_t> read_align;
-  /* 0x1C */ uint8_t block_mode;
-  /* 0x1D */ uint8_t loop;
-  /* 0x1E */ uint8_t pad[2];
-  /* 0x20 */ vos::be<int32_t> stream_slot;
-};
-static_assert(sizeof(VoiceCreateParams) == 36);
-static_assert(offsetof(VoiceManager, stream_thread) == 25440);
-static_assert(sizeof(VoiceManager) == 25552);
-struct XmaVoicePool {
-  static void CreateVoicePool(vos::PPCContext& ctx);
-  static void DrainReleaseQueue(vos::PPCContext& ctx);
-};
 
 // ---- The player of the hardware-decoded sample kinds 8 and 9 (16) ----
 // Builds the root sample player in place (its class, the kind, the format's channel count): every operation
