@@ -120,21 +120,13 @@ VOS_GUEST_FUNCTION(InitRenderSettings);
 VOS_STATIC_INITIALIZER("06.render.settings", InitRenderSettings);
 
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
-void ScriptedMode::AddToCurrentSlot(int32_t value) { Record("ScriptedMode::AddToCurrentSlot", value); }
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
-void ScriptedMode::CountKill(WorldObject* victim) { Record("ScriptedMode::CountKill", vos::HostToGuest(victim)); }
 void RandomUnitVector(be<float>* out, float length) {
   out[0] = length;
   out[1] = 0.0f;
 }
-void ScriptedModeSteps::Update(vos::PPCContext& ctx) { Record("ScriptedMode::Update"); }
-void ScriptedModeSteps::Reset() { Record("ScriptedMode::Reset"); }
 void SetCueSlot(uint32_t key, int32_t value) { Record("SetCueSlot", key, value); }
-VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
-uint8_t ScriptedMode::IsPhase5Or6() {
-  int32_t phase = *g_scripted_phase;
-  return phase == 5 || phase == 6 ? 1 : 0;
-}
+float QuerySoundValue() { return 0.0f; }
 
 void PlayDisplay::Draw() {}
 void MainMenu::Build(uint8_t refresh_boards) { Record("MainMenu::Build", refresh_boards); }
@@ -143,7 +135,6 @@ void LobbyState::Reset(int32_t user) { Record("LobbyState::Reset", user); }
 void OptionsScreen::Open(uint8_t reset) { Record("OptionsScreen::Open", reset); }
 void LeaderboardModeList::Open(uint8_t reset) { Record("LeaderboardModeList::Open", reset); }
 void DebugModeUnlock(uint32_t level) { Record("DebugModeUnlock", level); }
-void ScriptedMode::DrawOverlayEntry() {}
 VOS_GUEST_GLOBAL(LobbyState, g_lobby_state);
 
 void StartSound(vos::PPCContext& ctx) {
@@ -355,7 +346,6 @@ VOS_GUEST_FUNCTION(LobbyState::Reset);
 VOS_GUEST_FUNCTION(OptionsScreen::Open);
 VOS_GUEST_FUNCTION(LeaderboardModeList::Open);
 VOS_GUEST_FUNCTION(DebugModeUnlock);
-VOS_GUEST_FUNCTION(ScriptedMode::DrawOverlayEntry);
 VOS_GUEST_FUNCTION(ModeMapA);
 VOS_GUEST_FUNCTION(ModeMapAInverse);
 VOS_GUEST_FUNCTION(ModeIndexToBit);
@@ -366,12 +356,10 @@ VOS_GUEST_FUNCTION(AchievementTask::Post);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
 VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
 VOS_GUEST_FUNCTION(ProfilePrompt::Open);
-VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
 VOS_GUEST_FUNCTION(PlaySoundCue);
+VOS_GUEST_FUNCTION(QuerySoundValue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
-VOS_GUEST_FUNCTION(ScriptedMode::AddToCurrentSlot);
-VOS_GUEST_FUNCTION(ScriptedMode::CountKill);
 VOS_GUEST_FUNCTION(RandomUnitVector);
 VOS_GUEST_FUNCTION(SetCueSlot);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
