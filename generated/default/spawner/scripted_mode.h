@@ -138,6 +138,8 @@ extern vos::GuestGlobal<OwnedPointerArray> g_script_commands;
 
 struct SpawnScript {
   static void LoadForStage(vos::PPCContext& ctx, int32_t stage);
+  // Appends the commands of a script text (ended by a zero byte; lines ended by CR, LF or both).
+  static void LoadText(vos::PPCContext& ctx, const char* text, int32_t stage);
   // Parses one line into a command appended to the list; a refused line is logged with the stage's script
   // name and `line_number` (from 1).
   static void Load(vos::PPCContext& ctx, const char* start, const char* end, int32_t stage, int32_t line_number);

@@ -95,7 +95,11 @@ void SpawnScript::LoadForStage(vos::PPCContext& ctx, int32_t stage) {
   if (!text) return;  // a record without a text has no commands
 
   // The record loader ends every text inside its block with a zero byte.
-  const char* p = vos::GuestToHost<const char>(text);
+  LoadText(ctx, vos::GuestToHost<const char>(text), stage);
+}
+
+void SpawnScript::LoadText(vos::PPCContext& ctx, const char* text, int32_t stage) {
+  const char* p = text;
   int32_t line_number = 1;
   while (*p) {
     const char* start = p;
@@ -160,6 +164,7 @@ VOS_GUEST_FUNCTION(OwnedPointerArray::Append);
 VOS_GUEST_FUNCTION(SpawnScript::FreeCommands);
 VOS_GUEST_FUNCTION(SpawnScript::LoadForStage);
 VOS_GUEST_FUNCTION(SpawnScript::Load);
+VOS_GUEST_FUNCTION(SpawnScript::LoadText);
 VOS_GUEST_FUNCTION(SpawnScript::FreeAtExit);
 VOS_GUEST_FUNCTION(RegisterScriptRelease);
 VOS_STATIC_INITIALIZER("08.spawner.script_release", RegisterScriptRelease);
