@@ -16,7 +16,8 @@ const std::map<std::string, uint32_t, std::less<>>& Kinds() {
       {"value_input", 6},     {"value_output", 7},     {"event_input", 8},       {"event_output", 9},
       {"float_parameter", 0}, {"output_value", 1},     {"trigger", 2},           {"event_counter", 3},
       {"vector_parameter", 4}, {"audio_input1", 12},   {"audio_input2", 14},     {"audio_input5", 16},
-      {"audio_input6", 184}};
+      {"audio_input6", 184},
+      {"spatial_effect", 21}, {"distance_gain", 22}, {"vector", 174}, {"segment_closest_point", 175}, {"doppler", 176}};
   return kinds;
 }
 
