@@ -47,7 +47,7 @@ class FlowTest : public GuestTest {
     *g_lobby_left_block = 0u;
     *g_player_slots = PlayerSlotTable{};
     *g_online_players = OnlinePlayerTable{};
-    *g_scripted_phase = 0;
+    g_scripted_state->phase = 0;
     *g_edge_run_count = 0;
     *g_system_ui_open = 0;
     g_flow_pause_flag->value = 0;

@@ -42,7 +42,7 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(game().scores[0].bombs, 3);
   EXPECT_EQ(game().slots[0].user, 0);
   EXPECT_EQ(game().scores[0].member_count, 1);
-  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "ScriptedMode::Reset"}));
+  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic"}));
   EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_a.get()), (Calls{"SessionStartTask"}));
 
   ClearCalls();
@@ -364,13 +364,13 @@ TEST_F(FlowTest, PlayPausesOnStartALostPadOrTheSystemUi) {
 
 TEST_F(FlowTest, ScriptedModeEndsOnConfirmOnlyInItsLastPhases) {
   StartRound(GuestAddressOf<&ApplyModePreset2>());
-  *g_scripted_phase = 3;
+  g_scripted_state->phase = 3;
   Hold(0, in::kA);
   Step();
   EXPECT_EQ(flow().state, kFlowPlaying);
   Hold(0, 0);
   Step();
-  *g_scripted_phase = 6;
+  g_scripted_state->phase = 6;
   flow().fade_level = 0.5f;
   Hold(0, in::kA);
   Step();

@@ -184,6 +184,8 @@ TEST_F(CollectibleTest, TheMilestoneLadder) {
   PlayerShip* ship = Ship(0.0f, 0.0f);
   ScoreRecord& stats = game().scores[0];
   g_spawner_pacing->collected = 0;
+  g_scripted_state->run.stage_index = 0;
+  (*g_scripted_slots)[0].collected = 0;
   int32_t collected = 0;
   for (const Case& c : cases) {
     collected += c.value;
@@ -203,7 +205,7 @@ TEST_F(CollectibleTest, TheMilestoneLadder) {
     }
   }
   EXPECT_EQ(g_spawner_pacing->collected, collected);  // every value feeds the wave pacing
-  EXPECT_EQ(ArgsOf("ScriptedMode::AddToCurrentSlot").back(), 10);
+  EXPECT_EQ(int32_t((*g_scripted_slots)[0].collected), collected);  // and the scripted stage's slot
 }
 
 TEST_F(CollectibleTest, CollectsCloseTogetherShareOneCueAndCuesAlternate) {

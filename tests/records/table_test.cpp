@@ -45,6 +45,7 @@ std::vector<uint8_t> AuthoredFile(uint32_t version) {
   for (const auto& entry : std::filesystem::directory_iterator(std::string(OZU_SOURCE_DIR) + "/data/records"))
     if (entry.path().extension() == ".toml") sources.push_back(entry.path());
   std::sort(sources.begin(), sources.end());
+  sources.push_back(std::string(OZU_BINARY_DIR) + "/records/stages.toml");  // written from data/stages/
   RecordFileWriter writer;
   for (const auto& source : sources) records::ReadSourceFile(source, writer);
   return writer.Write(version);
@@ -132,7 +133,7 @@ TEST_F(TableTest, AuthoredRecordsResolveInBothVersions) {
 
     auto* script = vos::GuestToHost<IdRecord>(FindById(0).Resolve());
     ASSERT_NE(script, nullptr);
-    EXPECT_EQ(TextAt(script->text), "; stage 0\n");
+    EXPECT_EQ(TextAt(script->text).rfind("; Stage 1:", 0), 0u);
 
     auto* root = vos::GuestToHost<RootRecord>(g_named_value_table->root.Resolve());
     ASSERT_NE(root, nullptr);

@@ -28,8 +28,9 @@ class DirectorTest : public SpawnerTest {
 
 TEST_F(DirectorTest, ModeTwoRunsTheScriptedStagesEvenWithoutShips) {
   Mode(2);
+  const float elapsed = g_stage_board->elapsed;
   Frame();
-  EXPECT_EQ(Count("ScriptedMode::Update"), 1);
+  EXPECT_GT(float(g_stage_board->elapsed), elapsed);  // the board of phase 0 animates
   Mode(1);
   State().interval_timer = -1.0f;
   Frame();  // no ship: nothing

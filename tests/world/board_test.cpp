@@ -140,6 +140,9 @@ TEST_F(BoardTest, WorldResetEmptiesTheWorldAndRestoresTheArena) {
   *g_arena_bounds = 50.0f;
   *g_player_died = 1u;
   *g_edge_run_count = 5;
+  g_scripted_state->phase = 4;
+  g_scripted_state->run.stage_index = 7;
+  (*g_scripted_slots)[3].result = 2;
   const uint32_t live = machine.heap().live_blocks();
   ClearPlaceholderCalls();
   WorldReset(ctx);
@@ -150,10 +153,10 @@ TEST_F(BoardTest, WorldResetEmptiesTheWorldAndRestoresTheArena) {
   EXPECT_FLOAT_EQ(*g_arena_bounds, kArenaBounds);
   EXPECT_EQ(*g_player_died, 0u);
   EXPECT_EQ(*g_edge_run_count, 0);  // the player statics are reset
-  std::vector<std::string> names;
-  for (const PlaceholderCall& call : PlaceholderCalls()) names.push_back(call.name);
   // The spawner is reset with the world: its pacing record and the scripted mode's stages.
-  EXPECT_EQ(names, (std::vector<std::string>{"ScriptedMode::Reset"}));
+  EXPECT_EQ(int32_t(g_scripted_state->phase), 0);
+  EXPECT_EQ(int32_t(g_scripted_state->run.stage_index), 0);
+  EXPECT_EQ(int32_t((*g_scripted_slots)[3].result), 0);
   EXPECT_EQ(float(g_spawner_pacing->start_delay), 1.0f);
 }
 

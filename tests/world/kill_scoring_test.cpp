@@ -130,13 +130,16 @@ TEST_F(KillScoringTest, PointsFollowTheVictimTheMultiplierTheModeAndTheSource) {
     ClearPlaceholderCalls();
     ClearPopups();
     g_spawner_pacing->kill_weight = 0;
+    g_scripted_state->run.stage_index = 0;
+    (*g_scripted_slots)[0].kills = 0;
     EXPECT_EQ(Kill(victim, source), c.award);
     // Every scoring kill feeds the spawner's counters, even at 0 points; a popup shows only what scored.
     const int32_t fed = g_spawner_pacing->kill_weight;
     g_spawner_pacing->kill_weight = 0;
     CountKillByKind(victim);
     EXPECT_EQ(fed, g_spawner_pacing->kill_weight);
-    EXPECT_EQ(CallsOf("ScriptedMode::CountKill").size(), 1u);
+    // The scripted stage counts it too (a victim without the hostile bit is not counted).
+    EXPECT_EQ(int32_t((*g_scripted_slots)[0].kills), victim->Has(kFlagHostile) ? 1 : 0);
     ASSERT_EQ(Numbers(), c.award ? 1 : 0);
     if (c.award) {
       EXPECT_FLOAT_EQ(LastNumber().position[1], -40.0f);  // at the victim

@@ -75,21 +75,13 @@ VOS_GUEST_FUNCTION(InitRenderSettings);
 VOS_STATIC_INITIALIZER("06.render.settings", InitRenderSettings);
 
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t) { return nullptr; }
-void ScriptedMode::AddToCurrentSlot(int32_t value) { Record("ScriptedMode::AddToCurrentSlot", value); }
 OZU_FLAG_VARIABLE("09.enemies.freeze", g_freeze_enemies, "FreezeEnemies", false);
-void ScriptedMode::CountKill(WorldObject* victim) { Record("ScriptedMode::CountKill", vos::HostToGuest(victim)); }
 void RandomUnitVector(be<float>* out, float length) {
   out[0] = length;
   out[1] = 0.0f;
 }
-void ScriptedModeSteps::Update(vos::PPCContext& ctx) { Record("ScriptedMode::Update"); }
-void ScriptedModeSteps::Reset() { Record("ScriptedMode::Reset"); }
 void SetCueSlot(uint32_t key, int32_t value) { Record("SetCueSlot", key, value); }
-VOS_GUEST_GLOBAL(be<int32_t>, g_scripted_phase);
-uint8_t ScriptedMode::IsPhase5Or6() {
-  int32_t phase = *g_scripted_phase;
-  return phase == 5 || phase == 6 ? 1 : 0;
-}
+float QuerySoundValue() { return 0.0f; }
 
 void PlayDisplay::Draw() {}
 void GetPlayerColour(ColourRecord* out, int32_t n) {
@@ -106,7 +98,6 @@ void OptionsScreen::Open(uint8_t reset) { Record("OptionsScreen::Open", reset); 
 void OptionsScreen::AddRandomTestScore(uint32_t word) { Record("OptionsScreen::AddRandomTestScore", word); }
 void LeaderboardModeList::Open(uint8_t reset) { Record("LeaderboardModeList::Open", reset); }
 void DebugModeUnlock(uint32_t level) { Record("DebugModeUnlock", level); }
-void ScriptedMode::DrawOverlayEntry() {}
 VOS_GUEST_GLOBAL(RecordHandle, ModePanelIconRef);
 
 void StartSound(vos::PPCContext& ctx) {
@@ -189,13 +180,10 @@ VOS_GUEST_FUNCTION(OptionsScreen::Open);
 VOS_GUEST_FUNCTION(LeaderboardModeList::Open);
 VOS_GUEST_FUNCTION(OptionsScreen::AddRandomTestScore);
 VOS_GUEST_FUNCTION(DebugModeUnlock);
-VOS_GUEST_FUNCTION(ScriptedMode::DrawOverlayEntry);
-VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
 VOS_GUEST_FUNCTION(PlaySoundCue);
+VOS_GUEST_FUNCTION(QuerySoundValue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
-VOS_GUEST_FUNCTION(ScriptedMode::AddToCurrentSlot);
-VOS_GUEST_FUNCTION(ScriptedMode::CountKill);
 VOS_GUEST_FUNCTION(RandomUnitVector);
 VOS_GUEST_FUNCTION(SetCueSlot);
 VOS_GUEST_FUNCTION(UpdateCueSlots);

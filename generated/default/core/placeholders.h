@@ -43,6 +43,7 @@
 #include "sound/streams/mix_node.h"
 #include "sound/voices/voice_manager.h"
 #include "sound/voices/xma_pool.h"
+#include "spawner/scripted_mode.h"
 
 namespace ozu {
 
@@ -82,20 +83,9 @@ static_assert(sizeof(PlayerArenaSettings) == 12);
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t user);
 // ---- Enemy classes (9, 10) and the spawner (8) as the player code calls them ----
 
-// ---- Spawner and scripted mode (8) ----
-// The scripted mode's phase word; IsPhase5Or6 reads it.
-extern vos::GuestGlobal<be<int32_t>> g_scripted_phase;
-struct ScriptedMode {
-  static uint8_t IsPhase5Or6();
-  static void DrawOverlayEntry();  // the scripted mode's overlay: nothing yet
-  static void CountKill(WorldObject* victim);  // recorded
-  static void AddToCurrentSlot(int32_t value);  // recorded
-};
-// The scripted mode's frame and reset (mode 2's stages), recorded.
-struct ScriptedModeSteps {
-  static void Update(vos::PPCContext& ctx);
-  static void Reset();
-};
+// ---- Sound layer (15) as the scripted mode asks it ----
+// The value the scripted mode's announce phases wait on: 0.0 until the cue layer reads it from cue bank 2.
+float QuerySoundValue();
 // A unit vector of the given length from g_random; (length, 0) until the effects have it.
 void RandomUnitVector(be<float>* out, float length);
 // Only player ships and bullets move while it is set (enemy classes, 9).

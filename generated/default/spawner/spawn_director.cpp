@@ -55,7 +55,7 @@ void SpawnDirector::Update(vos::PPCContext& ctx) {
   if (g_spawning_suspended->value) return;
   const int32_t mode = game.rules.mode;
   if (mode == 2) {
-    ScriptedModeSteps::Update(ctx);
+    ScriptedMode::Update(ctx);
     return;
   }
   if (!AnyPlayerAlive()) return;
@@ -68,7 +68,7 @@ void SpawnDirector::Update(vos::PPCContext& ctx) {
 void SpawnDirector::Reset() {
   ResetIntroducedTypes();
   ResetMode1(g_mode1_state.get());
-  ScriptedModeSteps::Reset();
+  ScriptedMode::Reset();
   ResetPacing();
 }
 
