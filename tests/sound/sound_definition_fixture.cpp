@@ -149,7 +149,11 @@ void SoundDefinitionTest::SetUp() {
   manager = &engine->object_manager;
   RegisterModuleClass(kTestSlotCode, &kTestSlotModuleVTable);
   RegisterModuleClass(kTestDspCode, &kTestDspModuleVTable);
-  for (uint32_t i = 0; i < std::size(kRoleCodes); ++i) RegisterModuleClass(kRoleCodes[i], kRoleTables[i]);
+  lent_classes_.clear();
+  for (uint32_t i = 0; i < std::size(kRoleCodes); ++i) {
+    lent_classes_.push_back(ModuleClassFor(kRoleCodes[i]));
+    RegisterModuleClass(kRoleCodes[i], kRoleTables[i]);
+  }
   folder_ = std::filesystem::temp_directory_path() /
             ("ozu_sound_" + std::to_string(::getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -160,7 +164,7 @@ void SoundDefinitionTest::SetUp() {
 void SoundDefinitionTest::TearDown() {
   RegisterModuleClass(kTestSlotCode, nullptr);
   RegisterModuleClass(kTestDspCode, nullptr);
-  for (uint32_t code : kRoleCodes) RegisterModuleClass(code, nullptr);
+  for (uint32_t i = 0; i < std::size(kRoleCodes); ++i) RegisterModuleClass(kRoleCodes[i], lent_classes_[i]);
   *g_sound_file_hooks = SoundFileHooks{};
   vos::kernel::SetGameFolder({});
   std::error_code ec;

@@ -23,7 +23,8 @@ constexpr uint32_t kTestSlotCode = 97;
 constexpr uint32_t kTestDspCode = 100;
 constexpr uint32_t kTestRenderBlock = 0x4000;
 // Codes given to classes of constant type flags (a class's flags never change): kRoleFlags[i] for kRoleCodes[i].
-// None of them has a class of its own (controller codes are built as controllers whatever is registered).
+// Some have a class of their own, lent to the test class and given back afterwards (controller codes are built
+// as controllers whatever is registered).
 constexpr uint32_t kRoleCodes[] = {21, 22, 173, 174, 179, 186, 188, 175};
 constexpr uint32_t kRoleFlags[] = {
     TypeListEarlyPeriodic | TypeListPeriodic, TypeListPeriodic, TypeListActive, TypeListPreActive,
@@ -48,6 +49,7 @@ class SoundDefinitionTest : public KernelTest {
   SoundEngine* engine = nullptr;
   SoundObjectManager* manager = nullptr;
   std::filesystem::path folder_;
+  std::vector<const vos::GuestVTable*> lent_classes_;
 };
 
 }  // namespace ozu::test

@@ -18,7 +18,8 @@ const std::map<std::string, uint32_t, std::less<>>& Kinds() {
       {"vector_parameter", 4}, {"audio_input1", 12},   {"audio_input2", 14},     {"audio_input5", 16},
       {"audio_input6", 184},  {"mix_node1", 13},       {"mix_node2", 15},        {"mix_node5", 17},
       {"mix_node6", 185},     {"voices_mono", 52},     {"voices_stereo", 53},    {"sample_set", 54},
-      {"sample_mono", 56},    {"sample_stereo", 57}};
+      {"sample_mono", 56},    {"sample_stereo", 57},
+      {"spatial_effect", 21}, {"distance_gain", 22}, {"vector", 174}, {"segment_closest_point", 175}, {"doppler", 176}};
   return kinds;
 }
 

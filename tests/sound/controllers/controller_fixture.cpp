@@ -9,7 +9,9 @@
 #include "sound/kernels/controllers/controller_factory.h"
 #include "sound/kernels/controllers/controller_table.h"
 #include "sound/objects/locked_object.h"
+#include "core/placeholders.h"
 #include "sound/objects/module_codes.h"
+#include "sound/objects/sound_module.h"
 #include "vos/memory/guest_global.h"
 
 namespace ozu::test {
@@ -119,12 +121,18 @@ uint32_t ControllerTest::Build(const RecordWriter& records) {
   uint32_t p = records_base;
   for (uint32_t i = 0; i < view_->record_count; ++i) {
     uint32_t code = *vos::GuestToHost<be<uint32_t>>(p);
+    // Controllers by the factory; the other families' children (the positional ones) by the module registry.
     const ControllerClass* c = FindControllerClass(code);
-    EXPECT_NE(c, nullptr) << "record code " << code;
-    if (!c) return 1;
-    uint32_t object = machine.heap().AllocZeroed(4 + c->object_bytes) + 4;
+    const vos::GuestVTable* table = c ? c->table : ModuleClassFor(code);
+    EXPECT_NE(table, &kPlaceholderModuleVTable) << "record code " << code;
+    if (table == &kPlaceholderModuleVTable) return 1;
+    uint32_t bytes = c ? c->object_bytes : ModuleCode(code).module_bytes;
+    uint32_t object = machine.heap().AllocZeroed(4 + bytes) + 4;
     *vos::GuestToHost<be<uint32_t>>(object - 4) = code;
-    EXPECT_TRUE(ConstructController(code, object, module_));
+    if (c)
+      EXPECT_TRUE(ConstructController(code, object, module_));
+    else
+      SoundModule::Construct(vos::GuestToHost<SoundModule>(object), table->guest(), module_);
     children_.push_back(object);
     p = CallVirtual<uint32_t>(ctx, object, ControllerSlot::kPlaceData, p + 4);
   }

@@ -1,6 +1,7 @@
 // A sound definition for the controller tests: records authored into an object blob, parsed by the view, built
 // into a child table (type word, construction, PlaceData, state offsets), and one playing instance with its
-// state block. Test children that count what they are asked stand beside the controllers.
+// state block. Test children that count what they are asked stand beside the controllers. Codes without a
+// controller class are built with the class the module registry files under them (the positional children).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -34,6 +34,8 @@ enum class ModuleRecordCode : uint32_t {
   kAudioInput = 12,
   kVariableController = 18,
   kBreakpointCurveController = 19,
+  kSpatialEffect = 21,
+  kDistanceGainController = 22,
   kLinkRecord = 23,  // the shape controller, whose constructor is out of line
   kShapeController = 23,
   kPowerController = 24,
@@ -70,6 +72,9 @@ enum class ModuleRecordCode : uint32_t {
   kWeightedPickController = 170,
   kProbeController = 171,
   kDeltaController = 172,
+  kVectorController = 174,
+  kSegmentClosestPoint = 175,
+  kDopplerController = 176,
   kSampleHoldController = 177,
   kSizedEffect13 = 181,
   kSizedEffect11 = 182,
