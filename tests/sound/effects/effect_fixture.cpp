@@ -142,6 +142,7 @@ const vos::GuestVTable* VTableOf(uint32_t k) {
     case 3: return &kSizedEffect03VTable;
     case 4: return &kSizedEffect04VTable;
     case 5: return &kSizedEffect05VTable;
+    case 6: return &kSizedEffect06VTable;
     case 7: return &kSizedEffect07VTable;
     case 10: return &kSizedEffect10VTable;
     case 11: return &kSizedEffect11VTable;

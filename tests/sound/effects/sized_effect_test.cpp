@@ -264,6 +264,32 @@ TEST_F(SizedEffectTest, BalanceStartsFromTheStartingGain) {
   EXPECT_EQ(Gain(e, 0, 1, 0), 2.0f * kEffectStartingGain);
 }
 
+TEST_F(SizedEffectTest, StereoPairPanner) {
+  int32_t right_pan = AddChild({.value = 0.5f});
+  BlockWriter b;
+  b.Const(2.0f).Const(-0.5f).Linked(right_pan, 0).U(0).U(2).Out(-1, 0.5f).Out(-1, 0.0f);
+  SizedEffect* e = AddEffect(6, b);
+  Finish();
+  Start(e);
+  RecordNodeCalls(e);
+  Process(e);  // the stored pans: the identity routing stays
+  EXPECT_EQ(NodeCalls(), (std::vector<std::string>{"gain 0 0 0 1", "gain 0 0 1 0", "gain 0 1 0 0", "gain 0 1 1 1",
+                                                   "gain 1 0 0 0", "gain 1 0 1 0", "gain 1 1 0 0", "gain 1 1 1 0"}));
+  struct Case {
+    float pan, left, right;
+  } cases[] = {{-1.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 1.0f}, {0.0f, 0.70710677f, 0.70710677f},
+               {0.5f, 0.5f, 0.8660254f}, {2.0f, 0.0f, 1.2247449f}};
+  for (const Case& c : cases) {
+    Child(right_pan).value = c.pan;
+    Process(e);
+    EXPECT_FLOAT_EQ(Gain(e, 0, 1, 0), c.left) << c.pan;
+    EXPECT_FLOAT_EQ(Gain(e, 0, 1, 1), c.right) << c.pan;
+    EXPECT_EQ(SlotWord(e, 0), -0.5f);  // the other channel's pan and gains untouched
+    EXPECT_EQ(SlotWord(e, 2), 1.0f);
+    EXPECT_EQ(SlotWord(e, 3), 0.0f);
+  }
+}
+
 TEST_F(SizedEffectTest, PassThroughMatrices) {
   SizedEffect* five = AddEffect(10, Block({0.5f}, {}, {{-1, 2.0f}}));
   SizedEffect* side = AddEffect(11, Block({1.0f, 0.25f}, {}, {{-1, 2.0f}, {-1, 0.0f}}));

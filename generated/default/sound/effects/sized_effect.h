@@ -128,6 +128,7 @@ extern vos::GuestVTable kSizedEffect02VTable;
 extern vos::GuestVTable kSizedEffect03VTable;
 extern vos::GuestVTable kSizedEffect04VTable;
 extern vos::GuestVTable kSizedEffect05VTable;
+extern vos::GuestVTable kSizedEffect06VTable;
 extern vos::GuestVTable kSizedEffect07VTable;
 extern vos::GuestVTable kSizedEffect10VTable;
 extern vos::GuestVTable kSizedEffect11VTable;

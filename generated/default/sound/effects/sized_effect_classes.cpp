@@ -21,6 +21,7 @@ VOS_GUEST_TEXT(kSizedEffect02Name, "SizedEffect02");
 VOS_GUEST_TEXT(kSizedEffect03Name, "SizedEffect03");
 VOS_GUEST_TEXT(kSizedEffect04Name, "SizedEffect04");
 VOS_GUEST_TEXT(kSizedEffect05Name, "SizedEffect05");
+VOS_GUEST_TEXT(kSizedEffect06Name, "SizedEffect06");
 VOS_GUEST_TEXT(kSizedEffect07Name, "SizedEffect07");
 VOS_GUEST_TEXT(kSizedEffect10Name, "SizedEffect10");
 VOS_GUEST_TEXT(kSizedEffect11Name, "SizedEffect11");
@@ -34,6 +35,7 @@ const vos::GuestVTable& Table() {
   else if constexpr (K == 3) return kSizedEffect03VTable;
   else if constexpr (K == 4) return kSizedEffect04VTable;
   else if constexpr (K == 5) return kSizedEffect05VTable;
+  else if constexpr (K == 6) return kSizedEffect06VTable;
   else if constexpr (K == 7) return kSizedEffect07VTable;
   else if constexpr (K == 10) return kSizedEffect10VTable;
   else if constexpr (K == 11) return kSizedEffect11VTable;
@@ -47,6 +49,7 @@ const vos::GuestText& Name() {
   else if constexpr (K == 3) return kSizedEffect03Name;
   else if constexpr (K == 4) return kSizedEffect04Name;
   else if constexpr (K == 5) return kSizedEffect05Name;
+  else if constexpr (K == 6) return kSizedEffect06Name;
   else if constexpr (K == 7) return kSizedEffect07Name;
   else if constexpr (K == 10) return kSizedEffect10Name;
   else if constexpr (K == 11) return kSizedEffect11Name;
@@ -101,6 +104,8 @@ void WriteInitialState(SizedEffect* self, uint32_t instance) {
     s[0] = -1.0f, s[1] = 0.0f, s[2] = kEffectStartingGain, s[3] = kEffectStartingGain;
   } else if constexpr (K == 5) {
     s[0] = 0.0f, s[1] = kEffectStartingGain, s[2] = kEffectStartingGain;
+  } else if constexpr (K == 6) {  // identity routing, pans at -0.5 and 0.5
+    s[0] = -0.5f, s[1] = 0.5f, s[2] = 1.0f, s[3] = 0.0f, s[4] = 0.0f, s[5] = 1.0f;
   } else if constexpr (K == 7) {
     for (int k = 0; k < 8; ++k) s[k] = 0.0f;
   } else if constexpr (K == 3 || K == 13) {
@@ -156,6 +161,24 @@ void Update(vos::PPCContext& ctx, SizedEffect* self, uint32_t instance, uint32_t
       float v = OutputLevel(ctx, self, instance, j);
       SetValue(ctx, node, j, 0, 0, float(s[1]) * v);
       SetValue(ctx, node, j, 1, 0, float(s[2]) * v);
+    }
+  } else if constexpr (K == 6) {
+    float gain = se::Read(ctx, self, instance, *se::Operand(self, 0));
+    float pan[2] = {se::Read(ctx, self, instance, *se::Operand(self, 1)),
+                    se::Read(ctx, self, instance, *se::Operand(self, 2))};
+    be<float>* s = SlotWords(self, instance);
+    for (uint32_t row = 0; row < 2; ++row) {  // each source channel on its own
+      float x = pan[row];
+      if (!(x == float(s[row]))) {
+        s[row] = x;
+        s[2 + 2 * row] = FastSqrt(0.5f * (1.0f - x));
+        s[3 + 2 * row] = FastSqrt(0.5f * (1.0f + x));
+      }
+    }
+    for (uint32_t j = 0; j < outputs; ++j) {
+      float v = OutputLevel(ctx, self, instance, j);
+      for (uint32_t cell = 0; cell < 4; ++cell)
+        SetValue(ctx, node, j, cell / 2, cell % 2, float(s[2 + cell]) * v * gain);
     }
   } else if constexpr (K == 7) {
     // Operand 0 is part of the block but not of this class's law: it is never read.
@@ -312,6 +335,7 @@ OZU_SIZED_EFFECT_FUNCTIONS(2)
 OZU_SIZED_EFFECT_FUNCTIONS(3)
 OZU_SIZED_EFFECT_FUNCTIONS(4)
 OZU_SIZED_EFFECT_FUNCTIONS(5)
+OZU_SIZED_EFFECT_FUNCTIONS(6)
 OZU_SIZED_EFFECT_FUNCTIONS(7)
 OZU_SIZED_EFFECT_FUNCTIONS(10)
 OZU_SIZED_EFFECT_FUNCTIONS(11)
@@ -355,6 +379,7 @@ vos::GuestVTable kSizedEffect02VTable("kSizedEffect02VTable", SizedEffectTable<2
 vos::GuestVTable kSizedEffect03VTable("kSizedEffect03VTable", SizedEffectTable<3>());
 vos::GuestVTable kSizedEffect04VTable("kSizedEffect04VTable", SizedEffectTable<4>());
 vos::GuestVTable kSizedEffect05VTable("kSizedEffect05VTable", SizedEffectTable<5>());
+vos::GuestVTable kSizedEffect06VTable("kSizedEffect06VTable", SizedEffectTable<6>());
 vos::GuestVTable kSizedEffect07VTable("kSizedEffect07VTable", SizedEffectTable<7>());
 vos::GuestVTable kSizedEffect10VTable("kSizedEffect10VTable", SizedEffectTable<10>());
 vos::GuestVTable kSizedEffect11VTable("kSizedEffect11VTable", SizedEffectTable<11>());
@@ -369,6 +394,7 @@ const bool kSizedEffectsRegistered = [] {
   RegisterModuleClass(uint32_t(C::kSizedEffect03), &kSizedEffect03VTable);
   RegisterModuleClass(uint32_t(C::kSizedEffect04), &kSizedEffect04VTable);
   RegisterModuleClass(uint32_t(C::kSizedEffect05), &kSizedEffect05VTable);
+  RegisterModuleClass(uint32_t(C::kSizedEffect06), &kSizedEffect06VTable);
   RegisterModuleClass(uint32_t(C::kSizedEffect07), &kSizedEffect07VTable);
   RegisterModuleClass(uint32_t(C::kSizedEffect10), &kSizedEffect10VTable);
   RegisterModuleClass(uint32_t(C::kSizedEffect11), &kSizedEffect11VTable);
