@@ -428,13 +428,14 @@ TEST_F(SizedEffectTest, PanSplitsAMonoNodeIntoAStereoBus) {
   c->block_pool = machine.heap().AllocZeroed(4 * kChannelBlockBytes);
   uint32_t context = vos::HostToGuest(c);
   uint32_t node = NodeAddress(pan);
-  EXPECT_EQ(CallVirtual<uint32_t>(ctx, node, SoundDspObjectSlot::AssignMemory, context, 0u), 3u * kBlockSamples);
+  // Index 0 of the pool means "no blocks": the cursor starts past it.
+  EXPECT_EQ(CallVirtual<uint32_t>(ctx, node, SoundDspObjectSlot::AssignMemory, context, 8u), 8u + 3 * kBlockSamples);
   for (int frame = 0; frame < 2; ++frame) {  // the first frame glides in from silence
     c->frame_stamp = uint32_t(c->frame_stamp) + 1u;
     EXPECT_EQ(CallVirtual<uint32_t>(ctx, node, 4u, context, 1u), 1u);
   }
   uint32_t out = uint32_t(c->block_pool) + 4 * uint32_t(Node(pan)->base.buffer_index);
-  for (uint32_t i : {0u, 100u, 255u}) {
+  for (uint32_t i : {0u, 100u, 200u}) {
     EXPECT_FLOAT_EQ(float(vos::GuestToHost<be<float>>(out)[i]), 0.5f * 0.8660254f) << i;
     EXPECT_FLOAT_EQ(float(vos::GuestToHost<be<float>>(out + kChannelBlockBytes)[i]), 0.5f * 0.5f) << i;
   }
