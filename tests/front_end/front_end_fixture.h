@@ -25,6 +25,8 @@
 #include "front_end/pause_menu.h"
 #include "front_end/start_menu.h"
 #include "online/online_players.h"
+#include "online/player_slots.h"
+#include "support/online_watch.h"
 #include "ui/menu_system.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
@@ -54,9 +56,11 @@ class FrontEndTest : public FontTest {
     users().Reset();
     users().SignIn(0, "Alice");
     users().SetExitAction([this] { ++exits_; });
+    *g_profile_prompt = ProfilePromptState{};
     OnlineServices::Init();
     GameFlow::Init();
     ClearPlaceholderCalls();
+    ClearOnlineTasks();
   }
   void TearDown() override {
     users().Reset();
@@ -65,6 +69,28 @@ class FrontEndTest : public FontTest {
   }
 
   static ConsoleUsers& users() { return ConsoleUsers::Get(); }
+  // The online tasks waiting on the workers (nothing pumps them here) are dropped unrun.
+  void ClearOnlineTasks() {
+    TaskList::DeleteAll(ctx, &g_task_worker_a->pending);
+    TaskList::DeleteAll(ctx, &g_task_worker_b->pending);
+  }
+  // The controllers whose profile reads wait on worker B, in posting order.
+  static std::vector<int64_t> ProfileReads() {
+    std::vector<int64_t> players;
+    for (uint32_t task : WorkerTasks(g_task_worker_b.get()))
+      if (TaskKind(task) == "ProfileReadTask") players.push_back(TaskAs<ProfileReadTask>(task)->player);
+    return players;
+  }
+  // Marks every slot; ResetSlots() then lists those reset since.
+  static void MarkSlots() {
+    for (int i = 0; i < 4; ++i) PlayerSlots::Get(i)->badges = 0xDEADu;
+  }
+  static std::vector<int64_t> ResetSlots() {
+    std::vector<int64_t> players;
+    for (int i = 0; i < 4; ++i)
+      if (PlayerSlots::Get(i)->badges != 0xDEADu) players.push_back(i);
+    return players;
+  }
   PadState* Pad(int i) { return PadInput::GetPad(g_pad_input.get(), i); }
   GameFlow& flow() { return *g_game_flow; }
   MenuState& menu() { return *g_menu_state; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/game_flow.h"
+#include "core/game_object.h"
 #include "core/placeholders.h"
 #include "draw/frame.h"
 #include "draw/graphics_startup.h"
@@ -18,6 +19,8 @@
 #include "foundation/random.h"
 #include "front_end/boot_screens.h"
 #include "front_end/front_end.h"
+#include "front_end/lobby_screen.h"
+#include "online/results_screen.h"
 #include "front_end/pause_menu.h"
 #include "front_end/start_menu.h"
 #include "online/online_players.h"
@@ -139,6 +142,50 @@ TEST_F(FrontEndRenderTest, SplashStartMenuAndPauseMenuReachTheScreen) {
   Image pause = Frame("front_end_pause_menu.png");
   EXPECT_GT(pause.Mean(200, 200, 440, 330), 0.02f);
   EXPECT_LT(pause.Mean(0, 0, 640, 60), pause.Mean(200, 200, 440, 330));
+}
+
+TEST_F(FrontEndRenderTest, PlayerSetUpAndResultsReachTheScreen) {
+  // Three players with teams on: the player panels at the top, the cells of both areas below.
+  g_game_flow->menu_user = 0;
+  vos::system::xam::ConsoleUsers::Get().SignIn(1, "Wing");
+  vos::system::xam::ConsoleUsers::Get().SignIn(2, "Rook");
+  OnlineServices::Init();
+  LobbyState::Reset(0);
+  g_lobby_state->players[1].joined = 1;
+  g_lobby_state->players[2].joined = 1;
+  g_lobby_state->teams_on = 1;
+  LobbyState::ApplyTeams();
+  LobbyScreen::Register(1);
+  Image lobby = Frame("front_end_player_setup.png");
+  EXPECT_GT(lobby.Mean(0, 30, 640, 100), 0.02f);    // the player panels
+  EXPECT_GT(lobby.Mean(10, 120, 300, 225), 0.02f);  // the left block of mode cells
+  EXPECT_GT(lobby.Mean(340, 230, 620, 275), 0.02f); // the teams cells
+
+  // The results of that game: this game's ranking over the series standings.
+  GameObject& game = *g_game_object;
+  game.rules.multiplayer = 1;
+  game.slot_count = 3;
+  game.record_count = 3;
+  game.score_count = 3;
+  for (int32_t k = 0; k < 3; ++k) {
+    game.slots[k].user = k;
+    game.slots[k].record = k;
+    game.records[k].slot_a = k;
+    game.records[k].slot_b = k;
+    game.records[k].voice_index = k;
+    game.records[k].group_plus_one = k + 1;
+    game.scores[k].member_count = 1;
+    game.scores[k].members[0] = k;
+    game.scores[k].score = 1000 * (k + 1);
+    g_lobby_state->players[k].last_value = 2 - k;
+    g_lobby_state->players[k].series_total = 10 * (k + 1);
+  }
+  g_game_flow->game_user = 0;
+  LeaderboardScreen::Open();
+  Image results = Frame("front_end_results.png");
+  EXPECT_GT(results.Mean(40, 60, 600, 130), 0.02f);   // the game's ranking
+  EXPECT_GT(results.Mean(40, 160, 600, 230), 0.02f);  // the series standings
+  EXPECT_LT(results.Mean(0, 250, 640, 300), results.Mean(40, 60, 600, 130));
 }
 
 }  // namespace

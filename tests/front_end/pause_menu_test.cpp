@@ -78,7 +78,7 @@ TEST_F(PauseMenuTest, TheQuitConfirmationReturnsWithTheCursorOrEndsTheGame) {
     uint8_t lobby_game;
     const char* target;
   };
-  for (Case c : {Case{0, "MainMenu::Build"}, Case{1, "LobbyScreen::Register"}}) {
+  for (Case c : {Case{0, "MainMenu::Build"}, Case{1, "the player set-up screen"}}) {
     SCOPED_TRACE(c.target);
     if (flow().state != kFlowPaused) {
       StartGame(0);
@@ -91,7 +91,10 @@ TEST_F(PauseMenuTest, TheQuitConfirmationReturnsWithTheCursorOrEndsTheGame) {
     ClearPlaceholderCalls();
     Press(0, kA);  // "yes": game over, then back where the game came from
     EXPECT_EQ(int32_t(flow().state), kFlowFrontEnd);
-    EXPECT_EQ(Recorded(c.target), (std::vector<int64_t>{c.lobby_game ? 0 : 1}));
+    if (c.lobby_game)
+      EXPECT_EQ(int32_t(menu().slot), kSlotLobby);
+    else
+      EXPECT_EQ(Recorded(c.target), (std::vector<int64_t>{1}));
   }
 }
 

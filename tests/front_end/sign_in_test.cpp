@@ -16,6 +16,8 @@ TEST_F(SignInTest, StartUpGivesDefaultNamesAndResetSlotsAndReadsTheSignedInProfi
   users().Reset();
   users().SignIn(2, "Carol", kSigninLocal);
   *g_online_players = OnlinePlayerTable{};
+  ClearOnlineTasks();
+  MarkSlots();
   OnlineServices::Init();
   for (int i = 0; i < 4; ++i) {
     const OnlinePlayerRecord& rec = *OnlineServices::GetPlayerRecord(i);
@@ -24,9 +26,9 @@ TEST_F(SignInTest, StartUpGivesDefaultNamesAndResetSlotsAndReadsTheSignedInProfi
     EXPECT_EQ(uint64_t(rec.player_id), i == 2 ? ConsoleUsers::PlayerIdFor("Carol") : 0u);
     EXPECT_EQ(int32_t(rec.signin_state), i == 2 ? kSignedInLocally : kSignedOut);
   }
-  // Every slot is reset once by the start-up and the new player's again, then that player's profile is read.
-  EXPECT_EQ(Recorded("PlayerSlots::Reset"), (std::vector<int64_t>{0, 1, 2, 3, 2}));
-  EXPECT_EQ(Recorded("PlayerSlots::RequestProfileRead"), (std::vector<int64_t>{2}));
+  // Every slot is reset by the start-up, then the new player's profile is read.
+  EXPECT_EQ(ResetSlots(), (std::vector<int64_t>{0, 1, 2, 3}));
+  EXPECT_EQ(ProfileReads(), (std::vector<int64_t>{2}));
 }
 
 TEST_F(SignInTest, QueriesFallBackToRecordZeroAndNeedAUser) {
@@ -54,6 +56,7 @@ TEST_F(SignInTest, AMissingIdIsForgivenForTheGraceFramesOnly) {
   OnlinePlayerRecord* rec = OnlineServices::GetPlayerRecord(0);
   rec->achievements_online = 0x5u;
   // Back before the grace runs out: nothing is lost and the count starts again.
+  MarkSlots();
   users().FailIdQuery(0, true);
   Frames(kSignOutGraceFrames - 1);
   EXPECT_EQ(uint64_t(rec->player_id), alice);
@@ -62,7 +65,7 @@ TEST_F(SignInTest, AMissingIdIsForgivenForTheGraceFramesOnly) {
   Frame();
   EXPECT_EQ(int32_t(rec->refresh_tries), 0);
   EXPECT_EQ(uint32_t(rec->achievements_online), 0x5u);
-  EXPECT_TRUE(Recorded("PlayerSlots::Reset").empty());
+  EXPECT_TRUE(ResetSlots().empty());
   // Gone for good: the 120th frame in a row resets the record to no player.
   users().SignOut(0);
   Frames(kSignOutGraceFrames - 1);
@@ -71,28 +74,29 @@ TEST_F(SignInTest, AMissingIdIsForgivenForTheGraceFramesOnly) {
   EXPECT_EQ(uint64_t(rec->player_id), 0u);
   EXPECT_EQ(uint32_t(rec->achievements_online), 0u);
   EXPECT_EQ(std::string(rec->display_name), "Player 1");
-  EXPECT_EQ(Recorded("PlayerSlots::Reset"), (std::vector<int64_t>{0}));
-  EXPECT_TRUE(Recorded("PlayerSlots::RequestProfileRead").empty());
+  EXPECT_EQ(ResetSlots(), (std::vector<int64_t>{0}));
+  EXPECT_TRUE(ProfileReads().empty());
 }
 
 TEST_F(SignInTest, ANewIdUnderTheSameGamertagKeepsTheRecord) {
   OnlinePlayerRecord* rec = OnlineServices::GetPlayerRecord(0);
   rec->achievements_online = 0x81u;
   rec->best_written[3] = 1234;
+  MarkSlots();
   users().SetPlayerId(0, 0x42);
   Frame();
   EXPECT_EQ(uint64_t(rec->player_id), 0x42u);
   EXPECT_EQ(std::string(rec->display_name), "Alice");
   EXPECT_EQ(uint32_t(rec->achievements_online), 0x81u);
   EXPECT_EQ(int64_t(rec->best_written[3]), 1234);
-  EXPECT_TRUE(Recorded("PlayerSlots::Reset").empty());
+  EXPECT_TRUE(ResetSlots().empty());
   // Another gamertag is another player: a fresh record, slot and profile read.
   users().SignIn(0, "Bob");
   Frame();
   EXPECT_EQ(std::string(rec->display_name), "Bob");
   EXPECT_EQ(uint32_t(rec->achievements_online), 0u);
-  EXPECT_EQ(Recorded("PlayerSlots::Reset"), (std::vector<int64_t>{0}));
-  EXPECT_EQ(Recorded("PlayerSlots::RequestProfileRead"), (std::vector<int64_t>{0}));
+  EXPECT_EQ(ResetSlots(), (std::vector<int64_t>{0}));
+  EXPECT_EQ(ProfileReads(), (std::vector<int64_t>{0}));
 }
 
 TEST_F(SignInTest, AnEmptyGamertagShowsTheDefaultNameOfItsController) {

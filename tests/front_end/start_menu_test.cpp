@@ -24,6 +24,7 @@ class StartMenuTest : public FrontEndTest {
     StartMenu::Open(0);
     MenuSystem::SetCursor(ctx, n);
     ClearPlaceholderCalls();
+    ClearOnlineTasks();
     Pad(pad)->state.buttons = kA;
     OnlineServices::PumpNotifications();
     GameFlow::Step(ctx);
@@ -56,8 +57,8 @@ TEST_F(StartMenuTest, ItemsPassTheSignInGateAndBindTheMenus) {
     bool binds;
   };
   const Case cases[] = {
-      {0, "ProfilePrompt::OpenFromMenu", At<&MainMenu::BuildAndRefresh>(), true},
-      {1, "LobbyScreen::Register", 1, true},
+      {0, "", 0, true},  // the profile prompt over the start menu
+      {1, "", 0, true},  // the player set-up screen, with only pad 1 joined
       {2, "LeaderboardModeList::Open", 0, true},
       {4, "OptionsScreen::Open", 1, true},
   };
@@ -76,13 +77,22 @@ TEST_F(StartMenuTest, ItemsPassTheSignInGateAndBindTheMenus) {
     Frames(2);  // the panel closes
     // A signed-in pad carries the item out for itself.
     Select(c.item, 1);
-    EXPECT_EQ(Recorded(c.action), (std::vector<int64_t>{c.argument}));
+    if (*c.action) {
+      EXPECT_EQ(Recorded(c.action), (std::vector<int64_t>{c.argument}));
+    } else if (c.item == 0) {
+      EXPECT_EQ(uint32_t(menu().screen_draw), At<&ProfilePrompt::Draw>());
+      EXPECT_EQ(uint32_t(g_profile_prompt->continuation), At<&MainMenu::BuildAndRefresh>());
+    } else {
+      EXPECT_EQ(int32_t(menu().slot), kSlotLobby);
+      EXPECT_EQ(LobbyState::CountJoined(), 1);
+      EXPECT_EQ(g_lobby_state->players[1].joined, 1);
+    }
     EXPECT_EQ(int32_t(flow().menu_user), c.binds ? 1 : -1);
     EXPECT_EQ(users().open_panel(), Panel::kNone);
     if (c.item == 0) {
       // The profile is not loaded yet: it is read first, and the prompt shows over the start menu meanwhile.
-      EXPECT_EQ(Recorded("PlayerSlots::RequestProfileRead"), (std::vector<int64_t>{1}));
-      EXPECT_EQ(PlaceholderCalls().back().b, int64_t(At<&StartMenu::Draw>()));
+      EXPECT_EQ(ProfileReads(), (std::vector<int64_t>{1}));
+      EXPECT_EQ(uint32_t(g_profile_prompt->underlying_draw), At<&StartMenu::Draw>());
     }
     Frame();
   }

@@ -17,6 +17,7 @@
 #include "ui/menu_system.h"
 #include "draw/video_mode.h"
 #include "support/guest_fixture.h"
+#include "support/online_watch.h"
 #include "vos/crt/startup.h"
 #include "vos/profile/console_users.h"
 
@@ -41,6 +42,9 @@ class FlowTest : public GuestTest {
     *g_game_object = GameObject{};
     GameObject::Construct(g_game_object.get());
     *g_lobby_state = LobbyState{};
+    *g_profile_prompt = ProfilePromptState{};
+    *g_start_preset = 0;
+    *g_lobby_left_block = 0u;
     *g_player_slots = PlayerSlotTable{};
     *g_online_players = OnlinePlayerTable{};
     *g_scripted_phase = 0;
@@ -57,7 +61,12 @@ class FlowTest : public GuestTest {
     OnlineServices::Init();
     GameFlow::Init();
     OpenWatchedMenu();
+    ClearCalls();
+  }
+  // The recorded calls and the online tasks posted so far.
+  void ClearCalls() {
     ClearPlaceholderCalls();
+    ClearOnlinePosts(ctx);
   }
 
   PadState* Pad(int i) { return PadInput::GetPad(g_pad_input.get(), i); }
@@ -72,7 +81,7 @@ class FlowTest : public GuestTest {
     GameFlow::RequestStart(user);
     Step();
     ASSERT_EQ(flow().state, kFlowPlaying);
-    ClearPlaceholderCalls();
+    ClearCalls();
   }
 
   static void SetName(int user, const char* name) {
@@ -91,6 +100,7 @@ class FlowTest : public GuestTest {
     std::vector<PlaceholderCall> calls;
     for (const PlaceholderCall& call : PlaceholderCalls())
       if (name == call.name) calls.push_back(call);
+    for (const PlaceholderCall& call : OnlinePosts(name)) calls.push_back(call);
     return calls;
   }
 };

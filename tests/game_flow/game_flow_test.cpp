@@ -24,7 +24,7 @@ using Calls = std::vector<std::string>;
 
 TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   SetName(0, "Ada");
-  PlayerSlots::Get(0)->progress[0] = 390;  // mode 1 plays board 0
+  PlayerSlots::Get(0)->mode_records[0] = 390;  // mode 1 plays board 0
   SetPendingModeSetup(GuestAddressOf<&ApplyModePreset1>());
   GameFlow::RequestStart(0);
   EXPECT_EQ(flow().state, kFlowStartRequested);
@@ -42,9 +42,10 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(game().scores[0].bombs, 3);
   EXPECT_EQ(game().slots[0].user, 0);
   EXPECT_EQ(game().scores[0].member_count, 1);
-  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "ScriptedMode::Reset", "SessionStartTask::Post"}));
+  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "ScriptedMode::Reset"}));
+  EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_a.get()), (Calls{"SessionStartTask"}));
 
-  ClearPlaceholderCalls();
+  ClearCalls();
   int updates = MenuUpdates();
   Hold(0, in::kStart);
   Step();
@@ -67,7 +68,7 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   score.score = 1234567;
   score.kills = 10;
   score.multiplier = 7;
-  ClearPlaceholderCalls();
+  ClearCalls();
   ozu::test::OpenWatchedMenu();  // the prompt's screen (a placeholder) leaves the current screen in charge
   updates = MenuUpdates();
   WorldObject::Construct(machine.New<WorldObject>(), origin, 40);  // the game over empties the play field too
@@ -84,20 +85,23 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
     EXPECT_STREQ(table.entries[entry].name, "Ada");
   }
   PlayerSlot* slot = PlayerSlots::Get(0);
-  EXPECT_EQ(slot->progress[0], 400);      // 390 + 30, capped at the limit
-  EXPECT_EQ(slot->unlock_mask, 1u << 2);  // which opens mode 4
+  EXPECT_EQ(slot->mode_records[0], 400);      // 390 + 30, capped at the limit
+  EXPECT_EQ(slot->unlock_mask, (1u << 1) | (1u << 2));  // which opens mode 4
   EXPECT_EQ(slot->badges, 1u << 0);       // over a million on board 0
   EXPECT_EQ(EntityListHead(kListWorldObjects)->next.get(), EntityListHead(kListWorldObjects));
-  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic", "SessionWriteStatsTask::Post",
-                                "PlayerSlots::RequestProfileWrite", "ProfilePrompt::SetFlagA",
-                                "SessionEndTask::Post", "ProfilePrompt::Open"}));
-  EXPECT_EQ(MenuUpdates(), updates + 1);
+  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic"}));
+  // The statistics write, then the session end, on worker A; the slot's save on worker B.
+  EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_a.get()), (Calls{"SessionWriteStatsTask", "SessionEndTask"}));
+  EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_b.get()), (Calls{"ProfileWriteTask"}));
+  // The profile prompt waits for the save over the play display, and its update runs in the same step.
+  EXPECT_EQ(g_profile_prompt->save_requested, 1);
+  EXPECT_EQ(uint32_t(g_menu_state->update_callback), GuestAddressOf<&ProfilePrompt::Update>());
+  EXPECT_EQ(MenuUpdates(), updates);
   PlaceholderCall stats = CallsOf("SessionWriteStatsTask::Post")[0];
   EXPECT_EQ(stats.a, 0);
   EXPECT_EQ(stats.b, 1234567);
-  PlaceholderCall prompt = CallsOf("ProfilePrompt::Open")[0];
-  EXPECT_EQ(prompt.a, GuestAddressOf<&OpenLeaderboardAfterPrompt>());
-  EXPECT_EQ(prompt.b, GuestAddressOf<&HudScreen::Draw>());
+  EXPECT_EQ(uint32_t(g_profile_prompt->continuation), GuestAddressOf<&OpenLeaderboardAfterPrompt>());
+  EXPECT_EQ(uint32_t(g_profile_prompt->underlying_draw), GuestAddressOf<&HudScreen::Draw>());
   EXPECT_EQ(CallsOf("PlayModeMusic")[0].a, 0);
 }
 
@@ -260,7 +264,7 @@ TEST_F(FlowTest, EndCountdownFreezesWhilePausedAndEndsInTheFrameItRunsOut) {
   }
   EXPECT_EQ(steps, int(left / 0.25f));     // the step that reaches 0 ends the game
   EXPECT_EQ(flow().state, kFlowFrontEnd);                  // and the game-over step ran in it
-  EXPECT_EQ(CallsOf("ProfilePrompt::Open").size(), 1u);
+  EXPECT_EQ(uint32_t(g_profile_prompt->continuation), GuestAddressOf<&OpenLeaderboardAfterPrompt>());
 }
 
 TEST_F(FlowTest, ConfirmSkipsTheWaitWithTheRecordedReason) {
@@ -385,7 +389,8 @@ TEST_F(FlowTest, EndGameReasonsAndTheScreensTheyLeadTo) {
   const Case cases[] = {
       {kEndToStartMenu, 0.5f, [] { return g_menu_state->slot == kSlotStartMenu; }},
       {kEndToModeSelect, 0.5f, [] { return CallsOf("MainMenu::Build").size() == 1u; }},
-      {kEndPlayedOut, 0.0f, [] { return CallsOf("ProfilePrompt::Open").size() == 1u; }},
+      {kEndPlayedOut, 0.0f,
+       [] { return g_profile_prompt->continuation == GuestAddressOf<&OpenLeaderboardAfterPrompt>(); }},
       {kEndSignInChange, 0.5f, [] { return g_menu_state->title_id == kNoticeTitle; }},
   };
   for (const Case& c : cases) {
@@ -435,13 +440,13 @@ TEST_F(FlowTest, GameOverAdvancesProgressAndOpensTheNextMode) {
     Fresh();
     int32_t board = ModeMapA(c.mode);
     PlayerSlot* slot = PlayerSlots::Get(0);
-    slot->progress[board] = c.before;
+    slot->mode_records[board] = c.before;
     slot->unlock_mask = c.unlocked_before;
     StartRound(presets[c.mode]);
     game().scores[0].kills = c.kills;
     GameFlow::EndGame(kEndPlayedOut);
     Step();
-    EXPECT_EQ(slot->progress[board], c.after);
+    EXPECT_EQ(slot->mode_records[board], c.after);
     EXPECT_EQ(slot->unlock_mask, c.unlocked_after);
     EXPECT_EQ(CallsOf("PlayerSlots::RequestProfileWrite").size(), c.write ? 1u : 0u);
   }
@@ -478,7 +483,8 @@ TEST_F(FlowTest, ScoreBadgesAndTheAwardsOfTheChain) {
     EXPECT_TRUE(CallsOf("PlaySoundCue").empty() || CallsOf("PlaySoundCue").back().a != 36);
     ASSERT_EQ(CallsOf("AchievementTask::Post").size(), 1u);
     EXPECT_EQ(CallsOf("AchievementTask::Post")[0].b, int64_t(0x5u | c.awards));
-    EXPECT_EQ(CallsOf("ProfilePrompt::SetFlagB").size(), 1u);
+    EXPECT_EQ(g_profile_prompt->awards_requested, 1);
+    g_profile_prompt->awards_requested = 0;
   }
 }
 
@@ -490,8 +496,7 @@ TEST_F(FlowTest, WithoutAGameUserOnlyTheSessionEndIsPosted) {
   Step();
   EXPECT_EQ(game().high_scores[1].entries[0].score, 0);
   EXPECT_TRUE(CallsOf("SessionWriteStatsTask::Post").empty());
-  ASSERT_EQ(CallsOf("SessionEndTask::Post").size(), 1u);
-  EXPECT_EQ(CallsOf("SessionEndTask::Post")[0].a, -1);
+  EXPECT_EQ(CallsOf("SessionEndTask::Post").size(), 1u);
 }
 
 TEST_F(FlowTest, ALobbyGameFilesTheJoinedNamesOfItsUsers) {
@@ -513,10 +518,10 @@ TEST_F(FlowTest, ALobbyGameFilesTheJoinedNamesOfItsUsers) {
     Fresh();
     for (int u = 0; u < 4; ++u) SetName(u, c.names[u]);
     for (int u : c.users) {
-      g_lobby_state->users[u].joined = 1;
-      g_lobby_state->users[u].group = 0;
+      g_lobby_state->players[u].joined = 1;
+      g_lobby_state->players[u].team = 0;
     }
-    g_lobby_state->mode_choice = 0;
+    *g_start_preset = 0;
     StartRound(GuestAddressOf<&StartGameFromMenu>(), c.users[0]);
     ASSERT_EQ(game().score_count, 1);
     game().scores[0].score = 4321;

@@ -218,7 +218,7 @@ TEST_F(FlowTest, LobbyModeChoicesNameTheModesInTheirOwnOrder) {
   for (int32_t choice = 0; choice < 8; ++choice) {
     SCOPED_TRACE(choice);
     Fresh();
-    g_lobby_state->mode_choice = choice;
+    *g_start_preset = choice;
     GameObject::Reset(&game(), 1);
     ApplyLobbyModePreset();
     EXPECT_EQ(game().rules.lobby_preset_applied, 1);
@@ -321,13 +321,13 @@ TEST_F(FlowTest, LobbySetUpsPlaceUsersShipsAndScores) {
     SCOPED_TRACE(c.name);
     Fresh();
     for (int u = 0; u < 4; ++u) {
-      LobbyTallyRecord& r = g_lobby_state->users[u];
+      LobbyPlayer& r = g_lobby_state->players[u];
       r.joined = c.users[u].group >= 0 ? 1 : 0;
-      r.group = c.users[u].group;
+      r.team = c.users[u].group;
       r.role = c.users[u].role;
     }
-    g_lobby_state->mode_choice = 2;  // mode 1: three lives, three bombs
-    *g_shared_score_option = c.separate_scores;
+    *g_start_preset = 2;  // mode 1: three lives, three bombs
+    *g_lobby_left_block = c.separate_scores;
     GameObject::Reset(&game(), 1);
     StartGameFromMenu();
 
@@ -361,15 +361,15 @@ TEST_F(FlowTest, LobbySetUpsPlaceUsersShipsAndScores) {
 }
 
 TEST_F(FlowTest, LobbyRulesValueFollowsTheMode) {
-  g_lobby_state->users[0].joined = 1;
-  g_lobby_state->mode_choice = 5;  // mode 2
+  g_lobby_state->players[0].joined = 1;
+  *g_start_preset = 5;  // mode 2
   StartGameFromMenu();
   EXPECT_EQ(game().rules.mode, 2);
   EXPECT_FLOAT_EQ(game().rules.lobby_rules_value, kLobbyRulesValueMode2);
   EXPECT_EQ(game().end_countdown_enabled, 0);  // what the preset set stays
 
   Fresh();
-  g_lobby_state->mode_choice = 9;  // no preset
+  *g_start_preset = 9;  // no preset
   StartGameFromMenu();
   EXPECT_EQ(game().rules.mode, 0);
   EXPECT_EQ(game().rules.start_bombs, 0);

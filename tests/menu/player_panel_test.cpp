@@ -100,7 +100,7 @@ TEST_F(PlayerPanelTest, RowsFollowTheOptionBitsAndTheModesFunctions) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "options " << k.options << " flags " << int(k.first) << int(k.second));
-    PlayerSlots::Get(0)->option_bits = k.options | 0x10;  // other bits do not matter
+    PlayerSlots::Get(0)->option_flags = k.options | 0x10;  // other bits do not matter
     EmptyBatches();
     *g_screen_item_count = 0;
     PanelDrawer::DrawPlayerPanel(kCx, kCy, kSize, k.first, k.second, 0);
@@ -135,7 +135,7 @@ TEST_F(PlayerPanelTest, LabelFrameMovesWithBitTwoAndShrinksItsArmsForAWideLabel)
     return n;
   };
 
-  PlayerSlots::Get(0)->option_bits = 2;  // a fresh slot
+  PlayerSlots::Get(0)->option_flags = 2;  // a fresh slot
   PanelDrawer::DrawPlayerPanel(kCx, kCy, kSize, 1, 1, 0);
   EXPECT_EQ(frame(), (std::vector<float>{AnchorX(*g_panel_anchor2), AnchorX(*g_panel_anchor3)}));
   EXPECT_EQ(label('g'), 4);  // id 14 in the text colour
@@ -143,7 +143,7 @@ TEST_F(PlayerPanelTest, LabelFrameMovesWithBitTwoAndShrinksItsArmsForAWideLabel)
                                        std::to_string(int(kRow1Text1)) + ":1g");
 
   EmptyBatches();
-  PlayerSlots::Get(0)->option_bits = 2 | 4;
+  PlayerSlots::Get(0)->option_flags = 2 | 4;
   PanelDrawer::DrawPlayerPanel(kCx, kCy, kSize, 1, 1, 1);
   EXPECT_EQ(frame(), (std::vector<float>{AnchorX(*g_panel_anchor4), AnchorX(*g_panel_anchor5)}));
   EXPECT_EQ(label('b'), 3);  // id 38, highlighted
@@ -177,8 +177,8 @@ TEST_F(PlayerPanelTest, LabelFrameMovesWithBitTwoAndShrinksItsArmsForAWideLabel)
 }
 
 TEST_F(PlayerPanelTest, MenuUserChoosesTheSlot) {
-  PlayerSlots::Get(0)->option_bits = 3;
-  PlayerSlots::Get(3)->option_bits = 0;
+  PlayerSlots::Get(0)->option_flags = 3;
+  PlayerSlots::Get(3)->option_flags = 0;
   for (auto [user, row1_empty] : {std::pair{-1, true}, std::pair{0, true}, std::pair{3, false}, std::pair{7, false}}) {
     SCOPED_TRACE(user);
     g_game_flow->menu_user = user;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "core/placeholders.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/objects/module_codes.h"
 #include "sound/common/sound_hooks.h"
@@ -137,6 +138,12 @@ const vos::GuestVTable* const kRoleTables[] = {&kTestRoleModuleVTable0, &kTestRo
 
 }  // namespace
 
+std::vector<uint32_t> SoundDefinitionTest::kTestCodes() {
+  std::vector<uint32_t> codes = {kTestSlotCode, kTestDspCode};
+  codes.insert(codes.end(), std::begin(kRoleCodes), std::end(kRoleCodes));
+  return codes;
+}
+
 void SoundDefinitionTest::SetUp() {
   InstallSoundRecorders();
   auto* params = machine.New<SoundEngineParams>();
@@ -147,13 +154,12 @@ void SoundDefinitionTest::SetUp() {
   engine = SoundEngineCreate(ctx, params);
   InstallSoundRecorders();
   manager = &engine->object_manager;
+  // The test classes stand in for the codes' own classes until TearDown gives those back.
+  saved_classes_.clear();
+  for (uint32_t code : kTestCodes()) saved_classes_.push_back(ModuleClassFor(code));
   RegisterModuleClass(kTestSlotCode, &kTestSlotModuleVTable);
   RegisterModuleClass(kTestDspCode, &kTestDspModuleVTable);
-  lent_classes_.clear();
-  for (uint32_t i = 0; i < std::size(kRoleCodes); ++i) {
-    lent_classes_.push_back(ModuleClassFor(kRoleCodes[i]));
-    RegisterModuleClass(kRoleCodes[i], kRoleTables[i]);
-  }
+  for (uint32_t i = 0; i < std::size(kRoleCodes); ++i) RegisterModuleClass(kRoleCodes[i], kRoleTables[i]);
   folder_ = std::filesystem::temp_directory_path() /
             ("ozu_sound_" + std::to_string(::getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -162,9 +168,11 @@ void SoundDefinitionTest::SetUp() {
 }
 
 void SoundDefinitionTest::TearDown() {
-  RegisterModuleClass(kTestSlotCode, nullptr);
-  RegisterModuleClass(kTestDspCode, nullptr);
-  for (uint32_t i = 0; i < std::size(kRoleCodes); ++i) RegisterModuleClass(kRoleCodes[i], lent_classes_[i]);
+  // The engine stays, but its stream reader must not outlive the machine.
+  VoiceManager::DestroyThread(ctx, &engine->voice_manager);
+  std::vector<uint32_t> codes = kTestCodes();
+  for (size_t i = 0; i < codes.size() && i < saved_classes_.size(); ++i)
+    RegisterModuleClass(codes[i], saved_classes_[i] == &kPlaceholderModuleVTable ? nullptr : saved_classes_[i]);
   *g_sound_file_hooks = SoundFileHooks{};
   vos::kernel::SetGameFolder({});
   std::error_code ec;

@@ -1,6 +1,6 @@
 // An engine on a guest machine, a game folder of its own, and definitions written from descriptions by the sound
-// builder's writer and loaded through the object manager. Two test module classes stand in for families not
-// built yet: code 97 (`TestSlotModule`: payload {name, slot size, type flags, state size}) and code 100
+// builder's writer and loaded through the object manager. Two test module classes take over two codes during a
+// test: code 97 (`TestSlotModule`: payload {name, slot size, type flags, state size}) and code 100
 // (`TestDspModule`: payload {name, channels, kernel code, kernel block count}; it owns a DSP object with one
 // kernel in the instance's state area).
 #pragma once
@@ -23,8 +23,8 @@ constexpr uint32_t kTestSlotCode = 97;
 constexpr uint32_t kTestDspCode = 100;
 constexpr uint32_t kTestRenderBlock = 0x4000;
 // Codes given to classes of constant type flags (a class's flags never change): kRoleFlags[i] for kRoleCodes[i].
-// Some have a class of their own, lent to the test class and given back afterwards (controller codes are built
-// as controllers whatever is registered).
+// Codes with classes of their own get them back after each test (controller codes are built as controllers
+// whatever is registered).
 constexpr uint32_t kRoleCodes[] = {21, 22, 173, 174, 179, 186, 188, 175};
 constexpr uint32_t kRoleFlags[] = {
     TypeListEarlyPeriodic | TypeListPeriodic, TypeListPeriodic, TypeListActive, TypeListPreActive,
@@ -46,10 +46,13 @@ class SoundDefinitionTest : public KernelTest {
   std::vector<uint32_t> List(const PtrArray& list);
   void Drain();
 
+  // Every code the fixture's test classes take over for a test.
+  static std::vector<uint32_t> kTestCodes();
+
   SoundEngine* engine = nullptr;
   SoundObjectManager* manager = nullptr;
   std::filesystem::path folder_;
-  std::vector<const vos::GuestVTable*> lent_classes_;
+  std::vector<const vos::GuestVTable*> saved_classes_;
 };
 
 }  // namespace ozu::test

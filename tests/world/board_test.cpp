@@ -35,7 +35,7 @@ class BoardTest : public PlayTest {
       game().slots[i].user = i;
     }
   }
-  static const LobbyTallyRecord& Tally(int user) { return g_lobby_state->users[user]; }
+  static const LobbyPlayer& Tally(int user) { return g_lobby_state->players[user]; }
 };
 
 TEST_F(BoardTest, CompareScoreRecordsPutsHigherScoresFirstAndTiesByIndex) {
@@ -73,9 +73,9 @@ TEST_F(BoardTest, PlacingPointsShareAPlaceOnEqualScores) {
     const size_t row = c.scores.size() - 1;
     for (size_t u = 0; u < c.scores.size(); ++u) {
       const int32_t points = (*g_placing_points)[row * 4 + size_t(c.placings[u])];
-      EXPECT_EQ(Tally(int(u)).last_placing, c.placings[u]) << "user " << u;
-      EXPECT_EQ(Tally(int(u)).last_points, points) << "user " << u;
-      EXPECT_EQ(Tally(int(u)).total_points, points) << "user " << u;
+      EXPECT_EQ(Tally(int(u)).last_value, c.placings[u]) << "user " << u;
+      EXPECT_EQ(Tally(int(u)).last_increment, points) << "user " << u;
+      EXPECT_EQ(Tally(int(u)).series_total, points) << "user " << u;
     }
   }
   // Totals run on across rounds.
@@ -83,7 +83,7 @@ TEST_F(BoardTest, PlacingPointsShareAPlaceOnEqualScores) {
   Scores({10});
   AwardPlacingPoints();
   AwardPlacingPoints();
-  EXPECT_EQ(Tally(0).total_points, 2 * (*g_placing_points)[0]);
+  EXPECT_EQ(Tally(0).series_total, 2 * (*g_placing_points)[0]);
 }
 
 TEST_F(BoardTest, PlacingPointsReachEachUserOfAPlayerOnceAndSkipBadSlots) {
@@ -95,18 +95,18 @@ TEST_F(BoardTest, PlacingPointsReachEachUserOfAPlayerOnceAndSkipBadSlots) {
   game().records[1].slot_a = 3;  // not below the slot count
   game().records[1].slot_b = 0;
   AwardPlacingPoints();
-  EXPECT_EQ(Tally(1).total_points, first);
-  EXPECT_EQ(Tally(1).last_placing, 0);
-  EXPECT_EQ(Tally(0).total_points, second);
-  EXPECT_EQ(Tally(0).last_placing, 1);
+  EXPECT_EQ(Tally(1).series_total, first);
+  EXPECT_EQ(Tally(1).last_value, 0);
+  EXPECT_EQ(Tally(0).series_total, second);
+  EXPECT_EQ(Tally(0).last_value, 1);
 
   // A player holding two slots credits both users; equal slot indices credit once.
   *g_lobby_state = LobbyState{};
   Scores({10, 4, 3});
   game().records[0].slot_b = 1;
   AwardPlacingPoints();
-  EXPECT_EQ(Tally(0).total_points, first);
-  EXPECT_EQ(Tally(1).total_points, first + second);
+  EXPECT_EQ(Tally(0).series_total, first);
+  EXPECT_EQ(Tally(1).series_total, first + second);
 
   // A slot naming a user outside 0..3 credits nobody, and no records credit nothing.
   *g_lobby_state = LobbyState{};
@@ -115,7 +115,7 @@ TEST_F(BoardTest, PlacingPointsReachEachUserOfAPlayerOnceAndSkipBadSlots) {
   AwardPlacingPoints();
   game().score_count = 0;
   AwardPlacingPoints();
-  for (int u = 0; u < 4; ++u) EXPECT_EQ(Tally(u).total_points, 0);
+  for (int u = 0; u < 4; ++u) EXPECT_EQ(Tally(u).series_total, 0);
 }
 
 TEST_F(BoardTest, ClearBoardKillsShotsAndPickupsAndMessagesEveryEntityButTheShips) {

@@ -22,6 +22,7 @@
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"
 #include "shaders/graphics_device_handle.h"
+#include "support/online_watch.h"
 #include "support/gpu_fixture.h"
 #include "support/world_fixture.h"
 #include "vos/crt/startup.h"
@@ -79,6 +80,7 @@ class PlayTest : public DeviceTest {
     std::vector<PlaceholderCall> calls;
     for (const PlaceholderCall& call : PlaceholderCalls())
       if (name == call.name) calls.push_back(call);
+    for (const PlaceholderCall& call : OnlinePosts(name)) calls.push_back(call);  // tasks posted since set-up
     return calls;
   }
 

@@ -83,7 +83,8 @@ TEST_F(WorldUpdateTest, AModeOneGamePlaysOutOnItsLivesAndGoesBackToTheFrontEnd) 
   frames = RunUntil([&] { return flow().state != kFlowPlaying; }, 400, &all);
   EXPECT_NEAR(frames, kEndCountdownLength * 60, 1);
   EXPECT_EQ(flow().state, kFlowFrontEnd);
-  EXPECT_EQ(CallsOf("ProfilePrompt::Open").size(), 1u);  // the played-out way back
+  // The played-out way back: the profile prompt, then the results.
+  EXPECT_EQ(uint32_t(g_profile_prompt->continuation), vos::GuestAddressOf<&OpenLeaderboardAfterPrompt>());
   EXPECT_EQ(CallsOf("SessionEndTask::Post").size(), 1u);
   EXPECT_THAT(all, Not(Contains(kCueRoundEnd)));
   EXPECT_THAT(all, Not(Contains(kCueSpawn)));

@@ -1,12 +1,15 @@
 #include "bank_writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstring>
 #include <numbers>
 
 #include <toml++/toml.h>
 
 #include "adpcm_encoder.h"
+#include "xma_encoder.h"
 #include "sound/streams/sound_bank.h"
 
 namespace ozu::sound_banks {
@@ -91,43 +94,84 @@ std::vector<uint8_t> WriteBank(const BankSource& source) {
 }
 
 namespace {
-// 16-bit big-endian samples (kind 3) or compressed blocks of them (kind 7): listed, or a sine tone. Any kind may
-// give its bytes as they are stored.
-std::vector<uint8_t> SampleData(const toml::table& entry, uint32_t kind, uint32_t channels,
-                                const std::string& where) {
+// Interleaved 16-bit samples from a list, a sine tone or a run of notes (`notes_hz`, each `note_frames` long with
+// short fades, so a phrase has no clicks); none when the entry gives its stored bytes instead.
+std::optional<std::vector<int16_t>> SourceSamples(const toml::table& entry, uint32_t channels, const std::string& where) {
   std::vector<int32_t> samples;
+  double rate = double(entry["rate"].value_or<int64_t>(48000));
+  double amplitude = entry["amplitude"].value_or(0.5);
   if (const toml::array* list = entry["samples"].as_array()) {
     for (const auto& v : *list) samples.push_back(int32_t(v.value_or<int64_t>(0)));
   } else if (auto hz = entry["tone_hz"].value<double>()) {
     int64_t frames = entry["frames"].value_or<int64_t>(4800);
-    double amplitude = entry["amplitude"].value_or(0.5);
-    double rate = double(entry["rate"].value_or<int64_t>(48000));
     for (int64_t f = 0; f < frames; ++f) {
       int32_t s = int32_t(std::lround(amplitude * 32767.0 * std::sin(2 * std::numbers::pi * *hz * double(f) / rate)));
       for (uint32_t c = 0; c < channels; ++c) samples.push_back(s);
     }
-  } else if (const toml::array* bytes = entry["bytes"].as_array()) {
-    std::vector<uint8_t> out;
-    for (const auto& v : *bytes) out.push_back(uint8_t(v.value_or<int64_t>(0)));
-    return out;
+  } else if (const toml::array* notes = entry["notes_hz"].as_array()) {
+    int64_t note_frames = entry["note_frames"].value_or<int64_t>(12000);
+    if (note_frames <= 0) throw BankError(where + ": note_frames must be positive");
+    const int64_t fade = std::min<int64_t>(480, note_frames / 2);
+    for (const auto& n : *notes) {
+      double hz = n.value_or(0.0);
+      for (int64_t f = 0; f < note_frames; ++f) {
+        double envelope = std::min({1.0, double(f) / double(fade), double(note_frames - f) / double(fade)});
+        double t = double(f) / rate;
+        double v = std::sin(2 * std::numbers::pi * hz * t) + 0.3 * std::sin(4 * std::numbers::pi * hz * t);
+        for (uint32_t c = 0; c < channels; ++c) {
+          // The second channel a fifth above, for width.
+          double w = c ? std::sin(2 * std::numbers::pi * hz * 1.5 * t) : v / 1.3;
+          samples.push_back(int32_t(std::lround(amplitude * envelope * 32767.0 * w)));
+        }
+      }
+    }
+  } else if (entry["bytes"].as_array()) {
+    return std::nullopt;
   } else {
-    throw BankError(where + ": an entry needs samples, tone_hz or bytes");
+    throw BankError(where + ": an entry needs samples, tone_hz, notes_hz or bytes");
   }
-  for (int32_t s : samples)
+  std::vector<int16_t> out;
+  for (int32_t s : samples) {
     if (s < -32768 || s > 32767) throw BankError(where + ": sample out of 16-bit range");
+    out.push_back(int16_t(s));
+  }
+  if (channels == 0 || out.size() % channels) throw BankError(where + ": the samples do not fill whole frames");
+  return out;
+}
+
+std::vector<uint8_t> StoredBytes(const toml::table& entry) {
+  std::vector<uint8_t> out;
+  for (const auto& v : *entry["bytes"].as_array()) out.push_back(uint8_t(v.value_or<int64_t>(0)));
+  return out;
+}
+
+// 16-bit big-endian samples (kind 3) or compressed blocks of them (kind 7); or the bytes as they are stored.
+std::vector<uint8_t> SampleData(const toml::table& entry, uint32_t kind, uint32_t channels,
+                                const std::string& where) {
+  std::optional<std::vector<int16_t>> samples = SourceSamples(entry, channels, where);
+  if (!samples) return StoredBytes(entry);
   if (kind == kEntryKindAdpcm) {
     if (channels != 1 && channels != 2) throw BankError(where + ": compressed samples need 1 or 2 channels");
-    if (samples.size() % channels) throw BankError(where + ": the samples do not fill whole frames");
-    return EncodeAdpcm(std::vector<int16_t>(samples.begin(), samples.end()), channels);
+    return EncodeAdpcm(*samples, channels);
   }
   std::vector<uint8_t> out;
-  for (int32_t s : samples) {
+  for (int16_t s : *samples) {
     out.push_back(uint8_t(uint16_t(s) >> 8));
     out.push_back(uint8_t(s));
   }
   return out;
 }
 }  // namespace
+
+std::vector<uint8_t> HardwareStreamPayload(uint32_t rate, uint32_t channels, bool loop, const CompressedStream& s) {
+  std::vector<uint8_t> seek;
+  for (uint32_t offset : s.seek) Put32(seek, offset);
+  std::vector<uint8_t> p = HardwarePayload(rate, channels, loop, seek);
+  Set32(p, 16, s.loop_start);
+  Set32(p, 20, s.loop_end);
+  Set32(p, 28, s.frame_count);
+  return p;
+}
 
 BankSource ReadBankSource(const std::string& text, const std::string& origin) {
   toml::table root;
@@ -161,6 +205,15 @@ BankSource ReadBankSource(const std::string& text, const std::string& origin) {
         break;
       case kEntryKindHardware8:
       case kEntryKindHardware9: {
+        // Samples are encoded into the compressed stream format; stored bytes are kept as they are.
+        if (std::optional<std::vector<int16_t>> samples = SourceSamples(*t, channels, where)) {
+          if (channels != 1 && channels != 2) throw BankError(where + ": compressed streams need 1 or 2 channels");
+          CompressedStream stream = EncodeCompressed(*samples, channels);
+          e.payload = HardwareStreamPayload(rate, channels, loop, stream);
+          e.data = std::move(stream.data);
+          bank.entries.push_back(std::move(e));
+          continue;
+        }
         std::vector<uint8_t> extension;
         if (const toml::array* ext = (*t)["extension"].as_array())
           for (const auto& v : *ext) extension.push_back(uint8_t(v.value_or<int64_t>(0)));

@@ -32,6 +32,9 @@ struct BankSource {
 std::vector<uint8_t> PcmPayload(uint32_t rate, uint32_t channels, bool loop);
 std::vector<uint8_t> AdpcmPayload(uint32_t rate, uint32_t frame_divisor, bool loop);
 std::vector<uint8_t> HardwarePayload(uint32_t rate, uint32_t channels, bool loop, const std::vector<uint8_t>& extension);
+// The compressed stream's block: loop offsets (+16, +20), frame count (+28) and its seek table as the extension.
+struct CompressedStream;
+std::vector<uint8_t> HardwareStreamPayload(uint32_t rate, uint32_t channels, bool loop, const CompressedStream& s);
 
 // Header, every entry chunk, then (for every bank) one data chunk per entry in entry order. Each entry's data
 // offset names where its samples start in the file.

@@ -29,6 +29,8 @@ void KeepGlDriverLoaded() {
       if (dlopen(file.c_str(), RTLD_LAZY | RTLD_NODELETE)) break;
       start = end + 1;
     }
+    // Mesa's EGL driver is loaded beside it (the loader probes EGL) and unloaded at exit before the leak report.
+    dlopen("libEGL_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
     return true;
   }();
   (void)done;

@@ -1,5 +1,6 @@
 // Messages to the console's system applications. Served here: the music player's status query (application
-// 250, message 0x7001B), which always reports that no user soundtrack plays.
+// 250, message 0x7001B), which always reports that no user soundtrack plays, and the friends enumerator (application
+// 252, message 0x58020; vos/profile/leaderboard_store.h).
 #pragma once
 
 #include <cstdint>

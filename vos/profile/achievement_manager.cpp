@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "vos/logging/logging.h"
+#include "vos/profile/atomic_file.h"
 
 namespace vos::system::xam {
 
@@ -23,12 +24,14 @@ void AchievementManager::Load() {
 }
 
 bool AchievementManager::Save() {
-  std::error_code ec;
-  std::filesystem::create_directories(storage_file_.parent_path(), ec);
-  std::ofstream out(storage_file_, std::ios::trunc);
-  for (uint32_t id : unlocked_) out << fmt::format("{:08X}\n", id);
-  if (!out) logging::Core()->error("Failed to save achievements to {}", storage_file_.string());
-  return bool(out);
+  std::string text;
+  for (uint32_t id : unlocked_) text += fmt::format("{:08X}\n", id);
+  std::string error;
+  if (!WriteFileAtomically(storage_file_, std::vector<uint8_t>(text.begin(), text.end()), &error)) {
+    logging::Core()->error("Failed to save achievements to {}: {}", storage_file_.string(), error);
+    return false;
+  }
+  return true;
 }
 
 void AchievementManager::SetDefinitions(std::vector<Achievement> definitions) {

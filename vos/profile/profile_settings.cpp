@@ -11,6 +11,7 @@
 #include "vos/logging/logging.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
+#include "vos/profile/atomic_file.h"
 #include "vos/profile/console_users.h"
 
 namespace vos::system::xam {
@@ -65,21 +66,9 @@ bool ProfileSettingsStore::Write(uint64_t player_id, uint32_t setting_id, const 
   std::lock_guard guard(lock_);
   fs::path path = PathOf(player_id, setting_id);
   if (path.empty()) return false;
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  fs::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    if (!out) {
-      logging::Core()->error("Profile setting file {} could not be written", temp.string());
-      return false;
-    }
-  }
-  fs::rename(temp, path, ec);
-  if (ec) {
-    logging::Core()->error("Profile setting file {} could not be replaced: {}", path.string(), ec.message());
+  std::string error;
+  if (!WriteFileAtomically(path, data, &error)) {
+    logging::Core()->error("Profile setting file {} could not be written: {}", path.string(), error);
     return false;
   }
   return true;

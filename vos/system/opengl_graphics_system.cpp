@@ -61,6 +61,7 @@ void OpenGLGraphicsSystem::SetWindow(ui::Window* window) {
   }
   window_ = window;
   if (!window_) return;
+  window_thread_ = std::this_thread::get_id();
   gpu::KeepGlDriverLoaded();
   SDL_GLContext context = SDL_GL_CreateContext(window_->sdl_window());
   if (!context) {
@@ -98,6 +99,9 @@ void OpenGLGraphicsSystem::ReleaseContext() {
   }
   std::lock_guard guard(lock_);
   if (window_) SDL_GL_MakeCurrent(window_->sdl_window(), nullptr);
+  // SDL keeps a thread-local block for every thread that made a context current and frees it only for the
+  // threads it started itself: the title's thread hands its block back as it lets the context go.
+  if (std::this_thread::get_id() != window_thread_) SDL_TLSCleanup();
 }
 
 void OpenGLGraphicsSystem::Present() {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "vos/system/graphics_system.h"
 #include "vos/ui/presenter.h"
@@ -39,6 +40,7 @@ class OpenGLGraphicsSystem : public GraphicsSystem, public ui::Presenter {
   mutable std::mutex lock_;
   ui::Window* window_ = nullptr;
   void* gl_context_ = nullptr;  // SDL_GLContext
+  std::thread::id window_thread_;  // the thread that made the context
   std::mutex ui_lock_;
   ui::UIDrawer* ui_drawer_ = nullptr;
   std::filesystem::path shader_storage_;

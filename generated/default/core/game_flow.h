@@ -135,7 +135,6 @@ struct ScoreRecord;
 void AddUniqueSlot(ScoreRecord* record, int32_t slot);
 // 1 when it newly sets the unlock bit of `bit_index` in the user's slot.
 uint32_t UnlockModeForPlayer(int32_t user, int32_t bit_index);
-void OpenLeaderboardAfterPrompt(uint32_t a, uint32_t b);
 // Diagnostic names of state codes 0..7 and of kind codes 1..37.
 uint32_t NameOfStateCode(int32_t code);
 uint32_t NameOfKindCode(int32_t code);

@@ -52,8 +52,6 @@ uint32_t UnlockModeForPlayer(int32_t user, int32_t bit_index) {
   return 1;
 }
 
-void OpenLeaderboardAfterPrompt(uint32_t a, uint32_t b) { LeaderboardScreen::Open(a, b); }
-
 namespace {
 
 // Progress, unlocks, badges and awards of a one-player game; the score goes to the mode's table.
@@ -68,11 +66,11 @@ void RecordSinglePlayerResult(const GameObject& game, int32_t user) {
   bool changed = false;
   if (board != -1) {
     int32_t limit = g_unlock_limit->value;
-    int64_t old = slot->progress[board];
+    int64_t old = slot->mode_records[board];
     int64_t now = old + ProgressGain(result.kills);
     if (now < 0) now = 0;
     if (now > limit) now = limit;
-    slot->progress[board] = int32_t(now);
+    slot->mode_records[board] = int32_t(now);
     // Any change of the counter is saved, also one that reaches the limit of a mode already open.
     if (now != old) changed = true;
     if (uint32_t(now) >= uint32_t(limit) && board < kLastBoard &&
@@ -109,7 +107,7 @@ void RecordSharedResult(vos::PPCContext& ctx, const GameObject& game) {
   int32_t used = 0;
   for (int32_t u = 0; u < 4; ++u) {
     OnlinePlayerRecord* player = OnlineServices::GetPlayerRecord(u);
-    if (!g_lobby_state->users[u].joined) continue;
+    if (!g_lobby_state->players[u].joined) continue;
     uint32_t separator = u == 0 ? kEmptyText.guest() : kJoinedNameSeparator.guest();
     vos::crt::ValueArgs args{separator, vos::HostToGuest(player->display_name)};
     uint32_t room = uint32_t(std::max<int32_t>(int32_t(kHighScoreNameBytes) - used, 0));
@@ -155,7 +153,7 @@ void GameFlow::UpdateGameOver(vos::PPCContext& ctx, MenuInput*) {
       break;
     }
     case kEndPlayedOut:
-      ProfilePrompt::Open(vos::GuestAddressOf<&OpenLeaderboardAfterPrompt>(), vos::GuestAddressOf<&HudScreen::Draw>(),
+      ProfilePrompt::Open(ctx, vos::GuestAddressOf<&OpenLeaderboardAfterPrompt>(), vos::GuestAddressOf<&HudScreen::Draw>(),
                           0);
       break;
     case kEndSignInChange: ReturnToStartNotice(); break;
@@ -166,7 +164,6 @@ void GameFlow::UpdateGameOver(vos::PPCContext& ctx, MenuInput*) {
 }
 
 VOS_GUEST_FUNCTION(UnlockModeForPlayer);
-VOS_GUEST_FUNCTION(OpenLeaderboardAfterPrompt);
 VOS_GUEST_FUNCTION(GameFlow::UpdateGameOver);
 
 }  // namespace ozu

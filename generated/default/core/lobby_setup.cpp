@@ -7,6 +7,7 @@
 #include "core/mode_presets.h"
 #include "core/kill_scoring.h"
 #include "core/placeholders.h"
+#include "front_end/lobby_screen.h"
 #include "vos/logging/logging.h"
 #include "vos/ppc/guest_call.h"
 
@@ -48,7 +49,7 @@ void StartGameFromMenu() {
   GameObject* game = g_game_object.get();
   const LobbyState& lobby = *g_lobby_state;
   game->rules.multiplayer = 1;
-  ApplyModeChoice(lobby.mode_choice);
+  ApplyModeChoice(*g_start_preset);
 
   int32_t slot_user[kMaxPlayers];     // lobby user of each slot
   int32_t user_slot[kMaxPlayers];     // slot of each lobby user
@@ -72,9 +73,9 @@ void StartGameFromMenu() {
   int32_t users = 0;
   int32_t groups_seen = 0;
   for (int32_t u = 0; u < kMaxPlayers; ++u) {
-    const LobbyTallyRecord& record = lobby.users[u];
+    const LobbyPlayer& record = lobby.players[u];
     if (!record.joined) continue;
-    int32_t g = record.group;
+    int32_t g = record.team;
     if (uint32_t(g) >= uint32_t(kGroups)) {
       // The working tables have one entry per group: such a user cannot be placed.
       vos::logging::Core()->warn("Lobby user {} has group {}, outside 0 to 3; left out of the game", u, g);
@@ -95,7 +96,7 @@ void StartGameFromMenu() {
     if (group_roles[g] == kBothRoles && group_size[g] == 2) {
       int32_t first = group_users[g][0];
       int32_t second = group_users[g][1];
-      bool first_is_a = lobby.users[first].role == kRoleA;
+      bool first_is_a = lobby.players[first].role == kRoleA;
       int32_t a = user_slot[first_is_a ? first : second];
       int32_t b = user_slot[first_is_a ? second : first];
       slot_ship[a] = ships;
@@ -121,7 +122,7 @@ void StartGameFromMenu() {
     game->slots[j].user = slot_user[j];
     game->slots[j].record = slot_ship[j];
   }
-  bool shared_score = *g_shared_score_option == 0u;
+  bool shared_score = *g_lobby_left_block == 0u;
   for (int32_t t = 0; t < ships; ++t) {
     int32_t a = ship_slot_a[t];
     int32_t b = ship_slot_b[t];
@@ -130,7 +131,7 @@ void StartGameFromMenu() {
     record.slot_a = a;
     record.slot_b = b;
     record.score_index = shared_score ? 0 : group_score[user_group[v]];
-    record.group_plus_one = int32_t(lobby.users[v].group) + 1;
+    record.group_plus_one = int32_t(lobby.players[v].team) + 1;
     record.voice_index = v;
     const GridPoint& start = kStartGridPositions[GridIndex(t, ships)];
     record.spawn_point.x = start.x;

@@ -107,7 +107,7 @@ void FrameLoop(vos::PPCContext& ctx) {
     OZU_STEP(UpdateViewFromPad);
     OZU_STEP(EmptyFunction);
     OZU_STEP(OnlineServices::PumpNotifications);
-    OZU_STEP(TaskWorker::PumpCompletions);
+    OZU_STEP(TaskWorker::PumpCompletions, ctx);
     OZU_STEP(LeaderboardScreen::ProcessRefresh);
     OZU_STEP(GameFlow::Step, ctx);
     OZU_STEP(WorldUpdate, ctx);

@@ -54,7 +54,6 @@ void SplitArena(GameObject* game) {
 
 }  // namespace
 
-VOS_GUEST_GLOBAL(be<uint32_t>, g_shared_score_option);
 
 void ApplyModePresetCommon() { OnePlayer(g_game_object.get()); }
 
@@ -141,7 +140,7 @@ void ApplyModeChoice(int32_t choice) {
 }
 
 void ApplyLobbyModePreset() {
-  ApplyModeChoice(g_lobby_state->mode_choice);
+  ApplyModeChoice(*g_start_preset);
   g_game_object->rules.lobby_preset_applied = 1;
 }
 

@@ -64,53 +64,7 @@ void ClearPlaceholderCalls() {
 
 
 
-VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
-void OnlineServices::StartWorkers() {}
-void TaskWorker::PumpCompletions() {}
-void LeaderboardCache::RetryPendingRequest() {}
 void LeaderboardScreen::ProcessRefresh() {}
-void LeaderboardScreen::Open(uint32_t a, uint32_t b) { Record("LeaderboardScreen::Open", a, b); }
-// The slot reset's control options (the right stick aims), until the profiles load them.
-void ResetPlayerSlotOptions() {
-  for (PlayerSlot& slot : *g_player_slots) slot.option_bits = 2u;
-}
-VOS_GUEST_FUNCTION(ResetPlayerSlotOptions);
-VOS_STATIC_INITIALIZER("14.online.slots", ResetPlayerSlotOptions);
-PlayerSlot* PlayerSlots::Get(int32_t user) { return &(*g_player_slots)[user < 0 ? 0 : user > 3 ? 3 : user]; }
-uint8_t PlayerSlots::IsModeUnlocked(int32_t mode) {
-  static constexpr int32_t kModeBits[6] = {-1, 0, 5, 3, 2, 4};
-  if (mode == 0) return 1;
-  if (uint32_t(mode) >= 6) return 0;
-  return (Get(GameFlow::GetMenuUser())->unlock_mask & (1u << kModeBits[mode])) ? 1 : 0;
-}
-void PlayerSlots::RequestProfileWrite(int32_t user) { Record("PlayerSlots::RequestProfileWrite", user); }
-uint8_t PlayerSlots::GetFlagB(int32_t) { return 0; }
-void PlayerSlots::Reset(int32_t user) {
-  Record("PlayerSlots::Reset", user);
-  Get(user)->option_bits = 2u;
-}
-void PlayerSlots::RequestProfileRead(int32_t user) { Record("PlayerSlots::RequestProfileRead", user); }
-int32_t ModeMapA(int32_t mode) {
-  static constexpr int32_t kBoards[6] = {1, 0, 5, 3, 2, 4};
-  return uint32_t(mode) < 6 ? kBoards[mode] : -1;
-}
-int32_t ModeMapAInverse(int32_t board) {
-  static constexpr int32_t kModes[6] = {1, 0, 4, 3, 5, 2};
-  return uint32_t(board) < 6 ? kModes[board] : -1;
-}
-uint32_t ModeIndexToBit(int32_t index) { return uint32_t(index) < 6 ? 1u << index : 0u; }
-void SessionStartTask::Post(int32_t user, uint8_t online) { Record("SessionStartTask::Post", user, online); }
-void SessionWriteStatsTask::Post(int32_t user, int64_t score) { Record("SessionWriteStatsTask::Post", user, score); }
-void SessionEndTask::Post(int32_t user) { Record("SessionEndTask::Post", user); }
-void AchievementTask::Post(int32_t user, uint32_t bits) { Record("AchievementTask::Post", user, bits); }
-void ProfilePrompt::SetFlagA() { Record("ProfilePrompt::SetFlagA"); }
-void ProfilePrompt::SetFlagB() { Record("ProfilePrompt::SetFlagB"); }
-void ProfilePrompt::Open(uint32_t routine, uint32_t draw, uint8_t flag) {
-  Record("ProfilePrompt::Open", routine, draw, flag);
-}
-void ProfilePrompt::OpenFromMenu(uint32_t continuation, uint32_t draw) {
-  Record("ProfilePrompt::OpenFromMenu", continuation, draw);
-}
 
 
 VOS_GUEST_GLOBAL(RenderSettings, g_render_settings);
@@ -138,14 +92,22 @@ uint8_t ScriptedMode::IsPhase5Or6() {
 }
 
 void PlayDisplay::Draw() {}
+void GetPlayerColour(ColourRecord* out, int32_t n) {
+  const UiColour* palette = g_ui_style->colours;
+  if (n < 1 || n > 4) {
+    *out = palette[kUiTextColour];
+    return;
+  }
+  const UiColour& c = palette[kUiFirstPlayerColour + n - 1];
+  *out = ColourRecord{c.red * kHudFactor, c.green * kHudFactor, c.blue * kHudFactor, c.alpha};
+}
 void MainMenu::Build(uint8_t refresh_boards) { Record("MainMenu::Build", refresh_boards); }
-void LobbyScreen::Register(uint8_t reset) { Record("LobbyScreen::Register", reset); }
-void LobbyState::Reset(int32_t user) { Record("LobbyState::Reset", user); }
 void OptionsScreen::Open(uint8_t reset) { Record("OptionsScreen::Open", reset); }
+void OptionsScreen::AddRandomTestScore(uint32_t word) { Record("OptionsScreen::AddRandomTestScore", word); }
 void LeaderboardModeList::Open(uint8_t reset) { Record("LeaderboardModeList::Open", reset); }
 void DebugModeUnlock(uint32_t level) { Record("DebugModeUnlock", level); }
 void ScriptedMode::DrawOverlayEntry() {}
-VOS_GUEST_GLOBAL(LobbyState, g_lobby_state);
+VOS_GUEST_GLOBAL(RecordHandle, ModePanelIconRef);
 
 void StartSound(vos::PPCContext& ctx) {
   vos::GuestLocal<SoundEngineParams> params(ctx);
@@ -207,124 +169,6 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&SoundModule::UnsupportedZero>,   // 23
                  &GuestEntry<&PlaceholderModulePlace>);        // 24
 
-void VoiceManager::Construct(vos::PPCContext& ctx, VoiceManager* self) {
-  SoundThread::ConstructWithStack(&self->stream_thread, 16);
-}
-void VoiceManager::DestroyThread(vos::PPCContext& ctx, VoiceManager* self) {
-  SoundThread::Destruct(&self->stream_thread);
-}
-void VoiceManager::Update(vos::PPCContext& ctx, VoiceManager* self) {}
-namespace {
-constexpr uint32_t kVoiceIds = 6144;
-constexpr int32_t kStreamSlots = 16;
-std::array<bool, kVoiceIds> g_placeholder_voices{};
-std::array<bool, kStreamSlots> g_placeholder_streams{};
-VoiceCreateParams g_placeholder_last_params{};
-}  // namespace
-const VoiceCreateParams& VoiceManager::LastVoiceParams() { return g_placeholder_last_params; }
-uint32_t VoiceManager::CreateVoice(vos::PPCContext& ctx, VoiceManager* self, const VoiceCreateParams* params) {
-  g_placeholder_last_params = *params;
-  for (uint32_t id = 0; id < kVoiceIds; ++id) {
-    if (!g_placeholder_voices[id]) {
-      g_placeholder_voices[id] = true;
-      return id;
-    }
-  }
-  return 0xFFFFFFFF;
-}
-uint32_t VoiceManager::ReleaseVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id) {
-  if (id < kVoiceIds) g_placeholder_voices[id] = false;
-  return 0;
-}
-uint32_t VoiceManager::CloseStream(vos::PPCContext& ctx, VoiceManager* self, int32_t slot) {
-  if (slot < 0 || slot >= kStreamSlots || !g_placeholder_streams[slot]) return 0;
-  g_placeholder_streams[slot] = false;
-  return 1;
-}
-int32_t VoiceManager::OpenStream(vos::PPCContext& ctx, VoiceManager* self, uint32_t path) {
-  for (int32_t slot = 0; slot < kStreamSlots; ++slot) {
-    if (!g_placeholder_streams[slot]) {
-      g_placeholder_streams[slot] = true;
-      return slot;
-    }
-  }
-  return -1;
-}
-uint32_t VoiceManager::LiveVoiceCount() {
-  uint32_t n = 0;
-  for (bool v : g_placeholder_voices) n += v;
-  return n;
-}
-namespace {
-struct PlaceholderVoice {
-  uint16_t flags = 0;
-  uint32_t data = 0;
-  uint32_t bytes = 0;
-  uint32_t served = 0;
-};
-std::array<PlaceholderVoice, kVoiceIds> g_placeholder_voice_state{};
-PlaceholderVoice* LiveVoice(uint32_t id) {
-  return id < kVoiceIds && g_placeholder_voices[id] ? &g_placeholder_voice_state[id] : nullptr;
-}
-uint32_t VoiceFlag(uint32_t id, uint16_t bit) {
-  PlaceholderVoice* v = LiveVoice(id);
-  return v && (v->flags & bit) ? 1 : 0;
-}
-}  // namespace
-void VoiceManager::SetPlaceholderVoice(uint32_t id, uint16_t flags, uint32_t data, uint32_t bytes) {
-  if (id >= kVoiceIds) return;
-  g_placeholder_voices[id] = true;
-  g_placeholder_voice_state[id] = {flags, data, bytes, 0};
-}
-uint16_t VoiceManager::PlaceholderVoiceFlags(uint32_t id) {
-  PlaceholderVoice* v = LiveVoice(id);
-  return v ? v->flags : 0;
-}
-uint32_t VoiceManager::IsVoiceDrained(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0008); }
-uint32_t VoiceManager::IsVoiceActive(vos::PPCContext&, VoiceManager*, uint32_t id) {
-  return LiveVoice(id) && !VoiceFlag(id, 0x4000) ? 1 : 0;
-}
-uint32_t VoiceManager::IsVoiceStopPending(vos::PPCContext&, VoiceManager*, uint32_t id) {
-  return VoiceFlag(id, 0x0040);
-}
-uint32_t VoiceManager::HasVoiceBuffers(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0200); }
-uint32_t VoiceManager::IsVoicePlaying(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0001); }
-uint32_t VoiceManager::IsVoiceStarting(vos::PPCContext&, VoiceManager*, uint32_t id) { return VoiceFlag(id, 0x0002); }
-uint32_t VoiceManager::AllocateVoiceBuffers(vos::PPCContext&, VoiceManager*, uint32_t id) {
-  Record("VoiceManager::AllocateVoiceBuffers", id);
-  PlaceholderVoice* v = LiveVoice(id);
-  if (!v) return 0;
-  v->flags |= 0x0200;
-  return 1;
-}
-uint32_t VoiceManager::StartVoice(vos::PPCContext&, VoiceManager*, uint32_t id) {
-  Record("VoiceManager::StartVoice", id);
-  PlaceholderVoice* v = LiveVoice(id);
-  if (!v) return 0;
-  v->flags |= 0x0002;
-  return 1;
-}
-uint32_t VoiceManager::StopVoice(vos::PPCContext&, VoiceManager*, uint32_t id) {
-  Record("VoiceManager::StopVoice", id);
-  PlaceholderVoice* v = LiveVoice(id);
-  if (!v) return 0;
-  v->flags |= 0x0040;
-  return 1;
-}
-uint32_t VoiceManager::FetchVoiceBlock(vos::PPCContext&, VoiceManager*, uint32_t id, uint32_t bytes) {
-  PlaceholderVoice* v = LiveVoice(id);
-  if (!v || !v->data || bytes > v->bytes - v->served) return 0;
-  uint32_t address = v->data + v->served;
-  v->served += bytes;
-  return address;
-}
-uint32_t VoiceManager::OpenStreamCount() {
-  uint32_t n = 0;
-  for (bool v : g_placeholder_streams) n += v;
-  return n;
-}
-void XmaVoicePool::CreateVoicePool(vos::PPCContext& ctx) {}
-void XmaVoicePool::DrainReleaseQueue(vos::PPCContext& ctx) {}
 
 void SampleVoice89::Construct(vos::PPCContext& ctx, uint32_t player, uint32_t kind, uint8_t resample,
                               uint32_t format) {
@@ -337,36 +181,15 @@ void SampleVoice89::Construct(vos::PPCContext& ctx, uint32_t player, uint32_t ki
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
-VOS_GUEST_FUNCTION(TaskWorker::PumpCompletions);
-VOS_GUEST_FUNCTION(LeaderboardCache::RetryPendingRequest);
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
-VOS_GUEST_FUNCTION(LeaderboardScreen::Open);
-VOS_GUEST_FUNCTION(PlayerSlots::Get);
-VOS_GUEST_FUNCTION(PlayerSlots::IsModeUnlocked);
-VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileWrite);
-VOS_GUEST_FUNCTION(PlayerSlots::GetFlagB);
-VOS_GUEST_FUNCTION(PlayerSlots::Reset);
-VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileRead);
-VOS_GUEST_FUNCTION(ProfilePrompt::OpenFromMenu);
 VOS_GUEST_FUNCTION(PlayDisplay::Draw);
+VOS_GUEST_FUNCTION(GetPlayerColour);
 VOS_GUEST_FUNCTION(MainMenu::Build);
-VOS_GUEST_FUNCTION(LobbyScreen::Register);
-VOS_GUEST_FUNCTION(LobbyState::Reset);
 VOS_GUEST_FUNCTION(OptionsScreen::Open);
 VOS_GUEST_FUNCTION(LeaderboardModeList::Open);
+VOS_GUEST_FUNCTION(OptionsScreen::AddRandomTestScore);
 VOS_GUEST_FUNCTION(DebugModeUnlock);
 VOS_GUEST_FUNCTION(ScriptedMode::DrawOverlayEntry);
-VOS_GUEST_FUNCTION(ModeMapA);
-VOS_GUEST_FUNCTION(ModeMapAInverse);
-VOS_GUEST_FUNCTION(ModeIndexToBit);
-VOS_GUEST_FUNCTION(SessionStartTask::Post);
-VOS_GUEST_FUNCTION(SessionWriteStatsTask::Post);
-VOS_GUEST_FUNCTION(SessionEndTask::Post);
-VOS_GUEST_FUNCTION(AchievementTask::Post);
-VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagA);
-VOS_GUEST_FUNCTION(ProfilePrompt::SetFlagB);
-VOS_GUEST_FUNCTION(ProfilePrompt::Open);
 VOS_GUEST_FUNCTION(ScriptedMode::IsPhase5Or6);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayModeMusic);
@@ -378,11 +201,6 @@ VOS_GUEST_FUNCTION(SetCueSlot);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
-VOS_GUEST_FUNCTION(VoiceManager::Construct);
-VOS_GUEST_FUNCTION(VoiceManager::DestroyThread);
-VOS_GUEST_FUNCTION(VoiceManager::Update);
-VOS_GUEST_FUNCTION(XmaVoicePool::CreateVoicePool);
-VOS_GUEST_FUNCTION(XmaVoicePool::DrainReleaseQueue);
 VOS_GUEST_FUNCTION(SampleVoice89::Construct);
 
 }  // namespace ozu

@@ -516,10 +516,10 @@ void RecordPlacing(int32_t slot_index, int32_t placing, int32_t points) {
   if (slot_index < 0 || slot_index >= game.slot_count || slot_index >= kMaxPlayers) return;
   uint32_t user = uint32_t(int32_t(game.slots[slot_index].user));
   if (user > 3) return;
-  LobbyTallyRecord& tally = g_lobby_state->users[user];
-  tally.last_placing = placing;
-  tally.last_points = points;
-  tally.total_points = tally.total_points + points;
+  LobbyPlayer& tally = g_lobby_state->players[user];
+  tally.last_value = placing;
+  tally.last_increment = points;
+  tally.series_total = tally.series_total + points;
 }
 
 void AwardPlacingPoints() {

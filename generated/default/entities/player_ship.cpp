@@ -303,8 +303,8 @@ void PlayerShip::Update(vos::PPCContext& ctx, PlayerShip* self) {
   self->prev_x = o->x;
   self->prev_y = o->y;
 
-  const uint32_t move_options = PlayerSlots::Get(self->move_pad)->option_bits;
-  const uint32_t aim_options = PlayerSlots::Get(self->aim_pad)->option_bits;
+  const uint32_t move_options = PlayerSlots::Get(self->move_pad)->option_flags;
+  const uint32_t aim_options = PlayerSlots::Get(self->aim_pad)->option_flags;
   PadState* move_pad = PadInput::GetPad(g_pad_input.get(), self->move_pad);
   PadState* aim_pad = PadInput::GetPad(g_pad_input.get(), self->aim_pad);
   const uint32_t move_x = (move_options & 1) ? kPadRightStickX : kPadLeftStickX;

@@ -13,14 +13,12 @@ namespace ozu {
 VOS_GUEST_TEXT(kGlyphText1, "(A)");
 VOS_GUEST_TEXT(kGlyphText2, "(B)");
 VOS_GUEST_TEXT(kGlyphText3, "(STICK)");
+VOS_GUEST_TEXT(kGlyphText5, "(Y)");
+VOS_GUEST_TEXT(kGlyphText9, "(<>)");
 
 VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
 namespace {
 void InitBloomLevel() { *g_bloom_level = 1.0f; }
-
-// Gaps of the legend (overlay units): between a glyph and its text, and between two pairs.
-constexpr float kLegendGlyphGap = 3.0f;
-constexpr float kLegendPairGap = 18.0f;
 
 void AddLegendPair(TextBlock* block, const vos::GuestText& glyph, int32_t string_id) {
   const UiColour* palette = g_ui_style->colours;

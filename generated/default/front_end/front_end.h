@@ -37,6 +37,12 @@ constexpr int32_t kLegendContinueText = 6;
 extern vos::GuestText kGlyphText1;  // the confirm button
 extern vos::GuestText kGlyphText2;  // the back button
 extern vos::GuestText kGlyphText3;  // the stick
+extern vos::GuestText kGlyphText5;  // the swap button
+extern vos::GuestText kGlyphText9;  // left and right
+
+// Gaps of the legend (overlay units): between a glyph and its text, and between two pairs.
+constexpr float kLegendGlyphGap = 3.0f;
+constexpr float kLegendPairGap = 18.0f;
 
 // A level of the composite's bloom terms that the boot splash sets to 1 as it hands over.
 extern vos::GuestGlobal<be<float>> g_bloom_level;

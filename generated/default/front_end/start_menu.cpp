@@ -62,7 +62,7 @@ void StartMenu::Open(uint8_t reset) {
 
 void StartMenu::Reopen(MenuInput*, MenuItemRef*) { Open(0); }
 
-void StartMenu::OnSelectMode(MenuInput* input, MenuItemRef*) {
+void StartMenu::OnSelectMode(vos::PPCContext& ctx, MenuInput* input, MenuItemRef*) {
   int32_t user = SignedInMenuUser(input);
   if (user < 0) return;
   GameFlow::SetMenuUser(user);
@@ -71,7 +71,7 @@ void StartMenu::OnSelectMode(MenuInput* input, MenuItemRef*) {
     return;
   }
   PlayerSlots::RequestProfileRead(user);
-  ProfilePrompt::OpenFromMenu(Address<&MainMenu::BuildAndRefresh>(), Address<&StartMenu::Draw>());
+  ProfilePrompt::OpenFromMenu(ctx, Address<&MainMenu::BuildAndRefresh>(), Address<&StartMenu::Draw>());
 }
 
 void StartMenu::OnPlay(MenuInput* input, MenuItemRef*) {

@@ -66,7 +66,7 @@ struct StartMenu {
   // Builds the menu; any controller drives it until an item binds the menus to the controller that chose it.
   static void Open(uint8_t reset);
   static void Reopen(MenuInput* input, MenuItemRef* item);
-  static void OnSelectMode(MenuInput* input, MenuItemRef* item);
+  static void OnSelectMode(vos::PPCContext& ctx, MenuInput* input, MenuItemRef* item);
   static void OnPlay(MenuInput* input, MenuItemRef* item);
   static void OnLeaderboards(MenuInput* input, MenuItemRef* item);
   static void OnAchievements(MenuInput* input, MenuItemRef* item);

@@ -46,6 +46,8 @@ bool SameName(const char* a, const char* b) { return std::strncmp(a, b, kPlayerN
 
 }  // namespace
 
+void FormatDefaultPlayerName(char* out, int32_t controller) { FormatDefaultName(out, controller); }
+
 void OnlineServices::Init() {
   *g_notification_listener = vos::kernel::CreateNotificationListenerWrapper(kNotificationAreas);
   for (int32_t i = 0; i < kOnlinePlayers; ++i) {

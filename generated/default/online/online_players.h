@@ -55,8 +55,10 @@ extern vos::GuestGlobal<be<uint32_t>> g_notification_listener;
 struct OnlineServices {
   // Start-up: the notification listener, the default names and reset slots, then a first sign-in refresh.
   static void Init();
-  // Starts the online task workers (a placeholder until they exist).
+  // The handle closer's thread, then the two task workers' threads (online/online_tasks.cpp).
   static void StartWorkers();
+  // Worker B (profiles and achievements) has no task running or waiting.
+  static uint8_t IsWorkerBIdle();
   // Once a frame: the sign-in refresh, then at most one notification.
   static void PumpNotifications();
   static void RefreshSignIn();
@@ -70,5 +72,8 @@ struct OnlineServices {
   // What a sign-out of the controlling player does: ends a game (reason 3) or shows the return-to-start notice.
   static void SimulateSignOut(uint32_t unused);
 };
+
+// The default name of a controller's player (string 130 and the controller number + 1), cut to 16 bytes.
+void FormatDefaultPlayerName(char* out, int32_t controller);
 
 }  // namespace ozu

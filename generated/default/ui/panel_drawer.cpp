@@ -163,7 +163,7 @@ void PanelDrawer::DrawPlayerPanel(float cx, float cy, float size, uint8_t first_
   const Point p0 = Anchor(*g_panel_anchor0, cx, cy, w, h), p1 = Anchor(*g_panel_anchor1, cx, cy, w, h);
   const Point p2 = Anchor(*g_panel_anchor2, cx, cy, w, h), p3 = Anchor(*g_panel_anchor3, cx, cy, w, h);
   const Point p4 = Anchor(*g_panel_anchor4, cx, cy, w, h), p5 = Anchor(*g_panel_anchor5, cx, cy, w, h);
-  uint32_t options = PlayerSlots::Get(GameFlow::GetMenuUser())->option_bits;
+  uint32_t options = PlayerSlots::Get(GameFlow::GetMenuUser())->option_flags;
 
   // The texts of each row (0 = row 1, 1 = row 2).
   int32_t texts[2][2];

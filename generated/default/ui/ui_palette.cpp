@@ -78,7 +78,7 @@ void UiStyleTable::RefreshColours() {
     out[i].blue = float(double(float(v[i].value[2])) * a);
     out[i].alpha = 1.0f;
   }
-  LeaderboardCache::RetryPendingRequest();
+  LeaderboardCache::RetryPendingRequest(g_leaderboard_cache.get());
 }
 
 VOS_GUEST_FUNCTION(UiStyleTable::Init);

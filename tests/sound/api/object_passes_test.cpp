@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/placeholders.h"
 #include "sound/api/object_manager.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/kernels/kernel_chain.h"
@@ -155,6 +156,8 @@ class RunningTest : public SoundDefinitionTest {
   void SetUp() override {
     SoundDefinitionTest::SetUp();
     g_calls.clear();
+    // The recording classes borrow codes of built families; TearDown gives those back.
+    for (uint32_t code : kRecordingCodes) saved_recording_.push_back(ModuleClassFor(code));
     for (uint32_t i = 0; i < std::size(kRecordingCodes); ++i)
       RegisterModuleClass(kRecordingCodes[i], &kRecordingVTables[i]);
     RegisterModuleClass(kChainCode, &kChainVTable);
@@ -164,7 +167,10 @@ class RunningTest : public SoundDefinitionTest {
     }
   }
   void TearDown() override {
-    for (uint32_t code : kRecordingCodes) RegisterModuleClass(code, nullptr);
+    for (uint32_t i = 0; i < std::size(kRecordingCodes); ++i) {
+      const vos::GuestVTable* saved = saved_recording_[i];
+      RegisterModuleClass(kRecordingCodes[i], saved == &kPlaceholderModuleVTable ? nullptr : saved);
+    }
     RegisterModuleClass(kChainCode, nullptr);
     for (uint32_t i = 0; i < std::size(kTypedCodes); ++i) RegisterModuleClass(kTypedCodes[i], saved_[i]);
     SoundDefinitionTest::TearDown();
@@ -195,6 +201,7 @@ class RunningTest : public SoundDefinitionTest {
   uint64_t HeapInUse() { return machine.heap().bytes_in_use(); }
 
   std::vector<const vos::GuestVTable*> saved_;
+  std::vector<const vos::GuestVTable*> saved_recording_;
 };
 
 using V = std::vector<std::string>;

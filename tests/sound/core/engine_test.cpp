@@ -10,6 +10,9 @@
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_thread.h"
 #include "sound/sound_hook_recorder.h"
+#include "sound/voice_support.h"
+#include "sound/voices/voice_pool.h"
+#include "sound/voices/xma_pool.h"
 #include "vos/audio/audio_library.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/system_library.h"
@@ -111,6 +114,7 @@ class SoundEngineTest : public ozu::test::KernelTest {
       uint32_t handle = vos::GuestToHost<SoundOutput>(output)->thread.handle;
       if (handle) k::WaitForObjectWrapper(handle, k::kWaitInfinite, 0);
     }
+    ozu::test::WaitForStreamReader();
   }
   SoundEngine* Create() {
     SoundEngine* engine = SoundEngineCreate(ctx, params_);
@@ -256,6 +260,9 @@ TEST_F(SoundEngineTest, StartTwiceMakesOneOutputAndOneXmaTable) {
 
 // Destroying gives back everything; a new create and start build afresh.
 TEST_F(SoundEngineTest, DestroyReleasesEverythingAndAllowsAFreshEngine) {
+  // The voice pools are process-wide and live as long as the program.
+  VoicePool::CreateInstance(ctx);
+  XmaVoicePool::CreateVoicePool(ctx);
   uint64_t baseline = machine.heap().bytes_in_use();
   SoundEngine* engine = Create();
   SoundEngine::Start(ctx, engine);

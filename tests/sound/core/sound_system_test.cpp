@@ -11,6 +11,7 @@
 #include "sound/core/sound_system.h"
 #include "sound/core/sound_tunables.h"
 #include "sound/sound_hook_recorder.h"
+#include "sound/voice_support.h"
 #include "sound/streams/sound_bank.h"
 #include "support/guest_fixture.h"
 
@@ -39,9 +40,18 @@ class SoundSystemTest : public GuestTest {
  protected:
   BankFileSystem files;
   SoundSystemObject* system = nullptr;
+  VoiceManager* voices = nullptr;
+  // The descriptor of the voice made last (ids are handed out lowest first and none is freed here).
+  const VoiceDescriptor& LastVoice() {
+    uint32_t id = kVoiceSlots;
+    while (id > 0 && !voices->voices[id - 1]) --id;
+    return VoiceManager::VoiceAt(voices, id - 1)->d;
+  }
   uint32_t handle_out = 0, streamed_out = 0, info = 0;
   void SetUp() override {
     InstallSoundRecorders();
+    // The voice pool's region comes from the plain heap, not from the tracked blocks.
+    voices = MakeEngineVoices(ctx);
     InstallBankFiles(&files, &machine.heap());
     *g_bank_name_resolver = 0u;
     system = SoundSystemObject::Create(ctx);
@@ -141,9 +151,9 @@ TEST_F(SoundSystemTest, StreamedBankOpensItsStreamAndReleasesItsVoices) {
   EXPECT_GE(pcm->voice_id, 0);
   EXPECT_EQ(pcm->has_loop, 1);
   EXPECT_EQ(uint32_t(pcm->data), 0u);
-  const VoiceCreateParams& p = VoiceManager::LastVoiceParams();
-  EXPECT_EQ(p.buffer_bytes, kStreamStereoBuffer);
-  EXPECT_EQ(p.end_offset - p.start_offset, 9600u * 4);
+  const VoiceDescriptor& p = LastVoice();
+  EXPECT_EQ(p.segment_size, kStreamStereoBuffer);
+  EXPECT_EQ(p.data_end - p.data_start, 9600u * 4);
   EXPECT_EQ(p.loop, 1);
   EXPECT_EQ(p.stream_slot, Record(theme)->stream_slot);
   ASSERT_EQ(SoundSystemObject::PrepareEntry(ctx, system, theme, info, 0, 0), kSystemOk);
@@ -158,15 +168,17 @@ TEST_F(SoundSystemTest, StreamedBankOpensItsStreamAndReleasesItsVoices) {
   EntryInfoHardware* hw = vos::GuestToHost<EntryInfoHardware>(info);
   EXPECT_EQ(uint32_t(hw->extra), 0u);
   EXPECT_EQ(hw->data_size, 8u);
-  EXPECT_EQ(VoiceManager::LastVoiceParams().buffer_bytes, 65536u);
-  EXPECT_EQ(VoiceManager::LastVoiceParams().read_align, kStreamHardwareReadAlign);
-  EXPECT_EQ(VoiceManager::LastVoiceParams().block_mode, 1);
+  EXPECT_EQ(LastVoice().segment_size, 65536u);
+  EXPECT_EQ(LastVoice().reserved_word, kStreamHardwareReadAlign);
+  EXPECT_EQ(LastVoice().reserved_byte, 1);
   EXPECT_EQ(SoundSystemObject::PrepareEntryByName(ctx, system, machine.String("music"), machine.String("none"), info,
                                                   0, 0),
             kSystemNoSuchEntry);
 
   EXPECT_EQ(SoundSystemObject::UnloadBank(ctx, system, theme), kSystemOk);
   EXPECT_EQ(VoiceManager::OpenStreamCount(), streams);
+  // Released voices go at the manager's next update.
+  VoiceManager::Update(ctx, this->voices);
   EXPECT_EQ(VoiceManager::LiveVoiceCount(), voices);
 }
 
@@ -191,8 +203,8 @@ TEST_F(SoundSystemTest, StreamBufferSizesFollowKindAndChannels) {
     SCOPED_TRACE(name);
     ASSERT_EQ(Load("sizes", name.c_str()), kSystemOk);
     ASSERT_EQ(SoundSystemObject::PrepareEntry(ctx, system, Handle(), info, 0, 0), kSystemOk);
-    EXPECT_EQ(VoiceManager::LastVoiceParams().buffer_bytes, c.buffer);
-    EXPECT_EQ(VoiceManager::LastVoiceParams().read_align, kStreamReadAlign);
+    EXPECT_EQ(LastVoice().segment_size, c.buffer);
+    EXPECT_EQ(LastVoice().reserved_word, kStreamReadAlign);
   }
   EXPECT_EQ(SoundSystemObject::UnloadBankByName(ctx, system, machine.String("sizes")), kSystemOk);
 }

@@ -8,6 +8,7 @@
 #include "output_fixture.h"
 #include "sound/api/voice_object.h"
 #include "sound/core/sound_engine.h"
+#include "sound/voice_support.h"
 #include "sound/objects/engine_globals.h"
 #include "vos/audio/audio_fifo.h"
 #include "vos/kernel/system_library.h"
@@ -79,6 +80,11 @@ class AudioPathTest : public OutputTest {
     engine = SoundEngineCreate(ctx, params);
     ASSERT_NE(engine, nullptr);
     engine->pre_update_callback = vos::GuestAddressOf<&TestToneIntoSixChannelBus>();
+  }
+  // The engine's stream reader must not outlive the machine.
+  void TearDown() override {
+    if (engine) VoiceManager::DestroyThread(ctx, &engine->voice_manager);
+    OutputTest::TearDown();
   }
   SoundEngine* engine = nullptr;
 };
@@ -154,6 +160,7 @@ TEST_F(AudioPathTest, StartedEngineFeedsTheFifoFromItsOwnThreads) {
   __atomic_store_n(g_sound_stop.get(), uint8_t(1), __ATOMIC_RELEASE);
   EXPECT_EQ(vos::kernel::WaitForObjectWrapper(output->thread.handle, vos::kernel::kWaitInfinite, 0),
             vos::kernel::kWaitObject0);
+  ozu::test::WaitForStreamReader();
   audio::ShutdownAudioLibrary();
   audio::SetAudioOutput(nullptr);
 }

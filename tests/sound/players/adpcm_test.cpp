@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "adpcm_encoder.h"
 #include "sound/players/adpcm_codec.h"
+#include "sound/voice_support.h"
 #include "sound/players/player_constants.h"
 #include "sound/players/player_fixture.h"
 
@@ -268,11 +270,12 @@ TEST_F(AdpcmPlayerTest, RenderingAndSkippingAgreeOnPositions) {
 }
 
 TEST_F(AdpcmPlayerTest, StreamVoices) {
+  VoiceManager* vm = MakeEngineVoices(ctx);
   std::vector<uint8_t> bytes = EncodeAdpcm(Tone(640, 1, 440.0, 48000.0, 0.5), 1);
   uint32_t data = Bytes(bytes);
-  auto* p = AdpcmPlayerAt<AdpcmPlayerMono>(0, data, uint32_t(bytes.size()), 1, 0, 0, 48000, 9);
-  // Nothing delivered yet: 0, no header read.
-  VoiceManager::SetPlaceholderVoice(9, 0x4000, 0, 0);
+  // Nothing delivered yet (a stopping voice without buffers): 0, no header read.
+  uint32_t waiting = BareVoice(ctx, vm, kVoiceStopRequested);
+  auto* p = AdpcmPlayerAt<AdpcmPlayerMono>(0, data, uint32_t(bytes.size()), 1, 0, 0, 48000, int32_t(waiting));
   EXPECT_EQ(AdpcmPlayer::GetData(ctx, &p->adpcm, 64, 0), 0u);
   EXPECT_EQ(p->adpcm.stream_started, 0);
   // Not ready: zeros, 1, nothing moves.
@@ -282,20 +285,22 @@ TEST_F(AdpcmPlayerTest, StreamVoices) {
   EXPECT_EQ(At(Block(0), 100), 0.0f);
   EXPECT_EQ(uint32_t(p->adpcm.read_index), 64u);
   // Ready: the first data brings the length (only while it is 0) and places the player at the start.
-  VoiceManager::SetPlaceholderVoice(9, 0x0001, data, uint32_t(bytes.size()));
+  p->adpcm.stream_voice = int32_t(ReadyVoice(ctx, vm, bytes, kVoicePlaying));
   p->adpcm.total_length = 0u;
   p->adpcm.block_end = 5;
-  EXPECT_EQ(AdpcmPlayer::GetData(ctx, &p->adpcm, 64, 0), data + 8);
+  uint32_t got = AdpcmPlayer::GetData(ctx, &p->adpcm, 64, 0);
+  ASSERT_NE(got, 0u);
+  EXPECT_EQ(std::memcmp(vos::GuestToHost(got - 8), bytes.data(), 256), 0);
   EXPECT_EQ(p->adpcm.stream_started, 1);
   EXPECT_EQ(uint32_t(p->adpcm.total_length), 640u);
   EXPECT_EQ(int32_t(p->adpcm.block_end), 0);
   EXPECT_EQ(uint32_t(p->adpcm.first_block), 8u);
   EXPECT_EQ(AdpcmPlayer::IsFinished(ctx, &p->adpcm), 0);
-  VoiceManager::SetPlaceholderVoice(9, 0x0001 | 0x0008, data, uint32_t(bytes.size()));
+  uint32_t drained = ReadyVoice(ctx, vm, bytes, kVoicePlaying | kVoiceDrained);
+  p->adpcm.stream_voice = int32_t(drained);
   EXPECT_EQ(AdpcmPlayer::IsFinished(ctx, &p->adpcm), 1);
   player_call::Stop(ctx, Guest(p));
-  EXPECT_EQ(VoiceManager::PlaceholderVoiceFlags(9) & 0x0040, 0x0040);
-  VoiceManager::ReleaseVoice(ctx, nullptr, 9);
+  EXPECT_EQ(VoiceManager::IsVoiceStopPending(ctx, vm, drained), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "sound/players/player_constants.h"
 #include "sound/players/player_fixture.h"
+#include "sound/voice_support.h"
 
 namespace ozu::test {
 namespace {
@@ -243,43 +244,55 @@ TEST_F(PcmPlayerTest, StereoPlaysTheLast256FramesAndEndsInTheSameBlock) {
 }
 
 TEST_F(PcmPlayerTest, StreamVoices) {
+  VoiceManager* vm = MakeEngineVoices(ctx);
   std::vector<int16_t> frames = Ramp(1024, 1);
-  uint32_t data = Samples(frames);
-  VoiceManager::SetPlaceholderVoice(5, 0x4000, data, 2 * 1024);
-  auto* p = PcmPlayerAt<PcmPlayerMono>(0, 0, 1024, 1, 0, 0, 48000, 5);
+  std::vector<uint8_t> bytes(2 * 1024);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    bytes[2 * i] = uint8_t(uint16_t(frames[i]) >> 8);
+    bytes[2 * i + 1] = uint8_t(frames[i]);
+  }
+  uint32_t waiting = BareVoice(ctx, vm, 0);
+  auto* p = PcmPlayerAt<PcmPlayerMono>(0, 0, 1024, 1, 0, 0, 48000, int32_t(waiting));
   player_call::Start(ctx, Guest(p));
-  // Not ready: silent, 1, nothing moves.
+  // Not ready: silent, 1, nothing moves; the player gave the voice its buffers and started it.
   Fill(Block(0), 256, 4.0f);
   EXPECT_EQ(Render(p, Block(0)), 1);
   EXPECT_EQ(At(Block(0), 9), 0.0f);
   EXPECT_EQ(int32_t(p->pcm.position), 0);
   EXPECT_EQ(PcmPlayer::IsStreamReady(ctx, &p->pcm), 0);
-  EXPECT_EQ(VoiceManager::PlaceholderVoiceFlags(5) & 0x0202, 0x0202);  // buffers allocated and started
+  EXPECT_EQ(Voice::Flags(VoiceManager::VoiceAt(vm, waiting)) & 0x0202, 0x0202);
 
-  // Ready: the voice's answers, whatever the position.
-  VoiceManager::SetPlaceholderVoice(5, 0x0001, data, 2 * 1024);
+  // Ready: the voice's data, whatever the position.
+  p->pcm.stream_voice = int32_t(ReadyVoice(ctx, vm, bytes, kVoicePlaying));
   EXPECT_EQ(PcmPlayer::IsStreamReady(ctx, &p->pcm), 1);
   EXPECT_EQ(PcmPlayer::IsFinished(ctx, &p->pcm), 0);
   EXPECT_EQ(Render(p, Block(0)), 1);
   EXPECT_EQ(At(Block(0), 1), Sample(1));
   EXPECT_EQ(int32_t(p->pcm.position), 256);
 
-  // A voice that delivers nothing: silent and nothing advances, in rendering and in skipping.
-  VoiceManager::SetPlaceholderVoice(5, 0x0001, 0, 0);
+  // A voice that delivers nothing (stopping, no buffers): silent and nothing advances, in rendering and skipping.
+  uint32_t empty = BareVoice(ctx, vm, kVoicePlaying | kVoiceStopRequested);
+  Voice::ClearFlags(VoiceManager::VoiceAt(vm, empty), kVoiceIdle);
+  p->pcm.stream_voice = int32_t(empty);
   EXPECT_EQ(Render(p, Block(0)), 1);
   SkipBlock(p);
   EXPECT_EQ(int32_t(p->pcm.position), 256);
 
   // The voice's end flag ends the sound.
-  VoiceManager::SetPlaceholderVoice(5, 0x0001 | 0x0008, data, 2 * 1024);
+  uint32_t drained = ReadyVoice(ctx, vm, bytes, kVoicePlaying | kVoiceDrained);
+  p->pcm.stream_voice = int32_t(drained);
   NotifyEndsTo(Guest(p), 2, '8');
   EXPECT_EQ(PcmPlayer::IsFinished(ctx, &p->pcm), 1);
   EXPECT_EQ(Render(p, Block(0)), 1);
   EXPECT_EQ(EndMessages().size(), 1u);
   EXPECT_EQ(p->pcm.active, 0);
 
+  // Destroying the player releases its voice: the manager's next update frees the slot.
   uint32_t voices = VoiceManager::LiveVoiceCount();
   player_call::Destroy(ctx, Guest(p), 0);
+  EXPECT_EQ(VoiceManager::IsVoiceReleasePending(ctx, vm, drained), 1u);
+  vm->request_read_index = vm->request_write_index;
+  VoiceManager::Update(ctx, vm);
   EXPECT_EQ(VoiceManager::LiveVoiceCount(), voices - 1);
 }
 

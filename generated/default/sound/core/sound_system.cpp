@@ -396,12 +396,12 @@ uint32_t SoundSystemObject::FillEntryInfo(vos::PPCContext& ctx, SoundBankEntry* 
   auto word = [&](uint32_t offset) { return vos::LoadBE<uint32_t>(format + offset); };
   uint8_t channels = format[11];
   VoiceCreateParams params{};
-  params.block_bytes = kStreamBlockBytes;
-  params.count_low = kStreamCountLow;
-  params.count_high = kStreamCountHigh;
-  params.start_offset = entry->header.data_offset;
-  params.end_offset = uint32_t(entry->header.data_offset) + uint32_t(entry->header.data_size);
-  params.read_align = kStreamReadAlign;
+  params.block_size = kStreamBlockBytes;
+  params.prefill_segments = kStreamCountLow;
+  params.segment_count = kStreamCountHigh;
+  params.data_start = entry->header.data_offset;
+  params.data_end = uint32_t(entry->header.data_offset) + uint32_t(entry->header.data_size);
+  params.reserved_word = kStreamReadAlign;
   params.stream_slot = record->stream_slot;
   be<int32_t>* voice_id;
   if (kind == kEntryKindPcm16) {
@@ -411,7 +411,7 @@ uint32_t SoundSystemObject::FillEntryInfo(vos::PPCContext& ctx, SoundBankEntry* 
     out->format_word = word(0);
     out->data = entry->data;
     out->has_loop = format[16] == kLoopMarker;
-    params.buffer_bytes = channels == 2 ? kStreamStereoBuffer : kStreamPcmMonoBuffer;
+    params.segment_size = channels == 2 ? kStreamStereoBuffer : kStreamPcmMonoBuffer;
     params.loop = out->has_loop;
     voice_id = &out->voice_id;
   } else if (kind == kEntryKindAdpcm) {
@@ -421,7 +421,7 @@ uint32_t SoundSystemObject::FillEntryInfo(vos::PPCContext& ctx, SoundBankEntry* 
     out->data_size = entry->header.data_size;
     out->format_word = word(0);
     out->data = entry->data;
-    params.buffer_bytes = channels == 2 ? kStreamStereoBuffer : kStreamAdpcmMonoBuffer;
+    params.segment_size = channels == 2 ? kStreamStereoBuffer : kStreamAdpcmMonoBuffer;
     params.loop = out->has_loop;
     voice_id = &out->voice_id;
   } else {
@@ -436,9 +436,9 @@ uint32_t SoundSystemObject::FillEntryInfo(vos::PPCContext& ctx, SoundBankEntry* 
     out->format_word_20 = word(20);
     out->has_loop = format[24] == kLoopMarker;
     out->format_byte_25 = format[25];
-    params.buffer_bytes = uint32_t(int32_t(g_stream_buffer_bytes->value));
-    params.read_align = kStreamHardwareReadAlign;
-    params.block_mode = 1;
+    params.segment_size = uint32_t(int32_t(g_stream_buffer_bytes->value));
+    params.reserved_word = kStreamHardwareReadAlign;
+    params.reserved_byte = 1;
     params.loop = out->has_loop;
     voice_id = &out->voice_id;
   }

@@ -1,0 +1,25 @@
+// The online services' registered variables. The game never reads the two flags; the callback variables are
+// commands for a tool that edits registered variables (sign-out simulation, string reload and report, debug
+// scores). Their names are ours.
+#include "core/placeholders.h"
+#include "foundation/registered_variable.h"
+#include "online/online_players.h"
+#include "ui/string_table.h"
+
+namespace ozu {
+
+OZU_FLAG_VARIABLE("14.online.tunables.0", g_signin_test_flag_on, "SigninTestOn", true);
+OZU_FLAG_VARIABLE("14.online.tunables.1", g_signin_test_flag_off, "SigninTestOff", false);
+OZU_CALLBACK_VARIABLE("14.online.tunables.2", g_simulate_signout, "SimulateSignOut", OnlineServices::SimulateSignOut,
+                      0);
+OZU_CALLBACK_VARIABLE("14.online.tunables.3", g_reload_strings, "ReloadStrings", StringTable::Reload, 0);
+OZU_CALLBACK_VARIABLE("14.online.tunables.4", g_report_unused_strings, "ReportUnusedStrings",
+                      StringTable::ReportUnused, 0);
+OZU_CALLBACK_VARIABLE("14.online.tunables.5", g_debug_score_action_0, "DebugScore0", OptionsScreen::AddRandomTestScore,
+                      0);
+OZU_CALLBACK_VARIABLE("14.online.tunables.6", g_debug_score_action_1, "DebugScore1", OptionsScreen::AddRandomTestScore,
+                      1);
+OZU_CALLBACK_VARIABLE("14.online.tunables.7", g_debug_score_action_2, "DebugScore2", OptionsScreen::AddRandomTestScore,
+                      2);
+
+}  // namespace ozu

@@ -1,0 +1,247 @@
+#include "online/player_slots.h"
+
+#include <cstring>
+
+#include "core/game_flow.h"
+#include "online/achievement_tasks.h"
+#include "online/online_players.h"
+#include "vos/memory/guest_heap.h"
+#include "vos/ppc/guest_call.h"
+
+namespace ozu {
+
+namespace xam = vos::system::xam;
+namespace k = vos::kernel;
+
+VOS_GUEST_GLOBAL(PlayerSlotTable, g_player_slots);
+VOS_GUEST_GLOBAL(SlotFlags, g_slot_unsaved);
+VOS_GUEST_GLOBAL(SlotFlags, g_slot_synced);
+VOS_GUEST_GLOBAL(SlotResults, g_profile_read_result);
+VOS_GUEST_GLOBAL(uint8_t, g_profile_write_failed);
+VOS_GUEST_GLOBAL(be<int32_t>, g_profile_write_failed_player);
+
+VOS_GUEST_TEXT(kProfileReadTaskLabel, "ProfileReadTask");
+VOS_GUEST_TEXT(kProfileWriteTaskLabel, "ProfileWriteTask");
+extern vos::GuestVTable kProfileReadTaskVTable;
+extern vos::GuestVTable kProfileWriteTaskVTable;
+
+namespace {
+constexpr int32_t kModeToProfile[kProfileModes] = {1, 0, 5, 3, 2, 4};
+constexpr int32_t kProfileToMode[kProfileModes] = {1, 0, 4, 3, 5, 2};
+constexpr int32_t kProfilePredecessor[kProfileModes] = {4, -1, 0, 2, 1, 3};
+constexpr uint32_t kResetOptionFlags = kOptionAimRightStick;
+constexpr uint32_t kResetUnlockMask = 1u << 1;  // mode 0's bit
+
+bool IsPlayer(int32_t player) { return uint32_t(player) < uint32_t(kPlayerSlots); }
+PlayerSlot* MenuUserSlot() { return PlayerSlots::Get(GameFlow::GetMenuUser()); }
+}  // namespace
+
+// ---- Slots and maps ----
+
+PlayerSlot* PlayerSlots::Get(int32_t player) {
+  return &(*g_player_slots)[player < 0 ? 0 : player > 3 ? 3 : player];
+}
+
+void PlayerSlots::Reset(int32_t player) {
+  if (!IsPlayer(player)) return;
+  (*g_slot_unsaved)[player] = 0;
+  (*g_slot_synced)[player] = 0;
+  PlayerSlot* slot = Get(player);
+  std::memset(slot, 0, sizeof(*slot));
+  slot->option_flags = kResetOptionFlags;
+  slot->sfx_volume = 1.0f;
+  slot->music_volume = 1.0f;
+  slot->unlock_mask = kResetUnlockMask;
+}
+
+uint8_t PlayerSlots::GetFlagA(int32_t player) { return IsPlayer(player) ? (*g_slot_unsaved)[player] : 0; }
+uint8_t PlayerSlots::GetFlagB(int32_t player) { return IsPlayer(player) ? (*g_slot_synced)[player] : 0; }
+void PlayerSlots::SetFlagA(int32_t player) {
+  if (IsPlayer(player)) (*g_slot_unsaved)[player] = 1;
+}
+void PlayerSlots::SetFlagB(int32_t player) {
+  if (IsPlayer(player)) (*g_slot_synced)[player] = 1;
+}
+
+uint8_t PlayerSlots::IsModeUnlocked(int32_t mode) {
+  if (mode == 0) return 1;
+  int32_t index = ModeMapA(mode);
+  if (index < 0) return 0;
+  return (MenuUserSlot()->unlock_mask & ModeIndexToBit(index)) ? 1 : 0;
+}
+
+uint8_t PlayerSlots::IsModeNew(int32_t profile_index) {
+  if (uint32_t(profile_index) >= uint32_t(kProfileModes)) return 0;
+  return IsModeUnlocked(ModeMapAInverse(profile_index)) && MenuUserSlot()->mode_records[profile_index] == 0 ? 1 : 0;
+}
+
+int32_t ModeMapA(int32_t mode) { return uint32_t(mode) < uint32_t(kProfileModes) ? kModeToProfile[mode] : -1; }
+int32_t ModeMapACopy(int32_t mode) { return ModeMapA(mode); }
+int32_t ModeMapAInverse(int32_t profile_index) {
+  return uint32_t(profile_index) < uint32_t(kProfileModes) ? kProfileToMode[profile_index] : -1;
+}
+int32_t ModeMapB(int32_t profile_index) {
+  return uint32_t(profile_index) < uint32_t(kProfileModes) ? kProfilePredecessor[profile_index] : -1;
+}
+uint32_t ModeIndexToBit(int32_t profile_index) {
+  return uint32_t(profile_index) < uint32_t(kProfileModes) ? 1u << profile_index : 0u;
+}
+int32_t ValidateModeIndex(int32_t mode) { return uint32_t(mode) < uint32_t(kProfileModes) ? mode : -1; }
+
+void PlayerSlots::RequestProfileRead(int32_t player) {
+  if (uint32_t read = vos::GuestNew(sizeof(ProfileReadTask)))
+    TaskWorker::PostB(&ProfileReadTask::Construct(vos::GuestToHost<ProfileReadTask>(read), player)->base);
+  if (uint32_t achievements = vos::GuestNew(sizeof(AchievementReadTask)))
+    TaskWorker::PostB(
+        &AchievementReadTask::Construct(vos::GuestToHost<AchievementReadTask>(achievements), player)->base);
+}
+
+void PlayerSlots::RequestProfileWrite(int32_t player) {
+  if (uint32_t write = vos::GuestNew(sizeof(ProfileWriteTask)))
+    TaskWorker::PostB(&ProfileWriteTask::Construct(vos::GuestToHost<ProfileWriteTask>(write), player)->base);
+}
+
+// ---- The profile read ----
+
+ProfileReadTask* ProfileReadTask::Construct(ProfileReadTask* self, int32_t player) {
+  OnlineTask::Construct(&self->base, kProfileReadTaskVTable.guest(), kProfileReadTaskLabel.guest());
+  self->player = player;
+  self->setting_id = kTitleSlotSetting;
+  self->buffer_size = kProfileReadBufferSize;
+  self->buffer = 0u;
+  if (IsPlayer(player)) (*g_profile_read_result)[player] = 0u;
+  return self;
+}
+
+uint32_t ProfileReadTask::DeletingDestructor(ProfileReadTask* self, uint32_t flags) {
+  if (self->buffer) vos::GuestDelete(self->buffer);
+  self->buffer = 0u;
+  return OnlineTask::DeletingDestructor(&self->base, flags);
+}
+
+namespace {
+// Starts the read of the task's setting into its buffer; true when it runs.
+bool StartSettingRead(ProfileReadTask* self) {
+  uint32_t result = k::XamUserReadProfileSettings(0, uint32_t(int32_t(self->player)), 1, &self->setting_id,
+                                                  &self->buffer_size, self->buffer, &self->base.overlapped);
+  if (result == kRequestPending) return true;
+  if (IsPlayer(self->player)) (*g_profile_read_result)[self->player] = result;
+  return false;
+}
+// The one record of a finished read, or null.
+const xam::ProfileSettingRecord* SingleRecord(const ProfileReadTask* self) {
+  const auto* result = vos::GuestToHost<xam::ProfileSettingsResult>(self->buffer);
+  if (result->count != 1u || result->records == 0u) return nullptr;
+  return vos::GuestToHost<xam::ProfileSettingRecord>(result->records);
+}
+}  // namespace
+
+uint8_t ProfileReadTask::Step(ProfileReadTask* self) {
+  const int32_t player = self->player;
+  switch (int32_t(self->base.step)) {
+    case 0:
+      if (!self->buffer) self->buffer = vos::GuestNew(self->buffer_size);
+      if (IsPlayer(player)) (*g_profile_read_result)[player] = 0u;
+      if (!self->buffer || !StartSettingRead(self)) return 0;
+      self->base.step = 1;
+      return 1;
+    case 1: {
+      const xam::ProfileSettingRecord* r = SingleRecord(self);
+      if (!r) return 0;
+      if (r->setting_id == kTitleSlotSetting && r->source == xam::kSettingSourceTitle &&
+          r->type == xam::kSettingTypeBinary && r->value_or_size == uint32_t(sizeof(PlayerSlot)) && r->data != 0u) {
+        std::memcpy(PlayerSlots::Get(player), vos::GuestToHost(r->data), sizeof(PlayerSlot));
+        PlayerSlots::SetFlagB(player);
+        return 0;
+      }
+      if (r->source == xam::kSettingSourceDefault) PlayerSlots::SetFlagA(player);
+      self->setting_id = kMovementPreferenceSetting;
+      if (!StartSettingRead(self)) return 0;
+      self->base.step = 2;
+      return 1;
+    }
+    default: {
+      const xam::ProfileSettingRecord* r = SingleRecord(self);
+      if (r && r->setting_id == kMovementPreferenceSetting && r->type == xam::kSettingTypeInt32 &&
+          r->value_or_size == 1u)
+        PlayerSlots::Get(player)->option_flags = kOptionMoveRightStick;
+      return 0;
+    }
+  }
+}
+
+void ProfileReadTask::OnError(ProfileReadTask* self, int32_t code) {
+  if (code != 0 && IsPlayer(self->player)) (*g_profile_read_result)[self->player] = uint32_t(code);
+}
+
+// ---- The profile write ----
+
+ProfileWriteTask* ProfileWriteTask::Construct(ProfileWriteTask* self, int32_t player) {
+  OnlineTask::Construct(&self->base, kProfileWriteTaskVTable.guest(), kProfileWriteTaskLabel.guest());
+  self->player = player;
+  std::memset(&self->setting, 0, sizeof(self->setting));
+  self->setting.source = xam::kSettingSourceTitle;
+  self->setting.user_index = uint32_t(player);
+  self->setting.setting_id = kTitleSlotSetting;
+  self->setting.type = xam::kSettingTypeBinary;
+  self->setting.value_or_size = uint32_t(sizeof(PlayerSlot));
+  // The slot itself, not a copy: the request sends what the slot holds when it starts.
+  self->setting.data = vos::HostToGuest(PlayerSlots::Get(player));
+  *g_profile_write_failed = 0;
+  *g_profile_write_failed_player = -1;
+  return self;
+}
+
+uint8_t ProfileWriteTask::Step(ProfileWriteTask* self) {
+  if (self->base.step == 0) {
+    uint32_t result =
+        k::XamUserWriteProfileSettings(uint32_t(int32_t(self->player)), 1, &self->setting, &self->base.overlapped);
+    if (result != kRequestPending) {
+      OnError(self, int32_t(result));
+      return 0;
+    }
+    self->base.step = 1;
+    return 1;
+  }
+  PlayerSlots::SetFlagB(self->player);
+  return 0;
+}
+
+void ProfileWriteTask::OnError(ProfileWriteTask* self, int32_t code) {
+  if (code >= 0) return;
+  *g_profile_write_failed = 1;
+  *g_profile_write_failed_player = int32_t(self->player);
+}
+
+VOS_GUEST_FUNCTION(PlayerSlots::Get);
+VOS_GUEST_FUNCTION(PlayerSlots::Reset);
+VOS_GUEST_FUNCTION(PlayerSlots::GetFlagA);
+VOS_GUEST_FUNCTION(PlayerSlots::GetFlagB);
+VOS_GUEST_FUNCTION(PlayerSlots::SetFlagA);
+VOS_GUEST_FUNCTION(PlayerSlots::SetFlagB);
+VOS_GUEST_FUNCTION(PlayerSlots::IsModeUnlocked);
+VOS_GUEST_FUNCTION(PlayerSlots::IsModeNew);
+VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileRead);
+VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileWrite);
+VOS_GUEST_FUNCTION(ModeMapA);
+VOS_GUEST_FUNCTION(ModeMapACopy);
+VOS_GUEST_FUNCTION(ModeMapAInverse);
+VOS_GUEST_FUNCTION(ModeMapB);
+VOS_GUEST_FUNCTION(ModeIndexToBit);
+VOS_GUEST_FUNCTION(ValidateModeIndex);
+VOS_GUEST_FUNCTION(ProfileReadTask::Construct);
+VOS_GUEST_FUNCTION(ProfileReadTask::DeletingDestructor);
+VOS_GUEST_FUNCTION(ProfileReadTask::Step);
+VOS_GUEST_FUNCTION(ProfileReadTask::OnError);
+VOS_GUEST_FUNCTION(ProfileWriteTask::Construct);
+VOS_GUEST_FUNCTION(ProfileWriteTask::Step);
+VOS_GUEST_FUNCTION(ProfileWriteTask::OnError);
+
+VOS_GUEST_VTABLE(kProfileReadTaskVTable, &vos::GuestEntry<&ProfileReadTask::DeletingDestructor>,
+                 &vos::GuestEntry<&ProfileReadTask::Step>, &vos::GuestEntry<&OnlineTask::Update>,
+                 &vos::GuestEntry<&OnlineTask::Complete>, &vos::GuestEntry<&ProfileReadTask::OnError>);
+VOS_GUEST_VTABLE(kProfileWriteTaskVTable, &vos::GuestEntry<&OnlineTask::DeletingDestructor>,
+                 &vos::GuestEntry<&ProfileWriteTask::Step>, &vos::GuestEntry<&OnlineTask::Update>,
+                 &vos::GuestEntry<&OnlineTask::Complete>, &vos::GuestEntry<&ProfileWriteTask::OnError>);
+
+}  // namespace ozu

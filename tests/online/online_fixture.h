@@ -1,0 +1,110 @@
+// One guest machine for the whole binary (the task workers' threads and the handle closer run for as long as the
+// process lives, as in the game), the online globals constructed, the local console services reset to one online
+// player on controller 0, and profiles stored in a fresh folder per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/game_flow.h"
+#include "core/game_object.h"
+#include "online/achievement_tasks.h"
+#include "online/online_players.h"
+#include "online/online_tasks.h"
+#include "online/player_slots.h"
+#include "online/session_tasks.h"
+#include "support/guest_fixture.h"
+#include "support/online_watch.h"
+#include "ui/string_table.h"
+#include "vos/crt/startup.h"
+#include "vos/kernel/async_requests.h"
+#include "vos/kernel/kernel_objects.h"
+#include "vos/kernel/kernel_state.h"
+#include "vos/profile/console_users.h"
+#include "vos/profile/online_requests.h"
+#include "vos/profile/profile_settings.h"
+
+namespace ozu::test {
+
+using vos::kernel::AsyncRequests;
+using vos::system::xam::AchievementStore;
+using vos::system::xam::ConsoleUsers;
+using vos::system::xam::OnlineService;
+using vos::system::xam::ProfileSettingsStore;
+
+struct OnlineMachine {
+  GuestMachine machine;
+  vos::kernel::KernelState kernel{nullptr, &machine.memory(), std::filesystem::temp_directory_path()};
+  OnlineMachine() {
+    kernel.AllocateStackRegion(GuestMachine::kStackSize + 0x40000);
+    vos::kernel::SetActiveKernelState(&kernel);
+    vos::crt::ClearAtexit();
+    vos::crt::RunStaticInitializers(machine.ctx());
+    OnlineServices::StartWorkers();
+  }
+};
+
+inline OnlineMachine& Machine() {
+  static OnlineMachine* m = new OnlineMachine;  // never destroyed: the workers' threads run on
+  return *m;
+}
+
+class OnlineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Machine();
+    AsyncRequests::Get().Reset();
+    OnlineService::Get().Reset();
+    root_ = std::filesystem::temp_directory_path() /
+            ("ozu_online_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(root_);
+    ProfileSettingsStore::Get().SetRoot(root_);
+    AchievementStore::Get().SetRoot(root_);
+    *g_game_object = GameObject{};
+    // Nobody owns the menus or a game while the players sign in: no screen reacts.
+    g_game_flow->game_user = -1;
+    g_game_flow->menu_user = -1;
+    *g_online_session = SessionRecord{};
+    SessionRecord::Reset(g_online_session.get());
+    users().Reset();
+    users().SignIn(0, "Alice");
+    *g_online_players = OnlinePlayerTable{};
+    *g_profile_write_failed = 0;
+    *g_achievement_write_failed = 0;
+    *g_stats_write_failed = 0;
+    OnlineServices::Init();  // resets the slots, reads Alice's profile
+    DrainWorkers();
+    g_game_flow->game_user = 0;
+  }
+  void TearDown() override {
+    DrainWorkers();
+    users().Reset();
+    std::filesystem::remove_all(root_);
+  }
+
+  static ConsoleUsers& users() { return ConsoleUsers::Get(); }
+  vos::PPCContext& ctx() { return Machine().machine.ctx(); }
+  uint64_t Id(const char* tag) { return ConsoleUsers::PlayerIdFor(tag); }
+
+  // One frame: the task pumps, then the service tick that lands the requests started so far.
+  void Frame() {
+    TaskWorker::PumpCompletions(ctx());
+    AsyncRequests::Get().Tick();
+  }
+  // Frames until both workers are idle (a task handed to a worker thread takes as long as that thread needs).
+  void DrainWorkers() {
+    for (int i = 0; i < 100000 && !AreTaskWorkersIdle(); ++i) {
+      Frame();
+      if (i > 50) vos::kernel::Sleep(1);
+    }
+    ASSERT_TRUE(AreTaskWorkersIdle());
+  }
+
+  std::filesystem::path root_;
+};
+
+}  // namespace ozu::test

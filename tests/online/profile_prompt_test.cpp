@@ -1,0 +1,153 @@
+// The profile prompt over the real task workers and the local online service: it waits for worker B, then runs
+// its continuation once; forced failures show their menus in order (awards before the save), a retry that
+// succeeds moves on, a first save that fails shows its own title, and a profile that cannot be read offers a
+// reset.
+#include "core/placeholders.h"
+#include "draw/video_mode.h"
+#include "front_end/start_menu.h"
+#include "online/profile_prompt.h"
+#include "online_fixture.h"
+#include "ui/menu_system.h"
+#include "vos/ppc/guest_call.h"
+
+namespace ozu::test {
+namespace {
+
+class ProfilePromptTest : public OnlineTest {
+ protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    *g_profile_prompt = ProfilePromptState{};
+    *g_frame_delta = 0.25f;
+    g_game_flow->menu_user = 0;
+    MenuSystem::GoToScreen(kSlotPauseMenu, 0, 0, 0, 0, 0);  // some screen the continuation leaves
+  }
+  static uint32_t Continuation() { return vos::GuestAddressOf<&StartMenu::Reopen>(); }
+  static bool Continued() { return g_menu_state->slot == kSlotStartMenu; }
+  // One frame of the front end: the task pumps and the service tick, then the menu step with `buttons`.
+  void Step(uint32_t buttons = 0) {
+    Frame();
+    vos::GuestLocal<MenuInput> input(ctx());
+    *input = MenuInput{};
+    input->pad = 0;
+    input->pressed = buttons;
+    input->pressed_raw = buttons;
+    MenuSystem::Update(ctx(), input.get());
+  }
+  // Steps until the prompt shows a menu or continues; the title of the menu, or 0 when it continued.
+  int32_t Settle() {
+    for (int i = 0; i < 400; ++i) {
+      if (Continued()) return 0;
+      if (g_menu_state->item_count > 0) return g_menu_state->title_id;
+      Step();
+      if (i > 50) vos::kernel::Sleep(1);
+    }
+    ADD_FAILURE() << "the prompt never settled";
+    return -1;
+  }
+  std::vector<int32_t> Items() {
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < MenuSystem::GetItemCount(); ++i) ids.push_back(MenuSystem::GetItemId(i));
+    return ids;
+  }
+  void Choose(int32_t index) {
+    ASSERT_TRUE(MenuSystem::SetCursor(ctx(), index));
+    Step(kMenuButtonA);
+  }
+  static constexpr uint32_t kWriteRefused = 0x80070005;
+};
+
+TEST_F(ProfilePromptTest, WithoutARequestTheContinuationRunsAtOnce) {
+  ProfilePrompt::Open(ctx(), Continuation(), vos::GuestAddressOf<&HudScreen::Draw>(), 0);
+  EXPECT_TRUE(Continued());
+}
+
+TEST_F(ProfilePromptTest, WaitsForWorkerBThenContinuesOnceWithTheFlagsClear) {
+  AsyncRequests::Get().HoldPending(true);
+  PlayerSlots::RequestProfileWrite(0);
+  ProfilePrompt::SetFlagA();
+  ProfilePrompt::Open(ctx(), Continuation(), vos::GuestAddressOf<&HudScreen::Draw>(), 0);
+  EXPECT_EQ(uint32_t(g_menu_state->screen_draw), vos::GuestAddressOf<&ProfilePrompt::Draw>());
+  EXPECT_EQ(g_menu_state->draw_flag_b, 1);
+  // However long the worker stays busy, nothing changes but the waiting title after its delay.
+  Step();
+  EXPECT_EQ(int32_t(g_menu_state->title_id), 0);  // 0.25 s: still quiet
+  for (int i = 0; i < 40; ++i) Step();
+  EXPECT_FALSE(Continued());
+  EXPECT_EQ(int32_t(g_menu_state->title_id), kPromptWaitTitle);
+  EXPECT_EQ(g_menu_state->item_count, 0);
+  AsyncRequests::Get().HoldPending(false);
+  EXPECT_EQ(Settle(), 0);
+  EXPECT_EQ(g_profile_prompt->save_requested, 0);
+  EXPECT_EQ(g_profile_prompt->awards_requested, 0);
+}
+
+TEST_F(ProfilePromptTest, AFailedSaveShowsItsMenuAndARetrySucceeds) {
+  AsyncRequests::Get().FailNextCompletion(kWriteRefused);
+  PlayerSlots::RequestProfileWrite(0);
+  ProfilePrompt::SetFlagA();
+  ProfilePrompt::Open(ctx(), Continuation(), vos::GuestAddressOf<&HudScreen::Draw>(), 0);
+  EXPECT_EQ(Settle(), kPromptSaveFailedTitle);
+  EXPECT_EQ(Items(), (std::vector<int32_t>{kPromptRetryItem, kPromptSkipItem}));
+  EXPECT_EQ(uint32_t(g_menu_state->back_handler), Continuation());
+  // The retry fails again: the same menu; then it succeeds and the game goes on.
+  AsyncRequests::Get().FailNextCompletion(kWriteRefused);
+  Choose(0);
+  EXPECT_EQ(Settle(), kPromptSaveFailedTitle);
+  Choose(0);
+  EXPECT_EQ(Settle(), 0);
+  EXPECT_EQ(*g_profile_write_failed, 0);
+  EXPECT_EQ(g_profile_prompt->save_requested, 0);
+}
+
+TEST_F(ProfilePromptTest, TheAwardMenuComesBeforeTheSaveMenu) {
+  AsyncRequests::Get().FailNextCompletion(kWriteRefused);
+  AchievementTask::Post(0, 0x1);
+  ProfilePrompt::SetFlagB();
+  DrainWorkers();
+  ASSERT_EQ(*g_achievement_write_failed, 1);
+  AsyncRequests::Get().FailNextCompletion(kWriteRefused);
+  PlayerSlots::RequestProfileWrite(0);
+  ProfilePrompt::SetFlagA();
+  ProfilePrompt::Open(ctx(), Continuation(), 0, 0);
+  EXPECT_EQ(Settle(), kPromptAwardFailedTitle);
+  Choose(1);  // skip the awards: the save menu follows
+  EXPECT_EQ(Settle(), kPromptSaveFailedTitle);
+  Choose(1);  // skip the save too
+  EXPECT_EQ(Settle(), 0);
+}
+
+TEST_F(ProfilePromptTest, AFirstSaveThatFailsHasItsOwnTitleAndAnUnreadableProfileOffersAReset) {
+  // Bob's profile has never stored a slot: opening from the menu writes his first save.
+  users().SignIn(1, "Bob");
+  PlayerSlots::Reset(1);
+  PlayerSlots::RequestProfileRead(1);
+  DrainWorkers();
+  ASSERT_EQ(PlayerSlots::GetFlagA(1), 1);
+  g_game_flow->menu_user = 1;
+  AsyncRequests::Get().FailNextCompletion(kWriteRefused);
+  ProfilePrompt::OpenFromMenu(ctx(), Continuation(), 0);
+  EXPECT_EQ(Settle(), kPromptFirstSaveFailedTitle);
+  // A retry keeps it a first save.
+  AsyncRequests::Get().FailNextCompletion(kWriteRefused);
+  Choose(0);
+  EXPECT_EQ(Settle(), kPromptFirstSaveFailedTitle);
+  Choose(0);
+  EXPECT_EQ(Settle(), 0);
+
+  // A profile that cannot be read offers a retry, going on without it, or a fresh profile.
+  PlayerSlots::Reset(1);
+  AsyncRequests::Get().FailNextStart(1627);
+  PlayerSlots::RequestProfileRead(1);
+  DrainWorkers();
+  MenuSystem::GoToScreen(kSlotPauseMenu, 0, 0, 0, 0, 0);
+  ProfilePrompt::OpenFromMenu(ctx(), Continuation(), 0);
+  EXPECT_EQ(Settle(), kPromptLoadFailedTitle);
+  EXPECT_EQ(Items(), (std::vector<int32_t>{kPromptRetryItem, kPromptSkipItem, kPromptResetItem}));
+  Choose(2);  // a fresh profile, saved
+  EXPECT_EQ(Settle(), 0);
+  EXPECT_EQ(g_profile_prompt->save_requested, 0);
+}
+
+}  // namespace
+}  // namespace ozu::test

@@ -1,0 +1,271 @@
+// The local leaderboards: ranking and best-score keeping, the file surviving a reload, a damaged file set aside,
+// a failed save changing nothing, and the console calls that read them (enumerators by rank and around a player,
+// the statistics read of a player list with its size query, the statistics write message, the friends list).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/guest_fixture.h"
+#include "vos/kernel/kernel_objects.h"
+#include "vos/kernel/xmsg.h"
+#include "vos/profile/console_users.h"
+#include "vos/profile/leaderboard_store.h"
+#include "vos/profile/online_requests.h"
+
+namespace {
+
+using namespace vos::system::xam;
+using vos::be;
+using vos::kernel::AsyncRequests;
+using vos::kernel::XOverlapped;
+namespace fs = std::filesystem;
+namespace k = vos::kernel;
+
+class LeaderboardStoreTest : public ozu::test::GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    root_ = fs::temp_directory_path() / ("ozu_leaderboards_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    store().SetRoot(root_);
+    ASSERT_EQ(store().ConfigureFriends(""), "");
+    ConsoleUsers::Get().Reset();
+    ConsoleUsers::Get().SignIn(0, "Ann");
+    AsyncRequests::Get().Reset();
+  }
+  void TearDown() override {
+    store().SetRoot({});
+    store().Reset();
+    ASSERT_EQ(store().ConfigureFriends(""), "");
+    ConsoleUsers::Get().Reset();
+    AsyncRequests::Get().Reset();
+    fs::remove_all(root_);
+    GuestTest::TearDown();
+  }
+  static LeaderboardStore& store() { return LeaderboardStore::Get(); }
+  static uint64_t Id(const char* tag) { return ConsoleUsers::PlayerIdFor(tag); }
+  StatsSpec* Spec(uint32_t view) {
+    auto* spec = machine.New<StatsSpec>();
+    spec->view_id = view;
+    return spec;
+  }
+  // Fills a buffer from an enumerator through the asynchronous path; returns the item count.
+  uint32_t Enumerate(uint32_t handle, uint32_t buffer, uint32_t size) {
+    auto* o = machine.New<XOverlapped>();
+    EXPECT_EQ(k::XamEnumerate(handle, 0, buffer, size, nullptr, o), k::kRequestPending);
+    AsyncRequests::Get().Tick();
+    EXPECT_EQ(uint32_t(o->status), 0u);
+    return o->result;
+  }
+  static std::vector<std::pair<std::string, int64_t>> Rows(uint32_t buffer, uint32_t view_index = 0) {
+    auto* results = vos::GuestToHost<StatsResults>(buffer);
+    auto* view = vos::GuestToHost<StatsView>(results->views + view_index * 16);
+    std::vector<std::pair<std::string, int64_t>> rows;
+    for (uint32_t i = 0; i < view->row_count; ++i) {
+      auto* row = vos::GuestToHost<StatsRow>(view->rows + i * 48);
+      rows.emplace_back(row->name, row->rating);
+      EXPECT_EQ(uint32_t(row->rank), row->rating > 0 ? uint32_t(row->rank) : 0u);
+    }
+    return rows;
+  }
+  fs::path root_;
+};
+
+TEST_F(LeaderboardStoreTest, RanksByScoreKeepsTheBestAndSurvivesAReload) {
+  ASSERT_TRUE(store().WriteScore(2, Id("Ann"), "Ann", 500));
+  ASSERT_TRUE(store().WriteScore(2, Id("Bob"), "Bob", 900));
+  ASSERT_TRUE(store().WriteScore(2, Id("Cy"), "Cy", 500));   // equal to Ann's: the earlier score ranks first
+  ASSERT_TRUE(store().WriteScore(2, Id("Bob"), "Bob", 100));  // lower: Bob keeps 900
+  ASSERT_TRUE(store().WriteScore(3, Id("Ann"), "Ann", 7));
+  EXPECT_FALSE(store().WriteScore(6, Id("Ann"), "Ann", 7));
+
+  store().Reset();  // read back from the file
+  std::vector<LeaderboardEntry> ranked = store().Ranked(2);
+  ASSERT_EQ(ranked.size(), 3u);
+  EXPECT_EQ(ranked[0].name, "Bob");
+  EXPECT_EQ(ranked[0].score, 900);
+  EXPECT_EQ(ranked[1].name, "Ann");
+  EXPECT_EQ(ranked[2].name, "Cy");
+  EXPECT_EQ(ranked[2].rank, 3u);
+  EXPECT_EQ(store().TotalRows(3), 1u);
+  EXPECT_EQ(store().TotalRows(0), 0u);
+
+  ASSERT_TRUE(store().WriteScore(2, Id("Cy"), "Cy", 901));  // a raise ranks Cy first
+  store().Reset();
+  EXPECT_EQ(store().Ranked(2)[0].name, "Cy");
+}
+
+TEST_F(LeaderboardStoreTest, DamagedFileIsSetAsideNeverOverwritten) {
+  ASSERT_TRUE(store().WriteScore(0, Id("Ann"), "Ann", 42));
+  fs::path file = store().FilePath();
+  const std::vector<std::pair<const char*, std::function<void(std::string&)>>> damages = {
+      {"flipped byte", [](std::string& s) { s[20] ^= 0x55; }},
+      {"cut short", [](std::string& s) { s.resize(s.size() - 3); }},
+      {"not ours", [](std::string& s) { s[0] = 'X'; }},
+      {"empty", [](std::string& s) { s.clear(); }},
+  };
+  int n = 0;
+  for (const auto& [label, damage] : damages) {
+    SCOPED_TRACE(label);
+    ASSERT_TRUE(store().WriteScore(0, Id("Ann"), "Ann", 42 + n));
+    std::string bytes;
+    {
+      std::ifstream in(file, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    damage(bytes);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    store().Reset();
+    ozu::test::LogCapture log;
+    EXPECT_EQ(store().TotalRows(0), 0u);
+    EXPECT_TRUE(log.Contains("is damaged"));
+    fs::path aside = n == 0 ? fs::path(file.string() + ".damaged") : fs::path(file.string() + ".damaged" + std::to_string(n));
+    ASSERT_TRUE(fs::exists(aside));
+    std::ifstream in(aside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes);
+    EXPECT_FALSE(fs::exists(file));
+    ++n;
+  }
+}
+
+TEST_F(LeaderboardStoreTest, FailedSaveChangesNothingAndReportsTheWrite) {
+  ASSERT_TRUE(store().WriteScore(1, Id("Ann"), "Ann", 10));
+  store().FailNextSave();
+  EXPECT_FALSE(store().WriteScore(1, Id("Ann"), "Ann", 20));
+  EXPECT_EQ(store().Ranked(1)[0].score, 10);
+
+  // Through the online service's statistics write: the failure lands in the overlapped record.
+  OnlineService::Get().Reset();  // the leaderboard store takes the writes
+  auto* property = machine.New<StatsProperty>();
+  property->property_id = kScorePropertyId;
+  property->type = kPropertyTypeInt64;
+  property->value = 30;
+  auto* view = machine.New<StatsViewProperties>();
+  view->view_id = 1u;
+  view->property_count = 1u;
+  view->properties = vos::HostToGuest(property);
+  auto* session = machine.New<be<uint32_t>>();
+  ASSERT_EQ(k::XamSessionCreateHandle(session), 0u);
+  auto* o = machine.New<XOverlapped>();
+  store().FailNextSave();
+  EXPECT_EQ(k::SessionWriteStatsRequest(*session, Id("Ann"), 1, vos::HostToGuest(view), o), k::kRequestPending);
+  AsyncRequests::Get().Tick();
+  EXPECT_NE(uint32_t(o->extended_error), 0u);
+  EXPECT_EQ(store().Ranked(1)[0].score, 10);
+  EXPECT_EQ(k::SessionWriteStatsRequest(*session, Id("Ann"), 1, vos::HostToGuest(view), o), k::kRequestPending);
+  AsyncRequests::Get().Tick();
+  EXPECT_EQ(uint32_t(o->extended_error), 0u);
+  store().Reset();
+  EXPECT_EQ(store().Ranked(1)[0].score, 30);
+  EXPECT_EQ(store().Ranked(1)[0].name, "Ann");  // named after the signed-in player
+  k::CloseHandle(*session);
+}
+
+TEST_F(LeaderboardStoreTest, EnumeratorsReadByRankAndAroundAPlayer) {
+  const char* tags[] = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"};
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(store().WriteScore(4, Id(tags[i]), tags[i], 1000 - i * 10));
+  auto* size = machine.New<be<uint32_t>>();
+  auto* handle = machine.New<be<uint32_t>>();
+  uint32_t buffer = vos::HostToGuest(machine.New<std::array<uint8_t, 1024>>());
+
+  ASSERT_EQ(k::XamUserCreateStatsEnumerator(0, 3, 0, 4, 1, Spec(4), size, handle), 0u);
+  EXPECT_EQ(uint32_t(*size), 8u + 16u + 4 * 48u);
+  EXPECT_EQ(k::XamEnumerate(*handle, 0, buffer, 8, nullptr, machine.New<XOverlapped>()), 122u);
+  EXPECT_EQ(Enumerate(*handle, buffer, *size), 1u);
+  auto* view = vos::GuestToHost<StatsView>(vos::GuestToHost<StatsResults>(buffer)->views);
+  EXPECT_EQ(uint32_t(view->total_rows), 8u);
+  using R = std::vector<std::pair<std::string, int64_t>>;
+  EXPECT_EQ(Rows(buffer), (R{{"P3", 980}, {"P4", 970}, {"P5", 960}, {"P6", 950}}));
+  // Handed out once.
+  EXPECT_EQ(k::XamEnumerate(*handle, 0, buffer, *size, machine.New<be<uint32_t>>(), nullptr), kResultNoMoreItems);
+
+  struct Case {
+    const char* pivot;
+    R rows;
+  };
+  const Case cases[] = {
+      {"P1", {{"P1", 1000}, {"P2", 990}, {"P3", 980}}},
+      {"P5", {{"P4", 970}, {"P5", 960}, {"P6", 950}}},
+      {"P8", {{"P6", 950}, {"P7", 940}, {"P8", 930}}},
+      {"Nobody", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pivot);
+    ASSERT_EQ(k::XamUserCreateStatsEnumerator(0, 0, Id(c.pivot), 3, 1, Spec(4), size, handle), 0u);
+    Enumerate(*handle, buffer, *size);
+    EXPECT_EQ(Rows(buffer), c.rows);
+    EXPECT_TRUE(vos::kernel::CloseHandle(*handle));
+  }
+  // A view outside the six, no rows and neither rank nor pivot are refused.
+  EXPECT_EQ(k::XamUserCreateStatsEnumerator(0, 1, 0, 4, 1, Spec(6), size, handle), kResultInvalidParameter);
+  EXPECT_EQ(k::XamUserCreateStatsEnumerator(0, 1, 0, 0, 1, Spec(1), size, handle), kResultInvalidParameter);
+  EXPECT_EQ(k::XamUserCreateStatsEnumerator(0, 0, 0, 4, 1, Spec(1), size, handle), kResultInvalidParameter);
+}
+
+TEST_F(LeaderboardStoreTest, ReadStatsOfAPlayerListAsksForTheSizeFirst) {
+  ASSERT_TRUE(store().WriteScore(0, Id("Ann"), "Ann", 300));
+  ASSERT_TRUE(store().WriteScore(5, Id("Bob"), "Bob", 50));
+  ASSERT_EQ(store().ConfigureFriends("Bob, Dee"), "");
+  auto* ids = machine.New<std::array<be<uint64_t>, 3>>();
+  (*ids)[0] = Id("Bob");
+  (*ids)[1] = Id("Dee");
+  (*ids)[2] = Id("Ann");
+  auto* specs = machine.New<std::array<StatsSpec, 2>>();
+  (*specs)[0].view_id = 0u;
+  (*specs)[1].view_id = 5u;
+  auto* size = machine.New<be<uint32_t>>();
+  *size = 0u;
+  EXPECT_EQ(k::ReadStatsRequest(0, 3, ids->data(), 2, specs->data(), size, 0, nullptr), 122u);
+  EXPECT_EQ(uint32_t(*size), 8u + 2 * (16u + 3 * 52u));
+  uint32_t buffer = vos::HostToGuest(machine.New<std::array<uint8_t, 1024>>());
+  auto* o = machine.New<XOverlapped>();
+  ASSERT_EQ(k::ReadStatsRequest(0, 3, ids->data(), 2, specs->data(), size, buffer, o), k::kRequestPending);
+  (*ids)[0] = 0u;  // the ids were taken at the start
+  AsyncRequests::Get().Tick();
+  EXPECT_EQ(uint32_t(o->extended_error), 0u);
+  EXPECT_EQ(uint32_t(vos::GuestToHost<StatsResults>(buffer)->view_count), 2u);
+  using R = std::vector<std::pair<std::string, int64_t>>;
+  EXPECT_EQ(Rows(buffer, 0), (R{{"Bob", 0}, {"Dee", 0}, {"Ann", 300}}));
+  EXPECT_EQ(Rows(buffer, 1), (R{{"Bob", 50}, {"Dee", 0}, {"Ann", 0}}));
+  // Too many players or views outside the six are refused, as a failure of the request.
+  *size = 4096u;
+  EXPECT_EQ(k::ReadStatsRequest(0, 102, ids->data(), 1, specs->data(), size, buffer, o), k::kRequestFailed);
+  (*specs)[0].view_id = 9u;
+  EXPECT_EQ(k::ReadStatsRequest(0, 3, ids->data(), 1, specs->data(), size, buffer, o), k::kRequestFailed);
+}
+
+TEST_F(LeaderboardStoreTest, FriendsComeFromTheConfigurationAndExcludeThePlayer) {
+  auto* size = machine.New<be<uint32_t>>();
+  auto* handle = machine.New<be<uint32_t>>();
+  uint32_t buffer = vos::HostToGuest(machine.New<std::array<uint8_t, 100 * 32>>());
+  // None by default.
+  ASSERT_EQ(k::CreateFriendsEnumerator(0, 0, 100, size, handle), 0u);
+  EXPECT_EQ(uint32_t(*size), 100u * 32u);
+  EXPECT_EQ(Enumerate(*handle, buffer, *size), 0u);
+
+  ASSERT_EQ(store().ConfigureFriends(" Bob ,Ann,Cy"), "");
+  // Through the in-process message, as the title asks.
+  auto* body = machine.New<std::array<be<uint32_t>, 5>>();
+  (*body)[2] = 100u;
+  (*body)[3] = vos::HostToGuest(size);
+  (*body)[4] = vos::HostToGuest(handle);
+  ASSERT_EQ(k::XMsgInProcessCall(k::kXMsgFriendsApp, k::kMsgEnumerateFriends, vos::HostToGuest(body), 0), 0u);
+  ASSERT_EQ(Enumerate(*handle, buffer, *size), 2u);
+  auto* records = vos::GuestToHost<FriendRecord>(buffer);
+  EXPECT_STREQ(records[0].gamertag, "Bob");
+  EXPECT_EQ(uint64_t(records[0].player_id), Id("Bob"));
+  EXPECT_STREQ(records[1].gamertag, "Cy");
+
+  EXPECT_EQ(k::CreateFriendsEnumerator(2, 0, 100, size, handle), kResultNoSuchUser);  // nobody on controller 3
+  for (const char* bad : {"Bob,,Cy", "AVeryLongGamertagX", "Bo:b"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_NE(store().ConfigureFriends(bad), "");
+    EXPECT_EQ(store().Friends().size(), 3u);  // unchanged
+  }
+}
+
+}  // namespace
