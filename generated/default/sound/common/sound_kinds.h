@@ -55,6 +55,14 @@ enum class ModuleRecordCode : uint32_t {
   kFollowerController = 46,
   kThresholdTriggerController = 48,
   kTableLookupController = 49,
+  kSizedEffect01 = 61,  // the control-rate effects, by payload shape
+  kSizedEffect02 = 62,
+  kSizedEffect03 = 63,
+  kSizedEffect05 = 64,
+  kSizedEffect06 = 65,
+  kSizedEffect08 = 66,
+  kSizedEffect10 = 69,
+  kSizedEffect04 = 70,
   kTypedNode4 = 52,  // '4'
   kTypedNode5 = 53,  // '5'
   kTypedNode6 = 54,  // '6'
@@ -99,6 +107,11 @@ enum class ModuleRecordCode : uint32_t {
   kSegmentClosestPoint = 175,
   kDopplerController = 176,
   kSampleHoldController = 177,
+  kSizedEffect13 = 181,
+  kSizedEffect11 = 182,
+  kSizedEffect12 = 183,
+  kSizedEffect07 = 186,
+  kSizedEffect09 = 187,
   kLastCode = 188,
 };
 
