@@ -168,7 +168,8 @@ TEST(MainLoopTest, TheWorldStepsTheEntityListsEveryFrameWithoutLeaking) {
   }
   SetMainLoopObserver(nullptr);
   EXPECT_EQ(g_world_frames, 3601);
-  EXPECT_EQ(g_live_at_end, g_live_at_start);
+  // Start-up work still in flight at the first frame (the sign-in's profile read) may finish and free its blocks.
+  EXPECT_LE(g_live_at_end, g_live_at_start);
   EXPECT_EQ((*g_entity_lists)[kListWorldObjects].next.get(), &(*g_entity_lists)[kListWorldObjects]);
 }
 

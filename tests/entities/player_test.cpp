@@ -13,6 +13,7 @@
 #include "entities/player_constants.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
+#include "online/player_slots.h"
 #include "pickups/zone_entity.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"
@@ -33,6 +34,8 @@ class PlayerTest : public WorldTest {
     game.scores[0].members[0] = 0;
     game.scores[0].bombs = 3;
     game.rules.start_bombs = 3;
+    // Saved options as a fresh profile has them (the right stick aims), as the online start-up leaves them.
+    for (int32_t player = 0; player < 4; ++player) PlayerSlots::Reset(player);
     // The arena camera: up is +y.
     for (int i = 0; i < 16; ++i) g_camera_frame->m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
     vos::chrono::Clock::SetSourceForTesting([this] { return now_ms * 1'000'000ull; });

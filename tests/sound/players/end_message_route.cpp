@@ -46,8 +46,10 @@ void RouteEndMessages(GuestMachine& machine, uint8_t code, uint32_t payload) {
   g_route.code = code;
   g_route.payload = payload;
   auto& heap = machine.heap();
-  auto* engine = vos::GuestToHost<SoundEngine>(heap.AllocZeroed(sizeof(SoundEngine)));
-  *g_sound_engine = vos::HostToGuest(engine);
+  // A test that runs an engine keeps it (its voices live there); otherwise a bare one holds the current object.
+  uint32_t existing = *g_sound_engine;
+  auto* engine = vos::GuestToHost<SoundEngine>(existing ? existing : heap.AllocZeroed(sizeof(SoundEngine)));
+  if (!existing) *g_sound_engine = vos::HostToGuest(engine);
 
   uint32_t definition = heap.AllocZeroed(sizeof(LockedObject));
   auto* def = vos::GuestToHost<LockedObject>(definition);

@@ -16,6 +16,10 @@
 #include "sound/voices/xma_test_util.h"
 
 namespace ozu::test {
+
+void RouteEndMessages(GuestMachine& machine, uint8_t code, uint32_t payload);
+std::vector<std::pair<int64_t, int64_t>> RoutedEndMessages();
+
 namespace {
 
 namespace xma = vos::audio;
@@ -59,12 +63,12 @@ class XmaVoiceTest : public VoiceTest {
   uint32_t Render(XmaVoice* v) { return XmaVoiceRender(ctx, v, out, Ctx()); }
   float Out(uint32_t channel, uint32_t i) { return vos::GuestToHost<be<float>>(out + 1024 * channel)[i]; }
   static float S(int16_t v) { return float(v) / 32768.0f; }
-  std::vector<std::pair<int64_t, int64_t>> EndMessages() {
-    std::vector<std::pair<int64_t, int64_t>> m;
-    for (const PlaceholderCall& c : PlaceholderCalls())
-      if (std::string(c.name) == "DispatchByTypeCode") m.emplace_back(c.a, c.b);
-    return m;
+  // The end message goes to a typed node of a routing instance made current on this test's engine.
+  void NotifyEndsTo(XmaVoice* v, uint32_t payload, uint8_t code) {
+    XmaVoice::SetEndNotify(v, payload, code);
+    RouteEndMessages(machine, code, payload);
   }
+  std::vector<std::pair<int64_t, int64_t>> EndMessages() { return RoutedEndMessages(); }
   uint32_t context = 0, out = 0;
 };
 
@@ -76,7 +80,7 @@ TEST_F(XmaVoiceTest, AMemoryVoicePlaysTheDecodedSamplesThenEnds) {
     std::vector<int16_t> decoded = sound_banks::DecodeCompressed(s, channels);
     XmaVoice* v = Voice(s, channels, false, 0);
     XmaVoice::Play(v);
-    XmaVoice::SetEndNotify(v, 0x1234, '6');
+    NotifyEndsTo(v, 0x1234, '6');
     uint32_t live = *g_xma_live_context_sets;
     for (uint32_t block = 0; block < 12; ++block) {
       ASSERT_EQ(Render(v), 1u) << block;
@@ -318,7 +322,7 @@ TEST_F(XmaVoiceTest, ControlOperations) {
   XmaVoice::AdvanceSilent(ctx, v, Ctx());
   EXPECT_EQ(float(v->rate_start), 2.0f);
   // Past the end without looping: the end message and the stop.
-  XmaVoice::SetEndNotify(v, 5, '4');
+  NotifyEndsTo(v, 5, '4');
   XmaVoice::Play(v);
   v->position = 51200u - 10;
   XmaVoice::AdvanceSilent(ctx, v, Ctx());
