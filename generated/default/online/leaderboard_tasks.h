@@ -90,7 +90,7 @@ struct LeaderboardListTask {
   /* 0x381 */ uint8_t request_running;
   /* 0x382 */ uint8_t pad_382[6];
 
-  // The views to read: `count` view ids at `view_ids`; the spec array's allocation fails for an absurd count.
+  // The views to read: `count` view ids at `view_ids`; the request array's allocation fails for an absurd count.
   static LeaderboardListTask* Construct(LeaderboardListTask* self, const be<uint32_t>* view_ids, int32_t count);
   static uint32_t DeletingDestructor(LeaderboardListTask* self, uint32_t flags);
   static uint8_t Step(vos::PPCContext& ctx, LeaderboardListTask* self);
