@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "bank_writer.h"
@@ -22,10 +21,9 @@
 #include "sound/streams/mix_node.h"
 #include "sound/streams/output_stage.h"
 #include "sound/voices/xma_pool.h"
+#include "sound/voices/xma_test_util.h"
 #include "sound/voices/xma_voice.h"
-#include "sound/streams/sound_bank.h"
 #include "vos/audio/audio_fifo.h"
-#include "xma_encoder.h"
 #include "vos/audio/audio_library.h"
 
 namespace ozu::test {
@@ -225,10 +223,7 @@ TEST_F(TypedNodeTest, StartedSoundReachesTheDeviceFifo) {
 // the phrase as decoded directly from the entry's data.
 TEST_F(TypedNodeTest, CompressedSampleOnASingleVoiceNodeSoundsAsItsDirectDecode) {
   if (!*g_xma_voice_pool) XmaVoicePool::CreateVoicePool(ctx);
-  std::ifstream in(std::string(OZU_SOUND_BANK_SOURCES) + "/music.toml");
-  std::stringstream text;
-  text << in.rdbuf();
-  sound_banks::BankSource source = sound_banks::ReadBankSource(text.str(), "music.toml");
+  sound_banks::BankSource source = AuthoredBank("music.toml");
   source.streamed = false;
   std::vector<uint8_t> bank = sound_banks::WriteBank(source);
   std::ofstream(folder_ / "music.osb", std::ios::binary)
@@ -238,12 +233,7 @@ TEST_F(TypedNodeTest, CompressedSampleOnASingleVoiceNodeSoundsAsItsDirectDecode)
     if (e.name == "arena") arena = &e;
   ASSERT_NE(arena, nullptr);
   ASSERT_EQ(arena->kind, kEntryKindHardware8);
-  sound_banks::CompressedStream stream;
-  stream.data = arena->data;
-  stream.frame_count = vos::LoadBE<uint32_t>(arena->payload.data() + 28);
-  for (size_t at = kPlainHardwarePayload; at < arena->payload.size(); at += 4)
-    stream.seek.push_back(vos::LoadBE<uint32_t>(arena->payload.data() + at));
-  std::vector<int16_t> decoded = sound_banks::DecodeCompressed(stream, 2);
+  std::vector<int16_t> decoded = DecodeEntry(*arena, 2);
 
   LockedObject* d = LoadNodes(
       "sample_stereo voice $music $arena " + Sound() + " " + Constant(0.0f) + " -1 0\n"

@@ -2,9 +2,6 @@
 // manager and played by a compressed voice made from the entry's playback info.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "bank_writer.h"
 #include "core/placeholders.h"
 #include "sound/core/sound_system.h"
@@ -17,19 +14,12 @@
 namespace ozu::test {
 namespace {
 
-std::string SourceText(const std::string& name) {
-  std::ifstream in(std::string(OZU_SOUND_BANK_SOURCES) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST_F(VoiceTest, TheAuthoredMusicStreamsAndPlays) {
   InstallStreamFileHooks();
   VoiceManager* vm = MakeEngineVoices(ctx);
   XmaVoicePool::CreateVoicePool(ctx);
   *g_xma_anti_alias = 0;
-  sound_banks::BankSource source = sound_banks::ReadBankSource(SourceText("music.toml"), "music.toml");
+  sound_banks::BankSource source = AuthoredBank("music.toml");
   g_stream_files["music.osb"] = sound_banks::WriteBank(source);
   // The phrase as the encoder reconstructs it: decoded from the entry's own data.
   const sound_banks::EntrySource* arena = nullptr;
@@ -37,13 +27,9 @@ TEST_F(VoiceTest, TheAuthoredMusicStreamsAndPlays) {
     if (e.name == "arena") arena = &e;
   ASSERT_NE(arena, nullptr);
   ASSERT_EQ(arena->kind, kEntryKindHardware8);
-  sound_banks::CompressedStream stream;
-  stream.data = arena->data;
-  stream.frame_count = vos::LoadBE<uint32_t>(arena->payload.data() + 28);
-  for (size_t at = kPlainHardwarePayload; at < arena->payload.size(); at += 4)
-    stream.seek.push_back(vos::LoadBE<uint32_t>(arena->payload.data() + at));
-  ASSERT_EQ(stream.seek.size(), stream.frame_count);
-  std::vector<int16_t> decoded = sound_banks::DecodeCompressed(stream, 2);
+  uint32_t frames = vos::LoadBE<uint32_t>(arena->payload.data() + 28);
+  ASSERT_EQ(arena->payload.size(), kPlainHardwarePayload + 4 * size_t(frames));  // a seek entry per frame
+  std::vector<int16_t> decoded = DecodeEntry(*arena, 2);
 
   SoundSystemObject* system = SoundSystemObject::Create(ctx);
   SoundSystemObject::AddSearchPath(ctx, system, machine.String(""));
@@ -57,7 +43,7 @@ TEST_F(VoiceTest, TheAuthoredMusicStreamsAndPlays) {
   const auto* format = vos::GuestToHost<XmaSourceDescriptor>(info);
   EXPECT_EQ(format->channels, 2);
   EXPECT_EQ(format->looping, 1);
-  EXPECT_EQ(uint32_t(format->frame_count), stream.frame_count);
+  EXPECT_EQ(uint32_t(format->frame_count), frames);
   ASSERT_GE(int32_t(format->stream_voice), 0);
   ASSERT_NE(uint32_t(format->seek_table), 0u);
 

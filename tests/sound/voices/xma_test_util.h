@@ -3,12 +3,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "sound/voices/xma_pool.h"
 #include "vos/audio/xma_decoder.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
+#include "bank_writer.h"
+#include "sound/streams/sound_bank.h"
 #include "xma_encoder.h"
 
 namespace ozu::test {
@@ -36,6 +41,25 @@ inline std::vector<int16_t> Signal(uint32_t frames, uint32_t channels, double hz
     for (uint32_t c = 0; c < channels; ++c)
       s.push_back(int16_t(std::lround(12000.0 * std::sin(6.283185307179586 * hz * (c + 1) * f / 48000.0))));
   return s;
+}
+
+// An authored bank source of data/sound/banks, read as the bank builder reads it.
+inline sound_banks::BankSource AuthoredBank(const std::string& file) {
+  std::ifstream in(std::string(OZU_SOUND_BANK_SOURCES) + "/" + file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return sound_banks::ReadBankSource(text.str(), file);
+}
+
+// A compressed entry's samples as the encoder reconstructs them: decoded from its own data, frame count (+28) and
+// seek table (the format block's extension).
+inline std::vector<int16_t> DecodeEntry(const sound_banks::EntrySource& entry, uint32_t channels) {
+  sound_banks::CompressedStream stream;
+  stream.data = entry.data;
+  stream.frame_count = vos::LoadBE<uint32_t>(entry.payload.data() + 28);
+  for (size_t at = kPlainHardwarePayload; at < entry.payload.size(); at += 4)
+    stream.seek.push_back(vos::LoadBE<uint32_t>(entry.payload.data() + at));
+  return sound_banks::DecodeCompressed(stream, channels);
 }
 
 inline uint32_t Place(const std::vector<uint8_t>& bytes) {

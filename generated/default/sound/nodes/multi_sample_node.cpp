@@ -64,10 +64,7 @@ VOS_GUEST_TEXT(kTypedNode6Name, "TypedNode6");
 
 }  // namespace
 
-SoundModule* TypedNode6::DeletingDestructor(vos::PPCContext& ctx, SoundModule* self, uint32_t flags) {
-  self->table = kTypedNode6VTable.guest();
-  return SoundModule::DeletingDestructor(ctx, self, flags);
-}
+const vos::GuestVTable& TypedNode6::Table() { return kTypedNode6VTable; }
 
 uint32_t TypedNode6::LoadDefinition(vos::PPCContext& ctx, SoundModule* self, uint32_t record) {
   SoundModule::ParseName(self, record);
@@ -82,8 +79,6 @@ uint32_t TypedNode6::LoadDefinition(vos::PPCContext& ctx, SoundModule* self, uin
   }
   return record + 84 + 4 * m + 4 * k;
 }
-
-uint32_t TypedNode6::StateSize(vos::PPCContext& ctx, SoundModule* self) { return sizeof(MultiSampleState); }
 
 uint32_t TypedNode6::PlaceInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t offset) {
   MultiSampleNode* node = Node(self);
@@ -130,12 +125,8 @@ void TypedNode6::InitInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t 
     }
     players[i] = {o, stride};
     vos::GuestStackFrame frame(ctx, kSampleFormatBytes);
-    std::memset(frame.host(), 0, kSampleFormatBytes);
-    auto* format = frame.host<SampleFormat>();
-    if (tn::GetFormat(ctx, self, node->sample_handles[i], frame.guest()) != 0)
-      SoundTraceF(ctx, "Sound node: no format for sample %s of bank %s", tn::Text(self, SampleName(self, i)),
-                  tn::Text(self, r->bank_name));
-    SoundCheck(ctx, format->channels == 1);
+    SampleFormat* format =
+        tn::ReadFormat(ctx, self, node->sample_handles[i], frame.guest(), 1, r->bank_name, SampleName(self, i));
     uint8_t resample = tn::ResampleFlag(format->sample_rate, r->rate, r->pitch);
     for (uint32_t j = 0; j < n; ++j) {
       uint32_t player = base + o;
@@ -167,12 +158,8 @@ void TypedNode6::InitInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t 
       s += size;
     }
   }
-  float marker = TypedNodeCacheMarker();
-  state->selector_cache = marker;
-  state->pitch_cache = marker;
-  state->rate_cache = marker;
-  state->level_cache = marker;
-  state->gain_cache = marker;
+  state->selector_cache = TypedNodeCacheMarker();
+  tn::ResetParameterCaches(state);
   state->start_pending = 0;
   state->playing_count = 0;
   state->current_sample = -1;
@@ -209,24 +196,14 @@ void TypedNode6::Update(vos::PPCContext& ctx, SoundModule* self, uint32_t instan
     state->selector_cache = float(sel);
     state->current_sample = int32_t(sel);
   }
-  float rate = tn::Value(ctx, self, instance, r->rate);
-  float pitch = tn::Value(ctx, self, instance, r->pitch);
-  bool changed = tn::Refresh(state->rate_cache, rate);
-  changed = tn::Refresh(state->pitch_cache, pitch) || changed;
-  if (changed) {
-    float sent = tn::SentRate(state->rate_cache, state->pitch_cache);
+  auto every_stage = [&](auto send) {
     for (uint32_t i = 0; i < k; ++i)
-      for (uint32_t j = 0; j < n; ++j) TypedNode::SetRate(Stage(self, instance, i, j), sent);
-  }
-  float gain = tn::Value(ctx, self, instance, r->gain);
-  float level = tn::Value(ctx, self, instance, r->level);
-  changed = tn::Refresh(state->gain_cache, gain);
-  changed = tn::Refresh(state->level_cache, level) || changed;
-  if (changed) {
-    float sent = tn::SentGain(state->gain_cache, state->level_cache);
-    for (uint32_t i = 0; i < k; ++i)
-      for (uint32_t j = 0; j < n; ++j) TypedNode::SetGain(ctx, Stage(self, instance, i, j), sent);
-  }
+      for (uint32_t j = 0; j < n; ++j) send(Stage(self, instance, i, j));
+  };
+  tn::RefreshRateAndGain(
+      ctx, self, instance, state, r->rate, r->pitch, r->gain, r->level,
+      [&](float sent) { every_stage([&](TypedNode* stage) { TypedNode::SetRate(stage, sent); }); },
+      [&](float sent) { every_stage([&](TypedNode* stage) { TypedNode::SetGain(ctx, stage, sent); }); });
   if (state->start_pending) {
     state->start_pending = 0;
     Trigger(ctx, self, instance);
@@ -274,18 +251,10 @@ void TypedNode6::OnEvent(vos::PPCContext& ctx, SoundModule* self, uint32_t insta
 void TypedNode6::ConnectInputs(vos::PPCContext& ctx, SoundModule* self, uint32_t instance) {
   if (!HasMixer(self)) return;
   const MultiSampleRecord* r = Record(self);
-  uint32_t definition = self->owner;
-  uint32_t state_base = vos::GuestToHost<SoundObject>(instance)->slot_area;
-  for (uint32_t i = 0; i < r->input_count; ++i) {
-    int32_t link = r->input_links[i];
-    if (link == -1) continue;
-    uint32_t child = DspModule::GetChild(ctx, definition, uint32_t(link));
-    uint32_t again = DspModule::GetChild(ctx, definition, uint32_t(link));
-    if (!child || !again) continue;
-    uint32_t offset = CallVirtual<uint32_t>(ctx, child, SoundModuleSlot::OutputOffset, state_base, 0u);
-    uint32_t kind = CallVirtual<uint32_t>(ctx, again, SoundModuleSlot::OutputKind, state_base, 0u);
-    MatrixMixNode::SetEntry(Mixer(self, instance), i, kind, offset);
-  }
+  tn::LinkChildOutputs(ctx, self, instance, r->input_links, r->input_count,
+                       [&](uint32_t i, uint32_t kind, uint32_t offset) {
+                         MatrixMixNode::SetEntry(Mixer(self, instance), i, kind, offset);
+                       });
 }
 
 float TypedNode6::GetValue(vos::PPCContext& ctx, SoundModule* self, uint32_t instance, uint32_t which) {
@@ -301,10 +270,6 @@ uint32_t TypedNode6::TypeFlags(vos::PPCContext& ctx, SoundModule* self) {
 
 uint32_t TypedNode6::ClassName(vos::PPCContext& ctx, SoundModule* self) { return kTypedNode6Name.guest(); }
 
-void TypedNode6::Notify(vos::PPCContext& ctx, SoundModule* self, uint32_t slot_area) {
-  if (uint32_t instance = tn::InstanceOfSlotArea(ctx, self, slot_area)) OnEvent(ctx, self, instance, 0);
-}
-
 uint32_t TypedNode6::OutputOffset(vos::PPCContext& ctx, SoundModule* self, uint32_t, uint32_t) {
   return HasMixer(self) ? uint32_t(Node(self)->mixer_offset) : 0u;
 }
@@ -312,8 +277,6 @@ uint32_t TypedNode6::OutputOffset(vos::PPCContext& ctx, SoundModule* self, uint3
 uint32_t TypedNode6::OutputKind(vos::PPCContext& ctx, SoundModule* self, uint32_t, uint32_t) {
   return HasMixer(self) ? uint32_t(DspObjectKind::kMatrixMixNode) : 0xFFFFFFFFu;
 }
-
-uint32_t TypedNode6::OutputCount(vos::PPCContext& ctx, SoundModule* self, uint32_t) { return 1; }
 
 void TypedNode6::QuerySample(vos::PPCContext& ctx, SoundModule* self) {
   for (uint32_t i = 0; i < Record(self)->sample_count; ++i) tn::QueryHandle(ctx, self, Node(self)->sample_handles[i]);
@@ -323,12 +286,6 @@ void TypedNode6::HandleMessage(vos::PPCContext& ctx, SoundModule* self, uint32_t
   tn::Notify(ctx, self, Record(self)->message_link, state_base, false);
   auto* state = vos::GuestToHost<MultiSampleState>(state_base + self->slot_offset);
   state->playing_count = state->playing_count - 1;
-}
-
-void TypedNode6::MessageEntry(vos::PPCContext& ctx, uint32_t state_offset) {
-  uint32_t state_base = 0;
-  uint32_t node = tn::MessageTarget(ctx, state_offset, offsetof(MultiSampleState, node_offset), &state_base);
-  if (node) HandleMessage(ctx, vos::GuestToHost<SoundModule>(node), state_base);
 }
 
 VOS_GUEST_FUNCTION(TypedNode6::DeletingDestructor);

@@ -4,18 +4,9 @@
 // the node's per-update work, once per engine update.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
 #include "sound/nodes/typed_node_common.h"
-#include "sound/objects/sound_module.h"
-#include "vos/base/byte_order.h"
-#include "vos/memory/guest_global.h"
-#include "vos/ppc/ppc_context.h"
 
 namespace ozu {
-
-using vos::be;
 
 // The record: 84 + 4M + 4K bytes.
 struct MultiSampleRecord {
@@ -73,14 +64,14 @@ static_assert(sizeof(ObjectTableEntry) == 8);
 
 constexpr uint32_t kMultiSampleMaxInputs = 8;
 
-struct TypedNode6 {
-  static SoundModule* DeletingDestructor(vos::PPCContext& ctx, SoundModule* self, uint32_t flags);
+struct TypedNode6 : TypedNodeBase<TypedNode6, MultiSampleState> {
+  static const vos::GuestVTable& Table();
   static uint32_t LoadDefinition(vos::PPCContext& ctx, SoundModule* self, uint32_t record);
-  static uint32_t StateSize(vos::PPCContext& ctx, SoundModule* self);
   static uint32_t PlaceInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t offset);
   static void InitInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
   static void ReleaseInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
   static void ConnectInputs(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
+  // A start waits for the per-update work (a stop is carried out at once).
   static void OnEvent(vos::PPCContext& ctx, SoundModule* self, uint32_t instance, uint32_t event);
   // The pre-active work: selection, rate and gain, and a start that an event asked for.
   static void Update(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
@@ -89,13 +80,10 @@ struct TypedNode6 {
   static float GetValue(vos::PPCContext& ctx, SoundModule* self, uint32_t instance, uint32_t which);
   static uint32_t TypeFlags(vos::PPCContext& ctx, SoundModule* self);
   static uint32_t ClassName(vos::PPCContext& ctx, SoundModule* self);
-  static void Notify(vos::PPCContext& ctx, SoundModule* self, uint32_t slot_area);
   static uint32_t OutputOffset(vos::PPCContext& ctx, SoundModule* self, uint32_t state_base, uint32_t output);
   static uint32_t OutputKind(vos::PPCContext& ctx, SoundModule* self, uint32_t state_base, uint32_t output);
-  static uint32_t OutputCount(vos::PPCContext& ctx, SoundModule* self, uint32_t state_base);
   static void QuerySample(vos::PPCContext& ctx, SoundModule* self);
   static void HandleMessage(vos::PPCContext& ctx, SoundModule* self, uint32_t state_base);
-  static void MessageEntry(vos::PPCContext& ctx, uint32_t state_offset);
 };
 
 extern vos::GuestVTable kTypedNode6VTable;

@@ -48,33 +48,21 @@ bool VoicesBuilt(SoundModule* self, const MultiVoiceState* state, uint32_t chann
 
 VOS_GUEST_TEXT(kTypedNode5Name, "TypedNode5");
 VOS_GUEST_TEXT(kTypedNode4Name, "TypedNode4");
-template <uint32_t C>
-const vos::GuestVTable& Table() {
-  if constexpr (C == 2) return kTypedNode5VTable;
-  else return kTypedNode4VTable;
-}
 
 }  // namespace
 
 template <uint32_t C>
-SoundModule* MultiVoiceNodeClass<C>::DeletingDestructor(vos::PPCContext& ctx, SoundModule* self, uint32_t flags) {
-  self->table = Table<C>().guest();
-  return SoundModule::DeletingDestructor(ctx, self, flags);
+const vos::GuestVTable& MultiVoiceNodeClass<C>::Table() {
+  if constexpr (C == 2) return kTypedNode5VTable;
+  else return kTypedNode4VTable;
 }
 
 template <uint32_t C>
 uint32_t MultiVoiceNodeClass<C>::LoadDefinition(vos::PPCContext& ctx, SoundModule* self, uint32_t record) {
-  SoundModule::ParseName(self, record);
-  Node(self)->link_offset = uint32_t(self->record_offset) + 72;
   const auto* r = vos::GuestToHost<MultiVoiceRecord>(record);
-  tn::LookUpSample(ctx, self, r->sample_name_a, r->sample_name_b,
-                   vos::HostToGuest(self) + uint32_t(offsetof(MultiVoiceNode, sample_handle)));
-  return record + 72 + 4 * uint32_t(r->link_count);
-}
-
-template <uint32_t C>
-uint32_t MultiVoiceNodeClass<C>::StateSize(vos::PPCContext& ctx, SoundModule* self) {
-  return sizeof(MultiVoiceState);
+  return tn::LoadSampleRecord(ctx, self, record, 72, r->link_count, r->sample_name_a, r->sample_name_b,
+                              &Node(self)->link_offset,
+                              vos::HostToGuest(self) + uint32_t(offsetof(MultiVoiceNode, sample_handle)));
 }
 
 template <uint32_t C>
@@ -113,12 +101,8 @@ void MultiVoiceNodeClass<C>::InitInstance(vos::PPCContext& ctx, SoundModule* sel
   bool built = VoicesBuilt(self, state, C);
   if (built) {
     vos::GuestStackFrame frame(ctx, kSampleFormatBytes);
-    std::memset(frame.host(), 0, kSampleFormatBytes);
-    auto* format = frame.host<SampleFormat>();
-    if (tn::GetFormat(ctx, self, node->sample_handle, frame.guest()) != 0)
-      SoundTraceF(ctx, "Sound node: no format for sample %s of bank %s", tn::Text(self, r->sample_name_b),
-                  tn::Text(self, r->sample_name_a));
-    SoundCheck(ctx, format->channels == C);
+    SampleFormat* format =
+        tn::ReadFormat(ctx, self, node->sample_handle, frame.guest(), C, r->sample_name_a, r->sample_name_b);
     if (kind >= 8) SoundCheck(ctx, frame.host<uint8_t>()[32] == 0);
     for (uint32_t i = 0; i < n; ++i) {
       uint8_t resample = tn::ResampleFlag(format->sample_rate, r->rate, r->pitch);
@@ -147,11 +131,7 @@ void MultiVoiceNodeClass<C>::InitInstance(vos::PPCContext& ctx, SoundModule* sel
     }
     if (built) TypedNode::SetSource(stage, 0, node->voice_offset + i * node->voice_stride);
   }
-  float marker = TypedNodeCacheMarker();
-  state->pitch_cache = marker;
-  state->rate_cache = marker;
-  state->level_cache = marker;
-  state->gain_cache = marker;
+  tn::ResetParameterCaches(state);
   state->current_voice = -1;
   state->position = 0.0f;
   state->node_offset = tn::NodeOffset(self);
@@ -179,22 +159,10 @@ void MultiVoiceNodeClass<C>::UpdateParameters(vos::PPCContext& ctx, SoundModule*
   if (uint32_t(state->update_stamp) == stamp) return;
   const MultiVoiceRecord* r = Record(self);
   uint32_t n = r->voice_count;
-  float rate = tn::Value(ctx, self, instance, r->rate);
-  float pitch = tn::Value(ctx, self, instance, r->pitch);
-  bool changed = tn::Refresh(state->rate_cache, rate);
-  changed = tn::Refresh(state->pitch_cache, pitch) || changed;
-  if (changed) {
-    float sent = tn::SentRate(state->rate_cache, state->pitch_cache);
-    for (uint32_t i = 0; i < n; ++i) TypedNode::SetRate(Stage(self, instance, i), sent);
-  }
-  float gain = tn::Value(ctx, self, instance, r->gain);
-  float level = tn::Value(ctx, self, instance, r->level);
-  changed = tn::Refresh(state->gain_cache, gain);
-  changed = tn::Refresh(state->level_cache, level) || changed;
-  if (changed) {
-    float sent = tn::SentGain(state->gain_cache, state->level_cache);
-    for (uint32_t i = 0; i < n; ++i) TypedNode::SetGain(ctx, Stage(self, instance, i), sent);
-  }
+  tn::RefreshRateAndGain(
+      ctx, self, instance, state, r->rate, r->pitch, r->gain, r->level,
+      [&](float sent) { for (uint32_t i = 0; i < n; ++i) TypedNode::SetRate(Stage(self, instance, i), sent); },
+      [&](float sent) { for (uint32_t i = 0; i < n; ++i) TypedNode::SetGain(ctx, Stage(self, instance, i), sent); });
   int32_t current = state->current_voice;
   if (current != -1 && VoicesBuilt(self, state, C) && uint32_t(current) < n) {
     float p = player_call::GetPosition(ctx, Player(self, instance, uint32_t(current)));
@@ -230,35 +198,14 @@ void MultiVoiceNodeClass<C>::Stop(vos::PPCContext& ctx, SoundModule* self, uint3
 }
 
 template <uint32_t C>
-void MultiVoiceNodeClass<C>::OnEvent(vos::PPCContext& ctx, SoundModule* self, uint32_t instance, uint32_t event) {
-  if (event == 0) {
-    UpdateParameters(ctx, self, instance);
-    Trigger(ctx, self, instance);
-  } else if (event == 1) {
-    Stop(ctx, self, instance);
-  } else {
-    SoundCheck(ctx, false);
-  }
-}
-
-template <uint32_t C>
 void MultiVoiceNodeClass<C>::ConnectInputs(vos::PPCContext& ctx, SoundModule* self, uint32_t instance) {
   const MultiVoiceRecord* r = Record(self);
-  uint32_t n = r->voice_count, links = r->link_count;
+  uint32_t n = r->voice_count;
   if (n == 0 || (n > 1 && !HasMixer(self))) return;  // no output object to fill
-  uint32_t definition = self->owner;
-  uint32_t state_base = vos::GuestToHost<SoundObject>(instance)->slot_area;
-  for (uint32_t i = 0; i < links; ++i) {
-    int32_t link = r->links[i];
-    if (link == -1) continue;
-    uint32_t child = DspModule::GetChild(ctx, definition, uint32_t(link));
-    uint32_t again = DspModule::GetChild(ctx, definition, uint32_t(link));
-    if (!child || !again) continue;
-    uint32_t offset = CallVirtual<uint32_t>(ctx, child, SoundModuleSlot::OutputOffset, state_base, 0u);
-    uint32_t kind = CallVirtual<uint32_t>(ctx, again, SoundModuleSlot::OutputKind, state_base, 0u);
+  tn::LinkChildOutputs(ctx, self, instance, r->links, r->link_count, [&](uint32_t i, uint32_t kind, uint32_t offset) {
     if (n > 1) MatrixMixNode::SetEntry(Mixer(self, instance), i, kind, offset);
     else TypedNode::LinkInput(Stage(self, instance, 0), i, int32_t(kind), offset);
-  }
+  });
 }
 
 template <uint32_t C>
@@ -272,18 +219,8 @@ float MultiVoiceNodeClass<C>::GetValue(vos::PPCContext& ctx, SoundModule* self, 
 }
 
 template <uint32_t C>
-uint32_t MultiVoiceNodeClass<C>::TypeFlags(vos::PPCContext& ctx, SoundModule* self) {
-  return TypeCarriesEvent;
-}
-
-template <uint32_t C>
 uint32_t MultiVoiceNodeClass<C>::ClassName(vos::PPCContext& ctx, SoundModule* self) {
   return C == 2 ? kTypedNode5Name.guest() : kTypedNode4Name.guest();
-}
-
-template <uint32_t C>
-void MultiVoiceNodeClass<C>::Notify(vos::PPCContext& ctx, SoundModule* self, uint32_t slot_area) {
-  if (uint32_t instance = tn::InstanceOfSlotArea(ctx, self, slot_area)) OnEvent(ctx, self, instance, 0);
 }
 
 template <uint32_t C>
@@ -300,83 +237,17 @@ uint32_t MultiVoiceNodeClass<C>::OutputKind(vos::PPCContext& ctx, SoundModule* s
 }
 
 template <uint32_t C>
-uint32_t MultiVoiceNodeClass<C>::OutputCount(vos::PPCContext& ctx, SoundModule* self, uint32_t) {
-  return 1;
-}
-
-template <uint32_t C>
-uint32_t MultiVoiceNodeClass<C>::QuerySample(vos::PPCContext& ctx, SoundModule* self) {
-  return tn::QueryHandle(ctx, self, Node(self)->sample_handle);
-}
-
-template <uint32_t C>
 void MultiVoiceNodeClass<C>::HandleMessage(vos::PPCContext& ctx, SoundModule* self, uint32_t state_base) {
   tn::Notify(ctx, self, Record(self)->end_target, state_base, C == 1);
   auto* state = vos::GuestToHost<MultiVoiceState>(state_base + self->slot_offset);
   state->sounding = state->sounding - 1;
 }
 
-template <uint32_t C>
-void MultiVoiceNodeClass<C>::MessageEntry(vos::PPCContext& ctx, uint32_t state_offset) {
-  uint32_t state_base = 0;
-  uint32_t node = tn::MessageTarget(ctx, state_offset, offsetof(MultiVoiceState, node_offset), &state_base);
-  if (node) HandleMessage(ctx, vos::GuestToHost<SoundModule>(node), state_base);
-}
+OZU_VOICE_NODE_FUNCTIONS(MultiVoiceNodeClass<1>)
+OZU_VOICE_NODE_FUNCTIONS(MultiVoiceNodeClass<2>)
 
-#define OZU_MULTI_VOICE_FUNCTIONS(C)                              \
-  template struct MultiVoiceNodeClass<C>;                         \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::DeletingDestructor); \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::LoadDefinition);     \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::StateSize);          \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::PlaceInstance);      \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::InitInstance);       \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::ReleaseInstance);    \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::ConnectInputs);      \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::OnEvent);            \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::UpdateParameters);   \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::Trigger);            \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::Stop);               \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::GetValue);           \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::TypeFlags);          \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::ClassName);          \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::Notify);             \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::OutputOffset);       \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::OutputKind);         \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::OutputCount);        \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::QuerySample);        \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::HandleMessage);      \
-  VOS_GUEST_FUNCTION(MultiVoiceNodeClass<C>::MessageEntry);
-OZU_MULTI_VOICE_FUNCTIONS(1)
-OZU_MULTI_VOICE_FUNCTIONS(2)
-#undef OZU_MULTI_VOICE_FUNCTIONS
-
-namespace {
-using S = SoundModuleSlot;
-template <uint32_t C>
-std::vector<vos::PPCFunc*> MultiVoiceTable() {
-  using M = MultiVoiceNodeClass<C>;
-  return ModuleTable({{S::DeletingDestructor, &GuestEntry<&M::DeletingDestructor>},
-                      {S::Parse, &GuestEntry<&M::LoadDefinition>},
-                      {S::SlotSize, &GuestEntry<&M::StateSize>},
-                      {S::SetUpInstance, &GuestEntry<&M::InitInstance>},
-                      {S::Message, &GuestEntry<&M::OnEvent>},
-                      {S::Connect, &GuestEntry<&M::ConnectInputs>},
-                      {S::ReleaseInstance, &GuestEntry<&M::ReleaseInstance>},
-                      {S::GetValue, &GuestEntry<&M::GetValue>},
-                      {S::ClassName, &GuestEntry<&M::ClassName>},
-                      {S::TypeFlags, &GuestEntry<&M::TypeFlags>},
-                      {S::SourceKind, &GuestEntry<&M::OutputKind>},
-                      {S::SourceOffset, &GuestEntry<&M::OutputOffset>},
-                      {S::Notify, &GuestEntry<&M::Notify>},
-                      {S::OutputOffset, &GuestEntry<&M::OutputOffset>},
-                      {S::OutputKind, &GuestEntry<&M::OutputKind>},
-                      {S::OutputCount, &GuestEntry<&M::OutputCount>},
-                      {S::PlaceState, &GuestEntry<&M::PlaceInstance>}});
-}
-}  // namespace
-
-vos::GuestVTable kTypedNode5VTable("kTypedNode5VTable", MultiVoiceTable<2>());
-vos::GuestVTable kTypedNode4VTable("kTypedNode4VTable", MultiVoiceTable<1>());
+vos::GuestVTable kTypedNode5VTable("kTypedNode5VTable", VoiceNodeTable<TypedNode5>());
+vos::GuestVTable kTypedNode4VTable("kTypedNode4VTable", VoiceNodeTable<TypedNode4>());
 
 namespace {
 const bool kMultiVoiceNodesRegistered = [] {

@@ -3,18 +3,9 @@
 // '5'), `TypedNode4` mono ones ('4').
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
 #include "sound/nodes/typed_node_common.h"
-#include "sound/objects/sound_module.h"
-#include "vos/base/byte_order.h"
-#include "vos/memory/guest_global.h"
-#include "vos/ppc/ppc_context.h"
 
 namespace ozu {
-
-using vos::be;
 
 // The record: 72 + 4L bytes.
 struct MultiVoiceRecord {
@@ -65,34 +56,13 @@ static_assert(sizeof(MultiVoiceState) == 40);
 
 constexpr uint32_t kMultiVoiceMaxLinks = 8;
 
+// The output object: the matrix mix node when N is above 1 (kind -1, unconnected, when it could not be built),
+// else stage 0.
 template <uint32_t Channels>
-struct MultiVoiceNodeClass {
+struct MultiVoiceNodeClass : VoiceNodeBase<MultiVoiceNodeClass<Channels>, MultiVoiceNode, MultiVoiceState> {
   static constexpr uint32_t kChannels = Channels;
   static constexpr uint32_t kTypeCode = Channels == 2 ? '5' : '4';
-
-  static SoundModule* DeletingDestructor(vos::PPCContext& ctx, SoundModule* self, uint32_t flags);
-  static uint32_t LoadDefinition(vos::PPCContext& ctx, SoundModule* self, uint32_t record);
-  static uint32_t StateSize(vos::PPCContext& ctx, SoundModule* self);
-  static uint32_t PlaceInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t offset);
-  static void InitInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
-  static void ReleaseInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
-  static void ConnectInputs(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
-  static void OnEvent(vos::PPCContext& ctx, SoundModule* self, uint32_t instance, uint32_t event);
-  static void UpdateParameters(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
-  static void Trigger(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
-  static void Stop(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
-  static float GetValue(vos::PPCContext& ctx, SoundModule* self, uint32_t instance, uint32_t which);
-  static uint32_t TypeFlags(vos::PPCContext& ctx, SoundModule* self);
-  static uint32_t ClassName(vos::PPCContext& ctx, SoundModule* self);
-  static void Notify(vos::PPCContext& ctx, SoundModule* self, uint32_t slot_area);
-  // The output object: the matrix mix node when N is above 1 (kind -1, unconnected, when it could not be built),
-  // else stage 0.
-  static uint32_t OutputOffset(vos::PPCContext& ctx, SoundModule* self, uint32_t state_base, uint32_t output);
-  static uint32_t OutputKind(vos::PPCContext& ctx, SoundModule* self, uint32_t state_base, uint32_t output);
-  static uint32_t OutputCount(vos::PPCContext& ctx, SoundModule* self, uint32_t state_base);
-  static uint32_t QuerySample(vos::PPCContext& ctx, SoundModule* self);
-  static void HandleMessage(vos::PPCContext& ctx, SoundModule* self, uint32_t state_base);
-  static void MessageEntry(vos::PPCContext& ctx, uint32_t state_offset);
+  OZU_VOICE_NODE_OPERATIONS
 };
 using TypedNode5 = MultiVoiceNodeClass<2>;
 using TypedNode4 = MultiVoiceNodeClass<1>;

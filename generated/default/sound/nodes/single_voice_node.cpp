@@ -49,34 +49,21 @@ int32_t StartFrame(uint32_t frames, float start) {
 
 VOS_GUEST_TEXT(kTypedNode9Name, "TypedNode9");
 VOS_GUEST_TEXT(kTypedNode8Name, "TypedNode8");
-template <uint32_t C>
-const vos::GuestVTable& Table() {
-  if constexpr (C == 2) return kTypedNode9VTable;
-  else return kTypedNode8VTable;
-}
 
 }  // namespace
 
 template <uint32_t C>
-SoundModule* SingleVoiceNodeClass<C>::DeletingDestructor(vos::PPCContext& ctx, SoundModule* self, uint32_t flags) {
-  self->table = Table<C>().guest();
-  return SoundModule::DeletingDestructor(ctx, self, flags);
+const vos::GuestVTable& SingleVoiceNodeClass<C>::Table() {
+  if constexpr (C == 2) return kTypedNode9VTable;
+  else return kTypedNode8VTable;
 }
 
 template <uint32_t C>
 uint32_t SingleVoiceNodeClass<C>::LoadDefinition(vos::PPCContext& ctx, SoundModule* self, uint32_t record) {
-  SoundModule::ParseName(self, record);
-  SingleVoiceNode* node = Node(self);
-  node->input_links_offset = uint32_t(self->record_offset) + 80;
   const auto* r = vos::GuestToHost<SingleVoiceRecord>(record);
-  tn::LookUpSample(ctx, self, r->sample_name_a, r->sample_name_b,
-                   vos::HostToGuest(self) + uint32_t(offsetof(SingleVoiceNode, sample_handle)));
-  return record + 80 + 4 * uint32_t(r->input_count);
-}
-
-template <uint32_t C>
-uint32_t SingleVoiceNodeClass<C>::StateSize(vos::PPCContext& ctx, SoundModule* self) {
-  return sizeof(SingleVoiceState);
+  return tn::LoadSampleRecord(ctx, self, record, 80, r->input_count, r->sample_name_a, r->sample_name_b,
+                              &Node(self)->input_links_offset,
+                              vos::HostToGuest(self) + uint32_t(offsetof(SingleVoiceNode, sample_handle)));
 }
 
 template <uint32_t C>
@@ -105,12 +92,8 @@ void SingleVoiceNodeClass<C>::InitInstance(vos::PPCContext& ctx, SoundModule* se
   bool built = VoiceBuilt(self, state, C);
   if (built) {
     vos::GuestStackFrame frame(ctx, kSampleFormatBytes);
-    std::memset(frame.host(), 0, kSampleFormatBytes);
-    auto* format = frame.host<SampleFormat>();
-    if (tn::GetFormat(ctx, self, node->sample_handle, frame.guest()) != 0)
-      SoundTraceF(ctx, "Sound node: no format for sample %s of bank %s", tn::Text(self, r->sample_name_b),
-                  tn::Text(self, r->sample_name_a));
-    SoundCheck(ctx, format->channels == C);
+    SampleFormat* format =
+        tn::ReadFormat(ctx, self, node->sample_handle, frame.guest(), C, r->sample_name_a, r->sample_name_b);
     if (C == 1 && kind >= 8) SoundCheck(ctx, frame.host<uint8_t>()[32] == 1);
     uint8_t resample = tn::ResampleFlag(format->sample_rate, r->rate, r->pitch);
     tn::BuildPlayer(ctx, kind, C, voice, 1, resample, frame.guest(), tn::Text(self, r->sample_name_a),
@@ -126,11 +109,7 @@ void SingleVoiceNodeClass<C>::InitInstance(vos::PPCContext& ctx, SoundModule* se
   TypedNode* stage = Stage(self, instance);
   TypedNode::InitObject(stage, self->name, C, r->input_count, 0);
   if (built) TypedNode::SetSource(stage, 0, node->voice_offset);
-  float marker = TypedNodeCacheMarker();
-  state->pitch_cache = marker;
-  state->rate_cache = marker;
-  state->level_cache = marker;
-  state->gain_cache = marker;
+  tn::ResetParameterCaches(state);
   state->position = 0.0f;
   state->playing = 0u;
   state->node_offset = tn::NodeOffset(self);
@@ -189,18 +168,6 @@ void SingleVoiceNodeClass<C>::Stop(vos::PPCContext& ctx, SoundModule* self, uint
 }
 
 template <uint32_t C>
-void SingleVoiceNodeClass<C>::OnEvent(vos::PPCContext& ctx, SoundModule* self, uint32_t instance, uint32_t event) {
-  if (event == 0) {
-    UpdateParameters(ctx, self, instance);
-    Trigger(ctx, self, instance);
-  } else if (event == 1) {
-    Stop(ctx, self, instance);
-  } else {
-    SoundCheck(ctx, false);
-  }
-}
-
-template <uint32_t C>
 void SingleVoiceNodeClass<C>::ConnectInputs(vos::PPCContext& ctx, SoundModule* self, uint32_t instance) {
   const SingleVoiceRecord* r = Record(self);
   uint32_t definition = self->owner;
@@ -235,18 +202,8 @@ float SingleVoiceNodeClass<C>::GetValue(vos::PPCContext& ctx, SoundModule* self,
 }
 
 template <uint32_t C>
-uint32_t SingleVoiceNodeClass<C>::TypeFlags(vos::PPCContext& ctx, SoundModule* self) {
-  return TypeCarriesEvent;
-}
-
-template <uint32_t C>
 uint32_t SingleVoiceNodeClass<C>::ClassName(vos::PPCContext& ctx, SoundModule* self) {
   return C == 2 ? kTypedNode9Name.guest() : kTypedNode8Name.guest();
-}
-
-template <uint32_t C>
-void SingleVoiceNodeClass<C>::Notify(vos::PPCContext& ctx, SoundModule* self, uint32_t slot_area) {
-  if (uint32_t instance = tn::InstanceOfSlotArea(ctx, self, slot_area)) OnEvent(ctx, self, instance, 0);
 }
 
 template <uint32_t C>
@@ -260,82 +217,16 @@ uint32_t SingleVoiceNodeClass<C>::OutputKind(vos::PPCContext& ctx, SoundModule* 
 }
 
 template <uint32_t C>
-uint32_t SingleVoiceNodeClass<C>::OutputCount(vos::PPCContext& ctx, SoundModule* self, uint32_t) {
-  return 1;
-}
-
-template <uint32_t C>
-uint32_t SingleVoiceNodeClass<C>::QuerySample(vos::PPCContext& ctx, SoundModule* self) {
-  return tn::QueryHandle(ctx, self, Node(self)->sample_handle);
-}
-
-template <uint32_t C>
 void SingleVoiceNodeClass<C>::HandleMessage(vos::PPCContext& ctx, SoundModule* self, uint32_t state_base) {
   tn::Notify(ctx, self, Record(self)->message_link, state_base, C == 1);
   vos::GuestToHost<SingleVoiceState>(state_base + self->slot_offset)->playing = 0u;
 }
 
-template <uint32_t C>
-void SingleVoiceNodeClass<C>::MessageEntry(vos::PPCContext& ctx, uint32_t state_offset) {
-  uint32_t state_base = 0;
-  uint32_t node = tn::MessageTarget(ctx, state_offset, offsetof(SingleVoiceState, node_offset), &state_base);
-  if (node) HandleMessage(ctx, vos::GuestToHost<SoundModule>(node), state_base);
-}
+OZU_VOICE_NODE_FUNCTIONS(SingleVoiceNodeClass<1>)
+OZU_VOICE_NODE_FUNCTIONS(SingleVoiceNodeClass<2>)
 
-#define OZU_SINGLE_VOICE_FUNCTIONS(C)                              \
-  template struct SingleVoiceNodeClass<C>;                         \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::DeletingDestructor); \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::LoadDefinition);     \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::StateSize);          \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::PlaceInstance);      \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::InitInstance);       \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::ReleaseInstance);    \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::ConnectInputs);      \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::OnEvent);            \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::UpdateParameters);   \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::Trigger);            \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::Stop);               \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::GetValue);           \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::TypeFlags);          \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::ClassName);          \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::Notify);             \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::OutputOffset);       \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::OutputKind);         \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::OutputCount);        \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::QuerySample);        \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::HandleMessage);      \
-  VOS_GUEST_FUNCTION(SingleVoiceNodeClass<C>::MessageEntry);
-OZU_SINGLE_VOICE_FUNCTIONS(1)
-OZU_SINGLE_VOICE_FUNCTIONS(2)
-#undef OZU_SINGLE_VOICE_FUNCTIONS
-
-namespace {
-using S = SoundModuleSlot;
-template <uint32_t C>
-std::vector<vos::PPCFunc*> SingleVoiceTable() {
-  using M = SingleVoiceNodeClass<C>;
-  return ModuleTable({{S::DeletingDestructor, &GuestEntry<&M::DeletingDestructor>},
-                      {S::Parse, &GuestEntry<&M::LoadDefinition>},
-                      {S::SlotSize, &GuestEntry<&M::StateSize>},
-                      {S::SetUpInstance, &GuestEntry<&M::InitInstance>},
-                      {S::Message, &GuestEntry<&M::OnEvent>},
-                      {S::Connect, &GuestEntry<&M::ConnectInputs>},
-                      {S::ReleaseInstance, &GuestEntry<&M::ReleaseInstance>},
-                      {S::GetValue, &GuestEntry<&M::GetValue>},
-                      {S::ClassName, &GuestEntry<&M::ClassName>},
-                      {S::TypeFlags, &GuestEntry<&M::TypeFlags>},
-                      {S::SourceKind, &GuestEntry<&M::OutputKind>},
-                      {S::SourceOffset, &GuestEntry<&M::OutputOffset>},
-                      {S::Notify, &GuestEntry<&M::Notify>},
-                      {S::OutputOffset, &GuestEntry<&M::OutputOffset>},
-                      {S::OutputKind, &GuestEntry<&M::OutputKind>},
-                      {S::OutputCount, &GuestEntry<&M::OutputCount>},
-                      {S::PlaceState, &GuestEntry<&M::PlaceInstance>}});
-}
-}  // namespace
-
-vos::GuestVTable kTypedNode9VTable("kTypedNode9VTable", SingleVoiceTable<2>());
-vos::GuestVTable kTypedNode8VTable("kTypedNode8VTable", SingleVoiceTable<1>());
+vos::GuestVTable kTypedNode9VTable("kTypedNode9VTable", VoiceNodeTable<TypedNode9>());
+vos::GuestVTable kTypedNode8VTable("kTypedNode8VTable", VoiceNodeTable<TypedNode8>());
 
 namespace {
 const bool kSingleVoiceNodesRegistered = [] {

@@ -4,18 +4,9 @@
 // `TypedNode9` plays stereo samples (type code '9'), `TypedNode8` mono ones ('8').
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
 #include "sound/nodes/typed_node_common.h"
-#include "sound/objects/sound_module.h"
-#include "vos/base/byte_order.h"
-#include "vos/memory/guest_global.h"
-#include "vos/ppc/ppc_context.h"
 
 namespace ozu {
-
-using vos::be;
 
 // The record: 80 + 4M bytes.
 struct SingleVoiceRecord {
@@ -64,32 +55,11 @@ static_assert(offsetof(SingleVoiceState, node_offset) == 28);
 static_assert(sizeof(SingleVoiceState) == 36);
 
 template <uint32_t Channels>
-struct SingleVoiceNodeClass {
+struct SingleVoiceNodeClass
+    : VoiceNodeBase<SingleVoiceNodeClass<Channels>, SingleVoiceNode, SingleVoiceState> {
   static constexpr uint32_t kChannels = Channels;
   static constexpr uint32_t kTypeCode = Channels == 2 ? '9' : '8';
-
-  static SoundModule* DeletingDestructor(vos::PPCContext& ctx, SoundModule* self, uint32_t flags);
-  static uint32_t LoadDefinition(vos::PPCContext& ctx, SoundModule* self, uint32_t record);
-  static uint32_t StateSize(vos::PPCContext& ctx, SoundModule* self);
-  static uint32_t PlaceInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t offset);
-  static void InitInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
-  static void ReleaseInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
-  static void ConnectInputs(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
-  static void OnEvent(vos::PPCContext& ctx, SoundModule* self, uint32_t instance, uint32_t event);
-  static void UpdateParameters(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
-  static void Trigger(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
-  static void Stop(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
-  static float GetValue(vos::PPCContext& ctx, SoundModule* self, uint32_t instance, uint32_t output);
-  static uint32_t TypeFlags(vos::PPCContext& ctx, SoundModule* self);
-  static uint32_t ClassName(vos::PPCContext& ctx, SoundModule* self);
-  // A notification starts the voice: the word names the instance's slot area.
-  static void Notify(vos::PPCContext& ctx, SoundModule* self, uint32_t slot_area);
-  static uint32_t OutputOffset(vos::PPCContext& ctx, SoundModule* self, uint32_t state_base, uint32_t output);
-  static uint32_t OutputKind(vos::PPCContext& ctx, SoundModule* self, uint32_t state_base, uint32_t output);
-  static uint32_t OutputCount(vos::PPCContext& ctx, SoundModule* self, uint32_t state_base);
-  static uint32_t QuerySample(vos::PPCContext& ctx, SoundModule* self);
-  static void HandleMessage(vos::PPCContext& ctx, SoundModule* self, uint32_t state_base);
-  static void MessageEntry(vos::PPCContext& ctx, uint32_t state_offset);
+  OZU_VOICE_NODE_OPERATIONS
 };
 using TypedNode9 = SingleVoiceNodeClass<2>;
 using TypedNode8 = SingleVoiceNodeClass<1>;

@@ -115,6 +115,28 @@ void LookUpSample(vos::PPCContext& ctx, SoundModule* self, uint32_t first_offset
   }
 }
 
+uint32_t LoadSampleRecord(vos::PPCContext& ctx, SoundModule* self, uint32_t record, uint32_t header_bytes,
+                          uint32_t link_count, uint32_t first_name, uint32_t second_name, be<uint32_t>* links_offset,
+                          uint32_t handle_address) {
+  SoundModule::ParseName(self, record);
+  *links_offset = uint32_t(self->record_offset) + header_bytes;
+  LookUpSample(ctx, self, first_name, second_name, handle_address);
+  return record + header_bytes + 4 * link_count;
+}
+
+SampleFormat* ReadFormat(vos::PPCContext& ctx, SoundModule* self, uint32_t handle, uint32_t frame, uint32_t channels,
+                         uint32_t first_name, uint32_t second_name) {
+  std::memset(vos::GuestToHost(frame), 0, kSampleFormatBytes);
+  auto* format = vos::GuestToHost<SampleFormat>(frame);
+  if (GetFormat(ctx, self, handle, frame) != 0)
+    SoundTraceF(ctx, "Sound node: no format for sample %s of bank %s", Text(self, second_name),
+                Text(self, first_name));
+  SoundCheck(ctx, format->channels == channels);
+  return format;
+}
+
+uint32_t SlotAreaOf(uint32_t instance) { return vos::GuestToHost<SoundObject>(instance)->slot_area; }
+
 bool BuildPlayer(vos::PPCContext& ctx, uint32_t kind, uint32_t channels, uint32_t player, uint8_t loop,
                  uint8_t resample, uint32_t format, uint32_t first_name, uint32_t second_name) {
   uint8_t* p = vos::GuestToHost<uint8_t>(player);

@@ -53,12 +53,6 @@ float VectorController::Length(float x, float y, float z) {
   return r * q;
 }
 
-uint32_t VectorController::PlaceData(ParamController* self, uint32_t record) {
-  controller::PlaceCommon(self, record);
-  return record + uint32_t(sizeof(VectorControllerRecord));
-}
-uint32_t VectorController::GetStateSize(ParamController* self) { return sizeof(VectorControllerSlice); }
-
 void VectorController::InitInstance(ParamController* self, uint32_t object) {
   const auto* record = Record<VectorControllerRecord>(self);
   auto* slice = Slice<VectorControllerSlice>(self, object);
@@ -114,15 +108,7 @@ void VectorController::Process(vos::PPCContext& ctx, ParamController* self, uint
   slice->length = Length(x, y, z);
 }
 
-uint32_t VectorController::GetTypeFlags(ParamController* self) { return kTypeController | kTypeListPeriodic; }
-
 // ---- Distance gain ----
-
-uint32_t DistanceGainController::PlaceData(ParamController* self, uint32_t record) {
-  controller::PlaceCommon(self, record);
-  return record + uint32_t(sizeof(DistanceGainRecord));
-}
-uint32_t DistanceGainController::GetStateSize(ParamController* self) { return sizeof(DistanceGainSlice); }
 
 void DistanceGainController::InitInstance(ParamController* self, uint32_t object) {
   auto* slice = Slice<DistanceGainSlice>(self, object);
@@ -175,15 +161,7 @@ float DistanceGainController::GetValue(vos::PPCContext& ctx, ParamController* se
   return value;
 }
 
-uint32_t DistanceGainController::GetTypeFlags(ParamController* self) { return kTypeController; }
-
 // ---- Doppler ----
-
-uint32_t DopplerController::PlaceData(ParamController* self, uint32_t record) {
-  controller::PlaceCommon(self, record);
-  return record + uint32_t(sizeof(DopplerRecord));
-}
-uint32_t DopplerController::GetStateSize(ParamController* self) { return sizeof(DopplerSlice); }
 
 void DopplerController::InitInstance(ParamController* self, uint32_t object) {
   Slice<DopplerSlice>(self, object)->ratio = 1.0f;
@@ -242,15 +220,7 @@ void DopplerController::Process(vos::PPCContext& ctx, ParamController* self, uin
   slice->shift = kDopplerShiftScale * float(std::log(double(ratio)));
 }
 
-uint32_t DopplerController::GetTypeFlags(ParamController* self) { return kTypeController | kTypeListPeriodic; }
-
 // ---- Closest point on a segment ----
-
-uint32_t SegmentClosestPoint::PlaceData(ParamController* self, uint32_t record) {
-  controller::PlaceCommon(self, record);
-  return record + uint32_t(sizeof(SegmentClosestPointRecord));
-}
-uint32_t SegmentClosestPoint::GetStateSize(ParamController* self) { return sizeof(SegmentClosestPointSlice); }
 
 void SegmentClosestPoint::InitInstance(ParamController* self, uint32_t object) {
   spatial::StoreVec(Slice<SegmentClosestPointSlice>(self, object)->closest_point, {});
@@ -289,8 +259,6 @@ void SegmentClosestPoint::Process(vos::PPCContext& ctx, ParamController* self, u
   spatial::StoreVec(Slice<SegmentClosestPointSlice>(self, object)->closest_point,
                     MulAdd(F4::Splat(t), d1, s));
 }
-
-uint32_t SegmentClosestPoint::GetTypeFlags(ParamController* self) { return kTypeController | kTypeListPeriodic; }
 
 VOS_GUEST_FUNCTION(VectorController::PlaceData);
 VOS_GUEST_FUNCTION(VectorController::GetStateSize);

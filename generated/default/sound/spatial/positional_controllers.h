@@ -11,6 +11,18 @@
 
 namespace ozu {
 
+// What every positional controller class answers alike: its record placed (the common head, then the record's
+// end), its slice size and its type flags.
+template <typename Record, typename Slice, uint32_t Flags>
+struct PositionalClass {
+  static uint32_t PlaceData(ParamController* self, uint32_t record) {
+    controller::PlaceCommon(self, record);
+    return record + uint32_t(sizeof(Record));
+  }
+  static uint32_t GetStateSize(ParamController*) { return sizeof(Slice); }
+  static uint32_t GetTypeFlags(ParamController*) { return Flags; }
+};
+
 // ---- Vector ----
 struct VectorControllerRecord {
   /* 0x00 */ be<uint32_t> name;
@@ -28,16 +40,14 @@ struct VectorControllerSlice {
 };
 static_assert(sizeof(VectorControllerSlice) == 16);
 
-struct VectorController {
+struct VectorController
+    : PositionalClass<VectorControllerRecord, VectorControllerSlice, kTypeController | kTypeListPeriodic> {
   // The Euclidean length with two Newton steps on the reciprocal square root; exactly 0.0 for a zero vector.
   static float Length(float x, float y, float z);
-  static uint32_t PlaceData(ParamController* self, uint32_t record);
-  static uint32_t GetStateSize(ParamController* self);
   static void InitInstance(ParamController* self, uint32_t object);
   static float GetValue(vos::PPCContext& ctx, ParamController* self, uint32_t object, uint32_t output);
   static void GetVector(vos::PPCContext& ctx, ParamController* self, uint32_t state_base, uint32_t buffer);
   static void Process(vos::PPCContext& ctx, ParamController* self, uint32_t object);
-  static uint32_t GetTypeFlags(ParamController* self);
 };
 
 // ---- Distance gain ----
@@ -57,12 +67,10 @@ struct DistanceGainSlice {
 };
 static_assert(sizeof(DistanceGainSlice) == 8);
 
-struct DistanceGainController {
-  static uint32_t PlaceData(ParamController* self, uint32_t record);
-  static uint32_t GetStateSize(ParamController* self);
+// Computed on request (with the per-update cache), so no per-update work.
+struct DistanceGainController : PositionalClass<DistanceGainRecord, DistanceGainSlice, kTypeController> {
   static void InitInstance(ParamController* self, uint32_t object);
   static float GetValue(vos::PPCContext& ctx, ParamController* self, uint32_t object, uint32_t output);
-  static uint32_t GetTypeFlags(ParamController* self);
 };
 
 // ---- Doppler ----
@@ -83,14 +91,11 @@ struct DopplerSlice {
 };
 static_assert(sizeof(DopplerSlice) == 24);
 
-struct DopplerController {
-  static uint32_t PlaceData(ParamController* self, uint32_t record);
-  static uint32_t GetStateSize(ParamController* self);
+struct DopplerController : PositionalClass<DopplerRecord, DopplerSlice, kTypeController | kTypeListPeriodic> {
   static void InitInstance(ParamController* self, uint32_t object);
   static float GetValue(vos::PPCContext& ctx, ParamController* self, uint32_t object, uint32_t output);
   static void GetVector(vos::PPCContext& ctx, ParamController* self, uint32_t state_base, uint32_t buffer);
   static void Process(vos::PPCContext& ctx, ParamController* self, uint32_t object);
-  static uint32_t GetTypeFlags(ParamController* self);
 };
 
 // ---- Closest point on a segment ----
@@ -106,14 +111,12 @@ struct SegmentClosestPointSlice {
 };
 static_assert(sizeof(SegmentClosestPointSlice) == 16);
 
-struct SegmentClosestPoint {
-  static uint32_t PlaceData(ParamController* self, uint32_t record);
-  static uint32_t GetStateSize(ParamController* self);
+struct SegmentClosestPoint
+    : PositionalClass<SegmentClosestPointRecord, SegmentClosestPointSlice, kTypeController | kTypeListPeriodic> {
   static void InitInstance(ParamController* self, uint32_t object);
   static float GetValue(vos::PPCContext& ctx, ParamController* self, uint32_t object, uint32_t output);
   static void GetVector(vos::PPCContext& ctx, ParamController* self, uint32_t state_base, uint32_t buffer);
   static void Process(vos::PPCContext& ctx, ParamController* self, uint32_t object);
-  static uint32_t GetTypeFlags(ParamController* self);
 };
 
 extern vos::GuestVTable kVectorControllerVTable;
