@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "vos/audio/audio_library.h"
 #include "vos/audio/sdl_audio_device.h"
 #include "vos/cvar/cvar.h"
 #include "vos/cvar/runtime_flags.h"
@@ -463,6 +464,7 @@ void VosApp::OnClosing() {
   shutting_down_ = true;
   if (runtime_ && runtime_->kernel_state()) runtime_->kernel_state()->TerminateTitle();
   int code = vos::ExitCodeFor(0);
+  vos::audio::LogAudioOutputSummary();  // the soak run's figure
   Core()->info("Title terminated; hard-exiting process.");
   if (code) Core()->error("A fatal error was reported earlier; exit code {}", code);
   vos::logging::FlushLogging();

@@ -412,6 +412,16 @@ void ShutdownAudioLibrary() {
   lib.owned.clear();
 }
 
+void LogAudioOutputSummary() {
+  AudioOutput* output = Lib().output.load(std::memory_order_acquire);
+  if (!output) {
+    logging::Category("audio")->info("Audio output: no device");
+    return;
+  }
+  logging::Category("audio")->info("Audio output: {} underruns in {:.1f} seconds pulled", output->underruns(),
+                                   double(output->frames_pulled()) / double(kSampleRate));
+}
+
 VoiceInfo GetVoiceInfo(uint32_t handle) {
   Library& lib = Lib();
   std::lock_guard guard(lib.voices_lock);
