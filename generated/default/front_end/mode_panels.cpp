@@ -30,10 +30,10 @@ namespace {
 VOS_GUEST_TEXT(kPanelTextFormat, "%s");
 VOS_GUEST_TEXT(kPanelLabelFormat, "%s:");
 VOS_GUEST_TEXT(kPanelProgressFormat, "%s: %d%%");
-VOS_GUEST_TEXT(kVacantNameText, "- - -");
-VOS_GUEST_TEXT(kVacantScoreText, "-");
-VOS_GUEST_TEXT(kRowNameFormat, "%.16s");
-VOS_GUEST_TEXT(kEmptyScore, "");
+VOS_GUEST_TEXT(kPanelVacantName, "- - -");
+VOS_GUEST_TEXT(kPanelVacantScore, "-");
+VOS_GUEST_TEXT(kPanelRowNameFormat, "%.16s");
+VOS_GUEST_TEXT(kPanelEmptyScore, "");
 
 // String ids of the status column.
 constexpr int32_t kBestText = 123;
@@ -163,9 +163,9 @@ void DrawFriendsWindow(const PanelBox& box, const LeaderboardBoard& board, bool 
     vos::crt::ValueArgs none{};
     if (r < 0 || r >= count || r >= kCachePlayers) {
       DrawScreenString(StringPlacement::kStart, true, box.column_left, y, kRowTextScale, kRowTextScale,
-                       kVacantNameWidth, &vacant, kVacantNameText.host(), none);
+                       kVacantNameWidth, &vacant, kPanelVacantName.host(), none);
       DrawScreenString(StringPlacement::kEnd, false, box.column_right, y, kRowTextScale, kRowTextScale, 0.0f, &vacant,
-                       kVacantScoreText.host(), none);
+                       kPanelVacantScore.host(), none);
       continue;
     }
     const LeaderboardRow& row = board.rows[r];
@@ -174,12 +174,12 @@ void DrawFriendsWindow(const PanelBox& box, const LeaderboardBoard& board, bool 
       colour = &Palette(kUiAccentColour);
     else if (row.rank == 0)
       colour = &Palette(selected ? kUiEntry6 : kUiHighlightColour);
-    const char* score = row.score > 0 || row.rank != 0 ? FormatGroupedNumber(row.score) : kEmptyScore.host();
+    const char* score = row.score > 0 || row.rank != 0 ? FormatGroupedNumber(row.score) : kPanelEmptyScore.host();
     const float room = std::max(1.0f, width - kRowScoreGap - MeasureString(score) * kRowTextScale);
     // A name is 16 bytes of the board, maybe without an end: the format bounds it.
     vos::crt::ValueArgs name{Guest(row.name)};
     DrawScreenString(StringPlacement::kStart, true, box.column_left, y, kRowTextScale, kRowTextScale, room, colour,
-                     kRowNameFormat.host(), name);
+                     kPanelRowNameFormat.host(), name);
     vos::crt::ValueArgs value{Guest(score)};
     DrawScreenString(StringPlacement::kEnd, false, box.column_right, y, kRowTextScale, kRowTextScale, 0.0f, colour,
                      kPanelTextFormat.host(), value);
