@@ -51,7 +51,8 @@ TEST_F(PauseMenuTest, OnlyTheGameUserDrivesThePauseMenuAndItsItemsKeepTheMenuUse
   EXPECT_EQ(int32_t(flow().state), kFlowPaused);
   CursorTo(2);
   Press(0, kA);  // leaderboards over the game
-  EXPECT_EQ(Recorded("LeaderboardModeList::Open"), (std::vector<int64_t>{0}));
+  EXPECT_EQ(int32_t(menu().slot), kSlotLeaderboardModeList);
+  EXPECT_EQ(uint32_t(menu().back_handler), At<&PauseMenu::Reopen>());
   EXPECT_EQ(int32_t(flow().menu_user), 3);
 }
 
@@ -78,7 +79,7 @@ TEST_F(PauseMenuTest, TheQuitConfirmationReturnsWithTheCursorOrEndsTheGame) {
     uint8_t lobby_game;
     const char* target;
   };
-  for (Case c : {Case{0, "MainMenu::Build"}, Case{1, "the player set-up screen"}}) {
+  for (Case c : {Case{0, "the mode select"}, Case{1, "the player set-up screen"}}) {
     SCOPED_TRACE(c.target);
     if (flow().state != kFlowPaused) {
       StartGame(0);
@@ -94,7 +95,7 @@ TEST_F(PauseMenuTest, TheQuitConfirmationReturnsWithTheCursorOrEndsTheGame) {
     if (c.lobby_game)
       EXPECT_EQ(int32_t(menu().slot), kSlotLobby);
     else
-      EXPECT_EQ(Recorded(c.target), (std::vector<int64_t>{1}));
+      EXPECT_EQ(int32_t(menu().slot), kSlotModeSelect);
   }
 }
 

@@ -169,7 +169,7 @@ TEST_F(ResultsTest, ShouldersAndTheStickScrollTheBoardOneRowAFrameWithOneCue) {
   // A is the way out, back to the mode select after a game of the mode select.
   Frames(5);
   Press(0, kA);
-  EXPECT_EQ(Recorded("MainMenu::Build"), (std::vector<int64_t>{1}));
+  EXPECT_EQ(int32_t(menu().slot), kSlotModeSelect);
 }
 
 TEST_F(ResultsTest, TheFriendsBoardShowsItsWindowAndMarksThePlayer) {

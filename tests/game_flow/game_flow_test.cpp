@@ -277,8 +277,7 @@ TEST_F(FlowTest, ConfirmSkipsTheWaitWithTheRecordedReason) {
   // Reason 1: no result, no statistics; back to mode select through the item handler, neutral input.
   EXPECT_TRUE(CallsOf("SessionWriteStatsTask::Post").empty());
   EXPECT_EQ(game().high_scores[1].entries[0].value, 1);  // still the default entry
-  ASSERT_EQ(CallsOf("MainMenu::Build").size(), 1u);
-  EXPECT_EQ(CallsOf("MainMenu::Build")[0].a, 1);  // with a fresh leaderboard read
+  EXPECT_EQ(g_menu_state->slot, kSlotModeSelect);
   EXPECT_EQ(CallsOf("SessionEndTask::Post").size(), 1u);
 }
 
@@ -388,7 +387,7 @@ TEST_F(FlowTest, EndGameReasonsAndTheScreensTheyLeadTo) {
   };
   const Case cases[] = {
       {kEndToStartMenu, 0.5f, [] { return g_menu_state->slot == kSlotStartMenu; }},
-      {kEndToModeSelect, 0.5f, [] { return CallsOf("MainMenu::Build").size() == 1u; }},
+      {kEndToModeSelect, 0.5f, [] { return g_menu_state->slot == kSlotModeSelect; }},
       {kEndPlayedOut, 0.0f,
        [] { return g_profile_prompt->continuation == GuestAddressOf<&OpenLeaderboardAfterPrompt>(); }},
       {kEndSignInChange, 0.5f, [] { return g_menu_state->title_id == kNoticeTitle; }},

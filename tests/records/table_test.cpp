@@ -137,9 +137,12 @@ TEST_F(TableTest, AuthoredRecordsResolveInBothVersions) {
 
     auto* root = vos::GuestToHost<RootRecord>(g_named_value_table->root.Resolve());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->shapes[0].Resolve(), record->model.Resolve());
-    EXPECT_NE(root->shapes[1].Resolve(), 0u);
-    EXPECT_EQ(root->shapes[2].Resolve(), 0u);
+    // The six mode icons, the ship's hull first; nothing after them.
+    auto* ship = vos::GuestToHost<NamedRecord>(Find("ship").Resolve());
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(root->shapes[0].Resolve(), ship->model.Resolve());
+    for (int i = 1; i < 6; ++i) EXPECT_NE(root->shapes[i].Resolve(), 0u) << i;
+    EXPECT_EQ(root->shapes[6].Resolve(), 0u);
   }
 }
 

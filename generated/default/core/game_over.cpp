@@ -149,7 +149,7 @@ void GameFlow::UpdateGameOver(vos::PPCContext& ctx, MenuInput*) {
       vos::GuestLocal<MenuItemRef> item(ctx);
       item->index = 0;
       item->label_id = 0;
-      ReturnToModeSelect(neutral.get(), item.get());
+      ReturnToModeSelect(ctx, neutral.get(), item.get());
       break;
     }
     case kEndPlayedOut:

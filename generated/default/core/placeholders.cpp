@@ -92,12 +92,17 @@ void GetPlayerColour(ColourRecord* out, int32_t n) {
   const UiColour& c = palette[kUiFirstPlayerColour + n - 1];
   *out = ColourRecord{c.red * kHudFactor, c.green * kHudFactor, c.blue * kHudFactor, c.alpha};
 }
-void MainMenu::Build(uint8_t refresh_boards) { Record("MainMenu::Build", refresh_boards); }
 void OptionsScreen::Open(uint8_t reset) { Record("OptionsScreen::Open", reset); }
 void OptionsScreen::AddRandomTestScore(uint32_t word) { Record("OptionsScreen::AddRandomTestScore", word); }
-void LeaderboardModeList::Open(uint8_t reset) { Record("LeaderboardModeList::Open", reset); }
-void DebugModeUnlock(uint32_t level) { Record("DebugModeUnlock", level); }
-VOS_GUEST_GLOBAL(RecordHandle, ModePanelIconRef);
+void ModeInfoScreen::Open(int32_t mapped_mode, uint32_t back_handler, int32_t item_label, uint32_t item_handler) {
+  Record("ModeInfoScreen::Open", mapped_mode, item_label, item_handler);
+  MenuSystem::GoToScreen(0, back_handler, 0, 0, 0, 0);
+  if (item_handler) MenuSystem::AddItem(item_label, item_handler, 0, 0, 0, 0, 0);
+}
+void ScoreViewScreen::Open(int32_t board, uint32_t back_handler, uint8_t from_mode_select) {
+  Record("ScoreViewScreen::Open", board, back_handler, from_mode_select);
+  MenuSystem::GoToScreen(0, back_handler, 0, 0, 0, 0);
+}
 
 void StartSound(vos::PPCContext& ctx) {
   vos::GuestLocal<SoundEngineParams> params(ctx);
@@ -166,11 +171,10 @@ void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
 VOS_GUEST_FUNCTION(PlayDisplay::Draw);
 VOS_GUEST_FUNCTION(GetPlayerColour);
-VOS_GUEST_FUNCTION(MainMenu::Build);
 VOS_GUEST_FUNCTION(OptionsScreen::Open);
-VOS_GUEST_FUNCTION(LeaderboardModeList::Open);
+VOS_GUEST_FUNCTION(ModeInfoScreen::Open);
+VOS_GUEST_FUNCTION(ScoreViewScreen::Open);
 VOS_GUEST_FUNCTION(OptionsScreen::AddRandomTestScore);
-VOS_GUEST_FUNCTION(DebugModeUnlock);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(QuerySoundValue);
 VOS_GUEST_FUNCTION(PlayModeMusic);

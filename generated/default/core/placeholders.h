@@ -28,7 +28,10 @@
 // Entries moved out of this file live here now; their users keep reaching them through it.
 #include "front_end/boot_screens.h"
 #include "front_end/front_end.h"
+#include "front_end/leaderboard_mode_list.h"
 #include "front_end/lobby_screen.h"
+#include "front_end/mode_panels.h"
+#include "front_end/mode_select.h"
 #include "front_end/pause_menu.h"
 #include "front_end/start_menu.h"
 #include "online/achievement_tasks.h"
@@ -100,25 +103,20 @@ struct PlayDisplay {
 constexpr float kHudFactor = 1.0f;
 // Player 1..4's colour (UI colour 11 + n, red, green and blue times kHudFactor); any other number the text colour.
 void GetPlayerColour(ColourRecord* out, int32_t player_number);
-struct MainMenu {
-  static void Build(uint8_t refresh_boards);
-  // Built (front_end/front_end.cpp): Build with 0 and with 1.
-  static void Reopen(MenuInput* input, MenuItemRef* item);
-  static void BuildAndRefresh(MenuInput* input, MenuItemRef* item);
-};
 struct OptionsScreen {
   static void Open(uint8_t reset);
   static void AddRandomTestScore(uint32_t word);  // recorded (a debug command's action)
   static void BuildPageLegend(TextBlock* block);  // built (front_end/lobby_drawing.cpp)
 };
-// The mode icons' field of the named record data (six references in the mode select's order); resolves to
-// nothing until the mode panels fill it.
-extern vos::GuestGlobal<RecordHandle> ModePanelIconRef;
-struct LeaderboardModeList {
-  static void Open(uint8_t reset);
-  static void Reopen(MenuInput* input, MenuItemRef* item);  // built (front_end/front_end.cpp)
+// A mode's information page (mapped mode 0..5): for now a bare page with the caller's back handler and, when a
+// handler is given, its one item. Recorded.
+struct ModeInfoScreen {
+  static void Open(int32_t mapped_mode, uint32_t back_handler, int32_t item_label, uint32_t item_handler);
 };
-void DebugModeUnlock(uint32_t level);
+// The score view of a board: for now a bare page with the caller's back handler. Recorded.
+struct ScoreViewScreen {
+  static void Open(int32_t board, uint32_t back_handler, uint8_t from_mode_select);
+};
 // ---- Sound layer (15) ----
 // Creates the sound engine with the game's parameters and starts it (its output worker and the audio library's
 // voices); loads no banks and installs no file callbacks.

@@ -13,24 +13,27 @@ namespace ozu {
 VOS_GUEST_TEXT(kGlyphText1, "(A)");
 VOS_GUEST_TEXT(kGlyphText2, "(B)");
 VOS_GUEST_TEXT(kGlyphText3, "(STICK)");
+VOS_GUEST_TEXT(kGlyphText4, "(X)");
 VOS_GUEST_TEXT(kGlyphText5, "(Y)");
+VOS_GUEST_TEXT(kGlyphText6, "(A)");
 VOS_GUEST_TEXT(kGlyphText9, "(<>)");
 
 VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
 namespace {
 void InitBloomLevel() { *g_bloom_level = 1.0f; }
+}  // namespace
 
-void AddLegendPair(TextBlock* block, const vos::GuestText& glyph, int32_t string_id) {
+void AddLegendPair(TextBlock* block, const vos::GuestText& glyph, int32_t string_id, bool enabled) {
   const UiColour* palette = g_ui_style->colours;
   const bool first = block->line_count == 0;
   vos::crt::ValueArgs none{};
-  if (TextLine* line = TextBlock::AddFormattedLineWith(block, &palette[kUiAccentColour], glyph.host(), none)) {
+  const UiColour* glyph_colour = &palette[enabled ? kUiAccentColour : kUiHighlightColour];
+  if (TextLine* line = TextBlock::AddFormattedLineWith(block, glyph_colour, glyph.host(), none)) {
     line->space_before = first ? 0.0f : kLegendPairGap;
     line->space_after = kLegendGlyphGap;
   }
-  TextBlock::AddStringLine(block, &palette[kUiTextColour], string_id);
+  TextBlock::AddStringLine(block, &palette[enabled ? kUiTextColour : kUiHighlightColour], string_id);
 }
-}  // namespace
 VOS_GUEST_FUNCTION(InitBloomLevel);
 VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 
@@ -40,13 +43,13 @@ void HudScreen::Open() {
 
 void HudScreen::Draw() { PlayDisplay::Draw(); }
 
-void ReturnToModeSelect(MenuInput*, MenuItemRef*) {
+void ReturnToModeSelect(vos::PPCContext& ctx, MenuInput*, MenuItemRef*) {
   // The set-up screen's game marker and the byte after it.
   const GameRules& rules = g_game_object->rules;
   if (rules.multiplayer || rules.lobby_preset_applied)
     LobbyScreen::Register(0);
   else
-    MainMenu::Build(1);
+    MainMenu::Build(ctx, 1);
 }
 
 void ReturnToStartNotice() {
@@ -67,8 +70,10 @@ void BuildListLegend(TextBlock* block) {
   AddLegendPair(block, kGlyphText3, kLegendMoveText);
 }
 
-void MainMenu::Reopen(MenuInput*, MenuItemRef*) { MainMenu::Build(0); }
-void MainMenu::BuildAndRefresh(MenuInput*, MenuItemRef*) { MainMenu::Build(1); }
+void MainMenu::Reopen(vos::PPCContext& ctx, MenuInput*, MenuItemRef*) { MainMenu::Build(ctx, 0); }
+void MainMenu::BuildAndRefresh(vos::PPCContext& ctx, MenuInput*, MenuItemRef*) {
+  MainMenu::Build(ctx, 1);
+}
 void LeaderboardModeList::Reopen(MenuInput*, MenuItemRef*) { LeaderboardModeList::Open(0); }
 
 void StartGameFromFrontEnd(uint32_t setup_routine, int32_t user) {

@@ -37,7 +37,9 @@ constexpr int32_t kLegendContinueText = 6;
 extern vos::GuestText kGlyphText1;  // the confirm button
 extern vos::GuestText kGlyphText2;  // the back button
 extern vos::GuestText kGlyphText3;  // the stick
+extern vos::GuestText kGlyphText4;  // the information button
 extern vos::GuestText kGlyphText5;  // the swap button
+extern vos::GuestText kGlyphText6;  // the select button of the mode grid
 extern vos::GuestText kGlyphText9;  // left and right
 
 // Gaps of the legend (overlay units): between a glyph and its text, and between two pairs.
@@ -54,13 +56,15 @@ struct HudScreen {
 };
 
 // After a game: the player set-up screen when the game came from it, else the mode select.
-void ReturnToModeSelect(MenuInput* input, MenuItemRef* item);
+void ReturnToModeSelect(vos::PPCContext& ctx, MenuInput* input, MenuItemRef* item);
 // The notice that a player signed out; any of A, Start, B and Back returns to the start menu.
 void ReturnToStartNotice();
 
 void BuildNoticeLegend(TextBlock* block);
 void BuildStandardLegend(TextBlock* block);
 void BuildListLegend(TextBlock* block);
+// One legend pair: the glyph text, then the string; both in the disabled colour when `enabled` is false.
+void AddLegendPair(TextBlock* block, const vos::GuestText& glyph, int32_t string_id, bool enabled = true);
 
 // Starts a game of a mode's set-up routine for a controller as the mode select does: the in-game screen first,
 // then the pending set-up and the start request.

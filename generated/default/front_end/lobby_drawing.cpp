@@ -65,18 +65,6 @@ ColourRecord Scaled(const ColourRecord& c, float rgb, float alpha) {
 
 const UiColour& Palette(int entry) { return g_ui_style->colours[entry]; }
 
-void AddLegendPair(TextBlock* block, const vos::GuestText& glyph, int32_t string_id, bool applies) {
-  const UiColour& glyph_colour = Palette(applies ? kUiAccentColour : kUiHighlightColour);
-  const UiColour& text_colour = Palette(applies ? kUiTextColour : kUiHighlightColour);
-  const bool first = block->line_count == 0;
-  vos::crt::ValueArgs none{};
-  if (TextLine* line = TextBlock::AddFormattedLineWith(block, &glyph_colour, glyph.host(), none)) {
-    line->space_before = first ? 0.0f : kLegendPairGap;
-    line->space_after = kLegendGlyphGap;
-  }
-  TextBlock::AddStringLine(block, &text_colour, string_id);
-}
-
 // Five panels of one area: two backgrounds, the left part's frame, the middle panel and the right part's frame.
 void DrawArea(float top, float bottom, bool left_active, bool right_active) {
   const UiColour& background = Palette(kUiPanelColour);

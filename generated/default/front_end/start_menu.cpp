@@ -67,7 +67,7 @@ void StartMenu::OnSelectMode(vos::PPCContext& ctx, MenuInput* input, MenuItemRef
   if (user < 0) return;
   GameFlow::SetMenuUser(user);
   if (PlayerSlots::GetFlagB(user)) {
-    MainMenu::Build(1);
+    MainMenu::Build(ctx, 1);
     return;
   }
   PlayerSlots::RequestProfileRead(user);

@@ -73,7 +73,9 @@ void LeaderboardScreen::Open() {
   *g_results_first_row = std::clamp<int32_t>(b.own_row - 4, 0, std::max<int32_t>(LastFirstRow(b), 0));
 }
 
-void LeaderboardScreen::OnBack(MenuInput* input, MenuItemRef* item) { ReturnToModeSelect(input, item); }
+void LeaderboardScreen::OnBack(vos::PPCContext& ctx, MenuInput* input, MenuItemRef* item) {
+  ReturnToModeSelect(ctx, input, item);
+}
 
 void OpenLeaderboardAfterPrompt(MenuInput*, MenuItemRef*) { LeaderboardScreen::Open(); }
 

@@ -27,7 +27,7 @@ extern vos::GuestGlobal<be<int32_t>> g_results_scroll_hold;
 
 struct LeaderboardScreen {
   static void Open();
-  static void OnBack(MenuInput* input, MenuItemRef* item);
+  static void OnBack(vos::PPCContext& ctx, MenuInput* input, MenuItemRef* item);
   static void FillFooter(TextBlock* block);
   static void Update(vos::PPCContext& ctx, MenuInput* input);
   static void Draw(vos::PPCContext& ctx);
