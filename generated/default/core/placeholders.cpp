@@ -64,7 +64,6 @@ void ClearPlaceholderCalls() {
 
 
 
-void LeaderboardScreen::ProcessRefresh() {}
 
 
 VOS_GUEST_GLOBAL(RenderSettings, g_render_settings);
@@ -172,7 +171,6 @@ void SampleVoice89::Construct(vos::PPCContext& ctx, uint32_t player, uint32_t ki
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
 VOS_GUEST_FUNCTION(PlayDisplay::Draw);
 VOS_GUEST_FUNCTION(GetPlayerColour);
 VOS_GUEST_FUNCTION(MainMenu::Build);
