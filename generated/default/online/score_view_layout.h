@@ -1,19 +1,20 @@
-// Layout of the score view in the overlay's 640 x 360 space (y down): a title banner, two narrow side panels that
-// frame ten row panels, the scroll indicator in the right panel, and the legend bar below (the framework's).
+// Layout of the score view in the overlay's 640 x 360 space (y down): a title banner (below the menu user's name),
+// two narrow side panels that frame ten row panels, the scroll indicator in the right panel, and the legend bar
+// below (the framework's).
 #pragma once
 
 #include <cstdint>
 
 namespace ozu::score_view_layout {
 
-constexpr float kBannerTop = 14.0f;
-constexpr float kBannerBottom = 34.0f;
-constexpr float kContentTop = 40.0f;
+constexpr float kBannerTop = 22.0f;
+constexpr float kBannerBottom = 42.0f;
+constexpr float kContentTop = 48.0f;
 constexpr float kLeftPanelRight = 20.0f;
 constexpr float kRightPanelLeft = 620.0f;
 constexpr float kRightEdge = 640.0f;
 constexpr float kCentreX = 320.0f;
-constexpr float kTitleY = 18.0f;
+constexpr float kTitleY = 26.0f;
 constexpr float kTitleScaleX = 12.0f;
 constexpr float kTextScale = 12.0f;
 constexpr float kTextMaxWidth = 560.0f;
