@@ -21,6 +21,8 @@
 #include "front_end/front_end.h"
 #include "front_end/lobby_screen.h"
 #include "online/results_screen.h"
+#include "online/score_view.h"
+#include "online/score_view_layout.h"
 #include "front_end/pause_menu.h"
 #include "front_end/start_menu.h"
 #include "online/online_players.h"
@@ -186,6 +188,51 @@ TEST_F(FrontEndRenderTest, PlayerSetUpAndResultsReachTheScreen) {
   EXPECT_GT(results.Mean(40, 60, 600, 130), 0.02f);   // the game's ranking
   EXPECT_GT(results.Mean(40, 160, 600, 230), 0.02f);  // the series standings
   EXPECT_LT(results.Mean(0, 250, 640, 300), results.Mean(40, 60, 600, 130));
+}
+
+TEST_F(FrontEndRenderTest, ScoreViewReachesTheScreen) {
+  // The board from the top: six rows of names and scores, the cursor on the fourth, the rest empty panels.
+  using namespace score_view_layout;
+  g_game_flow->menu_user = 0;
+  ScoreViewScreen::Open(0, 0, 0);
+  TaskList::DeleteAll(ctx, &g_task_worker_a->pending);
+  *g_score_read_in_flight = 0;
+  *g_score_refresh_pending = 0;
+  *g_score_no_rows = 0;
+  *g_score_page = kScorePageTop;
+  *g_score_total_rows = 26;
+  *g_score_first_rank = 0;
+  *g_score_visible_rows = 6;
+  *g_score_cursor = 3;
+  const char* names[] = {"ACE", "NOVA", "Pilot", "VEGA", "ORBIT", "HALO"};
+  for (int i = 0; i < 6; ++i) {
+    LeaderboardRow& row = (*g_score_rows)[size_t(i)];
+    row = LeaderboardRow{};
+    row.player_id = i == 2 ? uint64_t((*g_online_players)[0].player_id) : uint64_t(900 + i);
+    row.rank = i + 1;
+    row.score = 250000 - 17000 * i;
+    std::strncpy(row.name, names[i], 15);
+  }
+  Image view = Frame("front_end_score_view.png");
+  const float legend_top = g_menu_state->layout_y;
+  // How much yellower than blue a box is: the texts are yellow, the panels blue and the empty rows grey.
+  auto yellow = [&](float x0, float y0, float x1, float y1) {
+    double sum = 0;
+    int n = 0;
+    for (int y = int(2 * y0); y < int(2 * y1); ++y)
+      for (int x = int(2 * x0); x < int(2 * x1); ++x, ++n) {
+        const float* p = view.at(x, y);
+        sum += std::min(p[0], p[1]) - p[2];
+      }
+    return n ? float(sum / n) : 0.0f;
+  };
+  // The six rows' names and scores, against the empty middle of the same rows.
+  const float middle = yellow(380, 55, 460, 215);
+  EXPECT_GT(yellow(115, 55, 195, 215), middle + 0.02f);
+  EXPECT_GT(yellow(520, 55, 600, 215), middle + 0.02f);
+  // The title band and the scroll indicator's column.
+  EXPECT_GT(view.Mean(200, kBannerTop, 440, kBannerBottom), 0.02f);
+  EXPECT_GT(view.Mean(kIndicatorX - 2, kContentTop, kIndicatorX + 2, legend_top), 0.01f);
 }
 
 }  // namespace

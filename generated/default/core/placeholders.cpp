@@ -63,7 +63,6 @@ void ClearPlaceholderCalls() {
 
 
 
-void LeaderboardScreen::ProcessRefresh() {}
 
 
 VOS_GUEST_GLOBAL(RenderSettings, g_render_settings);
@@ -98,10 +97,6 @@ void ModeInfoScreen::Open(int32_t mapped_mode, uint32_t back_handler, int32_t it
   Record("ModeInfoScreen::Open", mapped_mode, item_label, item_handler);
   MenuSystem::GoToScreen(0, back_handler, 0, 0, 0, 0);
   if (item_handler) MenuSystem::AddItem(item_label, item_handler, 0, 0, 0, 0, 0);
-}
-void ScoreViewScreen::Open(int32_t board, uint32_t back_handler, uint8_t from_mode_select) {
-  Record("ScoreViewScreen::Open", board, back_handler, from_mode_select);
-  MenuSystem::GoToScreen(0, back_handler, 0, 0, 0, 0);
 }
 
 void StartSound(vos::PPCContext& ctx) {
@@ -168,12 +163,10 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
-VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
 VOS_GUEST_FUNCTION(PlayDisplay::Draw);
 VOS_GUEST_FUNCTION(GetPlayerColour);
 VOS_GUEST_FUNCTION(OptionsScreen::Open);
 VOS_GUEST_FUNCTION(ModeInfoScreen::Open);
-VOS_GUEST_FUNCTION(ScoreViewScreen::Open);
 VOS_GUEST_FUNCTION(OptionsScreen::AddRandomTestScore);
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(QuerySoundValue);

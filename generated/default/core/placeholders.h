@@ -113,10 +113,6 @@ struct OptionsScreen {
 struct ModeInfoScreen {
   static void Open(int32_t mapped_mode, uint32_t back_handler, int32_t item_label, uint32_t item_handler);
 };
-// The score view of a board: for now a bare page with the caller's back handler. Recorded.
-struct ScoreViewScreen {
-  static void Open(int32_t board, uint32_t back_handler, uint8_t from_mode_select);
-};
 // ---- Sound layer (15) ----
 // Creates the sound engine with the game's parameters and starts it (its output worker and the audio library's
 // voices); loads no banks and installs no file callbacks.

@@ -53,71 +53,27 @@ bool StartStatsRead(OnlineTask* task, uint32_t view_id, uint32_t first_rank, uin
 // The first word of a statistics result: the number of views returned.
 uint32_t ViewCount(uint32_t buffer) { return *vos::GuestToHost<be<uint32_t>>(buffer); }
 
-}  // namespace
-
-// ---- By rank ----
-
-LeaderboardReadTaskA* LeaderboardReadTaskA::Construct(LeaderboardReadTaskA* self, uint32_t view_id,
-                                                      uint32_t first_rank, uint32_t row_count) {
-  OnlineTask::Construct(&self->base, kLeaderboardReadTaskAVTable.guest(), kLeaderboardReadTaskALabel.guest());
-  self->view_id = view_id;
-  self->first_rank = first_rank;
-  self->row_count = row_count;
+// What the three single reads (A, B and C) share: an enumerator, its result buffer and whether the hook has had
+// results.
+template <typename Read>
+void ClearReadFields(Read* self) {
   self->enumerator = kNoHandle;
   self->buffer = 0u;
   self->results_delivered = 0;
-  return self;
 }
 
-uint32_t LeaderboardReadTaskA::DeletingDestructor(LeaderboardReadTaskA* self, uint32_t flags) {
+template <typename Read>
+uint32_t DeleteRead(Read* self, uint32_t flags) {
   FreeBuffer(self->buffer);
   return OnlineTask::DeletingDestructor(&self->base, flags);
 }
 
-uint8_t LeaderboardReadTaskA::Step(vos::PPCContext& ctx, LeaderboardReadTaskA* self) {
+// Step of a statistics read by rank (pivot 0) or around a pivot: starts the read, then hands a result with views
+// to slot 5.
+template <typename Read>
+uint8_t StepStatsRead(vos::PPCContext& ctx, Read* self, uint32_t first_rank, uint64_t pivot) {
   if (self->base.step == 0) {
-    if (!StartStatsRead(&self->base, self->view_id, self->first_rank ? uint32_t(self->first_rank) : 1u, 0,
-                        self->row_count, &self->enumerator, &self->buffer))
-      return 0;
-    self->base.step = 1;
-    return 1;
-  }
-  if (ViewCount(self->buffer) != 0) {
-    self->results_delivered = 1;
-    CallVirtual(ctx, vos::HostToGuest(self), TaskSlot::kHook5, uint32_t(self->buffer));
-  }
-  return 0;
-}
-
-void LeaderboardReadTaskA::Complete(vos::PPCContext& ctx, LeaderboardReadTaskA* self) {
-  CloseEnumerator(self->enumerator);
-  if (!self->results_delivered) CallVirtual(ctx, vos::HostToGuest(self), TaskSlot::kHook5, 0u);
-}
-
-void LeaderboardReadTaskA::OnResults(LeaderboardReadTaskA*, uint32_t) {}
-
-// ---- Around a player ----
-
-LeaderboardReadTaskB* LeaderboardReadTaskB::Construct(LeaderboardReadTaskB* self, uint32_t view_id,
-                                                      uint64_t pivot_player_id, uint32_t row_count) {
-  OnlineTask::Construct(&self->base, kLeaderboardReadTaskBVTable.guest(), kLeaderboardReadTaskBLabel.guest());
-  self->view_id = view_id;
-  self->pivot_player_id = pivot_player_id;
-  self->row_count = row_count;
-  self->enumerator = kNoHandle;
-  self->buffer = 0u;
-  self->results_delivered = 0;
-  return self;
-}
-
-uint32_t LeaderboardReadTaskB::DeletingDestructor(LeaderboardReadTaskB* self, uint32_t flags) {
-  FreeBuffer(self->buffer);
-  return OnlineTask::DeletingDestructor(&self->base, flags);
-}
-
-uint8_t LeaderboardReadTaskB::Step(vos::PPCContext& ctx, LeaderboardReadTaskB* self) {
-  if (self->base.step == 0) {
-    if (!StartStatsRead(&self->base, self->view_id, 0, self->pivot_player_id, self->row_count, &self->enumerator,
+    if (!StartStatsRead(&self->base, self->view_id, first_rank, pivot, self->row_count, &self->enumerator,
                         &self->buffer))
       return 0;
     self->base.step = 1;
@@ -130,10 +86,61 @@ uint8_t LeaderboardReadTaskB::Step(vos::PPCContext& ctx, LeaderboardReadTaskB* s
   return 0;
 }
 
-void LeaderboardReadTaskB::Complete(vos::PPCContext& ctx, LeaderboardReadTaskB* self) {
+// The enumerator goes to the closer; a read that delivered nothing reports once with no results (`none` are the
+// hook's empty arguments).
+template <typename Read, typename... None>
+void CompleteRead(vos::PPCContext& ctx, Read* self, None... none) {
   CloseEnumerator(self->enumerator);
-  if (!self->results_delivered) CallVirtual(ctx, vos::HostToGuest(self), TaskSlot::kHook5, 0u);
+  if (!self->results_delivered) CallVirtual(ctx, vos::HostToGuest(self), TaskSlot::kHook5, none...);
 }
+
+}  // namespace
+
+// ---- By rank ----
+
+LeaderboardReadTaskA* LeaderboardReadTaskA::Construct(LeaderboardReadTaskA* self, uint32_t view_id,
+                                                      uint32_t first_rank, uint32_t row_count) {
+  OnlineTask::Construct(&self->base, kLeaderboardReadTaskAVTable.guest(), kLeaderboardReadTaskALabel.guest());
+  self->view_id = view_id;
+  self->first_rank = first_rank;
+  self->row_count = row_count;
+  ClearReadFields(self);
+  return self;
+}
+
+uint32_t LeaderboardReadTaskA::DeletingDestructor(LeaderboardReadTaskA* self, uint32_t flags) {
+  return DeleteRead(self, flags);
+}
+
+uint8_t LeaderboardReadTaskA::Step(vos::PPCContext& ctx, LeaderboardReadTaskA* self) {
+  return StepStatsRead(ctx, self, self->first_rank ? uint32_t(self->first_rank) : 1u, 0);
+}
+
+void LeaderboardReadTaskA::Complete(vos::PPCContext& ctx, LeaderboardReadTaskA* self) { CompleteRead(ctx, self, 0u); }
+
+void LeaderboardReadTaskA::OnResults(LeaderboardReadTaskA*, uint32_t) {}
+
+// ---- Around a player ----
+
+LeaderboardReadTaskB* LeaderboardReadTaskB::Construct(LeaderboardReadTaskB* self, uint32_t view_id,
+                                                      uint64_t pivot_player_id, uint32_t row_count) {
+  OnlineTask::Construct(&self->base, kLeaderboardReadTaskBVTable.guest(), kLeaderboardReadTaskBLabel.guest());
+  self->view_id = view_id;
+  self->pivot_player_id = pivot_player_id;
+  self->row_count = row_count;
+  ClearReadFields(self);
+  return self;
+}
+
+uint32_t LeaderboardReadTaskB::DeletingDestructor(LeaderboardReadTaskB* self, uint32_t flags) {
+  return DeleteRead(self, flags);
+}
+
+uint8_t LeaderboardReadTaskB::Step(vos::PPCContext& ctx, LeaderboardReadTaskB* self) {
+  return StepStatsRead(ctx, self, 0, self->pivot_player_id);
+}
+
+void LeaderboardReadTaskB::Complete(vos::PPCContext& ctx, LeaderboardReadTaskB* self) { CompleteRead(ctx, self, 0u); }
 
 void LeaderboardReadTaskB::OnResults(LeaderboardReadTaskB*, uint32_t) {}
 
@@ -142,15 +149,12 @@ void LeaderboardReadTaskB::OnResults(LeaderboardReadTaskB*, uint32_t) {}
 LeaderboardReadTaskC* LeaderboardReadTaskC::Construct(LeaderboardReadTaskC* self, int32_t player) {
   OnlineTask::Construct(&self->base, kLeaderboardReadTaskCVTable.guest(), kLeaderboardReadTaskCLabel.guest());
   self->player = player;
-  self->enumerator = kNoHandle;
-  self->buffer = 0u;
-  self->results_delivered = 0;
+  ClearReadFields(self);
   return self;
 }
 
 uint32_t LeaderboardReadTaskC::DeletingDestructor(LeaderboardReadTaskC* self, uint32_t flags) {
-  FreeBuffer(self->buffer);
-  return OnlineTask::DeletingDestructor(&self->base, flags);
+  return DeleteRead(self, flags);
 }
 
 uint8_t LeaderboardReadTaskC::Step(vos::PPCContext& ctx, LeaderboardReadTaskC* self) {
@@ -173,8 +177,7 @@ uint8_t LeaderboardReadTaskC::Step(vos::PPCContext& ctx, LeaderboardReadTaskC* s
 }
 
 void LeaderboardReadTaskC::Complete(vos::PPCContext& ctx, LeaderboardReadTaskC* self) {
-  CloseEnumerator(self->enumerator);
-  if (!self->results_delivered) CallVirtual(ctx, vos::HostToGuest(self), TaskSlot::kHook5, 0u, 0u);
+  CompleteRead(ctx, self, 0u, 0u);
 }
 
 void LeaderboardReadTaskC::OnResults(LeaderboardReadTaskC*, uint32_t, uint32_t) {}
