@@ -80,8 +80,6 @@ void RandomUnitVector(be<float>* out, float length) {
   out[0] = length;
   out[1] = 0.0f;
 }
-void SetCueSlot(uint32_t key, int32_t value) { Record("SetCueSlot", key, value); }
-float QuerySoundValue() { return 0.0f; }
 
 void PlayDisplay::Draw() {}
 void GetPlayerColour(ColourRecord* out, int32_t n) {
@@ -100,17 +98,6 @@ void LeaderboardModeList::Open(uint8_t reset) { Record("LeaderboardModeList::Ope
 void DebugModeUnlock(uint32_t level) { Record("DebugModeUnlock", level); }
 VOS_GUEST_GLOBAL(RecordHandle, ModePanelIconRef);
 
-void StartSound(vos::PPCContext& ctx) {
-  vos::GuestLocal<SoundEngineParams> params(ctx);
-  std::memset(params.get(), 0, sizeof(SoundEngineParams));
-  params->ring_bytes = kGameRingBytes;
-  params->aux_stream_count = 1u;
-  params->scratch_bytes = kGameScratchBytes;
-  params->flag = 1;
-  if (SoundEngine* engine = SoundEngineCreate(ctx, params.get())) SoundEngine::Start(ctx, engine);
-}
-void UpdateCueSlots() {}
-void TickSound() {}
 
 namespace {
 uint32_t PlaceholderModuleParse(vos::PPCContext& ctx, SoundModule* self, uint32_t payload) {
@@ -169,8 +156,6 @@ void SampleVoice89::Construct(vos::PPCContext& ctx, uint32_t player, uint32_t ki
   p->output_channels = uint32_t(*vos::GuestToHost<uint8_t>(format));
 }
 
-void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
-void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
 VOS_GUEST_FUNCTION(PlayDisplay::Draw);
@@ -180,15 +165,8 @@ VOS_GUEST_FUNCTION(OptionsScreen::Open);
 VOS_GUEST_FUNCTION(LeaderboardModeList::Open);
 VOS_GUEST_FUNCTION(OptionsScreen::AddRandomTestScore);
 VOS_GUEST_FUNCTION(DebugModeUnlock);
-VOS_GUEST_FUNCTION(PlaySoundCue);
-VOS_GUEST_FUNCTION(QuerySoundValue);
-VOS_GUEST_FUNCTION(PlayModeMusic);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(RandomUnitVector);
-VOS_GUEST_FUNCTION(SetCueSlot);
-VOS_GUEST_FUNCTION(UpdateCueSlots);
-VOS_GUEST_FUNCTION(StartSound);
-VOS_GUEST_FUNCTION(TickSound);
 VOS_GUEST_FUNCTION(SampleVoice89::Construct);
 
 }  // namespace ozu
