@@ -12,6 +12,7 @@
 #include "synth.h"
 #include "xma_encoder.h"
 #include "sound/streams/sound_bank.h"
+#include "vos/audio/xma_codec.h"
 
 namespace ozu::sound_banks {
 
@@ -163,7 +164,7 @@ std::vector<int16_t> SynthSamples(const toml::table& t, double amplitude, uint32
 }
 
 std::vector<int16_t> SequenceSamples(const toml::table& t, double amplitude, uint32_t rate, uint32_t channels,
-                                     const std::string& where) {
+                                     uint32_t frame_multiple, const std::string& where) {
   CheckKeys(t, {"tempo", "steps_per_beat", "seed", "echo_steps", "echo_feedback", "track"}, where + " sequence");
   Sequence q;
   q.tempo = t["tempo"].value_or(q.tempo);
@@ -199,19 +200,21 @@ std::vector<int16_t> SequenceSamples(const toml::table& t, double amplitude, uin
     }
     q.tracks.push_back(std::move(track));
   }
-  return RenderSequence(q, rate, channels);
+  return RenderSequence(q, rate, channels, frame_multiple);
 }
 
 // Interleaved 16-bit samples from a list, a sine tone or a run of notes (`notes_hz`, each `note_frames` long with
 // short fades, so a phrase has no clicks); none when the entry gives its stored bytes instead.
-std::optional<std::vector<int16_t>> SourceSamples(const toml::table& entry, uint32_t channels, const std::string& where) {
+// `frame_multiple`: the frames a format pads its last block to, which a loop's length should fill.
+std::optional<std::vector<int16_t>> SourceSamples(const toml::table& entry, uint32_t channels, const std::string& where,
+                                                  uint32_t frame_multiple = 1) {
   std::vector<int32_t> samples;
   double rate = double(entry["rate"].value_or<int64_t>(48000));
   double amplitude = entry["amplitude"].value_or(0.5);
   if (const toml::table* synth = entry["synth"].as_table()) {
     return SynthSamples(*synth, amplitude, uint32_t(rate), channels, where);
   } else if (const toml::table* sequence = entry["sequence"].as_table()) {
-    return SequenceSamples(*sequence, amplitude, uint32_t(rate), channels, where);
+    return SequenceSamples(*sequence, amplitude, uint32_t(rate), channels, frame_multiple, where);
   } else if (const toml::array* list = entry["samples"].as_array()) {
     for (const auto& v : *list) samples.push_back(int32_t(v.value_or<int64_t>(0)));
   } else if (auto hz = entry["tone_hz"].value<double>()) {
@@ -318,7 +321,8 @@ BankSource ReadBankSource(const std::string& text, const std::string& origin) {
       case kEntryKindHardware8:
       case kEntryKindHardware9: {
         // Samples are encoded into the compressed stream format; stored bytes are kept as they are.
-        if (std::optional<std::vector<int16_t>> samples = SourceSamples(*t, channels, where)) {
+        if (std::optional<std::vector<int16_t>> samples =
+                SourceSamples(*t, channels, where, vos::audio::xma_codec::kFrameSamples)) {
           if (channels != 1 && channels != 2) throw BankError(where + ": compressed streams need 1 or 2 channels");
           CompressedStream stream = EncodeCompressed(*samples, channels);
           e.payload = HardwareStreamPayload(rate, channels, loop, stream);

@@ -146,16 +146,19 @@ std::vector<int16_t> RenderSynth(const SynthSound& sound, uint32_t rate, uint32_
   return Normalise(mix, sound.amplitude);
 }
 
-std::vector<int16_t> RenderSequence(const Sequence& sequence, uint32_t rate, uint32_t channels) {
+std::vector<int16_t> RenderSequence(const Sequence& sequence, uint32_t rate, uint32_t channels,
+                                    uint32_t frame_multiple) {
   if (channels != 1 && channels != 2) throw BankError("a sequence needs 1 or 2 channels");
   if (!(sequence.tempo > 0) || sequence.steps_per_beat == 0) throw BankError("a sequence needs a tempo");
   size_t total = 0;
   for (const Track& t : sequence.tracks) total = std::max(total, t.steps.size());
   if (total == 0) throw BankError("a sequence needs steps");
   double step_seconds = 60.0 / (sequence.tempo * sequence.steps_per_beat);
-  auto step_frame = [&](size_t s) { return size_t(std::llround(double(s) * step_seconds * rate)); };
-  size_t frames = step_frame(total);
-  if (frames > size_t(120) * rate) throw BankError("a sequence lasts at most 120 seconds");
+  if (double(total) * step_seconds > 120.0) throw BankError("a sequence lasts at most 120 seconds");
+  size_t multiple = std::max<uint32_t>(1, frame_multiple);
+  size_t frames = std::max<size_t>(1, size_t(std::llround(double(total) * step_seconds * rate / double(multiple)))) *
+                  multiple;
+  auto step_frame = [&](size_t s) { return size_t(std::llround(double(s) * double(frames) / double(total))); };
   std::vector<double> mix(frames * channels);
   for (size_t k = 0; k < sequence.tracks.size(); ++k) {
     const Track& t = sequence.tracks[k];

@@ -65,8 +65,11 @@ struct Sequence {
 // Interleaved samples at `rate`, peak scaled to `amplitude` of full scale (silence stays silence).
 std::vector<int16_t> RenderSynth(const SynthSound& sound, uint32_t rate, uint32_t channels);
 // The whole loop: as many steps as the longest track (each track repeats to fill it); what sounds past the end
-// is added at the start. Throws BankError on a step it cannot read.
-std::vector<int16_t> RenderSequence(const Sequence& sequence, uint32_t rate, uint32_t channels);
+// is added at the start. Its length is rounded to a multiple of `frame_multiple` frames (the steps spread evenly
+// over it), so a format that pads its last frame still loops without a gap. Throws BankError on a step it cannot
+// read.
+std::vector<int16_t> RenderSequence(const Sequence& sequence, uint32_t rate, uint32_t channels,
+                                    uint32_t frame_multiple = 1);
 
 // The frequency of a note name ("a4" = 440 Hz, "c#3", "eb2"); 0 when the text is no note.
 double NoteHz(const std::string& name);
