@@ -20,8 +20,9 @@ const std::map<std::string, uint32_t, std::less<>>& Kinds() {
       {"mix_node6", 185},     {"voices_mono", 52},     {"voices_stereo", 53},    {"sample_set", 54},
       {"sample_mono", 56},    {"sample_stereo", 57},
       {"spatial_effect", 21}, {"distance_gain", 22}, {"vector", 174}, {"segment_closest_point", 175}, {"doppler", 176},
-      // The two summing effects a bank's graph is built from: mono sources panned into stereo, stereo into stereo.
-      {"pan_mix", 62},        {"stereo_mix", 65}};
+      // The summing effects a bank's graph is built from: mono mix targets into mono, mono sources panned into
+      // stereo, stereo mix targets into stereo.
+      {"mono_mix", 61},       {"pan_mix", 62},        {"stereo_mix", 65}};
   return kinds;
 }
 

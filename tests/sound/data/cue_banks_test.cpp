@@ -3,6 +3,7 @@
 // link into the master bank, and every cue sounds through the master's output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "bank_writer.h"
 #include "sound/data/cue_bank_layout.h"
 #include "sound/api/parameter_modules.h"
+#include "sound/cue/cue_names.h"
 #include "sound/objects/locked_object.h"
 #include "sound/sound_definition_fixture.h"
 #include "sound/streams/mix_node.h"
@@ -25,105 +27,133 @@ uint32_t MakeSampleRegistry(vos::PPCContext& ctx, uint32_t search_path);
 
 namespace {
 
+// Where a bank record sits in the layout's list.
+size_t Slot(int record) {
+  for (size_t b = 0; b < std::size(cue_layout::kBanks); ++b)
+    if (cue_layout::kBanks[b].record == record) return b;
+  return 0;
+}
+int RecordOfCue(int id) {
+  for (const cue_layout::Item& item : cue_layout::kCueBanks)
+    if (item.id == id) return item.record;
+  return -1;
+}
+bool IsMusic(int id) { return std::find(std::begin(cue_layout::kMusicCues), std::end(cue_layout::kMusicCues), id) !=
+                              std::end(cue_layout::kMusicCues); }
+
 class CueBanksTest : public SoundDefinitionTest {
  protected:
+  static constexpr size_t kBankCount = std::size(cue_layout::kBanks);
+
   void SetUp() override {
     SoundDefinitionTest::SetUp();
     vos::kernel::SetGameFolder(std::filesystem::path(OZU_SOUND_DATA_DIR).parent_path());
-    system = MakeSampleRegistry(ctx, machine.String("game:\\sound\\"));
+    system = MakeSampleRegistry(ctx, machine.String(kSoundDataFolder));
     destination = machine.heap().AllocZeroed(64);
-    buffer = machine.heap().Alloc(2 * kChannelBlockBytes, 128);
+    buffer = machine.heap().Alloc(kChannelBlockBytes, 128);
     *vos::GuestToHost<be<uint32_t>>(destination + 40) = buffer;
   }
 
-  LockedObject* LoadBank(const std::string& file) {
-    uint32_t path = machine.String("game:\\sound\\" + file + ".aobj");
-    uint32_t d = SoundObjectManager::LoadDefinition(ctx, manager, path, 0, system, 2);
-    return d ? vos::GuestToHost<LockedObject>(d) : nullptr;
+  void LoadAll() {
+    for (size_t b = 0; b < kBankCount; ++b) {
+      uint32_t path = machine.String(std::string(kSoundDataFolder) + cue_layout::kBanks[b].file + ".aobj");
+      uint32_t d = SoundObjectManager::LoadDefinition(ctx, manager, path, 0, system, 2);
+      ASSERT_NE(d, 0u) << cue_layout::kBanks[b].file;
+      definitions[b] = vos::GuestToHost<LockedObject>(d);
+    }
   }
   uint32_t Name(const std::string& text) { return machine.String(text); }
 
-  // Every bank loaded, instantiated and playing; the banks linked into the master, the master into the buffer.
+  // Every bank instantiated and playing; the banks linked into the master, the master into the buffer.
   void Link() {
-    for (size_t b = 0; b < std::size(cue_layout::kBanks); ++b) {
-      const cue_layout::Bank& bank = cue_layout::kBanks[b];
-      definitions[b] = LoadBank(bank.file);
-      ASSERT_NE(definitions[b], nullptr) << bank.file;
+    LoadAll();
+    for (size_t b = 0; b < kBankCount; ++b) {
       instances[b] = Create(definitions[b]);
-      ASSERT_NE(instances[b], nullptr) << bank.file;
-      ASSERT_EQ(SoundObjectManager::Play(ctx, manager, Guest(instances[b])), 1u) << bank.file;
+      ASSERT_NE(instances[b], nullptr) << cue_layout::kBanks[b].file;
+      ASSERT_EQ(SoundObjectManager::Play(ctx, manager, Guest(instances[b])), 1u) << cue_layout::kBanks[b].file;
     }
-    const size_t m = cue_layout::kMasterBank;
-    for (size_t b = 0; b < std::size(cue_layout::kBanks); ++b) {
+    const size_t m = Slot(8);
+    for (size_t b = 0; b < kBankCount; ++b) {
       const cue_layout::Bank& bank = cue_layout::kBanks[b];
       if (b == m) continue;
-      uint32_t out = LockedObject::FindAudioOutput2(ctx, definitions[b], Name(bank.output));
-      uint32_t in = LockedObject::FindAudioInput2(ctx, definitions[m], Name(bank.master_input));
+      uint32_t out = LockedObject::FindAudioOutput1(ctx, definitions[b], Name(bank.output));
+      uint32_t in = LockedObject::FindAudioInput1(ctx, definitions[m], Name(bank.master_input));
       ASSERT_NE(out, 0u) << bank.file;
       ASSERT_NE(in, 0u) << bank.master_input;
       ASSERT_EQ(SoundObjectManager::ConnectStateA(ctx, manager, Guest(instances[b]), out, Guest(instances[m]), in), 1u);
       if (!bank.aux_output) continue;
-      uint32_t aux_out = LockedObject::FindAudioOutput2(ctx, definitions[b], Name(bank.aux_output));
-      uint32_t aux_in = LockedObject::FindAudioInput2(ctx, definitions[m], Name(bank.master_aux_input));
+      uint32_t aux_out = LockedObject::FindAudioOutput1(ctx, definitions[b], Name(bank.aux_output));
+      uint32_t aux_in = LockedObject::FindAudioInput1(ctx, definitions[m], Name(bank.master_aux_input));
       ASSERT_NE(aux_out, 0u) << bank.file;
       ASSERT_NE(aux_in, 0u) << bank.master_aux_input;
       ASSERT_EQ(SoundObjectManager::ConnectStateB(ctx, manager, Guest(instances[b]), aux_out, Guest(instances[m]),
                                                   aux_in),
                 1u);
     }
-    uint32_t master_out = LockedObject::FindAudioOutput2(ctx, definitions[m], Name(cue_layout::kMasterOutput));
+    uint32_t master_out = LockedObject::FindAudioOutput1(ctx, definitions[m], Name(kMasterOutputName));
     ASSERT_NE(master_out, 0u);
-    ASSERT_NE(LockedObject::FindAudioOutput2(ctx, definitions[m], Name(cue_layout::kMasterAuxOutput)), 0u);
+    ASSERT_NE(LockedObject::FindAudioOutput1(ctx, definitions[m], Name(kMasterAuxOutputName)), 0u);
     ASSERT_NE(MixNode::PrepareState(ctx, master_out, Guest(instances[m]), destination), 0u);
   }
 
   // One engine update, the buffer cleared first as the output does; the block's peak.
   float Update() {
-    std::memset(vos::GuestToHost(buffer), 0, 2 * kChannelBlockBytes);
+    std::memset(vos::GuestToHost(buffer), 0, kChannelBlockBytes);
     SoundEngine::Update(ctx, engine);
     float peak = 0.0f;
-    for (uint32_t i = 0; i < 512; ++i)
+    for (uint32_t i = 0; i < 256; ++i)
       peak = std::max(peak, std::fabs(float(vos::GuestToHost<be<float>>(buffer)[i])));
     return peak;
   }
+  uint32_t Trigger(int id, const char* name) {
+    size_t b = Slot(RecordOfCue(id));
+    return LockedObject::FindTrigger(ctx, definitions[b], Name(name));
+  }
 
   uint32_t system = 0, destination = 0, buffer = 0;
-  LockedObject* definitions[std::size(cue_layout::kBanks)] = {};
-  SoundObject* instances[std::size(cue_layout::kBanks)] = {};
+  LockedObject* definitions[kBankCount] = {};
+  SoundObject* instances[kBankCount] = {};
 };
 
+// Every cue of the cue layer's table is a trigger of exactly the bank the layout gives it (a cue in two banks plays
+// twice; the master plays none); the parameters and variables are where the banks read them.
 TEST_F(CueBanksTest, EveryNameResolvesInItsBankAndNowhereElse) {
-  for (size_t b = 0; b < std::size(cue_layout::kBanks); ++b) {
-    definitions[b] = LoadBank(cue_layout::kBanks[b].file);
-    ASSERT_NE(definitions[b], nullptr) << cue_layout::kBanks[b].file;
-  }
-  for (const cue_layout::Cue& cue : cue_layout::kCues) {
-    for (size_t b = 0; b < std::size(cue_layout::kBanks); ++b) {
-      // A cue held by two banks would play twice.
-      EXPECT_EQ(LockedObject::FindTrigger(ctx, definitions[b], Name(cue.name)) != 0, b == cue.bank)
+  LoadAll();
+  for (size_t i = 0; i < kCueNameSourceCount; ++i) {
+    const CueNameSource& cue = kCueNameSource[i];
+    int record = RecordOfCue(cue.id);
+    ASSERT_NE(record, -1) << cue.name << ": no bank holds it";
+    for (size_t b = 0; b < kBankCount; ++b)
+      EXPECT_EQ(LockedObject::FindTrigger(ctx, definitions[b], Name(cue.name)) != 0,
+                cue_layout::kBanks[b].record == record)
           << cue.name << " in " << cue_layout::kBanks[b].file;
-    }
   }
-  for (const cue_layout::Item& p : cue_layout::kParameters)
-    EXPECT_NE(LockedObject::FindFloatParameter(ctx, definitions[p.bank], Name(p.name)), 0u) << p.name;
-  for (const cue_layout::Item& v : cue_layout::kVariables)
-    EXPECT_NE(LockedObject::FindOutputValue(ctx, definitions[v.bank], Name(v.name)), 0u) << v.name;
+  for (const cue_layout::Item& p : cue_layout::kParameterBanks)
+    EXPECT_NE(LockedObject::FindFloatParameter(ctx, definitions[Slot(p.record)], Name(kParameterNameSource[p.id].name)),
+              0u)
+        << kParameterNameSource[p.id].name;
+  for (size_t i = 0; i < kVariableNameSourceCount; ++i) {
+    const CueNameSource& v = kVariableNameSource[i];
+    int record = v.id == kVarPhraseReady ? 2 : 8;
+    EXPECT_NE(LockedObject::FindOutputValue(ctx, definitions[Slot(record)], Name(v.name)), 0u) << v.name;
+  }
 }
 
+// Each cue, triggered on a headless engine, is heard through the master's output, and rings out again.
 TEST_F(CueBanksTest, EveryCueSoundsThroughTheMasterOutput) {
   Link();
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(Update(), 0.0f);  // the links are made; nothing sounds yet
-  for (const cue_layout::Cue& cue : cue_layout::kCues) {
-    if (cue.music) continue;  // the music's own test below
-    uint32_t trigger = LockedObject::FindTrigger(ctx, definitions[cue.bank], Name(cue.name));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Update(), 0.0f);  // linked, nothing playing yet
+  for (size_t i = 0; i < kCueNameSourceCount; ++i) {
+    const CueNameSource& cue = kCueNameSource[i];
+    if (IsMusic(cue.id)) continue;  // the music loops: its own tests
+    uint32_t trigger = Trigger(cue.id, cue.name);
     ASSERT_NE(trigger, 0u) << cue.name;
-    ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, trigger, Guest(instances[cue.bank])), 1u) << cue.name;
+    ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, trigger, Guest(instances[Slot(RecordOfCue(cue.id))])), 1u);
     float peak = 0.0f;
-    for (int i = 0; i < 24; ++i) peak = std::max(peak, Update());
+    for (int k = 0; k < 24; ++k) peak = std::max(peak, Update());
     EXPECT_GT(peak, 0.02f) << cue.name;
-    // Let it ring out, so the next cue is heard on its own.
     int quiet = 0;
-    for (int i = 0; i < 2000 && quiet < 4; ++i) quiet = Update() < 1e-4f ? quiet + 1 : 0;
+    for (int k = 0; k < 2000 && quiet < 4; ++k) quiet = Update() < 1e-4f ? quiet + 1 : 0;
     ASSERT_EQ(quiet, 4) << cue.name << " never ends";
   }
 }
@@ -135,7 +165,7 @@ TEST(CueMusicTest, EveryPieceDecodesAndLoopsSeamlessly) {
   std::stringstream text;
   text << in.rdbuf();
   sound_banks::BankSource bank = sound_banks::ReadBankSource(text.str(), "game_music");
-  ASSERT_EQ(bank.entries.size(), std::size(cue_layout::kMusic));
+  ASSERT_EQ(bank.entries.size(), std::size(cue_layout::kMusicCues));
   for (const sound_banks::EntrySource& e : bank.entries) {
     EXPECT_EQ(e.kind, 8u) << e.name;
     // The format block: the loop flag and the loop over every frame.
