@@ -32,7 +32,6 @@
 #include "sound/objects/locked_object.h"
 #include "sound/objects/module_codes.h"
 #include "sound/objects/sound_module.h"
-#include "sound/players/sample_player.h"
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_memory.h"
 #include "vos/crt/startup.h"
@@ -161,14 +160,6 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&PlaceholderModulePlace>);        // 24
 
 
-void SampleVoice89::Construct(vos::PPCContext& ctx, uint32_t player, uint32_t kind, uint8_t resample,
-                              uint32_t format) {
-  auto* p = vos::GuestToHost<SamplePlayer>(player);
-  p->table = kSamplePlayerVTable.guest();
-  p->kind = kind;
-  p->output_channels = uint32_t(*vos::GuestToHost<uint8_t>(format));
-}
-
 void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
@@ -189,6 +180,5 @@ VOS_GUEST_FUNCTION(SetCueSlot);
 VOS_GUEST_FUNCTION(UpdateCueSlots);
 VOS_GUEST_FUNCTION(StartSound);
 VOS_GUEST_FUNCTION(TickSound);
-VOS_GUEST_FUNCTION(SampleVoice89::Construct);
 
 }  // namespace ozu

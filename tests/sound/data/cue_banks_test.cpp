@@ -14,6 +14,7 @@
 #include "bank_writer.h"
 #include "sound/data/cue_bank_layout.h"
 #include "sound/api/parameter_modules.h"
+#include "sound/common/run_context.h"
 #include "sound/cue/cue_names.h"
 #include "sound/objects/locked_object.h"
 #include "sound/sound_definition_fixture.h"
@@ -46,6 +47,7 @@ class CueBanksTest : public SoundDefinitionTest {
   static constexpr size_t kBankCount = std::size(cue_layout::kBanks);
 
   void SetUp() override {
+    scratch_bytes_ = 0x100000;  // the game's render scratch: the banks' voices need far more than a test's
     SoundDefinitionTest::SetUp();
     vos::kernel::SetGameFolder(std::filesystem::path(OZU_SOUND_DATA_DIR).parent_path());
     system = MakeSampleRegistry(ctx, machine.String(kSoundDataFolder));
@@ -64,36 +66,23 @@ class CueBanksTest : public SoundDefinitionTest {
   }
   uint32_t Name(const std::string& text) { return machine.String(text); }
 
-  // Every bank instantiated and playing; the banks linked into the master, the master into the buffer.
-  void Link() {
+  // Every bank instantiated and playing.
+  void StartAll() {
     LoadAll();
     for (size_t b = 0; b < kBankCount; ++b) {
       instances[b] = Create(definitions[b]);
       ASSERT_NE(instances[b], nullptr) << cue_layout::kBanks[b].file;
       ASSERT_EQ(SoundObjectManager::Play(ctx, manager, Guest(instances[b])), 1u) << cue_layout::kBanks[b].file;
     }
-    const size_t m = Slot(8);
+  }
+  // A bank's main output heard in the test's buffer (and no other bank's).
+  void Listen(size_t slot) {
     for (size_t b = 0; b < kBankCount; ++b) {
-      const cue_layout::Bank& bank = cue_layout::kBanks[b];
-      if (b == m) continue;
-      uint32_t out = LockedObject::FindAudioOutput1(ctx, definitions[b], Name(bank.output));
-      uint32_t in = LockedObject::FindAudioInput1(ctx, definitions[m], Name(bank.master_input));
-      ASSERT_NE(out, 0u) << bank.file;
-      ASSERT_NE(in, 0u) << bank.master_input;
-      ASSERT_EQ(SoundObjectManager::ConnectStateA(ctx, manager, Guest(instances[b]), out, Guest(instances[m]), in), 1u);
-      if (!bank.aux_output) continue;
-      uint32_t aux_out = LockedObject::FindAudioOutput1(ctx, definitions[b], Name(bank.aux_output));
-      uint32_t aux_in = LockedObject::FindAudioInput1(ctx, definitions[m], Name(bank.master_aux_input));
-      ASSERT_NE(aux_out, 0u) << bank.file;
-      ASSERT_NE(aux_in, 0u) << bank.master_aux_input;
-      ASSERT_EQ(SoundObjectManager::ConnectStateB(ctx, manager, Guest(instances[b]), aux_out, Guest(instances[m]),
-                                                  aux_in),
-                1u);
+      if (cue_layout::kBanks[b].record == 8) continue;
+      uint32_t out = LockedObject::FindAudioOutput1(ctx, definitions[b], Name(cue_layout::kBanks[b].output));
+      ASSERT_NE(out, 0u) << cue_layout::kBanks[b].file;
+      ASSERT_NE(MixNode::PrepareState(ctx, out, Guest(instances[b]), b == slot ? destination : 0), 0u);
     }
-    uint32_t master_out = LockedObject::FindAudioOutput1(ctx, definitions[m], Name(kMasterOutputName));
-    ASSERT_NE(master_out, 0u);
-    ASSERT_NE(LockedObject::FindAudioOutput1(ctx, definitions[m], Name(kMasterAuxOutputName)), 0u);
-    ASSERT_NE(MixNode::PrepareState(ctx, master_out, Guest(instances[m]), destination), 0u);
   }
 
   // One engine update, the buffer cleared first as the output does; the block's peak.
@@ -139,22 +128,100 @@ TEST_F(CueBanksTest, EveryNameResolvesInItsBankAndNowhereElse) {
   }
 }
 
-// Each cue, triggered on a headless engine, is heard through the master's output, and rings out again.
-TEST_F(CueBanksTest, EveryCueSoundsThroughTheMasterOutput) {
-  Link();
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(Update(), 0.0f);  // linked, nothing playing yet
+// The links the cue layer makes: every bank's main output and reverb send reach the master's input of that name,
+// and the master offers the engine both of its outputs.
+TEST_F(CueBanksTest, EveryBankLinksIntoTheMaster) {
+  StartAll();
+  const size_t m = Slot(8);
+  for (size_t b = 0; b < kBankCount; ++b) {
+    const cue_layout::Bank& bank = cue_layout::kBanks[b];
+    if (b == m) continue;
+    struct Port {
+      const char* output;
+      const char* input;
+      bool aux;
+    } ports[] = {{bank.output, bank.master_input, false}, {bank.aux_output, bank.master_aux_input, true}};
+    for (const Port& p : ports) {
+      if (!p.output) continue;
+      uint32_t out = LockedObject::FindAudioOutput1(ctx, definitions[b], Name(p.output));
+      uint32_t in = LockedObject::FindAudioInput1(ctx, definitions[m], Name(p.input));
+      ASSERT_NE(out, 0u) << bank.file << " " << p.output;
+      ASSERT_NE(in, 0u) << p.input;
+      uint32_t posted = p.aux ? SoundObjectManager::ConnectStateB(ctx, manager, Guest(instances[b]), out,
+                                                                  Guest(instances[m]), in)
+                              : SoundObjectManager::ConnectStateA(ctx, manager, Guest(instances[b]), out,
+                                                                  Guest(instances[m]), in);
+      ASSERT_EQ(posted, 1u);
+      Update();
+      // The output now adds into the input's buffer.
+      auto* node = vos::GuestToHost<MixNode>(SoundModule::StatePointer(vos::GuestToHost<SoundModule>(out),
+                                                                      Guest(instances[b])));
+      uint32_t input_object = SoundModule::StatePointer(vos::GuestToHost<SoundModule>(in), Guest(instances[m]));
+      EXPECT_EQ(uint32_t(node->destination), uint32_t(*vos::GuestToHost<be<uint32_t>>(input_object + 40)))
+          << bank.file << " " << p.output;
+    }
+  }
+  EXPECT_NE(LockedObject::FindAudioOutput1(ctx, definitions[m], Name(kMasterOutputName)), 0u);
+  EXPECT_NE(LockedObject::FindAudioOutput1(ctx, definitions[m], Name(kMasterAuxOutputName)), 0u);
+}
+
+// Each cue, triggered on a headless engine, is heard at its bank's output, and rings out again.
+TEST_F(CueBanksTest, EveryCueSoundsAtItsBanksOutput) {
+  StartAll();
   for (size_t i = 0; i < kCueNameSourceCount; ++i) {
     const CueNameSource& cue = kCueNameSource[i];
-    if (IsMusic(cue.id)) continue;  // the music loops: its own tests
+    if (IsMusic(cue.id)) continue;  // the music loops: below
+    size_t slot = Slot(RecordOfCue(cue.id));
+    Listen(slot);
     uint32_t trigger = Trigger(cue.id, cue.name);
     ASSERT_NE(trigger, 0u) << cue.name;
-    ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, trigger, Guest(instances[Slot(RecordOfCue(cue.id))])), 1u);
+    ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, trigger, Guest(instances[slot])), 1u);
     float peak = 0.0f;
     for (int k = 0; k < 24; ++k) peak = std::max(peak, Update());
     EXPECT_GT(peak, 0.02f) << cue.name;
     int quiet = 0;
     for (int k = 0; k < 2000 && quiet < 4; ++k) quiet = Update() < 1e-4f ? quiet + 1 : 0;
     ASSERT_EQ(quiet, 4) << cue.name << " never ends";
+  }
+}
+
+// The music: each mode's piece plays once its cue starts it and the selector names it; another selector silences
+// it; paused, it steps back.
+TEST_F(CueBanksTest, EachMusicCuePlaysUnderItsSelector) {
+  StartAll();
+  size_t slot = Slot(6);
+  Listen(slot);
+  LockedObject* bank = definitions[slot];
+  uint32_t instance = Guest(instances[slot]);
+  uint32_t selector = LockedObject::FindFloatParameter(ctx, bank, Name(kParameterNameSource[kParamMusicSelector].name));
+  uint32_t paused = LockedObject::FindFloatParameter(ctx, bank, Name(kParameterNameSource[kParamPaused].name));
+  ASSERT_NE(selector, 0u);
+  ASSERT_NE(paused, 0u);
+  // The selector values the cue layer sends with each piece.
+  const std::pair<int, float> pieces[] = {{28, 0.0f}, {29, 1.0f}, {30, 2.0f}, {31, 3.0f},
+                                          {33, 4.0f}, {32, 5.0f}, {34, 6.0f}};
+  auto loudness = [&](int blocks) {
+    float peak = 0.0f;
+    for (int k = 0; k < blocks; ++k) peak = std::max(peak, Update());
+    return peak;
+  };
+  for (const auto& [id, value] : pieces) {
+    const char* name = nullptr;
+    for (size_t i = 0; i < kCueNameSourceCount; ++i)
+      if (kCueNameSource[i].id == id) name = kCueNameSource[i].name;
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(id, name), instance), 1u);
+    ASSERT_EQ(SoundApi::PostParameterCommand(ctx, selector, instance, value), 1u);
+    EXPECT_GT(loudness(200), 0.1f) << name;
+    ASSERT_EQ(SoundApi::PostParameterCommand(ctx, paused, instance, 1.0f), 1u);
+    float ducked = loudness(200);
+    EXPECT_GT(ducked, 0.01f) << name;
+    EXPECT_LT(ducked, 0.45f) << name;
+    ASSERT_EQ(SoundApi::PostParameterCommand(ctx, paused, instance, 0.0f), 1u);
+    // Another mode's selector: this piece falls silent (the next piece starts with its own cue).
+    ASSERT_EQ(SoundApi::PostParameterCommand(ctx, selector, instance, value + 0.5f), 1u);
+    loudness(4);
+    EXPECT_LT(loudness(50), 1e-4f) << name;
   }
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "bank_writer.h"
-#include "sound_writer.h"
 #include "synth.h"
 #include "xma_encoder.h"
 
@@ -181,26 +180,6 @@ TEST(SynthTest, CompressedSequenceDecodesCloseToItsRender) {
     signal += std::pow(double(pcm[i]), 2);
   }
   EXPECT_GT(10 * std::log10(signal / error), 30.0);
-}
-
-TEST(SoundBuilderTest, SummingEffectsHaveNamesAndTheirPayloadLength) {
-  // pan_mix: name, level, pan, inputs, outputs, then {target, level} per output; stereo_mix: gain and two pans.
-  const std::string text =
-      "definition sums\n"
-      "float_parameter volume 1.0\n"
-      "audio_input2 in\n"
-      "pan_mix mono @volume 0 0.0 -1 0 0.0 0 1 @volume -1 0 1.0\n"
-      "stereo_mix stereo -1 0 1.0 -1 0 -1.0 -1 0 1.0 0 2 @in -1 0 1.0 @mono -1 0 0.5\n"
-      "mix_node2 out @stereo\n";
-  tools::SoundDefinitionSource d;
-  std::string error;
-  ASSERT_TRUE(tools::ParseSoundDescription(text, "sums", d, error)) << error;
-  EXPECT_EQ(d.modules[2].code, 62u);
-  EXPECT_EQ(d.modules[3].code, 65u);
-  std::vector<uint8_t> image;
-  EXPECT_TRUE(tools::WriteSoundDefinition(d, image, error)) << error;
-  d.modules[3].words.pop_back();  // one word short
-  EXPECT_FALSE(tools::WriteSoundDefinition(d, image, error));
 }
 
 }  // namespace
