@@ -19,6 +19,8 @@
 #include "sound/objects/locked_object.h"
 #include "sound/sound_definition_fixture.h"
 #include "sound/streams/mix_node.h"
+#include "sound/streams/sound_bank.h"
+#include "sound/voices/xma_pool.h"
 #include "vos/kernel/file_io.h"
 #include "xma_encoder.h"
 
@@ -188,6 +190,7 @@ TEST_F(CueBanksTest, EveryCueSoundsAtItsBanksOutput) {
 // The music: each mode's piece plays once its cue starts it and the selector names it; another selector silences
 // it; paused, it steps back.
 TEST_F(CueBanksTest, EachMusicCuePlaysUnderItsSelector) {
+  if (!*g_xma_voice_pool) XmaVoicePool::CreateVoicePool(ctx);  // what the engine's start makes
   StartAll();
   size_t slot = Slot(6);
   Listen(slot);
@@ -243,10 +246,14 @@ TEST(CueMusicTest, EveryPieceDecodesAndLoopsSeamlessly) {
     double seconds = frames * 512.0 / 48000.0;
     EXPECT_GE(seconds, 6.0) << e.name;
     EXPECT_LE(seconds, 20.0) << e.name;
-    EXPECT_EQ(word(16), 0u) << e.name;
+    // The loop runs from the first frame to the end of the last one (stream byte offsets).
+    EXPECT_LT(word(16), word(20)) << e.name;
+    EXPECT_LE(word(20), e.data.size()) << e.name;
     sound_banks::CompressedStream stream;
     stream.data = e.data;
     stream.frame_count = frames;
+    for (size_t at = kPlainHardwarePayload; at + 4 <= e.payload.size(); at += 4) stream.seek.push_back(word(at));
+    ASSERT_EQ(stream.seek.size(), frames) << e.name;
     std::vector<int16_t> pcm = sound_banks::DecodeCompressed(stream, 1);
     ASSERT_GE(pcm.size(), size_t(frames) * 512) << e.name;
     int peak = 0, tail = 0;
