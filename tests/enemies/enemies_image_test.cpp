@@ -27,7 +27,7 @@
 #include "render/render_targets.h"
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
-#include "support/gpu_fixture.h"
+#include "support/scene_image.h"
 #include "support/png_image.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/gpu_backend.h"
@@ -42,36 +42,10 @@ namespace {
 
 using namespace vos::gpu;
 
-class EnemiesImageTest : public DeviceTest {
+class EnemiesImageTest : public SceneImageTest {
  protected:
-  void SetUp() override {
-    kernel_ =
-        std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(), std::filesystem::temp_directory_path());
-    kernel_->AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
-    vos::kernel::SetActiveKernelState(kernel_.get());
-    MakeDevice(true, 640, 360);
-    *g_graphics_device = device;
-    vos::crt::RunStaticInitializers(ctx);
-    ScreenConstants& screen = g_frame_rate_and_screen->screen;
-    screen.high_definition = 0;
-    screen.width = 640.0f;
-    screen.height = 360.0f;
-    std::memset(g_shader_programs.get(), 0, sizeof(ShaderProgramTable));
-    BuildBuiltinShaders(ctx);
-    InitFrameRenderer(ctx);
-    RandomGenerator::Seed(g_random.get(), 11);
-    *g_frame_delta = 1.0f / 60.0f;
-    AllocateCellTables();
-    MakeNullHandle(&g_named_value_table->root);
-    CriticalSectionInit(g_request_lock.get());
-    vos::kernel::SetGameFolder(std::filesystem::path(OZU_BINARY_DIR) / "game");
-    LoadNamedRecordFile(ctx, kNamedRecordFileName.host());
-    vos::kernel::SetGameFolder({});
-  }
   void TearDown() override {
-    EntityManager::ClearAll(ctx);
-    DeviceTest::TearDown();
-    vos::kernel::SetActiveKernelState(nullptr);
+    SceneImageTest::TearDown();
   }
   template <typename T>
   T* Place(float x, float y) {
@@ -86,7 +60,6 @@ class EnemiesImageTest : public DeviceTest {
     e->base.flags &= ~uint32_t(kFlagMaterialising);
     Entity::UpdateCell(e);
   }
-  std::unique_ptr<vos::kernel::KernelState> kernel_;
 };
 
 TEST_F(EnemiesImageTest, ARowOfTheFirstFamilyLightsEachPlace) {
@@ -122,26 +95,10 @@ TEST_F(EnemiesImageTest, ARowOfTheFirstFamilyLightsEachPlace) {
   for (int i = 0; i < kDebrisBlinkPeriod; ++i) EntityKind7::Update(debris);  // its shown phase
   ASSERT_NE(debris->base.line_points, 0u);
 
-  BeginFrame();
-  RenderFrame(ctx);
-  std::vector<float> rgba;
-  uint32_t width = 0, height = 0;
-  const uint32_t back = vos::GuestToHost<GraphicsDevice>(device)->back_buffer;
-  ASSERT_TRUE(ActiveBackend()->ReadSurface(vos::GuestToHost<GraphicsSurface>(back)->head.host_id, &rgba, &width,
-                                           &height));
-  std::vector<float> opaque = rgba;
-  for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 1.0f;
-  EXPECT_TRUE(WritePng(TestOutputPath("enemies_first_family_row.png"), opaque, width, height));
+  ASSERT_TRUE(RenderAndCapture("enemies_first_family_row.png"));
+  const uint32_t width = frame.width, height = frame.height;
 
-  auto brightest = [&](int x0, int y0, int x1, int y1) {
-    float best = 0.0f;
-    for (int y = std::max(y0, 0); y < std::min(y1, int(height)); ++y)
-      for (int x = std::max(x0, 0); x < std::min(x1, int(width)); ++x) {
-        const float* p = &rgba[(size_t(y) * width + size_t(x)) * 4];
-        best = std::max({best, p[0], p[1], p[2]});
-      }
-    return best;
-  };
+  auto brightest = [&](int x0, int y0, int x1, int y1) { return frame.Brightest(x0, y0, x1, y1); };
   // World x maps to the picture at half a pixel per unit around the centre column.
   const int cy = int(height) / 2;
   const char* names[7] = {"vortex", "splitters", "swarm", "charge enemy", "hopper", "ring guard", "debris"};

@@ -29,7 +29,7 @@
 #include "render/render_targets.h"
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
-#include "support/gpu_fixture.h"
+#include "support/scene_image.h"
 #include "support/png_image.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/gpu_backend.h"
@@ -44,40 +44,18 @@ namespace {
 
 using namespace vos::gpu;
 
-class EnemyRenderTest : public DeviceTest {
+class EnemyRenderTest : public SceneImageTest {
  protected:
   void SetUp() override {
-    kernel_ =
-        std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(), std::filesystem::temp_directory_path());
-    kernel_->AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
-    vos::kernel::SetActiveKernelState(kernel_.get());
-    MakeDevice(true, 640, 360);
-    *g_graphics_device = device;
-    vos::crt::RunStaticInitializers(ctx);
-    ScreenConstants& screen = g_frame_rate_and_screen->screen;
-    screen.high_definition = 0;
-    screen.width = 640.0f;
-    screen.height = 360.0f;
-    std::memset(g_shader_programs.get(), 0, sizeof(ShaderProgramTable));
-    BuildBuiltinShaders(ctx);
-    InitFrameRenderer(ctx);
-    RandomGenerator::Seed(g_random.get(), 11);
-    *g_frame_delta = 1.0f / 60.0f;
+    SetUpScene();
     g_frame_rate_and_screen->frame_rate = 60;
     CreateParticleSystem();
-    AllocateCellTables();
-    MakeNullHandle(&g_named_value_table->root);
-    CriticalSectionInit(g_request_lock.get());
-    vos::kernel::SetGameFolder(std::filesystem::path(OZU_BINARY_DIR) / "game");
-    LoadNamedRecordFile(ctx, kNamedRecordFileName.host());
-    vos::kernel::SetGameFolder({});
   }
   void TearDown() override {
-    EntityManager::ClearAll(ctx);
+    EntityManager::ClearAll(ctx);  // before the particles its classes may still feed
     ParticleSystem::Delete(vos::GuestToHost<ParticleSystem>(*g_particle_system));
     *g_particle_system = 0u;
-    DeviceTest::TearDown();
-    vos::kernel::SetActiveKernelState(nullptr);
+    SceneImageTest::TearDown();
   }
   template <typename T>
   T* New(float x, float y, uint32_t bytes) {
@@ -86,7 +64,6 @@ class EnemyRenderTest : public DeviceTest {
     T::Construct(ctx, e, position);
     return e;
   }
-  std::unique_ptr<vos::kernel::KernelState> kernel_;
 };
 
 // The columns of the six classes, in world x.
@@ -124,25 +101,11 @@ TEST_F(EnemyRenderTest, EachClassLightsItsOwnColumn) {
   EXPECT_TRUE(a->base.base.Has(kFlagCustomDraw)) << "the pair draws its model";
   EXPECT_TRUE(walker->base.base.Has(kFlagCustomDraw)) << "the walker draws its model";
 
-  BeginFrame();
-  RenderFrame(ctx);
-  std::vector<float> rgba;
-  uint32_t width = 0, height = 0;
-  const uint32_t back = vos::GuestToHost<GraphicsDevice>(device)->back_buffer;
-  ASSERT_TRUE(ActiveBackend()->ReadSurface(vos::GuestToHost<GraphicsSurface>(back)->head.host_id, &rgba, &width,
-                                           &height));
-  std::vector<float> opaque = rgba;
-  for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 1.0f;
-  EXPECT_TRUE(WritePng(TestOutputPath("enemy_types_1_15_18_21_22_23.png"), opaque, width, height));
+  ASSERT_TRUE(RenderAndCapture("enemy_types_1_15_18_21_22_23.png"));
+  const uint32_t width = frame.width, height = frame.height;
 
   auto lit = [&](uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
-    int n = 0;
-    for (uint32_t y = y0; y < y1; ++y)
-      for (uint32_t x = x0; x < x1; ++x) {
-        const float* p = &rgba[(size_t(y) * width + x) * 4];
-        n += std::max({p[0], p[1], p[2]}) > 0.3f;
-      }
-    return n;
+    return frame.CountLit(int(x0), int(y0), int(x1), int(y1), 0.3f);
   };
   // The world spans about 1200 units across the 640 pixels at the arena's depth.
   const float pixels_per_unit = float(width) / 1202.0f;

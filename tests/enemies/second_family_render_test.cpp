@@ -35,7 +35,7 @@
 #include "render/render_targets.h"
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
-#include "support/gpu_fixture.h"
+#include "support/scene_image.h"
 #include "support/png_image.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/gpu_backend.h"
@@ -52,36 +52,10 @@ using namespace vos::gpu;
 
 constexpr float kPixelsPerUnit = 0.533f;
 
-class SecondFamilyRenderTest : public DeviceTest {
+class SecondFamilyRenderTest : public SceneImageTest {
  protected:
-  void SetUp() override {
-    kernel_ =
-        std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(), std::filesystem::temp_directory_path());
-    kernel_->AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
-    vos::kernel::SetActiveKernelState(kernel_.get());
-    MakeDevice(true, 640, 360);
-    *g_graphics_device = device;
-    vos::crt::RunStaticInitializers(ctx);
-    ScreenConstants& screen = g_frame_rate_and_screen->screen;
-    screen.high_definition = 0;
-    screen.width = 640.0f;
-    screen.height = 360.0f;
-    std::memset(g_shader_programs.get(), 0, sizeof(ShaderProgramTable));
-    BuildBuiltinShaders(ctx);
-    InitFrameRenderer(ctx);
-    RandomGenerator::Seed(g_random.get(), 11);
-    *g_frame_delta = 1.0f / 60.0f;
-    AllocateCellTables();
-    MakeNullHandle(&g_named_value_table->root);
-    CriticalSectionInit(g_request_lock.get());
-    vos::kernel::SetGameFolder(std::filesystem::path(OZU_BINARY_DIR) / "game");
-    LoadNamedRecordFile(ctx, kNamedRecordFileName.host());
-    vos::kernel::SetGameFolder({});
-  }
   void TearDown() override {
-    EntityManager::ClearAll(ctx);
-    DeviceTest::TearDown();
-    vos::kernel::SetActiveKernelState(nullptr);
+    SceneImageTest::TearDown();
   }
   template <typename T, typename Ctor, typename... Extra>
   T* Place(Ctor construct, float x, float y, Extra... extra) {
@@ -93,7 +67,6 @@ class SecondFamilyRenderTest : public DeviceTest {
     o->fade = 1.0f;
     return self;
   }
-  std::unique_ptr<vos::kernel::KernelState> kernel_;
 };
 
 TEST_F(SecondFamilyRenderTest, EveryClassLightsItsPlaceAndTheSpaceBetweenStaysDark) {
@@ -138,28 +111,14 @@ TEST_F(SecondFamilyRenderTest, EveryClassLightsItsPlaceAndTheSpaceBetweenStaysDa
   ASSERT_EQ(n, 23);
   ASSERT_NE(head->base.shape.Resolve(), 0u) << "the authored class records";
 
-  BeginFrame();
-  RenderFrame(ctx);
-  std::vector<float> rgba;
-  uint32_t width = 0, height = 0;
-  uint32_t back = vos::GuestToHost<GraphicsDevice>(device)->back_buffer;
-  ASSERT_TRUE(
-      ActiveBackend()->ReadSurface(vos::GuestToHost<GraphicsSurface>(back)->head.host_id, &rgba, &width, &height));
-  std::vector<float> opaque = rgba;
-  for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 1.0f;
-  EXPECT_TRUE(WritePng(TestOutputPath("second_family_enemies.png"), opaque, width, height));
+  ASSERT_TRUE(RenderAndCapture("second_family_enemies.png"));
+  const uint32_t width = frame.width, height = frame.height;
 
   auto brightest = [&](float wx, float wy, int half) {
     const float scale = kPixelsPerUnit * float(width) / 640.0f;
     const int cx = int(float(width) / 2 + wx * scale);
     const int cy = int(float(height) / 2 - wy * scale);
-    float best = 0.0f;
-    for (int y = std::max(0, cy - half); y < std::min(int(height), cy + half); ++y)
-      for (int x = std::max(0, cx - half); x < std::min(int(width), cx + half); ++x) {
-        const float* p = &rgba[(size_t(y) * width + x) * 4];
-        best = std::max({best, p[0], p[1], p[2]});
-      }
-    return best;
+    return frame.Brightest(cx - half, cy - half, cx + half, cy + half);
   };
   for (const Spot& s : spots) EXPECT_GT(brightest(s.x, s.y, 10), 0.25f) << s.name;
   // Between the rows and columns of the grid nothing is drawn.

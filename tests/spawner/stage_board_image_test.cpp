@@ -22,7 +22,7 @@
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
 #include "spawner/scripted_mode.h"
-#include "support/gpu_fixture.h"
+#include "support/scene_image.h"
 #include "support/guest_fixture.h"
 #include "support/png_image.h"
 #include "ui/ui_palette.h"
@@ -39,39 +39,12 @@ namespace {
 
 using namespace vos::gpu;
 
-class StageBoardImageTest : public DeviceTest {
+class StageBoardImageTest : public SceneImageTest {
  protected:
-  void SetUp() override {
-    kernel_ =
-        std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(), std::filesystem::temp_directory_path());
-    kernel_->AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
-    vos::kernel::SetActiveKernelState(kernel_.get());
-    MakeDevice(true, 640, 360);
-    *g_graphics_device = device;
-    vos::crt::RunStaticInitializers(ctx);
-    ScreenConstants& screen = g_frame_rate_and_screen->screen;
-    screen.high_definition = 0;
-    screen.width = 640.0f;
-    screen.height = 360.0f;
-    std::memset(g_shader_programs.get(), 0, sizeof(ShaderProgramTable));
-    BuildBuiltinShaders(ctx);
-    InitFrameRenderer(ctx);
-    RandomGenerator::Seed(g_random.get(), 11);
-    *g_frame_delta = 1.0f / 60.0f;
-    AllocateCellTables();
-    MakeNullHandle(&g_named_value_table->root);
-    CriticalSectionInit(g_request_lock.get());
-    vos::kernel::SetGameFolder(std::filesystem::path(OZU_BINARY_DIR) / "game");
-    LoadNamedRecordFile(ctx, kNamedRecordFileName.host());
-    vos::kernel::SetGameFolder({});
-  }
   void TearDown() override {
     SpawnScript::FreeAtExit();
-    EntityManager::ClearAll(ctx);
-    DeviceTest::TearDown();
-    vos::kernel::SetActiveKernelState(nullptr);
+    SceneImageTest::TearDown();
   }
-  std::unique_ptr<vos::kernel::KernelState> kernel_;
 };
 
 TEST_F(StageBoardImageTest, EveryAuthoredStageLoadsWholeAndTheyGrowHarder) {
@@ -111,26 +84,10 @@ TEST_F(StageBoardImageTest, TheBoardDrawsItsPanelsResultsAndHighlight) {
   g_scripted_state->phase = 1;
   for (int i = 0; i < 180; ++i) StageBoard::Advance(1);  // every panel has slid in
 
-  BeginFrame();
-  RenderFrame(ctx);
-  std::vector<float> rgba;
-  uint32_t width = 0, height = 0;
-  const uint32_t back = vos::GuestToHost<GraphicsDevice>(device)->back_buffer;
-  ASSERT_TRUE(ActiveBackend()->ReadSurface(vos::GuestToHost<GraphicsSurface>(back)->head.host_id, &rgba, &width,
-                                           &height));
-  std::vector<float> opaque = rgba;
-  for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 1.0f;
-  EXPECT_TRUE(WritePng(TestOutputPath("stage_board.png"), opaque, width, height));
+  ASSERT_TRUE(RenderAndCapture("stage_board.png"));
+  const uint32_t width = frame.width, height = frame.height;
 
-  auto brightest = [&](int x0, int y0, int x1, int y1) {
-    float best = 0.0f;
-    for (int y = std::max(y0, 0); y < std::min(y1, int(height)); ++y)
-      for (int x = std::max(x0, 0); x < std::min(x1, int(width)); ++x) {
-        const float* p = &rgba[(size_t(y) * width + size_t(x)) * 4];
-        best = std::max({best, p[0], p[1], p[2]});
-      }
-    return best;
-  };
+  auto brightest = [&](int x0, int y0, int x1, int y1) { return frame.Brightest(x0, y0, x1, y1); };
   // Board units map to the 640 x 360 overlay one to one; the picture is `width` wide.
   const float k = float(width) / 640.0f;
   for (int32_t i = 0; i < kStageCount; ++i) {

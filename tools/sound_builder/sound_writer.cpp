@@ -19,7 +19,12 @@ const std::map<std::string, uint32_t, std::less<>>& Kinds() {
       {"audio_input6", 184},  {"mix_node1", 13},       {"mix_node2", 15},        {"mix_node5", 17},
       {"mix_node6", 185},     {"voices_mono", 52},     {"voices_stereo", 53},    {"sample_set", 54},
       {"sample_mono", 56},    {"sample_stereo", 57},
-      {"spatial_effect", 21}, {"distance_gain", 22}, {"vector", 174}, {"segment_closest_point", 175}, {"doppler", 176}};
+      {"spatial_effect", 21}, {"distance_gain", 22}, {"vector", 174}, {"segment_closest_point", 175}, {"doppler", 176},
+      // The control-rate effects.
+      {"effect_gain", 61},      {"effect_pan", 62},          {"effect_surround", 63},         {"effect_balance", 64},
+      {"effect_stereo_pan", 65}, {"effect_stereo_surround", 66}, {"effect_pass5", 69},         {"effect_external", 70},
+      {"effect_surround6", 181}, {"effect_pass5x6", 182},    {"effect_pass6", 183},           {"effect_matrix", 186},
+      {"effect_quad_surround", 187}};
   return kinds;
 }
 

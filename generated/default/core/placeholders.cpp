@@ -32,7 +32,6 @@
 #include "sound/objects/locked_object.h"
 #include "sound/objects/module_codes.h"
 #include "sound/objects/sound_module.h"
-#include "sound/players/sample_player.h"
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_memory.h"
 #include "vos/crt/startup.h"
@@ -148,14 +147,6 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&PlaceholderModulePlace>);        // 24
 
 
-void SampleVoice89::Construct(vos::PPCContext& ctx, uint32_t player, uint32_t kind, uint8_t resample,
-                              uint32_t format) {
-  auto* p = vos::GuestToHost<SamplePlayer>(player);
-  p->table = kSamplePlayerVTable.guest();
-  p->kind = kind;
-  p->output_channels = uint32_t(*vos::GuestToHost<uint8_t>(format));
-}
-
 
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
 VOS_GUEST_FUNCTION(PlayDisplay::Draw);
@@ -167,6 +158,5 @@ VOS_GUEST_FUNCTION(OptionsScreen::AddRandomTestScore);
 VOS_GUEST_FUNCTION(DebugModeUnlock);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(RandomUnitVector);
-VOS_GUEST_FUNCTION(SampleVoice89::Construct);
 
 }  // namespace ozu

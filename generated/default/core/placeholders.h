@@ -125,12 +125,5 @@ void DebugModeUnlock(uint32_t level);
 // places no state.
 extern vos::GuestVTable kPlaceholderModuleVTable;
 
-// ---- The player of the hardware-decoded sample kinds 8 and 9 (16) ----
-// Builds the root sample player in place (its class, the kind, the format's channel count): every operation
-// reports and answers 0, so a kind 8 or 9 sample stays silent.
-struct SampleVoice89 {
-  static void Construct(vos::PPCContext& ctx, uint32_t player, uint32_t kind, uint8_t resample, uint32_t format);
-};
-
 
 }  // namespace ozu

@@ -144,6 +144,8 @@ const vos::GuestVTable* VTableOf(uint32_t k) {
     case 5: return &kSizedEffect05VTable;
     case 6: return &kSizedEffect06VTable;
     case 7: return &kSizedEffect07VTable;
+    case 8: return &kSizedEffect08VTable;
+    case 9: return &kSizedEffect09VTable;
     case 10: return &kSizedEffect10VTable;
     case 11: return &kSizedEffect11VTable;
     case 12: return &kSizedEffect12VTable;

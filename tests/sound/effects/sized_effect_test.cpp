@@ -60,7 +60,8 @@ TEST_F(SizedEffectTest, PlacementAndSizes) {
 
   struct Case {
     uint32_t k, slot_bytes, operands;
-  } cases[] = {{1, 0, 1}, {2, 16, 2}, {5, 12, 1}, {7, 32, 9}, {10, 0, 1}, {11, 0, 2}, {12, 0, 1}};
+  } cases[] = {{1, 0, 1},  {2, 16, 2}, {5, 12, 1}, {7, 32, 9},  {8, 104, 7},
+               {9, 208, 13}, {10, 0, 1}, {11, 0, 2}, {12, 0, 1}};
   for (const Case& c : cases) {
     std::vector<float> zeros(c.operands, 0.0f);
     BlockWriter b;
@@ -107,6 +108,8 @@ TEST_F(SizedEffectTest, LinkUpVariants) {
       {5, TypeLayout2 | kTypeMixTarget, true},  {7, TypeLayout2 | kTypeMixTarget, true},
       {10, TypeLayout5 | kTypeMixTarget, true}, {11, TypeLayout5 | kTypeMixTarget, true},
       {12, TypeLayout5 | kTypeMixTarget, false}, {12, TypeLayout6 | kTypeMixTarget, true},
+      {8, TypeLayout2 | kTypeMixTarget, true},  {8, TypeLayout5 | kTypeMixTarget, false},
+      {9, TypeLayoutExtra | kTypeMixTarget, true}, {9, TypeLayout2 | kTypeMixTarget, false},
       {2, 0, true},  // the plain variant asks nothing
   };
   for (const Case& c : cases) {
@@ -425,19 +428,23 @@ TEST_F(SizedEffectTest, PanSplitsAMonoNodeIntoAStereoBus) {
   c->blocks_per_interval = 1;
   c->position_step = 1.0f;
   c->object_arena = arena;
-  c->block_pool = machine.heap().AllocZeroed(4 * kChannelBlockBytes);
+  // The engine's block storage is 128-byte aligned and the memory pass starts at block index 0, so every block set
+  // starts on a 128-byte line, as the set clear needs.
+  c->block_pool = machine.heap().Alloc(4 * kChannelBlockBytes, 128);
+  std::memset(vos::GuestToHost(c->block_pool), 0, 4 * kChannelBlockBytes);
   uint32_t context = vos::HostToGuest(c);
   uint32_t node = NodeAddress(pan);
-  // Index 0 of the pool means "no blocks": the cursor starts past it.
-  EXPECT_EQ(CallVirtual<uint32_t>(ctx, node, SoundDspObjectSlot::AssignMemory, context, 8u), 8u + 3 * kBlockSamples);
+  EXPECT_EQ(CallVirtual<uint32_t>(ctx, node, SoundDspObjectSlot::AssignMemory, context, 0u), 3 * kBlockSamples);
   for (int frame = 0; frame < 2; ++frame) {  // the first frame glides in from silence
     c->frame_stamp = uint32_t(c->frame_stamp) + 1u;
     EXPECT_EQ(CallVirtual<uint32_t>(ctx, node, 4u, context, 1u), 1u);
   }
   uint32_t out = uint32_t(c->block_pool) + 4 * uint32_t(Node(pan)->base.buffer_index);
-  for (uint32_t i : {0u, 100u, 200u}) {
-    EXPECT_FLOAT_EQ(float(vos::GuestToHost<be<float>>(out)[i]), 0.5f * 0.8660254f) << i;
-    EXPECT_FLOAT_EQ(float(vos::GuestToHost<be<float>>(out + kChannelBlockBytes)[i]), 0.5f * 0.5f) << i;
+  uint32_t in = uint32_t(c->block_pool) + 4 * uint32_t(source->base.buffer_index);
+  for (uint32_t i = 0; i < kBlockSamples; ++i) {
+    ASSERT_FLOAT_EQ(float(vos::GuestToHost<be<float>>(out)[i]), 0.5f * 0.8660254f) << i;
+    ASSERT_FLOAT_EQ(float(vos::GuestToHost<be<float>>(out + kChannelBlockBytes)[i]), 0.5f * 0.5f) << i;
+    ASSERT_EQ(float(vos::GuestToHost<be<float>>(in)[i]), 0.5f) << i;  // the mix leaves its source whole
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "bank_writer.h"
@@ -20,7 +21,11 @@
 #include "sound/streams/matrix_mix_node.h"
 #include "sound/streams/mix_node.h"
 #include "sound/streams/output_stage.h"
+#include "sound/voices/xma_pool.h"
+#include "sound/voices/xma_voice.h"
+#include "sound/streams/sound_bank.h"
 #include "vos/audio/audio_fifo.h"
+#include "xma_encoder.h"
 #include "vos/audio/audio_library.h"
 
 namespace ozu::test {
@@ -54,6 +59,14 @@ rate = 48000
 channels = 1
 tone_hz = 750.0
 frames = 1001
+amplitude = 0.5
+[[entry]]
+name = "blip"
+kind = 9
+rate = 48000
+channels = 1
+tone_hz = 1500.0
+frames = 2048
 amplitude = 0.5
 [[entry]]
 name = "mono44"
@@ -205,6 +218,108 @@ TEST_F(TypedNodeTest, StartedSoundReachesTheDeviceFifo) {
   EXPECT_NEAR(double(crossings), 75.0, 1.0);  // 750 Hz
   EXPECT_GT(peak, 0.1f);
   vos::audio::ShutdownAudioLibrary();
+}
+
+// The music bank's compressed phrase (read as authored, kept resident so the test needs no reader passes) on a
+// stereo single-voice node: its voice is the compressed-stream voice, and what the mix node adds onto the bus is
+// the phrase as decoded directly from the entry's data.
+TEST_F(TypedNodeTest, CompressedSampleOnASingleVoiceNodeSoundsAsItsDirectDecode) {
+  if (!*g_xma_voice_pool) XmaVoicePool::CreateVoicePool(ctx);
+  std::ifstream in(std::string(OZU_SOUND_BANK_SOURCES) + "/music.toml");
+  std::stringstream text;
+  text << in.rdbuf();
+  sound_banks::BankSource source = sound_banks::ReadBankSource(text.str(), "music.toml");
+  source.streamed = false;
+  std::vector<uint8_t> bank = sound_banks::WriteBank(source);
+  std::ofstream(folder_ / "music.osb", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
+  const sound_banks::EntrySource* arena = nullptr;
+  for (const auto& e : source.entries)
+    if (e.name == "arena") arena = &e;
+  ASSERT_NE(arena, nullptr);
+  ASSERT_EQ(arena->kind, kEntryKindHardware8);
+  sound_banks::CompressedStream stream;
+  stream.data = arena->data;
+  stream.frame_count = vos::LoadBE<uint32_t>(arena->payload.data() + 28);
+  for (size_t at = kPlainHardwarePayload; at < arena->payload.size(); at += 4)
+    stream.seek.push_back(vos::LoadBE<uint32_t>(arena->payload.data() + at));
+  std::vector<int16_t> decoded = sound_banks::DecodeCompressed(stream, 2);
+
+  LockedObject* d = LoadNodes(
+      "sample_stereo voice $music $arena " + Sound() + " " + Constant(0.0f) + " -1 0\n"
+      "mix_node2 out @voice\n");
+  ASSERT_NE(d, nullptr);
+  uint32_t voice = ModuleAddress(d, 0);
+  SoundObject* obj = Started(d, 1);
+  auto* node = vos::GuestToHost<SingleVoiceNode>(voice);
+  EXPECT_EQ(node->stage_offset - node->voice_offset, kSampleVoice89Bytes);
+  auto* player = vos::GuestToHost<XmaVoice>(Object(obj, node->voice_offset));
+  EXPECT_EQ(uint32_t(player->table), kXmaVoiceVTable.guest());
+  EXPECT_EQ(uint32_t(player->owner), uint32_t(kEntryKindHardware8));
+  EXPECT_EQ(player->resample, 0);
+  EXPECT_EQ(player->source.looping, 1);
+  EXPECT_STREQ(vos::GuestToHost<const char>(player->name), "arena");
+  EXPECT_STREQ(vos::GuestToHost<const char>(player->second_name), "music");
+  uint32_t live = *g_xma_voice_count;
+
+  Event(voice, obj, 0);
+  std::vector<float> left, right;
+  for (uint32_t update = 0; update < 48; ++update) {
+    Update();
+    const auto* f = vos::GuestToHost<be<float>>(buffer);
+    for (uint32_t i = 0; i < 256; ++i) {
+      left.push_back(f[i]);
+      right.push_back(f[256 + i]);
+    }
+  }
+  // The stage's gain rises over the first two blocks; from the third on the bus holds the decode itself.
+  float peak = 0.0f;
+  for (uint32_t i = 512; i < left.size(); ++i) {
+    ASSERT_EQ(left[i], float(decoded[2 * i]) / 32768.0f) << i;
+    ASSERT_EQ(right[i], float(decoded[2 * i + 1]) / 32768.0f) << i;
+    peak = std::max(peak, std::fabs(left[i]));
+  }
+  EXPECT_GT(peak, 0.1f);
+  EXPECT_EQ(Value(voice, obj, 1), 1.0f);  // a loop plays on
+
+  // A stop silences it; the release gives the decoder's set back through the engine's queue.
+  Event(voice, obj, 1);
+  Update();
+  Update();
+  EXPECT_EQ(Peak(0), 0.0f);
+  EXPECT_EQ(uint32_t(player->contexts), 0u);
+  LockedObject::FreeInstance(ctx, d, Guest(obj));
+  EXPECT_EQ(uint32_t(*g_xma_voice_count), live - 1);
+}
+
+// A kind 9 sample that does not loop on the mono node: it sounds, and its end reaches the node's sibling and
+// ends `playing`, as the other kinds' ends do.
+TEST_F(TypedNodeTest, CompressedSampleEndReachesTheMonoNodesSibling) {
+  if (!*g_xma_voice_pool) XmaVoicePool::CreateVoicePool(ctx);
+  LockedObject* d = LoadNodes(
+      "sample_mono voice $tones $blip " + Sound() + " " + Constant(0.0f) + " @ends 0\n"
+      "mix_node1 out @voice\n"
+      "event_counter ends\n");
+  ASSERT_NE(d, nullptr);
+  uint32_t voice = ModuleAddress(d, 0), ends = ModuleAddress(d, 2);
+  SoundObject* obj = Started(d, 1);
+  auto* player = vos::GuestToHost<XmaVoice>(Object(obj, vos::GuestToHost<SingleVoiceNode>(voice)->voice_offset));
+  EXPECT_EQ(uint32_t(player->owner), uint32_t(kEntryKindHardware9));
+  Event(voice, obj, 0);
+  EXPECT_EQ(Value(voice, obj, 1), 1.0f);
+  float peak = 0.0f;
+  for (uint32_t update = 0; update < 8; ++update) {  // 2048 frames: eight blocks
+    Update();
+    peak = std::max(peak, Peak(0));
+  }
+  EXPECT_NEAR(peak, 0.5f, 0.02f);
+  EXPECT_EQ(SoundApi::ReadCounter(ctx, ends, Guest(obj), 0), 0u);
+  Update();
+  EXPECT_EQ(SoundApi::ReadCounter(ctx, ends, Guest(obj), 0), 1u);
+  EXPECT_EQ(Value(voice, obj, 1), 0.0f);
+  EXPECT_EQ(player->playing, 0);
+  Update();
+  EXPECT_EQ(Peak(0), 0.0f);
 }
 
 TEST_F(TypedNodeTest, SharedRulesForResamplingRateAndGain) {

@@ -19,6 +19,7 @@ namespace ozu::test {
 
 void RouteEndMessages(GuestMachine& machine, uint8_t code, uint32_t payload);
 std::vector<std::pair<int64_t, int64_t>> RoutedEndMessages();
+void ResetEndRoute();
 
 namespace {
 
@@ -29,6 +30,7 @@ class XmaVoiceTest : public VoiceTest {
  protected:
   XmaVoiceTest() {
     ClearPlaceholderCalls();
+    ResetEndRoute();  // the route is process-wide: a test that sets none must not see the last test's messages
     XmaVoicePool::CreateVoicePool(ctx);
     uint32_t table = vos::GuestNew(kXmaContextCount * kXmaContextBytes);
     std::memset(vos::GuestToHost(table), 0, kXmaContextCount * kXmaContextBytes);

@@ -130,6 +130,8 @@ extern vos::GuestVTable kSizedEffect04VTable;
 extern vos::GuestVTable kSizedEffect05VTable;
 extern vos::GuestVTable kSizedEffect06VTable;
 extern vos::GuestVTable kSizedEffect07VTable;
+extern vos::GuestVTable kSizedEffect08VTable;
+extern vos::GuestVTable kSizedEffect09VTable;
 extern vos::GuestVTable kSizedEffect10VTable;
 extern vos::GuestVTable kSizedEffect11VTable;
 extern vos::GuestVTable kSizedEffect12VTable;

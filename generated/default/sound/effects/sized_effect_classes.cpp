@@ -23,6 +23,8 @@ VOS_GUEST_TEXT(kSizedEffect04Name, "SizedEffect04");
 VOS_GUEST_TEXT(kSizedEffect05Name, "SizedEffect05");
 VOS_GUEST_TEXT(kSizedEffect06Name, "SizedEffect06");
 VOS_GUEST_TEXT(kSizedEffect07Name, "SizedEffect07");
+VOS_GUEST_TEXT(kSizedEffect08Name, "SizedEffect08");
+VOS_GUEST_TEXT(kSizedEffect09Name, "SizedEffect09");
 VOS_GUEST_TEXT(kSizedEffect10Name, "SizedEffect10");
 VOS_GUEST_TEXT(kSizedEffect11Name, "SizedEffect11");
 VOS_GUEST_TEXT(kSizedEffect12Name, "SizedEffect12");
@@ -37,6 +39,8 @@ const vos::GuestVTable& Table() {
   else if constexpr (K == 5) return kSizedEffect05VTable;
   else if constexpr (K == 6) return kSizedEffect06VTable;
   else if constexpr (K == 7) return kSizedEffect07VTable;
+  else if constexpr (K == 8) return kSizedEffect08VTable;
+  else if constexpr (K == 9) return kSizedEffect09VTable;
   else if constexpr (K == 10) return kSizedEffect10VTable;
   else if constexpr (K == 11) return kSizedEffect11VTable;
   else if constexpr (K == 12) return kSizedEffect12VTable;
@@ -51,6 +55,8 @@ const vos::GuestText& Name() {
   else if constexpr (K == 5) return kSizedEffect05Name;
   else if constexpr (K == 6) return kSizedEffect06Name;
   else if constexpr (K == 7) return kSizedEffect07Name;
+  else if constexpr (K == 8) return kSizedEffect08Name;
+  else if constexpr (K == 9) return kSizedEffect09Name;
   else if constexpr (K == 10) return kSizedEffect10Name;
   else if constexpr (K == 11) return kSizedEffect11Name;
   else if constexpr (K == 12) return kSizedEffect12Name;
@@ -110,6 +116,10 @@ void WriteInitialState(SizedEffect* self, uint32_t instance) {
     for (int k = 0; k < 8; ++k) s[k] = 0.0f;
   } else if constexpr (K == 3 || K == 13) {
     InitPannerState(reinterpret_cast<PannerState*>(s));
+  } else if constexpr (K == 8) {
+    InitPointPannerState(reinterpret_cast<PointPannerState<2>*>(s));
+  } else if constexpr (K == 9) {
+    InitPointPannerState(reinterpret_cast<PointPannerState<4>*>(s));
   }
 }
 
@@ -127,6 +137,10 @@ void Update(vos::PPCContext& ctx, SizedEffect* self, uint32_t instance, uint32_t
   uint32_t outputs = se::OutputCount(self, H);
   if constexpr (K == 3 || K == 13) {
     PannerUpdate(ctx, self, instance, node, K == 3);
+  } else if constexpr (K == 8) {
+    StereoSurroundUpdate(ctx, self, instance, node);
+  } else if constexpr (K == 9) {
+    QuadSurroundUpdate(ctx, self, instance, node);
   } else if constexpr (K == 1) {
     float level = se::Read(ctx, self, instance, *se::Operand(self, 0));
     for (uint32_t j = 0; j < outputs; ++j) {
@@ -337,6 +351,8 @@ OZU_SIZED_EFFECT_FUNCTIONS(4)
 OZU_SIZED_EFFECT_FUNCTIONS(5)
 OZU_SIZED_EFFECT_FUNCTIONS(6)
 OZU_SIZED_EFFECT_FUNCTIONS(7)
+OZU_SIZED_EFFECT_FUNCTIONS(8)
+OZU_SIZED_EFFECT_FUNCTIONS(9)
 OZU_SIZED_EFFECT_FUNCTIONS(10)
 OZU_SIZED_EFFECT_FUNCTIONS(11)
 OZU_SIZED_EFFECT_FUNCTIONS(12)
@@ -381,6 +397,8 @@ vos::GuestVTable kSizedEffect04VTable("kSizedEffect04VTable", SizedEffectTable<4
 vos::GuestVTable kSizedEffect05VTable("kSizedEffect05VTable", SizedEffectTable<5>());
 vos::GuestVTable kSizedEffect06VTable("kSizedEffect06VTable", SizedEffectTable<6>());
 vos::GuestVTable kSizedEffect07VTable("kSizedEffect07VTable", SizedEffectTable<7>());
+vos::GuestVTable kSizedEffect08VTable("kSizedEffect08VTable", SizedEffectTable<8>());
+vos::GuestVTable kSizedEffect09VTable("kSizedEffect09VTable", SizedEffectTable<9>());
 vos::GuestVTable kSizedEffect10VTable("kSizedEffect10VTable", SizedEffectTable<10>());
 vos::GuestVTable kSizedEffect11VTable("kSizedEffect11VTable", SizedEffectTable<11>());
 vos::GuestVTable kSizedEffect12VTable("kSizedEffect12VTable", SizedEffectTable<12>());
@@ -396,6 +414,8 @@ const bool kSizedEffectsRegistered = [] {
   RegisterModuleClass(uint32_t(C::kSizedEffect05), &kSizedEffect05VTable);
   RegisterModuleClass(uint32_t(C::kSizedEffect06), &kSizedEffect06VTable);
   RegisterModuleClass(uint32_t(C::kSizedEffect07), &kSizedEffect07VTable);
+  RegisterModuleClass(uint32_t(C::kSizedEffect08), &kSizedEffect08VTable);
+  RegisterModuleClass(uint32_t(C::kSizedEffect09), &kSizedEffect09VTable);
   RegisterModuleClass(uint32_t(C::kSizedEffect10), &kSizedEffect10VTable);
   RegisterModuleClass(uint32_t(C::kSizedEffect11), &kSizedEffect11VTable);
   RegisterModuleClass(uint32_t(C::kSizedEffect12), &kSizedEffect12VTable);

@@ -19,10 +19,16 @@
 #include "sound/objects/sound_object.h"
 #include "sound/players/adpcm_player.h"
 #include "sound/players/pcm_player.h"
+#include "sound/voices/xma_voice.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
+
+static_assert(sizeof(XmaVoice) == kSampleVoice89Bytes);
+static_assert(offsetof(XmaVoice, name) == kSampleVoiceSecondName);
+static_assert(offsetof(XmaVoice, second_name) == kSampleVoiceFirstName);
+static_assert(sizeof(XmaSourceDescriptor) == kSampleFormatBytes);
 
 float TypedNodeCacheMarker() { return std::numeric_limits<float>::quiet_NaN(); }
 
@@ -126,7 +132,8 @@ bool BuildPlayer(vos::PPCContext& ctx, uint32_t kind, uint32_t channels, uint32_
       return true;
     case SampleKind::kHardware8:
     case SampleKind::kHardware9:
-      SampleVoice89::Construct(ctx, player, kind, resample, format);
+      XmaVoice::Construct(ctx, reinterpret_cast<XmaVoice*>(p), kind, resample,
+                          reinterpret_cast<const XmaSourceDescriptor*>(f));
       vos::StoreBE<uint32_t>(p + kSampleVoiceFirstName, first_name);
       vos::StoreBE<uint32_t>(p + kSampleVoiceSecondName, second_name);
       return true;
