@@ -26,7 +26,7 @@ inline std::vector<int64_t> Args(const char* name, int which = 0) {
 }
 inline int Cue(int64_t id) {
   int n = 0;
-  for (int64_t c : Args("PlaySoundCue"))
+  for (int64_t c : CueDouble::Cues())
     if (c == id) ++n;
   return n;
 }

@@ -48,10 +48,7 @@ class PairTest : public WorldTest {
     return s;
   }
   static std::vector<int64_t> Cues() {
-    std::vector<int64_t> cues;
-    for (const PlaceholderCall& c : PlaceholderCalls())
-      if (std::string(c.name) == "PlaySoundCue") cues.push_back(c.a);
-    return cues;
+    return CueDouble::Cues();
   }
   // Spring and spin only: no drift kick, no damping.
   void Quiet() {

@@ -53,7 +53,7 @@ class ChainTest : public WorldTest {
   }
   static int CueCount(int64_t cue) {
     int n = 0;
-    for (const PlaceholderCall& c : PlaceholderCalls()) n += std::string(c.name) == "PlaySoundCue" && c.a == cue;
+    for (int64_t c : CueDouble::Cues()) n += c == cue;
     return n;
   }
   void Hit(WorldObject* target, int32_t code, EntitySlot slot = EntitySlot::kOnHit) {

@@ -32,7 +32,7 @@ class EnemyClassTest : public WorldTest {
   }
   static int CueCount(int64_t cue) {
     int n = 0;
-    for (const PlaceholderCall& c : PlaceholderCalls()) n += std::string(c.name) == "PlaySoundCue" && c.a == cue;
+    for (int64_t c : CueDouble::Cues()) n += c == cue;
     return n;
   }
   // The next draw of g_random, without taking it.

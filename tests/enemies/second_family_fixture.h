@@ -32,10 +32,7 @@ class SecondFamilyTest : public WorldTest {
   }
   // The cues asked for since the last call.
   static std::vector<int64_t> Cues() {
-    std::vector<int64_t> cues;
-    for (const PlaceholderCall& call : PlaceholderCalls())
-      if (std::string_view(call.name) == "PlaySoundCue") cues.push_back(call.a);
-    return cues;
+    return CueDouble::Cues();
   }
   static int CountCalls(std::string_view name) {
     int n = 0;

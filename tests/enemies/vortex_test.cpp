@@ -167,7 +167,7 @@ TEST_F(VortexTest, AWorldSpawnedVortexOverloadsWithoutReleasingAndWithoutTheCueS
   size_t drones = 0;
   ForEachInList(kListWorldObjects, [&](WorldObject* o) { drones += o->kind == kKindEnemyType13; });
   EXPECT_EQ(drones, 0u);
-  EXPECT_EQ(Calls("SetCueSlot"), 0);
+  for (const CueSlot& slot : *g_cue_slots) EXPECT_EQ(uint32_t(slot.id), 0u);
 }
 
 TEST_F(VortexTest, TheWarningCuePlaysEveryThirtyUpdatesAtTheLimitAndAgainOnReEntry) {
@@ -247,9 +247,11 @@ TEST_F(VortexTest, AnActiveVortexFollowsItsSizeInTheCueSlot) {
   Strike(v, NewWorldObject(30.0f, 0.0f));
   ClearPlaceholderCalls();
   EnemyType4::Update(ctx, v);
-  ASSERT_EQ(Calls("SetCueSlot"), 1);
-  EXPECT_EQ(Args("SetCueSlot", 0)[0], int64_t(vos::HostToGuest(v)));
-  EXPECT_EQ(Args("SetCueSlot", 1)[0], 5);
+  const CueSlot& slot = (*g_cue_slots)[0];
+  EXPECT_EQ(uint32_t(slot.id), vos::HostToGuest(v));
+  EXPECT_EQ(int32_t(slot.value), 5);
+  EXPECT_EQ(slot.active, 1);
+  for (size_t i = 1; i < g_cue_slots->size(); ++i) EXPECT_EQ(uint32_t((*g_cue_slots)[i].id), 0u);
 }
 
 }  // namespace

@@ -47,10 +47,7 @@ class BulletTest : public WorldTest {
     return e;
   }
   std::vector<int64_t> Cues() const {
-    std::vector<int64_t> cues;
-    for (const PlaceholderCall& call : PlaceholderCalls())
-      if (std::string(call.name) == "PlaySoundCue") cues.push_back(call.a);
-    return cues;
+    return CueDouble::Cues();
   }
 
   uint64_t now_ms = 1000;

@@ -60,11 +60,11 @@ class DeathTest : public WorldTest {
 
 WorldObject* O(TestEntity* e) { return &e->base.base; }
 
-// The outcome placeholders' calls by name, the cue's number added to PlaySoundCue.
+// The outcome placeholders' calls by name, then the cues the sound engine was asked to play.
 std::vector<std::string> Calls() {
   std::vector<std::string> names;
-  for (const PlaceholderCall& c : PlaceholderCalls())
-    names.push_back(std::string(c.name) == "PlaySoundCue" ? fmt::format("PlaySoundCue {}", c.a) : c.name);
+  for (const PlaceholderCall& c : PlaceholderCalls()) names.push_back(c.name);
+  for (int64_t cue : CueDouble::Cues()) names.push_back(fmt::format("PlaySoundCue {}", cue));
   return names;
 }
 
@@ -116,9 +116,10 @@ TEST_F(DeathTest, ADeadEntityDiesOnlyOnceAndKeepAliveRepeatsThePresentation) {
   Die(e, O(e), 0);
   EXPECT_TRUE(O(e)->Has(kFlagDead));
   EXPECT_EQ(Markers(), 2u);
-  const size_t calls = PlaceholderCalls().size();
+  const size_t calls = PlaceholderCalls().size(), sounds = CueDouble::Calls().size();
   Die(e, O(e), 0);  // dead: no score, no sound, no marker
   EXPECT_EQ(PlaceholderCalls().size(), calls);
+  EXPECT_EQ(CueDouble::Calls().size(), sounds);
   EXPECT_EQ(Markers(), 2u);
   // A source on the centre places the break-up at the source (no direction to the rim, no NaN): the standing
   // source leaves the piece only its small random spread.

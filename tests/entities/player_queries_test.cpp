@@ -22,10 +22,7 @@ class PlayerQueryTest : public WorldTest {
     return ship;
   }
   std::vector<int64_t> Cues() const {
-    std::vector<int64_t> cues;
-    for (const PlaceholderCall& call : PlaceholderCalls())
-      if (std::string(call.name) == "PlaySoundCue") cues.push_back(call.a);
-    return cues;
+    return CueDouble::Cues();
   }
 };
 

@@ -45,11 +45,12 @@ TEST_F(BootScreensTest, EachPhaseEndsStrictlyPastItsEndAndHandsOverToTheStartMen
   EXPECT_EQ(float(items[0].alpha), 0.0f);
   EXPECT_EQ(items[0].pass_flag, 0);
   // Phase 1 runs its own 16 frames and ends on the 17th with the music and the start menu.
-  ClearPlaceholderCalls();
+  ozu::test::ClearPlaceholderCalls();
   EXPECT_EQ(FramesToPhaseEnd(), 17);
   EXPECT_EQ(int32_t(menu().slot), kSlotStartMenu);
-  EXPECT_EQ(Recorded("PlayModeMusic"), (std::vector<int64_t>{kFrontEndMusic}));
-  EXPECT_TRUE(Cues().empty());
+  // The front end's music and its selector, nothing else.
+  EXPECT_EQ(Cues(), (std::vector<int64_t>{28}));
+  EXPECT_EQ(CueDouble::LastParameter(kParamMusicSelector), 0.0f);
   // The splash held the menus and the stars dark; the start menu then fades in from the first step.
   EXPECT_EQ(float(flow().fade_level), kMenuFadeStep);
   EXPECT_EQ(float(*g_starfield_fade), 0.0f);
@@ -161,8 +162,7 @@ TEST_F(BootScreensTest, WithoutASecondPhaseTheSplashEndsAfterThePicture) {
   splash().skip_second_phase = 1;
   Frames(17);
   EXPECT_EQ(int32_t(menu().slot), kSlotStartMenu);
-  EXPECT_TRUE(Cues().empty());
-  EXPECT_EQ(Recorded("PlayModeMusic"), (std::vector<int64_t>{kFrontEndMusic}));
+  EXPECT_EQ(Cues(), (std::vector<int64_t>{28}));  // the front end's music only
 }
 
 TEST_F(BootScreensTest, TheBannerScreenLeavesOnAOrStartOnly) {
@@ -177,7 +177,7 @@ TEST_F(BootScreensTest, TheBannerScreenLeavesOnAOrStartOnly) {
     EXPECT_EQ(uint32_t(ScreenItems()[0].texture), uint32_t(g_image_textures->bannerStrip));
     for (uint16_t ignored : {vos::input::kB, vos::input::kBack}) Press(0, ignored);
     EXPECT_EQ(uint32_t(menu().screen_draw), At<&BannerScreen::Draw>());
-    ClearPlaceholderCalls();
+    ozu::test::ClearPlaceholderCalls();
     Press(0, button);
     EXPECT_EQ(int32_t(menu().slot), kSlotStartMenu);
     EXPECT_EQ(Cues(), (std::vector<int64_t>{kMenuCueSelect}));

@@ -26,6 +26,7 @@
 #include "front_end/start_menu.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
+#include "support/cue_double.h"
 #include "support/online_watch.h"
 #include "ui/menu_system.h"
 #include "ui/panel_drawer.h"
@@ -59,6 +60,7 @@ class FrontEndTest : public FontTest {
     *g_profile_prompt = ProfilePromptState{};
     OnlineServices::Init();
     GameFlow::Init();
+    CueDouble::Install();
     ClearPlaceholderCalls();
     ClearOnlineTasks();
   }
@@ -146,7 +148,7 @@ class FrontEndTest : public FontTest {
       if (name == call.name) out.push_back(call.a);
     return out;
   }
-  static std::vector<int64_t> Cues() { return Recorded("PlaySoundCue"); }
+  static std::vector<int64_t> Cues() { return CueDouble::Cues(); }
   static void SetString(int32_t id, const char* text) {
     std::memset((*g_string_slots)[size_t(id)].text, 0, kStringSlotTextSize);
     std::strncpy((*g_string_slots)[size_t(id)].text, text, kStringSlotTextSize - 1);

@@ -27,7 +27,7 @@ TEST_F(PauseMenuTest, StartPausesAndResumeOrBReturnsToPlayWithTheBackCue) {
   EXPECT_EQ(uint32_t(menu().screen_draw), At<&PlayDisplay::Draw>());
   for (uint16_t leave : {kA, kB}) {
     SCOPED_TRACE(leave);
-    ClearPlaceholderCalls();
+    ozu::test::ClearPlaceholderCalls();
     Pause();
     EXPECT_EQ(Cues().front(), kPauseCue);
     EXPECT_EQ(int32_t(menu().slot), kSlotPauseMenu);
@@ -35,7 +35,7 @@ TEST_F(PauseMenuTest, StartPausesAndResumeOrBReturnsToPlayWithTheBackCue) {
     EXPECT_EQ(Items(), (std::vector<int32_t>{8, 5, 4, 16, 9}));
     EXPECT_EQ(uint32_t(menu().screen_draw), At<&HudScreen::Draw>());
     EXPECT_EQ(MenuSystem::GetCursor(), 0);
-    ClearPlaceholderCalls();
+    ozu::test::ClearPlaceholderCalls();
     Press(0, leave);
     EXPECT_EQ(int32_t(flow().state), kFlowPlaying);
     EXPECT_EQ(Cues(), (std::vector<int64_t>{kMenuCueBack}));
@@ -89,7 +89,7 @@ TEST_F(PauseMenuTest, TheQuitConfirmationReturnsWithTheCursorOrEndsTheGame) {
     CursorTo(4);
     Press(0, kA);
     CursorTo(1);
-    ClearPlaceholderCalls();
+    ozu::test::ClearPlaceholderCalls();
     Press(0, kA);  // "yes": game over, then back where the game came from
     EXPECT_EQ(int32_t(flow().state), kFlowFrontEnd);
     if (c.lobby_game)

@@ -133,7 +133,7 @@ TEST_F(ResultsTest, OpensOnTheWindowAroundThePlayersRow) {
 TEST_F(ResultsTest, ShouldersAndTheStickScrollTheBoardOneRowAFrameWithOneCue) {
   Board(30, 12);
   LeaderboardScreen::Open();
-  ClearPlaceholderCalls();
+  ozu::test::ClearPlaceholderCalls();
   Pad(0)->state.buttons = kRightShoulder;
   Frame();
   Pad(0)->state.buttons = 0;
@@ -149,7 +149,7 @@ TEST_F(ResultsTest, ShouldersAndTheStickScrollTheBoardOneRowAFrameWithOneCue) {
     Frames(5);
   }
   EXPECT_EQ(int32_t(*g_results_first_row), 22);
-  ClearPlaceholderCalls();
+  ozu::test::ClearPlaceholderCalls();
   Press(0, kRightShoulder);
   Frames(5);
   EXPECT_TRUE(Cues().empty());
@@ -158,7 +158,7 @@ TEST_F(ResultsTest, ShouldersAndTheStickScrollTheBoardOneRowAFrameWithOneCue) {
   *g_leaderboard_cache = LeaderboardCache{};
   Board(5, 1);
   LeaderboardScreen::Open();
-  ClearPlaceholderCalls();
+  ozu::test::ClearPlaceholderCalls();
   Pad(0)->state.thumb_ry = 32000;
   Frames(10);
   Pad(0)->state.thumb_ry = -32000;

@@ -23,7 +23,7 @@ class StartMenuTest : public FrontEndTest {
   void Select(int32_t n, int pad) {
     StartMenu::Open(0);
     MenuSystem::SetCursor(ctx, n);
-    ClearPlaceholderCalls();
+    ozu::test::ClearPlaceholderCalls();
     ClearOnlineTasks();
     Pad(pad)->state.buttons = kA;
     OnlineServices::PumpNotifications();
@@ -41,7 +41,7 @@ TEST_F(StartMenuTest, BootsIntoTheStartMenuWithItsSixItemsAndLegend) {
   EXPECT_EQ(int32_t(flow().menu_user), -1);
   // B and Back do nothing: no back handler, no cue, the same screen.
   CursorTo(2);
-  ClearPlaceholderCalls();
+  ozu::test::ClearPlaceholderCalls();
   Press(0, kB);
   Press(0, vos::input::kBack);
   EXPECT_TRUE(Cues().empty());
@@ -122,7 +122,7 @@ TEST_F(StartMenuTest, TheExitConfirmationOpensOnStayAndBackKeepsTheStartCursor) 
   EXPECT_EQ(Items(), (std::vector<int32_t>{kConfirmItemNo, kConfirmItemYes}));
   EXPECT_EQ(MenuSystem::GetCursor(), 0);
   CursorTo(1);
-  ClearPlaceholderCalls();
+  ozu::test::ClearPlaceholderCalls();
   Press(0, kB);
   EXPECT_EQ(Cues(), (std::vector<int64_t>{kMenuCueBack}));
   EXPECT_EQ(int32_t(menu().slot), kSlotStartMenu);

@@ -16,6 +16,7 @@
 #include "entities/player_ship.h"
 #include "ui/menu_system.h"
 #include "draw/video_mode.h"
+#include "support/cue_double.h"
 #include "support/guest_fixture.h"
 #include "support/online_watch.h"
 #include "vos/crt/startup.h"
@@ -61,6 +62,7 @@ class FlowTest : public GuestTest {
     OnlineServices::Init();
     GameFlow::Init();
     OpenWatchedMenu();
+    CueDouble::Install();
     ClearCalls();
   }
   // The recorded calls and the online tasks posted so far.

@@ -14,6 +14,7 @@
 namespace {
 
 using namespace ozu;
+using ozu::test::CueDouble;
 using ozu::test::FlowTest;
 using ozu::test::LastMenuInput;
 using ozu::test::MenuUpdates;
@@ -42,7 +43,9 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(game().scores[0].bombs, 3);
   EXPECT_EQ(game().slots[0].user, 0);
   EXPECT_EQ(game().scores[0].member_count, 1);
-  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic"}));
+  EXPECT_TRUE(CallNames().empty());
+  EXPECT_EQ(CueDouble::Cues(), (std::vector<int64_t>{30}));  // mode 1's music
+  EXPECT_EQ(CueDouble::LastParameter(kParamMusicSelector), 2.0f);
   EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_a.get()), (Calls{"SessionStartTask"}));
 
   ClearCalls();
@@ -50,11 +53,11 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   Hold(0, in::kStart);
   Step();
   EXPECT_EQ(flow().state, kFlowPaused);
-  EXPECT_EQ(CallNames(), (Calls{"PlaySoundCue"}));
+  EXPECT_TRUE(CallNames().empty());
+  EXPECT_EQ(CueDouble::Cues(), (std::vector<int64_t>{24}));
   EXPECT_EQ(g_menu_state->slot, kSlotPauseMenu);
   EXPECT_EQ(float(g_menu_state->screen_timer), 0.25f);  // the pause menu runs in the same step
   (void)updates;
-  EXPECT_EQ(CallsOf("PlaySoundCue")[0].a, 24);
   Step();  // a held Start is no new press: the pause menu keeps running
   EXPECT_EQ(flow().state, kFlowPaused);
 
@@ -89,7 +92,9 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(slot->unlock_mask, (1u << 1) | (1u << 2));  // which opens mode 4
   EXPECT_EQ(slot->badges, 1u << 0);       // over a million on board 0
   EXPECT_EQ(EntityListHead(kListWorldObjects)->next.get(), EntityListHead(kListWorldObjects));
-  EXPECT_EQ(CallNames(), (Calls{"PlayModeMusic"}));
+  EXPECT_TRUE(CallNames().empty());
+  EXPECT_EQ(CueDouble::Cues(), (std::vector<int64_t>{28}));  // the front end's music
+  EXPECT_EQ(CueDouble::LastParameter(kParamMusicSelector), 0.0f);
   // The statistics write, then the session end, on worker A; the slot's save on worker B.
   EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_a.get()), (Calls{"SessionWriteStatsTask", "SessionEndTask"}));
   EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_b.get()), (Calls{"ProfileWriteTask"}));
@@ -102,7 +107,6 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(stats.b, 1234567);
   EXPECT_EQ(uint32_t(g_profile_prompt->continuation), GuestAddressOf<&OpenLeaderboardAfterPrompt>());
   EXPECT_EQ(uint32_t(g_profile_prompt->underlying_draw), GuestAddressOf<&HudScreen::Draw>());
-  EXPECT_EQ(CallsOf("PlayModeMusic")[0].a, 0);
 }
 
 // ---- Menu input ----
@@ -350,7 +354,7 @@ TEST_F(FlowTest, PlayPausesOnStartALostPadOrTheSystemUi) {
     Step();
     EXPECT_EQ(flow().state, kFlowPaused);
     EXPECT_EQ(g_menu_state->slot, kSlotPauseMenu);
-    EXPECT_EQ(CallsOf("PlaySoundCue").size(), c.cue ? 1u : 0u);
+    EXPECT_EQ(CueDouble::Cues().size(), c.cue ? 1u : 0u);
   }
   // A slot whose user has no pad is not lost.
   Fresh();
@@ -479,7 +483,7 @@ TEST_F(FlowTest, ScoreBadgesAndTheAwardsOfTheChain) {
     EXPECT_EQ(slot->badges, c.badges_after);
     // The end's awards are quiet: recorded in the round's bits, then posted with the rest once.
     EXPECT_EQ(game().records[0].achievement_bits, 0x5u | c.awards);
-    EXPECT_TRUE(CallsOf("PlaySoundCue").empty() || CallsOf("PlaySoundCue").back().a != 36);
+    EXPECT_TRUE(CueDouble::Cues().empty() || CueDouble::Cues().back() != 36);
     ASSERT_EQ(CallsOf("AchievementTask::Post").size(), 1u);
     EXPECT_EQ(CallsOf("AchievementTask::Post")[0].b, int64_t(0x5u | c.awards));
     EXPECT_EQ(g_profile_prompt->awards_requested, 1);

@@ -15,6 +15,7 @@
 #include "draw/font_fixture.h"
 #include "draw/line_batch.h"
 #include "draw/video_mode.h"
+#include "support/cue_double.h"
 #include "ui/menu_system.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"
@@ -86,6 +87,7 @@ class MenuTest : public FontTest {
     g_game_flow->menu_user = -1;
     MenuCalls().clear();
     MenuEnabled().fill(true);
+    CueDouble::Install();
     ClearPlaceholderCalls();
     input_ = machine.New<MenuInput>();
   }
@@ -110,10 +112,7 @@ class MenuTest : public FontTest {
     MenuSystem::Update(ctx, input_);
   }
   static std::vector<int64_t> Cues() {
-    std::vector<int64_t> cues;
-    for (const PlaceholderCall& call : PlaceholderCalls())
-      if (std::string(call.name) == "PlaySoundCue") cues.push_back(call.a);
-    return cues;
+    return CueDouble::Cues();
   }
   // Replaces the text of a string slot.
   static void SetString(int32_t id, const char* text) {

@@ -95,7 +95,7 @@ class PickupTest : public WorldTest {
       if (std::string(c.name) == name) out.push_back(c.a);
     return out;
   }
-  static std::vector<int64_t> Cues() { return ArgsOf("PlaySoundCue"); }
+  static std::vector<int64_t> Cues() { return CueDouble::Cues(); }
 };
 
 }  // namespace ozu::test

@@ -149,7 +149,7 @@ void SoundDefinitionTest::SetUp() {
   auto* params = machine.New<SoundEngineParams>();
   params->ring_bytes = 0x10000;
   params->aux_stream_count = 1u;
-  params->scratch_bytes = kTestRenderBlock;
+  params->scratch_bytes = scratch_bytes_;
   params->flag = 1;
   engine = SoundEngineCreate(ctx, params);
   InstallSoundRecorders();

@@ -49,6 +49,8 @@ class SoundDefinitionTest : public KernelTest {
   // Every code the fixture's test classes take over for a test.
   static std::vector<uint32_t> kTestCodes();
 
+  // The render scratch block; a test of many voices sets the game's size before SetUp.
+  uint32_t scratch_bytes_ = kTestRenderBlock;
   SoundEngine* engine = nullptr;
   SoundObjectManager* manager = nullptr;
   std::filesystem::path folder_;

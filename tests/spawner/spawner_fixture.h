@@ -53,7 +53,7 @@ class SpawnerTest : public WorldTest {
   }
   // The record starts afresh: the placeholder calls, and the built classes' objects that exist now.
   static void ClearPlaceholderCalls() {
-    ozu::ClearPlaceholderCalls();
+    test::ClearPlaceholderCalls();
     Baseline().clear();
     ForEachInList(kListEntities, [](WorldObject* o) { Baseline().push_back(o); });
   }
@@ -96,10 +96,7 @@ class SpawnerTest : public WorldTest {
     return out;
   }
   static std::vector<int64_t> Cues() {
-    std::vector<int64_t> out;
-    for (const PlaceholderCall& c : PlaceholderCalls())
-      if (std::string(c.name) == "PlaySoundCue") out.push_back(c.a);
-    return out;
+    return CueDouble::Cues();
   }
   static int Count(const char* name) {
     int n = 0;

@@ -8,6 +8,7 @@
 #include "vos/memory/guest_global.h"
 #include "vos/memory/guest_layout.h"
 #include "vos/ppc/function_registry.h"
+#include "vos/ppc/thread_context.h"
 
 namespace ozu::test {
 
@@ -28,9 +29,11 @@ GuestMachine::GuestMachine() {
   std::memset(ctx_.get(), 0, sizeof(vos::PPCContext));
   ctx_->r1.u64 = kStackBase + kStackSize - 0x100;
   ctx_->fpscr = _mm_getcsr();
+  vos::SetCurrentContext(ctx_.get());
 }
 
 GuestMachine::~GuestMachine() {
+  if (vos::CurrentContext() == ctx_.get()) vos::SetCurrentContext(nullptr);
   if (vos::ActiveGuestHeap() == &heap_) vos::SetActiveGuestHeap(nullptr);
 }
 

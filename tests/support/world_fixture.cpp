@@ -164,6 +164,7 @@ WorldTest::WorldTest() {
   RandomGenerator::Seed(g_random.get(), 12345);
   g_events.clear();
   ClearPlaceholderCalls();
+  CueDouble::Install();
 }
 
 WorldTest::~WorldTest() {

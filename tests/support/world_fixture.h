@@ -13,6 +13,7 @@
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"
+#include "support/cue_double.h"
 #include "support/guest_fixture.h"
 
 namespace ozu::test {

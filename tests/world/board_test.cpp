@@ -125,7 +125,7 @@ TEST_F(BoardTest, ClearBoardKillsShotsAndPickupsAndMessagesEveryEntityButTheShip
   auto* bullet_node = machine.New<ListNode>();  // the bullet joins list 3 as its class would
   bullet_node->owner = &bullet->base;
   ListNode::LinkAtTail(bullet_node, EntityListHead(kListBullets));
-  ClearPlaceholderCalls();
+  ozu::test::ClearPlaceholderCalls();
   ClearBoard(ctx);
   EXPECT_TRUE(bullet->base.Has(kFlagDead));
   EXPECT_FALSE(ship->ship.base.base.Has(kFlagDead));
@@ -144,7 +144,7 @@ TEST_F(BoardTest, WorldResetEmptiesTheWorldAndRestoresTheArena) {
   g_scripted_state->run.stage_index = 7;
   (*g_scripted_slots)[3].result = 2;
   const uint32_t live = machine.heap().live_blocks();
-  ClearPlaceholderCalls();
+  ozu::test::ClearPlaceholderCalls();
   WorldReset(ctx);
   EXPECT_EQ(machine.heap().live_blocks(), live - 2);
   for (uint32_t list : {kListWorldObjects, kListEntities, kListPlayerShips})

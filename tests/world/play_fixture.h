@@ -22,6 +22,7 @@
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"
 #include "shaders/graphics_device_handle.h"
+#include "support/cue_double.h"
 #include "support/online_watch.h"
 #include "support/gpu_fixture.h"
 #include "support/world_fixture.h"
@@ -51,6 +52,7 @@ class PlayTest : public DeviceTest {
     for (int i = 0; i < 4; ++i) PadInput::GetPad(g_pad_input.get(), i)->connected = 1;
     OnlineServices::Init();
     GameFlow::Init();
+    CueDouble::Install();
     ClearPlaceholderCalls();
   }
   void TearDown() override {
@@ -71,10 +73,7 @@ class PlayTest : public DeviceTest {
     return PlayedCues();
   }
   static std::vector<int64_t> PlayedCues() {
-    std::vector<int64_t> cues;
-    for (const PlaceholderCall& call : PlaceholderCalls())
-      if (std::string(call.name) == "PlaySoundCue") cues.push_back(call.a);
-    return cues;
+    return CueDouble::Cues();
   }
   static std::vector<PlaceholderCall> CallsOf(const std::string& name) {
     std::vector<PlaceholderCall> calls;

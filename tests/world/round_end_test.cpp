@@ -48,7 +48,7 @@ class RoundEndTest : public PlayTest {
     }
   }
   Cues Pass() {
-    ClearPlaceholderCalls();
+    ozu::test::ClearPlaceholderCalls();
     RespawnAndRoundEnd(ctx);
     return PlayedCues();
   }

@@ -9,8 +9,10 @@
 #include <toml++/toml.h>
 
 #include "adpcm_encoder.h"
+#include "synth.h"
 #include "xma_encoder.h"
 #include "sound/streams/sound_bank.h"
+#include "vos/audio/xma_codec.h"
 
 namespace ozu::sound_banks {
 
@@ -94,13 +96,126 @@ std::vector<uint8_t> WriteBank(const BankSource& source) {
 }
 
 namespace {
+// A number of a table, checked: keys the reader does not know are refused, so a misspelt key is no silent default.
+void CheckKeys(const toml::table& t, const std::vector<std::string_view>& known, const std::string& where) {
+  for (const auto& [key, value] : t) {
+    if (std::find(known.begin(), known.end(), key.str()) == known.end())
+      throw BankError(where + ": unknown key " + std::string(key.str()));
+  }
+}
+
+Wave ReadWave(const std::string& name, const std::string& where) {
+  if (name == "sine") return Wave::Sine;
+  if (name == "square") return Wave::Square;
+  if (name == "saw") return Wave::Saw;
+  if (name == "triangle") return Wave::Triangle;
+  if (name == "noise") return Wave::Noise;
+  throw BankError(where + ": unknown wave " + name);
+}
+
+const std::vector<std::string_view> kLayerKeys = {
+    "wave", "hz", "hz_end", "start", "length", "gain", "lowpass_hz", "lowpass_end_hz", "highpass_hz",
+    "vibrato_hz", "vibrato_semitones", "duty", "noise_hold", "pan", "attack", "decay", "sustain", "release"};
+
+Layer ReadLayer(const toml::table& t, const std::string& where) {
+  Layer l;
+  l.wave = ReadWave(t["wave"].value_or(std::string("sine")), where);
+  l.hz = t["hz"].value_or(l.hz);
+  l.hz_end = t["hz_end"].value_or(l.hz_end);
+  l.start = t["start"].value_or(l.start);
+  l.length = t["length"].value_or(l.length);
+  l.gain = t["gain"].value_or(l.gain);
+  l.lowpass_hz = t["lowpass_hz"].value_or(l.lowpass_hz);
+  l.lowpass_end_hz = t["lowpass_end_hz"].value_or(l.lowpass_end_hz);
+  l.highpass_hz = t["highpass_hz"].value_or(l.highpass_hz);
+  l.vibrato_hz = t["vibrato_hz"].value_or(l.vibrato_hz);
+  l.vibrato_semitones = t["vibrato_semitones"].value_or(l.vibrato_semitones);
+  l.duty = t["duty"].value_or(l.duty);
+  l.noise_hold = t["noise_hold"].value_or(l.noise_hold);
+  l.pan = t["pan"].value_or(l.pan);
+  l.envelope.attack = t["attack"].value_or(l.envelope.attack);
+  l.envelope.decay = t["decay"].value_or(l.envelope.decay);
+  l.envelope.sustain = t["sustain"].value_or(l.envelope.sustain);
+  l.envelope.release = t["release"].value_or(l.envelope.release);
+  if (!(l.hz > 0) || l.hz_end < 0 || l.gain < 0 || l.envelope.attack < 0 || l.envelope.decay < 0 ||
+      l.envelope.release < 0 || l.start < 0 || l.pan < -1 || l.pan > 1)
+    throw BankError(where + ": a layer needs a positive pitch and no negative times or gains");
+  return l;
+}
+
+std::vector<int16_t> SynthSamples(const toml::table& t, double amplitude, uint32_t rate, uint32_t channels,
+                                  const std::string& where) {
+  CheckKeys(t, {"duration", "seed", "echo_seconds", "echo_feedback", "layer"}, where + " synth");
+  SynthSound s;
+  s.duration = t["duration"].value_or(s.duration);
+  s.amplitude = amplitude;
+  s.seed = uint32_t(t["seed"].value_or<int64_t>(1));
+  s.echo_seconds = t["echo_seconds"].value_or(0.0);
+  s.echo_feedback = t["echo_feedback"].value_or(0.0);
+  const toml::array* layers = t["layer"].as_array();
+  if (!layers || layers->empty()) throw BankError(where + ": a synth needs [[...synth.layer]] tables");
+  for (const auto& node : *layers) {
+    const toml::table* l = node.as_table();
+    if (!l) throw BankError(where + ": a layer is not a table");
+    CheckKeys(*l, kLayerKeys, where + " layer");
+    s.layers.push_back(ReadLayer(*l, where));
+  }
+  return RenderSynth(s, rate, channels);
+}
+
+std::vector<int16_t> SequenceSamples(const toml::table& t, double amplitude, uint32_t rate, uint32_t channels,
+                                     uint32_t frame_multiple, const std::string& where) {
+  CheckKeys(t, {"tempo", "steps_per_beat", "seed", "echo_steps", "echo_feedback", "track"}, where + " sequence");
+  Sequence q;
+  q.tempo = t["tempo"].value_or(q.tempo);
+  q.steps_per_beat = uint32_t(t["steps_per_beat"].value_or<int64_t>(4));
+  q.amplitude = amplitude;
+  q.seed = uint32_t(t["seed"].value_or<int64_t>(1));
+  q.echo_steps = t["echo_steps"].value_or(0.0);
+  q.echo_feedback = t["echo_feedback"].value_or(0.0);
+  const toml::array* tracks = t["track"].as_array();
+  if (!tracks || tracks->empty()) throw BankError(where + ": a sequence needs [[...sequence.track]] tables");
+  for (const auto& node : *tracks) {
+    const toml::table* tt = node.as_table();
+    if (!tt) throw BankError(where + ": a track is not a table");
+    const std::vector<std::string_view>& keys = kLayerKeys;
+    for (const auto& [key, value] : *tt) {
+      if (key.str() != "steps" && key.str() != "gate" &&
+          std::find(keys.begin(), keys.end(), key.str()) == keys.end())
+        throw BankError(where + " track: unknown key " + std::string(key.str()));
+    }
+    Track track;
+    track.instrument = ReadLayer(*tt, where);
+    track.gate = (*tt)["gate"].value_or(track.gate);
+    // Steps are words; '|' between bars is only for the reader.
+    std::string text = (*tt)["steps"].value_or(std::string());
+    std::string word;
+    for (char ch : text + " ") {
+      if (ch == ' ' || ch == '\n' || ch == '\t' || ch == '|') {
+        if (!word.empty()) track.steps.push_back(word);
+        word.clear();
+      } else {
+        word += ch;
+      }
+    }
+    q.tracks.push_back(std::move(track));
+  }
+  return RenderSequence(q, rate, channels, frame_multiple);
+}
+
 // Interleaved 16-bit samples from a list, a sine tone or a run of notes (`notes_hz`, each `note_frames` long with
 // short fades, so a phrase has no clicks); none when the entry gives its stored bytes instead.
-std::optional<std::vector<int16_t>> SourceSamples(const toml::table& entry, uint32_t channels, const std::string& where) {
+// `frame_multiple`: the frames a format pads its last block to, which a loop's length should fill.
+std::optional<std::vector<int16_t>> SourceSamples(const toml::table& entry, uint32_t channels, const std::string& where,
+                                                  uint32_t frame_multiple = 1) {
   std::vector<int32_t> samples;
   double rate = double(entry["rate"].value_or<int64_t>(48000));
   double amplitude = entry["amplitude"].value_or(0.5);
-  if (const toml::array* list = entry["samples"].as_array()) {
+  if (const toml::table* synth = entry["synth"].as_table()) {
+    return SynthSamples(*synth, amplitude, uint32_t(rate), channels, where);
+  } else if (const toml::table* sequence = entry["sequence"].as_table()) {
+    return SequenceSamples(*sequence, amplitude, uint32_t(rate), channels, frame_multiple, where);
+  } else if (const toml::array* list = entry["samples"].as_array()) {
     for (const auto& v : *list) samples.push_back(int32_t(v.value_or<int64_t>(0)));
   } else if (auto hz = entry["tone_hz"].value<double>()) {
     int64_t frames = entry["frames"].value_or<int64_t>(4800);
@@ -128,7 +243,7 @@ std::optional<std::vector<int16_t>> SourceSamples(const toml::table& entry, uint
   } else if (entry["bytes"].as_array()) {
     return std::nullopt;
   } else {
-    throw BankError(where + ": an entry needs samples, tone_hz, notes_hz or bytes");
+    throw BankError(where + ": an entry needs synth, sequence, samples, tone_hz, notes_hz or bytes");
   }
   std::vector<int16_t> out;
   for (int32_t s : samples) {
@@ -206,7 +321,8 @@ BankSource ReadBankSource(const std::string& text, const std::string& origin) {
       case kEntryKindHardware8:
       case kEntryKindHardware9: {
         // Samples are encoded into the compressed stream format; stored bytes are kept as they are.
-        if (std::optional<std::vector<int16_t>> samples = SourceSamples(*t, channels, where)) {
+        if (std::optional<std::vector<int16_t>> samples =
+                SourceSamples(*t, channels, where, vos::audio::xma_codec::kFrameSamples)) {
           if (channels != 1 && channels != 2) throw BankError(where + ": compressed streams need 1 or 2 channels");
           CompressedStream stream = EncodeCompressed(*samples, channels);
           e.payload = HardwareStreamPayload(rate, channels, loop, stream);

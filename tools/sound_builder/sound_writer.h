@@ -5,7 +5,8 @@
 //
 // Kinds are value_input, value_output, event_input, event_output, float_parameter, output_value, trigger,
 // event_counter, vector_parameter, audio_input1/2/5/6, mix_node1/2/5/6, the sample nodes sample_mono,
-// sample_stereo, voices_mono, voices_stereo and sample_set, or code:<n> for any record code. Arguments are
+// sample_stereo, voices_mono, voices_stereo and sample_set, the control-rate effects effect_*, or code:<n> for any
+// record code. Arguments are
 // payload words after the name: integers, floats (written with a '.'), @<module name> for that module's index or
 // $<text> for the offset of that text in the name section (bank and sample names).
 // Every record's payload must have the length its code asks for, count words included. '#' starts a comment.

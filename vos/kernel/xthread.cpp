@@ -11,6 +11,7 @@
 #include "vos/logging/logging.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
+#include "vos/ppc/thread_context.h"
 
 namespace vos::kernel {
 namespace {
@@ -124,7 +125,9 @@ void XThread::Run() {
     }
   }
   PPCContext& ctx = *context_;
+  SetCurrentContext(&ctx);
   CallIndirect(ctx, g_guest_base, entry_);
+  SetCurrentContext(nullptr);
   t_current = nullptr;
   Signal();
 }

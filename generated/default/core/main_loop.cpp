@@ -111,7 +111,7 @@ void FrameLoop(vos::PPCContext& ctx) {
     OZU_STEP(LeaderboardScreen::ProcessRefresh);
     OZU_STEP(GameFlow::Step, ctx);
     OZU_STEP(WorldUpdate, ctx);
-    OZU_STEP(TickSound);
+    OZU_STEP(TickSound, ctx);
     OZU_STEP(BeginFrame);
     OZU_STEP(RenderFrame, ctx);
     OZU_STEP(PresentFrame);

@@ -78,8 +78,6 @@ void RandomUnitVector(be<float>* out, float length) {
   out[0] = length;
   out[1] = 0.0f;
 }
-void SetCueSlot(uint32_t key, int32_t value) { Record("SetCueSlot", key, value); }
-float QuerySoundValue() { return 0.0f; }
 
 void PlayDisplay::Draw() {}
 void GetPlayerColour(ColourRecord* out, int32_t n) {
@@ -99,17 +97,6 @@ void ModeInfoScreen::Open(int32_t mapped_mode, uint32_t back_handler, int32_t it
   if (item_handler) MenuSystem::AddItem(item_label, item_handler, 0, 0, 0, 0, 0);
 }
 
-void StartSound(vos::PPCContext& ctx) {
-  vos::GuestLocal<SoundEngineParams> params(ctx);
-  std::memset(params.get(), 0, sizeof(SoundEngineParams));
-  params->ring_bytes = kGameRingBytes;
-  params->aux_stream_count = 1u;
-  params->scratch_bytes = kGameScratchBytes;
-  params->flag = 1;
-  if (SoundEngine* engine = SoundEngineCreate(ctx, params.get())) SoundEngine::Start(ctx, engine);
-}
-void UpdateCueSlots() {}
-void TickSound() {}
 
 namespace {
 uint32_t PlaceholderModuleParse(vos::PPCContext& ctx, SoundModule* self, uint32_t payload) {
@@ -160,22 +147,13 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
                  &GuestEntry<&PlaceholderModulePlace>);        // 24
 
 
-void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
-void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
 VOS_GUEST_FUNCTION(PlayDisplay::Draw);
 VOS_GUEST_FUNCTION(GetPlayerColour);
 VOS_GUEST_FUNCTION(OptionsScreen::Open);
 VOS_GUEST_FUNCTION(ModeInfoScreen::Open);
 VOS_GUEST_FUNCTION(OptionsScreen::AddRandomTestScore);
-VOS_GUEST_FUNCTION(PlaySoundCue);
-VOS_GUEST_FUNCTION(QuerySoundValue);
-VOS_GUEST_FUNCTION(PlayModeMusic);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(RandomUnitVector);
-VOS_GUEST_FUNCTION(SetCueSlot);
-VOS_GUEST_FUNCTION(UpdateCueSlots);
-VOS_GUEST_FUNCTION(StartSound);
-VOS_GUEST_FUNCTION(TickSound);
 
 }  // namespace ozu

@@ -47,6 +47,8 @@
 #include "sound/voices/voice_manager.h"
 #include "sound/voices/xma_pool.h"
 #include "spawner/scripted_mode.h"
+#include "sound/cue/cue_playback.h"
+#include "sound/cue/sound_update.h"
 
 namespace ozu {
 
@@ -86,9 +88,7 @@ static_assert(sizeof(PlayerArenaSettings) == 12);
 PlayerArenaSettings* PlayerRecordArenaSettings(int32_t user);
 // ---- Enemy classes (9, 10) and the spawner (8) as the player code calls them ----
 
-// ---- Sound layer (15) as the scripted mode asks it ----
-// The value the scripted mode's announce phases wait on: 0.0 until the cue layer reads it from cue bank 2.
-float QuerySoundValue();
+// ---- Effects (11) ----
 // A unit vector of the given length from g_random; (length, 0) until the effects have it.
 void RandomUnitVector(be<float>* out, float length);
 // Only player ships and bullets move while it is set (enemy classes, 9).
@@ -113,17 +113,6 @@ struct OptionsScreen {
 struct ModeInfoScreen {
   static void Open(int32_t mapped_mode, uint32_t back_handler, int32_t item_label, uint32_t item_handler);
 };
-// ---- Sound layer (15) ----
-// Creates the sound engine with the game's parameters and starts it (its output worker and the audio library's
-// voices); loads no banks and installs no file callbacks.
-void StartSound(vos::PPCContext& ctx);
-void TickSound();
-void UpdateCueSlots();
-// Keeps a sound parameter under a key (a vortex: itself, its size). Recorded.
-void SetCueSlot(uint32_t key, int32_t value);
-// Both recorded.
-void PlaySoundCue(uint32_t cue);
-void PlayModeMusic(uint32_t argument);
 
 // ---- Module classes of the definition families not built yet (17 to 23): one class for every record code
 // without its own class. It parses a record by the code's measured length, answers slot size 0, type flags 0 and

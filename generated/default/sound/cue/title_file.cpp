@@ -1,0 +1,99 @@
+#include "sound/cue/title_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/debug_print.h"
+#include "foundation/file_handle.h"
+#include "vos/kernel/system_library.h"
+#include "vos/memory/guest_global.h"
+#include "vos/memory/guest_heap.h"
+#include "vos/ppc/guest_call.h"
+
+namespace ozu {
+
+namespace k = vos::kernel;
+
+namespace {
+VOS_GUEST_TEXT(kTitleFileMissingFormat, "Sound file %s cannot be opened; its sounds stay silent");
+VOS_GUEST_TEXT(kTitleFileUnreadableFormat, "Sound file %s cannot be read; its sounds stay silent");
+
+void Report(vos::PPCContext& ctx, const vos::GuestText& format, uint32_t name) {
+  vos::CallGuest(ctx, vos::GuestAddressOf<&DebugPrintf>(), format.guest(), name);
+}
+
+TitleFile* File(uint32_t file) { return vos::GuestToHost<TitleFile>(file); }
+}  // namespace
+
+uint32_t TitleFileOpen(vos::PPCContext& ctx, uint32_t name, uint32_t write) {
+  if (write) return 0;
+  // Not fatal: the sound system looks for a bank in every search folder, and a missing sound file leaves only
+  // that sound silent.
+  FileHandle handle{kClosedFileHandle};
+  if (!name || !FileHandle::Open(&handle, vos::GuestToHost<const char>(name), 0, 0)) {
+    if (name) Report(ctx, kTitleFileMissingFormat, name);
+    return 0;
+  }
+  be<uint32_t> high{0u};
+  const uint32_t size = k::GetFileSizeWrapper(handle.handle, &high);
+  const uint32_t file = vos::GuestNew(sizeof(TitleFile));
+  // A size the record cannot hold (4 GiB and more, or past the signed range) is refused like a failed read.
+  const bool size_ok = size != 0xFFFFFFFFu && uint32_t(high) == 0 && size <= 0x7FFFFFFFu;
+  const uint32_t data = size_ok && size > 0 ? vos::GuestNew(size) : 0u;
+  bool ok = file != 0 && size_ok && (size == 0 || data != 0);
+  if (ok && size > 0) {
+    be<uint32_t> read{0u};
+    ok = k::ReadFileWrapper(handle.handle, data, size, &read, 0) != 0 && uint32_t(read) == size;
+  }
+  k::CloseHandleWrapper(handle.handle);
+  if (!ok) {
+    if (data) vos::GuestDelete(data);
+    if (file) vos::GuestDelete(file);
+    Report(ctx, kTitleFileUnreadableFormat, name);
+    return 0;
+  }
+  TitleFile* f = File(file);
+  f->position = 0;
+  f->size = int32_t(size);
+  f->data = data;
+  return file;
+}
+
+uint32_t TitleFileRead(uint32_t file, uint32_t destination, uint32_t count, uint32_t count_read) {
+  if (!file) return 0;
+  TitleFile* f = File(file);
+  const int32_t remaining = int32_t(f->size) - int32_t(f->position);
+  if (remaining <= 0) return 0;
+  const uint32_t n = std::min(count, uint32_t(remaining));
+  if (n) std::memmove(vos::GuestToHost(destination), vos::GuestToHost(uint32_t(f->data) + uint32_t(int32_t(f->position))), n);
+  f->position = int32_t(f->position) + int32_t(n);
+  if (count_read) *vos::GuestToHost<be<uint32_t>>(count_read) = n;
+  return 1;
+}
+
+uint32_t TitleFileSeek(uint32_t file, int32_t offset) {
+  if (!file) return 0;
+  TitleFile* f = File(file);
+  f->position = std::clamp(offset, 0, int32_t(f->size));
+  return 1;
+}
+
+uint32_t TitleFileWrite(uint32_t, uint32_t, uint32_t) { return 0; }
+
+uint32_t TitleFileClose(uint32_t file) {
+  if (!file) return 0;
+  if (uint32_t data = File(file)->data) vos::GuestDelete(data);
+  vos::GuestDelete(file);
+  return 1;
+}
+
+uint32_t TitleFileSize(uint32_t file) { return file ? uint32_t(int32_t(File(file)->size)) : 0u; }
+
+VOS_GUEST_FUNCTION(TitleFileOpen);
+VOS_GUEST_FUNCTION(TitleFileRead);
+VOS_GUEST_FUNCTION(TitleFileSeek);
+VOS_GUEST_FUNCTION(TitleFileWrite);
+VOS_GUEST_FUNCTION(TitleFileClose);
+VOS_GUEST_FUNCTION(TitleFileSize);
+
+}  // namespace ozu

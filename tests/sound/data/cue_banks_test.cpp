@@ -1,0 +1,271 @@
+// The game's cue banks as the build writes them (game/sound/*.aobj and their sample banks), loaded through the real
+// loader: every bank builds, every cue, parameter and variable name resolves where the layout puts it, the banks
+// link into the master bank, and every cue sounds through the master's output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bank_writer.h"
+#include "sound/data/cue_bank_layout.h"
+#include "sound/api/parameter_modules.h"
+#include "sound/common/run_context.h"
+#include "sound/cue/cue_names.h"
+#include "sound/objects/locked_object.h"
+#include "sound/sound_definition_fixture.h"
+#include "sound/streams/mix_node.h"
+#include "sound/streams/sound_bank.h"
+#include "sound/voices/xma_pool.h"
+#include "vos/kernel/file_io.h"
+#include "xma_encoder.h"
+
+namespace ozu::test {
+
+uint32_t MakeSampleRegistry(vos::PPCContext& ctx, uint32_t search_path);
+
+namespace {
+
+// Where a bank record sits in the layout's list.
+size_t Slot(int record) {
+  for (size_t b = 0; b < std::size(cue_layout::kBanks); ++b)
+    if (cue_layout::kBanks[b].record == record) return b;
+  return 0;
+}
+int RecordOfCue(int id) {
+  for (const cue_layout::Item& item : cue_layout::kCueBanks)
+    if (item.id == id) return item.record;
+  return -1;
+}
+bool IsMusic(int id) { return std::find(std::begin(cue_layout::kMusicCues), std::end(cue_layout::kMusicCues), id) !=
+                              std::end(cue_layout::kMusicCues); }
+
+class CueBanksTest : public SoundDefinitionTest {
+ protected:
+  static constexpr size_t kBankCount = std::size(cue_layout::kBanks);
+
+  void SetUp() override {
+    scratch_bytes_ = 0x100000;  // the game's render scratch: the banks' voices need far more than a test's
+    SoundDefinitionTest::SetUp();
+    vos::kernel::SetGameFolder(std::filesystem::path(OZU_SOUND_DATA_DIR).parent_path());
+    system = MakeSampleRegistry(ctx, machine.String(kSoundDataFolder));
+    destination = machine.heap().AllocZeroed(64);
+    buffer = machine.heap().Alloc(kChannelBlockBytes, 128);
+    *vos::GuestToHost<be<uint32_t>>(destination + 40) = buffer;
+  }
+
+  void LoadAll() {
+    for (size_t b = 0; b < kBankCount; ++b) {
+      uint32_t path = machine.String(std::string(kSoundDataFolder) + cue_layout::kBanks[b].file + ".aobj");
+      uint32_t d = SoundObjectManager::LoadDefinition(ctx, manager, path, 0, system, 2);
+      ASSERT_NE(d, 0u) << cue_layout::kBanks[b].file;
+      definitions[b] = vos::GuestToHost<LockedObject>(d);
+    }
+  }
+  uint32_t Name(const std::string& text) { return machine.String(text); }
+
+  // Every bank instantiated and playing.
+  void StartAll() {
+    LoadAll();
+    for (size_t b = 0; b < kBankCount; ++b) {
+      instances[b] = Create(definitions[b]);
+      ASSERT_NE(instances[b], nullptr) << cue_layout::kBanks[b].file;
+      ASSERT_EQ(SoundObjectManager::Play(ctx, manager, Guest(instances[b])), 1u) << cue_layout::kBanks[b].file;
+    }
+  }
+  // A bank's main output heard in the test's buffer (and no other bank's).
+  void Listen(size_t slot) {
+    for (size_t b = 0; b < kBankCount; ++b) {
+      if (cue_layout::kBanks[b].record == 8) continue;
+      uint32_t out = LockedObject::FindAudioOutput1(ctx, definitions[b], Name(cue_layout::kBanks[b].output));
+      ASSERT_NE(out, 0u) << cue_layout::kBanks[b].file;
+      ASSERT_NE(MixNode::PrepareState(ctx, out, Guest(instances[b]), b == slot ? destination : 0), 0u);
+    }
+  }
+
+  // One engine update, the buffer cleared first as the output does; the block's peak.
+  float Update() {
+    std::memset(vos::GuestToHost(buffer), 0, kChannelBlockBytes);
+    SoundEngine::Update(ctx, engine);
+    float peak = 0.0f;
+    for (uint32_t i = 0; i < 256; ++i)
+      peak = std::max(peak, std::fabs(float(vos::GuestToHost<be<float>>(buffer)[i])));
+    return peak;
+  }
+  uint32_t Trigger(int id, const char* name) {
+    size_t b = Slot(RecordOfCue(id));
+    return LockedObject::FindTrigger(ctx, definitions[b], Name(name));
+  }
+
+  uint32_t system = 0, destination = 0, buffer = 0;
+  LockedObject* definitions[kBankCount] = {};
+  SoundObject* instances[kBankCount] = {};
+};
+
+// Every cue of the cue layer's table is a trigger of exactly the bank the layout gives it (a cue in two banks plays
+// twice; the master plays none); the parameters and variables are where the banks read them.
+TEST_F(CueBanksTest, EveryNameResolvesInItsBankAndNowhereElse) {
+  LoadAll();
+  for (size_t i = 0; i < kCueNameSourceCount; ++i) {
+    const CueNameSource& cue = kCueNameSource[i];
+    int record = RecordOfCue(cue.id);
+    ASSERT_NE(record, -1) << cue.name << ": no bank holds it";
+    for (size_t b = 0; b < kBankCount; ++b)
+      EXPECT_EQ(LockedObject::FindTrigger(ctx, definitions[b], Name(cue.name)) != 0,
+                cue_layout::kBanks[b].record == record)
+          << cue.name << " in " << cue_layout::kBanks[b].file;
+  }
+  for (const cue_layout::Item& p : cue_layout::kParameterBanks)
+    EXPECT_NE(LockedObject::FindFloatParameter(ctx, definitions[Slot(p.record)], Name(kParameterNameSource[p.id].name)),
+              0u)
+        << kParameterNameSource[p.id].name;
+  for (size_t i = 0; i < kVariableNameSourceCount; ++i) {
+    const CueNameSource& v = kVariableNameSource[i];
+    int record = v.id == kVarPhraseReady ? 2 : 8;
+    EXPECT_NE(LockedObject::FindOutputValue(ctx, definitions[Slot(record)], Name(v.name)), 0u) << v.name;
+  }
+}
+
+// The links the cue layer makes: every bank's main output and reverb send reach the master's input of that name,
+// and the master offers the engine both of its outputs.
+TEST_F(CueBanksTest, EveryBankLinksIntoTheMaster) {
+  StartAll();
+  const size_t m = Slot(8);
+  for (size_t b = 0; b < kBankCount; ++b) {
+    const cue_layout::Bank& bank = cue_layout::kBanks[b];
+    if (b == m) continue;
+    struct Port {
+      const char* output;
+      const char* input;
+      bool aux;
+    } ports[] = {{bank.output, bank.master_input, false}, {bank.aux_output, bank.master_aux_input, true}};
+    for (const Port& p : ports) {
+      if (!p.output) continue;
+      uint32_t out = LockedObject::FindAudioOutput1(ctx, definitions[b], Name(p.output));
+      uint32_t in = LockedObject::FindAudioInput1(ctx, definitions[m], Name(p.input));
+      ASSERT_NE(out, 0u) << bank.file << " " << p.output;
+      ASSERT_NE(in, 0u) << p.input;
+      uint32_t posted = p.aux ? SoundObjectManager::ConnectStateB(ctx, manager, Guest(instances[b]), out,
+                                                                  Guest(instances[m]), in)
+                              : SoundObjectManager::ConnectStateA(ctx, manager, Guest(instances[b]), out,
+                                                                  Guest(instances[m]), in);
+      ASSERT_EQ(posted, 1u);
+      Update();
+      // The output now adds into the input's buffer.
+      auto* node = vos::GuestToHost<MixNode>(SoundModule::StatePointer(vos::GuestToHost<SoundModule>(out),
+                                                                      Guest(instances[b])));
+      uint32_t input_object = SoundModule::StatePointer(vos::GuestToHost<SoundModule>(in), Guest(instances[m]));
+      EXPECT_EQ(uint32_t(node->destination), uint32_t(*vos::GuestToHost<be<uint32_t>>(input_object + 40)))
+          << bank.file << " " << p.output;
+    }
+  }
+  EXPECT_NE(LockedObject::FindAudioOutput1(ctx, definitions[m], Name(kMasterOutputName)), 0u);
+  EXPECT_NE(LockedObject::FindAudioOutput1(ctx, definitions[m], Name(kMasterAuxOutputName)), 0u);
+}
+
+// Each cue, triggered on a headless engine, is heard at its bank's output, and rings out again.
+TEST_F(CueBanksTest, EveryCueSoundsAtItsBanksOutput) {
+  StartAll();
+  for (size_t i = 0; i < kCueNameSourceCount; ++i) {
+    const CueNameSource& cue = kCueNameSource[i];
+    if (IsMusic(cue.id)) continue;  // the music loops: below
+    size_t slot = Slot(RecordOfCue(cue.id));
+    Listen(slot);
+    uint32_t trigger = Trigger(cue.id, cue.name);
+    ASSERT_NE(trigger, 0u) << cue.name;
+    ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, trigger, Guest(instances[slot])), 1u);
+    float peak = 0.0f;
+    for (int k = 0; k < 24; ++k) peak = std::max(peak, Update());
+    EXPECT_GT(peak, 0.02f) << cue.name;
+    int quiet = 0;
+    for (int k = 0; k < 2000 && quiet < 4; ++k) quiet = Update() < 1e-4f ? quiet + 1 : 0;
+    ASSERT_EQ(quiet, 4) << cue.name << " never ends";
+  }
+}
+
+// The music: each mode's piece plays once its cue starts it and the selector names it; another selector silences
+// it; paused, it steps back.
+TEST_F(CueBanksTest, EachMusicCuePlaysUnderItsSelector) {
+  if (!*g_xma_voice_pool) XmaVoicePool::CreateVoicePool(ctx);  // what the engine's start makes
+  StartAll();
+  size_t slot = Slot(6);
+  Listen(slot);
+  LockedObject* bank = definitions[slot];
+  uint32_t instance = Guest(instances[slot]);
+  uint32_t selector = LockedObject::FindFloatParameter(ctx, bank, Name(kParameterNameSource[kParamMusicSelector].name));
+  uint32_t paused = LockedObject::FindFloatParameter(ctx, bank, Name(kParameterNameSource[kParamPaused].name));
+  ASSERT_NE(selector, 0u);
+  ASSERT_NE(paused, 0u);
+  // The selector values the cue layer sends with each piece.
+  const std::pair<int, float> pieces[] = {{28, 0.0f}, {29, 1.0f}, {30, 2.0f}, {31, 3.0f},
+                                          {33, 4.0f}, {32, 5.0f}, {34, 6.0f}};
+  auto loudness = [&](int blocks) {
+    float peak = 0.0f;
+    for (int k = 0; k < blocks; ++k) peak = std::max(peak, Update());
+    return peak;
+  };
+  for (const auto& [id, value] : pieces) {
+    const char* name = nullptr;
+    for (size_t i = 0; i < kCueNameSourceCount; ++i)
+      if (kCueNameSource[i].id == id) name = kCueNameSource[i].name;
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(id, name), instance), 1u);
+    ASSERT_EQ(SoundApi::PostParameterCommand(ctx, selector, instance, value), 1u);
+    EXPECT_GT(loudness(200), 0.1f) << name;
+    ASSERT_EQ(SoundApi::PostParameterCommand(ctx, paused, instance, 1.0f), 1u);
+    float ducked = loudness(200);
+    EXPECT_GT(ducked, 0.01f) << name;
+    EXPECT_LT(ducked, 0.45f) << name;
+    ASSERT_EQ(SoundApi::PostParameterCommand(ctx, paused, instance, 0.0f), 1u);
+    // Another mode's selector: this piece falls silent (the next piece starts with its own cue).
+    ASSERT_EQ(SoundApi::PostParameterCommand(ctx, selector, instance, value + 0.5f), 1u);
+    loudness(4);
+    EXPECT_LT(loudness(50), 1e-4f) << name;
+  }
+}
+
+// The music loops: each piece decodes from its compressed stream, loops over the whole of it and joins its end to
+// its start without a jump.
+TEST(CueMusicTest, EveryPieceDecodesAndLoopsSeamlessly) {
+  std::ifstream in(std::string(OZU_SOUND_BANK_SOURCES) + "/game_music.toml");
+  std::stringstream text;
+  text << in.rdbuf();
+  sound_banks::BankSource bank = sound_banks::ReadBankSource(text.str(), "game_music");
+  ASSERT_EQ(bank.entries.size(), std::size(cue_layout::kMusicCues));
+  for (const sound_banks::EntrySource& e : bank.entries) {
+    EXPECT_EQ(e.kind, 8u) << e.name;
+    // The format block: the loop flag and the loop over every frame.
+    ASSERT_GE(e.payload.size(), 32u);
+    auto word = [&](size_t at) { return uint32_t(e.payload[at]) << 24 | e.payload[at + 1] << 16 | e.payload[at + 2] << 8 | e.payload[at + 3]; };
+    EXPECT_EQ(e.payload[24], 0xFF) << e.name;
+    uint32_t frames = word(28);
+    double seconds = frames * 512.0 / 48000.0;
+    EXPECT_GE(seconds, 6.0) << e.name;
+    EXPECT_LE(seconds, 20.0) << e.name;
+    // The loop runs from the first frame to the end of the last one (stream byte offsets).
+    EXPECT_LT(word(16), word(20)) << e.name;
+    EXPECT_LE(word(20), e.data.size()) << e.name;
+    sound_banks::CompressedStream stream;
+    stream.data = e.data;
+    stream.frame_count = frames;
+    for (size_t at = kPlainHardwarePayload; at + 4 <= e.payload.size(); at += 4) stream.seek.push_back(word(at));
+    ASSERT_EQ(stream.seek.size(), frames) << e.name;
+    std::vector<int16_t> pcm = sound_banks::DecodeCompressed(stream, 1);
+    ASSERT_GE(pcm.size(), size_t(frames) * 512) << e.name;
+    int peak = 0, tail = 0;
+    for (int16_t s : pcm) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_GT(peak, 8000) << e.name;
+    // No padding of silence before the loop point, and no jump across it.
+    size_t n = size_t(frames) * 512;
+    for (size_t i = n - 512; i < n; ++i) tail = std::max(tail, std::abs(int(pcm[i])));
+    EXPECT_GT(tail, 0) << e.name;
+    EXPECT_LT(std::abs(int(pcm[n - 1]) - int(pcm[0])), 4000) << e.name;
+  }
+}
+
+}  // namespace
+}  // namespace ozu::test
