@@ -29,6 +29,9 @@
 #include "front_end/boot_screens.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_screen.h"
+#include "front_end/menu_widgets.h"
+#include "front_end/mode_info.h"
+#include "front_end/options_screen.h"
 #include "front_end/pause_menu.h"
 #include "front_end/start_menu.h"
 #include "online/achievement_tasks.h"
@@ -105,11 +108,6 @@ struct MainMenu {
   // Built (front_end/front_end.cpp): Build with 0 and with 1.
   static void Reopen(MenuInput* input, MenuItemRef* item);
   static void BuildAndRefresh(MenuInput* input, MenuItemRef* item);
-};
-struct OptionsScreen {
-  static void Open(uint8_t reset);
-  static void AddRandomTestScore(uint32_t word);  // recorded (a debug command's action)
-  static void BuildPageLegend(TextBlock* block);  // built (front_end/lobby_drawing.cpp)
 };
 // The mode icons' field of the named record data (six references in the mode select's order); resolves to
 // nothing until the mode panels fill it.
