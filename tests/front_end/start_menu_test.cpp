@@ -60,7 +60,7 @@ TEST_F(StartMenuTest, ItemsPassTheSignInGateAndBindTheMenus) {
       {0, "", 0, true},  // the profile prompt over the start menu
       {1, "", 0, true},  // the player set-up screen, with only pad 1 joined
       {2, "LeaderboardModeList::Open", 0, true},
-      {4, "OptionsScreen::Open", 1, true},
+      {4, "", 0, true},  // the options menu
   };
   users().SignOut(2);
   Frames(kSignOutGraceFrames);
@@ -79,6 +79,8 @@ TEST_F(StartMenuTest, ItemsPassTheSignInGateAndBindTheMenus) {
     Select(c.item, 1);
     if (*c.action) {
       EXPECT_EQ(Recorded(c.action), (std::vector<int64_t>{c.argument}));
+    } else if (c.item == 4) {
+      EXPECT_EQ(int32_t(menu().slot), kSlotOptions);
     } else if (c.item == 0) {
       EXPECT_EQ(uint32_t(menu().screen_draw), At<&ProfilePrompt::Draw>());
       EXPECT_EQ(uint32_t(g_profile_prompt->continuation), At<&MainMenu::BuildAndRefresh>());
