@@ -2,6 +2,7 @@
 // renderer, with the built records, pictures and texts; the pictures go under the test output folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/game_flow.h"
@@ -64,13 +65,20 @@ TEST_F(OptionsImageTest, AModePageDrawsItsIconsBesideTheirParagraphs) {
   ModeInfoScreen::Open(1, vos::GuestAddressOf<&StartMenu::Reopen>(), 0, 0);
   ASSERT_TRUE(RenderAndCapture("mode_info_page.png"));
   EXPECT_GT(frame.CountLit(200, 16, 440, 44, 0.2f), 50);  // the title
-  // Each icon lights the marker column at its row; the paragraphs light the text column.
-  int icon_rows = 0;
-  for (int y = 156; y < 250; y += 4) icon_rows += frame.CountLit(170, y, 192, y + 4, 0.3f) > 0;
-  EXPECT_GT(icon_rows, 8);
-  EXPECT_GT(frame.CountLit(200, 156, 580, 250, 0.3f), 300);
-  // Nothing lands mirrored above the first heading in that column.
-  EXPECT_EQ(frame.CountLit(165, 100, 195, 140, 0.3f), 0);
+  // Each icon lights the marker column at its row, far above the panels' grid; the ship comes first (white and
+  // yellow), the green shard last, so the column is not upside down.
+  auto channel_max = [&](int channel, int y0, int y1) {
+    float best = 0.0f;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 165; x < 195; ++x) best = std::max(best, frame.At(x, y)[channel]);
+    return best;
+  };
+  const int rows[3][2] = {{150, 172}, {172, 194}, {194, 216}};
+  for (const auto& row : rows) EXPECT_GT(frame.Brightest(165, row[0], 195, row[1]), 0.9f) << row[0];
+  EXPECT_LT(frame.Brightest(90, 150, 130, 216), 0.8f);  // the grid alone
+  EXPECT_GT(channel_max(0, rows[0][0], rows[0][1]), 0.9f);
+  EXPECT_LT(channel_max(0, rows[2][0], rows[2][1]), channel_max(1, rows[2][0], rows[2][1]) - 0.2f);
+  EXPECT_GT(frame.CountLit(200, 150, 580, 216, 0.9f), 300);  // the paragraphs
 }
 
 }  // namespace

@@ -242,10 +242,10 @@ TEST_F(OptionsTest, TheModeListInAGameStartsOnTheModePlayed) {
 
 TEST_F(OptionsTest, AParagraphsMarkerSitsMidwayOrAtItsOffset) {
   using namespace widget_layout;
-  SetString(200, "A");
-  SetString(201, "WWWWWWWWWW WWWWWWWWWW WWWWWWWWWW WWWWWWWWWW WWWWWWWWWW WWWWWWWWWW");
-  SetString(203, "A");
-  const char* key = StringTable::Get(203);  // guest text, as the pages pass their keys
+  SetString(170, "A");
+  SetString(171, "WWWWWWWWWW WWWWWWWWWW WWWWWWWWWW WWWWWWWWWW WWWWWWWWWW WWWWWWWWWW");
+  SetString(173, "A");
+  const char* key = StringTable::Get(173);  // guest text, as the pages pass their keys
   const be<float> facing[2] = {0.0f, 0.0f};
   const ColourRecord white{1.0f, 1.0f, 1.0f, 1.0f};
   // A key without a record shows itself as the marker ("A"), drawn at the marker column.
@@ -258,15 +258,15 @@ TEST_F(OptionsTest, AParagraphsMarkerSitsMidwayOrAtItsOffset) {
     return y;
   };
   float short_h = 0.0f, long_h = 0.0f;
-  const float short_marker = marker_y(200, &short_h);
-  const float long_marker = marker_y(201, &long_h);
+  const float short_marker = marker_y(170, &short_h);
+  const float long_marker = marker_y(171, &long_h);
   ASSERT_GT(short_marker, 0.0f);
-  EXPECT_GT(long_h, 2.0f * short_h);
+  EXPECT_GT(long_h - kParagraphGap, 2.0f * (short_h - kParagraphGap));
   EXPECT_NEAR(long_marker - short_marker, kMarkerOffset - (short_h - kParagraphGap) * 0.5f, 0.01f);
   EXPECT_TRUE(Written(kMenuCoreBatch).empty());
   // An empty text still moves the caller on by the gap.
-  SetString(202, "");
-  EXPECT_GE(MenuWidgets::DrawLabelBox(ctx, 100.0f, 202, nullptr, nullptr, facing, nullptr, &white, 0.0f, 1.0f),
+  SetString(172, "");
+  EXPECT_GE(MenuWidgets::DrawLabelBox(ctx, 100.0f, 172, nullptr, nullptr, facing, nullptr, &white, 0.0f, 1.0f),
             kParagraphGap);
 }
 

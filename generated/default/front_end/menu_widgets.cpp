@@ -84,8 +84,8 @@ void MenuWidgets::DrawShapeIcon(float x, float y, const ShapeRecord* shape, cons
                                 const Vector4* up, const ColourRecord* colour, float angle, float size) {
   if (!shape) return;
   Vector4 position;
-  position.x = (x - kCentreX) * kIconSpaceScale;
-  position.y = (y - kIconOriginY) * kIconSpaceScale;
+  position.x = (x - kCentreX) * kIconSpaceScaleX;
+  position.y = (y - kIconOriginY) * kIconSpaceScaleY;
   position.z = 0.0f;
   position.w = 1.0f;
   Vector4 forward;

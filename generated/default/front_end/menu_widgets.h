@@ -40,9 +40,11 @@ constexpr float kMarkerColumn = 180.0f;
 constexpr float kMarkerOffset = 8.0f;
 constexpr float kMarkerScale = 8.0f;
 constexpr float kLabelScale = 6.0f;
-constexpr float kParagraphGap = 6.0f;
+constexpr float kParagraphGap = 14.0f;
 constexpr float kIconOriginY = 180.0f;
-constexpr float kIconSpaceScale = 1.1744f;  // overlay units to the menu layer's units at depth 0
+// Overlay units to the menu layer's units at depth 0; the layer's y runs up, the overlay's down.
+constexpr float kIconSpaceScaleX = 1.1744f;
+constexpr float kIconSpaceScaleY = -1.1744f;
 constexpr float kIconDepth = 1.0f;
 }  // namespace widget_layout
 

@@ -39,12 +39,12 @@ namespace {
 
 // Page layout (overlay units).
 constexpr float kPanelX = 320.0f;
-constexpr float kPanelY = 96.0f;
-constexpr float kPanelSize = 130.0f;
-constexpr float kHeadingColumn = 150.0f;
-constexpr float kFirstHeadingY = 146.0f;
-constexpr float kHeadingGap = 14.0f;
-constexpr float kLanguageHeadingGap = 10.0f;
+constexpr float kPanelY = 92.0f;
+constexpr float kPanelSize = 120.0f;
+constexpr float kHeadingColumn = 140.0f;
+constexpr float kFirstHeadingY = 140.0f;
+constexpr float kHeadingGap = 20.0f;
+constexpr float kLanguageHeadingGap = 16.0f;
 constexpr float kFirstRowY = kFirstHeadingY + kHeadingGap;
 constexpr float kMode5IconSize = 0.5f;
 constexpr float kMode2IconAngle = 0.0f;
