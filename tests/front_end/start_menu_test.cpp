@@ -60,7 +60,7 @@ TEST_F(StartMenuTest, ItemsPassTheSignInGateAndBindTheMenus) {
       {0, "", 0, true},  // the profile prompt over the start menu
       {1, "", 0, true},  // the player set-up screen, with only pad 1 joined
       {2, "", 0, true},  // the leaderboard mode list
-      {4, "OptionsScreen::Open", 1, true},
+      {4, "", 0, true},  // the options menu
   };
   users().SignOut(2);
   Frames(kSignOutGraceFrames);
@@ -82,6 +82,8 @@ TEST_F(StartMenuTest, ItemsPassTheSignInGateAndBindTheMenus) {
     } else if (c.item == 2) {
       EXPECT_EQ(int32_t(menu().slot), kSlotLeaderboardModeList);
       EXPECT_EQ(uint32_t(menu().back_handler), At<&StartMenu::Reopen>());
+    } else if (c.item == 4) {
+      EXPECT_EQ(int32_t(menu().slot), kSlotOptions);
     } else if (c.item == 0) {
       EXPECT_EQ(uint32_t(menu().screen_draw), At<&ProfilePrompt::Draw>());
       EXPECT_EQ(uint32_t(g_profile_prompt->continuation), At<&MainMenu::BuildAndRefresh>());

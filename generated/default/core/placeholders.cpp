@@ -89,13 +89,6 @@ void GetPlayerColour(ColourRecord* out, int32_t n) {
   const UiColour& c = palette[kUiFirstPlayerColour + n - 1];
   *out = ColourRecord{c.red * kHudFactor, c.green * kHudFactor, c.blue * kHudFactor, c.alpha};
 }
-void OptionsScreen::Open(uint8_t reset) { Record("OptionsScreen::Open", reset); }
-void OptionsScreen::AddRandomTestScore(uint32_t word) { Record("OptionsScreen::AddRandomTestScore", word); }
-void ModeInfoScreen::Open(int32_t mapped_mode, uint32_t back_handler, int32_t item_label, uint32_t item_handler) {
-  Record("ModeInfoScreen::Open", mapped_mode, item_label, item_handler);
-  MenuSystem::GoToScreen(0, back_handler, 0, 0, 0, 0);
-  if (item_handler) MenuSystem::AddItem(item_label, item_handler, 0, 0, 0, 0, 0);
-}
 
 
 namespace {
@@ -150,9 +143,6 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
 
 VOS_GUEST_FUNCTION(PlayDisplay::Draw);
 VOS_GUEST_FUNCTION(GetPlayerColour);
-VOS_GUEST_FUNCTION(OptionsScreen::Open);
-VOS_GUEST_FUNCTION(ModeInfoScreen::Open);
-VOS_GUEST_FUNCTION(OptionsScreen::AddRandomTestScore);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(RandomUnitVector);
 

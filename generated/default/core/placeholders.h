@@ -32,6 +32,9 @@
 #include "front_end/lobby_screen.h"
 #include "front_end/mode_panels.h"
 #include "front_end/mode_select.h"
+#include "front_end/menu_widgets.h"
+#include "front_end/mode_info.h"
+#include "front_end/options_screen.h"
 #include "front_end/pause_menu.h"
 #include "front_end/start_menu.h"
 #include "online/achievement_tasks.h"
@@ -103,16 +106,6 @@ struct PlayDisplay {
 constexpr float kHudFactor = 1.0f;
 // Player 1..4's colour (UI colour 11 + n, red, green and blue times kHudFactor); any other number the text colour.
 void GetPlayerColour(ColourRecord* out, int32_t player_number);
-struct OptionsScreen {
-  static void Open(uint8_t reset);
-  static void AddRandomTestScore(uint32_t word);  // recorded (a debug command's action)
-  static void BuildPageLegend(TextBlock* block);  // built (front_end/lobby_drawing.cpp)
-};
-// A mode's information page (mapped mode 0..5): for now a bare page with the caller's back handler and, when a
-// handler is given, its one item. Recorded.
-struct ModeInfoScreen {
-  static void Open(int32_t mapped_mode, uint32_t back_handler, int32_t item_label, uint32_t item_handler);
-};
 
 // ---- Module classes of the definition families not built yet (17 to 23): one class for every record code
 // without its own class. It parses a record by the code's measured length, answers slot size 0, type flags 0 and
