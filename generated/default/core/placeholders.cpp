@@ -83,16 +83,6 @@ void RandomUnitVector(be<float>* out, float length) {
 void SetCueSlot(uint32_t key, int32_t value) { Record("SetCueSlot", key, value); }
 float QuerySoundValue() { return 0.0f; }
 
-void PlayDisplay::Draw() {}
-void GetPlayerColour(ColourRecord* out, int32_t n) {
-  const UiColour* palette = g_ui_style->colours;
-  if (n < 1 || n > 4) {
-    *out = palette[kUiTextColour];
-    return;
-  }
-  const UiColour& c = palette[kUiFirstPlayerColour + n - 1];
-  *out = ColourRecord{c.red * kHudFactor, c.green * kHudFactor, c.blue * kHudFactor, c.alpha};
-}
 void MainMenu::Build(uint8_t refresh_boards) { Record("MainMenu::Build", refresh_boards); }
 void OptionsScreen::Open(uint8_t reset) { Record("OptionsScreen::Open", reset); }
 void OptionsScreen::AddRandomTestScore(uint32_t word) { Record("OptionsScreen::AddRandomTestScore", word); }
@@ -173,8 +163,6 @@ void PlaySoundCue(uint32_t cue) { Record("PlaySoundCue", cue); }
 void PlayModeMusic(uint32_t argument) { Record("PlayModeMusic", argument); }
 
 VOS_GUEST_FUNCTION(LeaderboardScreen::ProcessRefresh);
-VOS_GUEST_FUNCTION(PlayDisplay::Draw);
-VOS_GUEST_FUNCTION(GetPlayerColour);
 VOS_GUEST_FUNCTION(MainMenu::Build);
 VOS_GUEST_FUNCTION(OptionsScreen::Open);
 VOS_GUEST_FUNCTION(LeaderboardModeList::Open);

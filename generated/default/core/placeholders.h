@@ -30,6 +30,7 @@
 #include "front_end/front_end.h"
 #include "front_end/lobby_screen.h"
 #include "front_end/pause_menu.h"
+#include "front_end/play_display.h"
 #include "front_end/start_menu.h"
 #include "online/achievement_tasks.h"
 #include "online/leaderboard_cache.h"
@@ -93,13 +94,6 @@ extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 
 // ---- Front-end screens (13) ----
 // The screens the built ones lead to; every opening is recorded.
-struct PlayDisplay {
-  static void Draw();  // the in-game display: draws nothing yet
-};
-// The player colours' brightness factor (also the gap before each glyph of the set-up screen's pictures).
-constexpr float kHudFactor = 1.0f;
-// Player 1..4's colour (UI colour 11 + n, red, green and blue times kHudFactor); any other number the text colour.
-void GetPlayerColour(ColourRecord* out, int32_t player_number);
 struct MainMenu {
   static void Build(uint8_t refresh_boards);
   // Built (front_end/front_end.cpp): Build with 0 and with 1.
