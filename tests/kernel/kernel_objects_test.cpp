@@ -23,9 +23,25 @@ void CountingThread(uint32_t parameter) {
   ++g_thread_runs;
 }
 
+std::atomic<uint32_t> g_ticks{0};
+void TickingThread(uint32_t) {
+  for (;;) {
+    ++g_ticks;
+    SleepWrapper(1);
+  }
+}
+void WaitingThread(uint32_t event) { WaitForObjectWrapper(event, kInfinite, 0); }
+void LockingThread(uint32_t cs) {
+  RtlEnterCriticalSection(vos::GuestToHost<CriticalSection>(cs));
+  ++g_thread_runs;  // only if the lock was ever had
+}
+
 }  // namespace
 
 VOS_GUEST_FUNCTION(CountingThread);
+VOS_GUEST_FUNCTION(TickingThread);
+VOS_GUEST_FUNCTION(WaitingThread);
+VOS_GUEST_FUNCTION(LockingThread);
 
 namespace {
 
@@ -164,6 +180,41 @@ TEST_F(KernelTest, GuestThreadsRunTheirStartRoutineAndSignalAtExit) {
   CloseHandleWrapper(suspended);
 
   EXPECT_EQ(CreateThreadWrapper(0, 0, 0, 0, 0, nullptr), 0u);  // no start routine
+}
+
+// At process exit the workers that loop for ever stop wherever they wait: in a sleep, on an event nobody sets, on
+// a critical section that another thread holds, or suspended from the start.
+TEST_F(KernelTest, StoppingParksEveryGuestThreadAtItsNextWait) {
+  g_thread_runs = 0;
+  auto* cs = machine.New<CriticalSection>();
+  RtlInitializeCriticalSection(cs);
+  RtlEnterCriticalSection(cs);
+  const uint32_t event = CreateEventWrapper(0, 1, 0, 0);
+  std::vector<uint32_t> threads = {
+      CreateThread(0, vos::GuestAddressOf<&TickingThread>(), 0, 0, nullptr),
+      CreateThread(0, vos::GuestAddressOf<&WaitingThread>(), event, 0, nullptr),
+      CreateThread(0, vos::GuestAddressOf<&LockingThread>(), vos::HostToGuest(cs), 0, nullptr),
+      CreateThread(0, vos::GuestAddressOf<&CountingThread>(), 0, 1, nullptr),
+  };
+  for (uint32_t t : threads) ASSERT_NE(t, 0u);
+  while (g_ticks.load() < 3) std::this_thread::yield();
+
+  EXPECT_TRUE(StopGuestThreads(60000));
+  EXPECT_EQ(LiveGuestThreadCount(), 0);
+  const uint32_t ticks = g_ticks.load();
+  SleepWrapper(20);  // not a guest thread: it still sleeps and returns
+  EXPECT_EQ(g_ticks.load(), ticks) << "a parked thread runs no more";
+  for (uint32_t t : threads) EXPECT_EQ(WaitForObjectWrapper(t, 0, 0), kWaitTimeout) << "parked, not ended";
+  RtlLeaveCriticalSection(cs);
+  EXPECT_EQ(g_thread_runs.load(), 0) << "the parked waiter never takes the lock";
+
+  AllowGuestThreadsAgain();
+  uint32_t after = CreateThread(0, vos::GuestAddressOf<&CountingThread>(), 5, 0, nullptr);
+  EXPECT_EQ(WaitForObjectWrapper(after, 60000, 0), kWaitObject0);
+  EXPECT_EQ(g_thread_runs.load(), 1);
+  for (uint32_t t : threads) CloseHandleWrapper(t);
+  CloseHandleWrapper(after);
+  CloseHandleWrapper(event);
 }
 
 TEST_F(KernelTest, SleepAndTickCountAgree) {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "vos/kernel/kernel_objects.h"
+#include "vos/kernel/xthread.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
 
@@ -44,7 +45,14 @@ void RtlEnterCriticalSection(CriticalSection* cs) {
     cs->recursion_count = cs->recursion_count + 1;
     return;
   }
-  b.cv.wait(lock, [&] { return cs->owning_thread == 0u; });
+  // In slices, so a guest thread can be stopped at process exit while it waits.
+  while (!b.cv.wait_for(lock, kStopCheckInterval, [&] { return cs->owning_thread == 0u; })) {
+    if (ShouldParkThread()) {
+      cs->lock_count = cs->lock_count - 1;
+      lock.unlock();
+      ParkStoppedThread();
+    }
+  }
   cs->owning_thread = me;
   cs->recursion_count = 1;
 }

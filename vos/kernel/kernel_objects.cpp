@@ -1,5 +1,6 @@
 #include "vos/kernel/kernel_objects.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -54,10 +55,20 @@ bool WaitLocked(std::unique_lock<std::mutex>& lock, XDispatcherObject* object, u
     while (object->signal_count() == seen && std::chrono::steady_clock::now() < until) std::this_thread::yield();
     lock.lock();
   }
-  if (timeout_ms == kInfinite) {
-    object->waiters().wait(lock, ready);
-  } else if (!object->waiters().wait_for(lock, std::chrono::milliseconds(timeout_ms), ready)) {
-    return false;
+  // In slices, so a guest thread can be stopped at process exit while it waits.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!ready()) {
+    if (ShouldParkThread()) {
+      lock.unlock();
+      ParkStoppedThread();
+    }
+    auto slice = std::chrono::steady_clock::duration(kStopCheckInterval);
+    if (timeout_ms != kInfinite) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= until) return false;
+      slice = std::min(slice, until - now);
+    }
+    object->waiters().wait_for(lock, slice, ready);
   }
   object->AcquireLocked(me);
   return true;
@@ -290,14 +301,20 @@ uint32_t ResumeThread(uint32_t handle) {
 }
 
 void Sleep(uint32_t milliseconds) {
-  if (milliseconds == kInfinite) {
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
-  }
+  if (ShouldParkThread()) ParkStoppedThread();
   if (milliseconds == 0) {
     std::this_thread::yield();
     return;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (milliseconds != kInfinite && now >= until) return;
+    auto slice = std::chrono::steady_clock::duration(kStopCheckInterval);
+    if (milliseconds != kInfinite) slice = std::min(slice, until - now);
+    std::this_thread::sleep_for(slice);
+    if (ShouldParkThread()) ParkStoppedThread();
+  }
 }
 
 uint32_t GetTickCount() { return chrono::Clock::QueryTickCountMs(); }

@@ -1,19 +1,32 @@
 #include "vos/kernel/xobject.h"
 
+#include <algorithm>
 #include <chrono>
+
+#include "vos/kernel/xthread.h"
 
 namespace vos::kernel {
 
 uint32_t XObject::Wait(uint32_t, uint32_t, bool, const int64_t* timeout) {
   std::unique_lock lock(wait_lock_);
-  if (!timeout) {
-    wait_cv_.wait(lock, [&] { return signalled_; });
-    return kStatusSuccess;
-  }
   // Negative: relative; positive absolute times are treated as relative too (no wall clock here).
-  int64_t units = *timeout < 0 ? -*timeout : *timeout;
-  auto limit = std::chrono::nanoseconds(units * 100);
-  return wait_cv_.wait_for(lock, limit, [&] { return signalled_; }) ? kStatusSuccess : kStatusTimeout;
+  const int64_t units = timeout ? (*timeout < 0 ? -*timeout : *timeout) : 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(units * 100);
+  // In slices, so a guest thread can be stopped at process exit while it waits.
+  while (!signalled_) {
+    if (ShouldParkThread()) {
+      lock.unlock();
+      ParkStoppedThread();
+    }
+    auto slice = std::chrono::steady_clock::duration(kStopCheckInterval);
+    if (timeout) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= until) return kStatusTimeout;
+      slice = std::min(slice, until - now);
+    }
+    wait_cv_.wait_for(lock, slice, [&] { return signalled_; });
+  }
+  return kStatusSuccess;
 }
 
 bool XObject::signalled() {

@@ -3,6 +3,8 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "vos/kernel/kernel_state.h"
@@ -14,7 +16,38 @@ namespace vos::kernel {
 namespace {
 thread_local XThread* t_current = nullptr;
 std::atomic<uint32_t> g_next_thread_id{1};
+std::atomic<int32_t> g_live_threads{0};
+std::atomic<bool> g_stopping{false};
+std::once_flag g_exit_hook;
+
+void StopAtExit() { StopGuestThreads(); }
 }  // namespace
+
+bool ShouldParkThread() { return t_current && g_stopping.load(std::memory_order_acquire); }
+
+void ParkStoppedThread() {
+  g_live_threads.fetch_sub(1);
+  // Never destroyed and never notified: the thread stays here until the process ends.
+  static std::mutex& lock = *new std::mutex;
+  static std::condition_variable& never = *new std::condition_variable;
+  std::unique_lock guard(lock);
+  for (;;) never.wait(guard);
+}
+
+bool StopGuestThreads(uint32_t timeout_ms) {
+  g_stopping.store(true, std::memory_order_release);
+  const int32_t self = t_current ? 1 : 0;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (g_live_threads.load() > self) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+int32_t LiveGuestThreadCount() { return g_live_threads.load(); }
+
+void AllowGuestThreadsAgain() { g_stopping.store(false, std::memory_order_release); }
 
 XThread* XThread::Current() { return t_current; }
 
@@ -54,9 +87,12 @@ object_ref<XThread> XThread::Create(KernelState* kernel_state, uint32_t stack_si
   ctx.r3.u64 = parameter;
   ctx.fpscr = _mm_getcsr();
 
+  std::call_once(g_exit_hook, [] { std::atexit(StopAtExit); });
   t->Retain();  // the running thread's own reference
+  g_live_threads.fetch_add(1);
   std::thread([t] {
     t->Run();
+    g_live_threads.fetch_sub(1);
     t->Release();
   }).detach();
   return thread;
@@ -77,11 +113,16 @@ uint32_t XThread::Suspend() {
 }
 
 void XThread::Run() {
+  t_current = this;
   {
     std::unique_lock lock(suspend_lock_);
-    suspend_cv_.wait(lock, [&] { return suspend_count_ == 0; });
+    while (!suspend_cv_.wait_for(lock, kStopCheckInterval, [&] { return suspend_count_ == 0; })) {
+      if (ShouldParkThread()) {
+        lock.unlock();
+        ParkStoppedThread();
+      }
+    }
   }
-  t_current = this;
   PPCContext& ctx = *context_;
   CallIndirect(ctx, g_guest_base, entry_);
   t_current = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -76,5 +77,22 @@ class XThread : public XObject {
   uint32_t suspend_count_ = 0;
   std::atomic<int32_t> priority_{0};
 };
+
+// How often a blocked guest thread looks whether it must stop.
+inline constexpr std::chrono::milliseconds kStopCheckInterval{20};
+
+// Process exit. Guest threads loop for ever (workers, pollers); left running, they would touch the process's static
+// objects while those are destroyed. Once stopping, a guest thread that enters a kernel wait or sleep stays there for
+// good (a parked thread touches nothing). StopGuestThreads waits, at most `timeout_ms`, until every other guest
+// thread is parked or has ended; false when some did not in time. Registered to run at exit when the first guest
+// thread starts.
+bool StopGuestThreads(uint32_t timeout_ms = 2000);
+// True on a guest thread once StopGuestThreads was called: the caller must call ParkStoppedThread, holding no lock.
+bool ShouldParkThread();
+[[noreturn]] void ParkStoppedThread();
+// The guest threads started and not yet parked or ended.
+int32_t LiveGuestThreadCount();
+// Tests only: later threads run normally again (parked ones stay parked).
+void AllowGuestThreadsAgain();
 
 }  // namespace vos::kernel
