@@ -11,6 +11,7 @@
 
 #include "core/game_flow.h"
 #include "core/game_object.h"
+#include "core/mode_presets.h"
 #include "core/placeholders.h"
 #include "draw/frame.h"
 #include "draw/graphics_startup.h"
@@ -24,6 +25,7 @@
 #include "online/score_view.h"
 #include "online/score_view_layout.h"
 #include "front_end/pause_menu.h"
+#include "front_end/play_display.h"
 #include "front_end/start_menu.h"
 #include "online/online_players.h"
 #include "render/render_targets.h"
@@ -39,6 +41,7 @@
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/kernel/file_io.h"
+#include "vos/ppc/guest_call.h"
 #include "vos/profile/console_users.h"
 
 namespace {
@@ -233,6 +236,56 @@ TEST_F(FrontEndRenderTest, ScoreViewReachesTheScreen) {
   // The title band and the scroll indicator's column.
   EXPECT_GT(view.Mean(200, kBannerTop, 440, kBannerBottom), 0.02f);
   EXPECT_GT(view.Mean(kIndicatorX - 2, kContentTop, kIndicatorX + 2, legend_top), 0.01f);
+
+TEST_F(FrontEndRenderTest, AGamesDisplayReachesTheScreen) {
+  using namespace hud_layout;
+  // One player in mode 1: the score at the top left, the best at the top right, lives and bombs in the middle.
+  GameObject& game = *g_game_object;
+  GameObject::Reset(&game, 0);
+  vos::CallGuest<void>(ctx, ModePresetAddress(1));
+  ScoreRecord& side = game.scores[0];
+  side.member_count = 1;
+  side.members[0] = 0;
+  side.score = 1234567;
+  side.lives = 3;
+  side.bombs = 2;
+  side.multiplier = 6;
+  game.high_scores[1].entries[1].score = 2500000;
+  g_game_flow->state = kFlowPlaying;
+  g_game_flow->game_user = 0;
+  g_game_flow->menu_user = 0;
+  HudScreen::Open();
+  Image solo = Frame("front_end_play_display.png");
+  const float dark = solo.Mean(100, 150, 540, 300);
+  EXPECT_GT(solo.Mean(kHudLeftX, kHudValueY, kHudLeftX + 100, kHudValueY + 14), 4.0f * dark + 0.01f);
+  EXPECT_GT(solo.Mean(kHudRightX - 100, kHudValueY, kHudRightX, kHudValueY + 14), 4.0f * dark + 0.01f);
+  EXPECT_GT(solo.Mean(kLivesX - 40, kHudTopY, kLivesX, kHudTopY + 12), 4.0f * dark + 0.01f);
+  EXPECT_GT(solo.Mean(kBombsX, kHudTopY, kBombsX + 30, kHudTopY + 12), 4.0f * dark + 0.01f);
+
+  // Four sides in a set-up game: a panel in each top corner, two rows.
+  game.rules.multiplayer = 1;
+  game.slot_count = 4;
+  game.record_count = 4;
+  game.score_count = 4;
+  for (int32_t k = 0; k < 4; ++k) {
+    game.slots[k].user = 0;
+    game.slots[k].record = k;
+    game.records[k].slot_a = k;
+    game.records[k].slot_b = k;
+    game.records[k].group_plus_one = k + 1;
+    game.scores[k].member_count = 1;
+    game.scores[k].members[0] = k;
+    game.scores[k].score = 1000 * (k + 1);
+    game.scores[k].lives = 2;
+    game.scores[k].multiplier = k + 1;
+  }
+  Image panels = Frame("front_end_play_panels.png");
+  for (int32_t k = 0; k < 4; ++k) {
+    const float x0 = (k & 1) ? 400.0f : kPanelX[0], x1 = (k & 1) ? kPanelX[1] : 240.0f;
+    const float y = (k >> 1) ? kHudValueY : kHudTopY;
+    EXPECT_GT(panels.Mean(x0, y, x1, y + kHintScale), 4.0f * dark + 0.01f) << k;
+  }
+  EXPECT_LT(panels.Mean(100, 150, 540, 300), panels.Mean(kPanelX[0], kHudTopY, 240, kHudTopY + kHintScale));
 }
 
 }  // namespace

@@ -100,6 +100,15 @@ TEST_F(ProfilePromptTest, AFailedSaveShowsItsMenuAndARetrySucceeds) {
   EXPECT_EQ(g_profile_prompt->save_requested, 0);
 }
 
+TEST_F(ProfilePromptTest, ASaveThatCannotStartIsAFailedSave) {
+  // No user on controller 3: the write is refused at its start with a system error, not reported as saved.
+  PlayerSlots::RequestProfileWrite(3);
+  ProfilePrompt::SetFlagA();
+  ProfilePrompt::Open(ctx(), Continuation(), 0, 0);
+  EXPECT_EQ(Settle(), kPromptSaveFailedTitle);
+  EXPECT_EQ(*g_profile_write_failed_player, 3);
+}
+
 TEST_F(ProfilePromptTest, TheAwardMenuComesBeforeTheSaveMenu) {
   AsyncRequests::Get().FailNextCompletion(kWriteRefused);
   AchievementTask::Post(0, 0x1);
@@ -141,12 +150,18 @@ TEST_F(ProfilePromptTest, AFirstSaveThatFailsHasItsOwnTitleAndAnUnreadableProfil
   PlayerSlots::RequestProfileRead(1);
   DrainWorkers();
   MenuSystem::GoToScreen(kSlotPauseMenu, 0, 0, 0, 0, 0);
+  g_game_flow->menu_user = 1;  // the start menu the continuation opened let go of the menu user
   ProfilePrompt::OpenFromMenu(ctx(), Continuation(), 0);
   EXPECT_EQ(Settle(), kPromptLoadFailedTitle);
   EXPECT_EQ(Items(), (std::vector<int32_t>{kPromptRetryItem, kPromptSkipItem, kPromptResetItem}));
-  Choose(2);  // a fresh profile, saved
+  // A fresh profile whose save fails: the reopening made it an ordinary save (title 116); a retry succeeds.
+  AsyncRequests::Get().FailNextCompletion(kWriteRefused);
+  Choose(2);
+  EXPECT_EQ(Settle(), kPromptSaveFailedTitle);
+  Choose(0);
   EXPECT_EQ(Settle(), 0);
   EXPECT_EQ(g_profile_prompt->save_requested, 0);
+  EXPECT_EQ(PlayerSlots::GetFlagB(1), 1);
 }
 
 }  // namespace

@@ -79,16 +79,6 @@ void RandomUnitVector(be<float>* out, float length) {
   out[1] = 0.0f;
 }
 
-void PlayDisplay::Draw() {}
-void GetPlayerColour(ColourRecord* out, int32_t n) {
-  const UiColour* palette = g_ui_style->colours;
-  if (n < 1 || n > 4) {
-    *out = palette[kUiTextColour];
-    return;
-  }
-  const UiColour& c = palette[kUiFirstPlayerColour + n - 1];
-  *out = ColourRecord{c.red * kHudFactor, c.green * kHudFactor, c.blue * kHudFactor, c.alpha};
-}
 
 
 namespace {
@@ -141,8 +131,6 @@ VOS_GUEST_VTABLE(kPlaceholderModuleVTable,
 
 
 
-VOS_GUEST_FUNCTION(PlayDisplay::Draw);
-VOS_GUEST_FUNCTION(GetPlayerColour);
 VOS_GUEST_FUNCTION(PlayerRecordArenaSettings);
 VOS_GUEST_FUNCTION(RandomUnitVector);
 

@@ -36,6 +36,7 @@
 #include "front_end/mode_info.h"
 #include "front_end/options_screen.h"
 #include "front_end/pause_menu.h"
+#include "front_end/play_display.h"
 #include "front_end/start_menu.h"
 #include "online/achievement_tasks.h"
 #include "online/leaderboard_cache.h"
@@ -97,15 +98,6 @@ void RandomUnitVector(be<float>* out, float length);
 // Only player ships and bullets move while it is set (enemy classes, 9).
 extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 
-// ---- Front-end screens (13) ----
-// The screens the built ones lead to; every opening is recorded.
-struct PlayDisplay {
-  static void Draw();  // the in-game display: draws nothing yet
-};
-// The player colours' brightness factor (also the gap before each glyph of the set-up screen's pictures).
-constexpr float kHudFactor = 1.0f;
-// Player 1..4's colour (UI colour 11 + n, red, green and blue times kHudFactor); any other number the text colour.
-void GetPlayerColour(ColourRecord* out, int32_t player_number);
 
 // ---- Module classes of the definition families not built yet (17 to 23): one class for every record code
 // without its own class. It parses a record by the code's measured length, answers slot size 0, type flags 0 and

@@ -41,7 +41,7 @@ void HudScreen::Open() {
   MenuSystem::GoToScreen(kSlotTransient, 0, vos::GuestAddressOf<&PlayDisplay::Draw>(), 0, 0, 0);
 }
 
-void HudScreen::Draw() { PlayDisplay::Draw(); }
+void HudScreen::Draw(vos::PPCContext& ctx) { PlayDisplay::Draw(ctx); }
 
 void ReturnToModeSelect(vos::PPCContext& ctx, MenuInput*, MenuItemRef*) {
   // The set-up screen's game marker and the byte after it.

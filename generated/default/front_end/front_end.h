@@ -52,7 +52,7 @@ extern vos::GuestGlobal<be<float>> g_bloom_level;
 struct HudScreen {
   // The screen that is current while a game is played: no items, no legend, the play display.
   static void Open();
-  static void Draw();
+  static void Draw(vos::PPCContext& ctx);
 };
 
 // After a game: the player set-up screen when the game came from it, else the mode select.

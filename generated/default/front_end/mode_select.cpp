@@ -11,6 +11,7 @@
 #include "online/leaderboard_cache.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
+#include "online/score_view.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"

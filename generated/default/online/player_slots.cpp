@@ -208,7 +208,9 @@ uint8_t ProfileWriteTask::Step(ProfileWriteTask* self) {
 }
 
 void ProfileWriteTask::OnError(ProfileWriteTask* self, int32_t code) {
-  if (code >= 0) return;
+  // A request refused at its start answers a positive system error (no such user, a bad parameter): the slot was
+  // not saved either, so any error counts.
+  if (code == 0) return;
   *g_profile_write_failed = 1;
   *g_profile_write_failed_player = int32_t(self->player);
 }
