@@ -236,6 +236,7 @@ TEST_F(FrontEndRenderTest, ScoreViewReachesTheScreen) {
   // The title band and the scroll indicator's column.
   EXPECT_GT(view.Mean(200, kBannerTop, 440, kBannerBottom), 0.02f);
   EXPECT_GT(view.Mean(kIndicatorX - 2, kContentTop, kIndicatorX + 2, legend_top), 0.01f);
+}
 
 TEST_F(FrontEndRenderTest, AGamesDisplayReachesTheScreen) {
   using namespace hud_layout;
