@@ -174,7 +174,7 @@ TEST_F(PlayerSlotsTest, AWriteStoresTheSlotAndFailuresAreReported) {
   };
   const Case cases[] = {
       {"completion fails with a negative error", false, 0x8007001F, 1},
-      {"a positive code at the start is not a reported failure", true, 1627, 0},
+      {"a positive system error at the start is a failure too", true, 1627, 1},
       {"a negative code at the start", true, 0x80070005, 1},
   };
   for (const Case& c : cases) {
