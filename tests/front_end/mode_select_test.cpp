@@ -8,6 +8,8 @@
 #include "front_end/mode_panels.h"
 #include "front_end/mode_select.h"
 #include "online/leaderboard_cache.h"
+#include "online/score_view.h"
+#include "front_end/mode_info.h"
 #include "front_end_fixture.h"
 #include "support/online_watch.h"
 
@@ -36,6 +38,11 @@ class ModeSelectTest : public FrontEndTest {
   // Marks mode m as played (its progress word above 0).
   void Played(int32_t mode) { slot()->mode_records[ModeMapA(mode)] = 1; }
   void Unlock(int32_t mode) { slot()->unlock_mask = slot()->unlock_mask | ModeIndexToBit(ModeMapA(mode)); }
+  // The draw routine of mode m's information page, as the page opens itself (the screen is left to the caller).
+  uint32_t PageDraw(int32_t mode) {
+    ModeInfoScreen::Open(ModeMapA(mode), 0, 0, 0);
+    return uint32_t(menu().screen_draw);
+  }
   void Open(uint8_t refresh = 0) {
     MainMenu::Build(ctx, refresh);
     ClearPlaceholderCalls();
@@ -191,10 +198,11 @@ TEST_F(ModeSelectTest, SelectingAPlayedModeStartsItsGameAndANewOneShowsItsPageFi
 
   // Mode 1 never played: its information page, whose one item starts the game.
   flow().state = kFlowFrontEnd;
+  const uint32_t page = PageDraw(1);
   Open();
-  ClearPlaceholderCalls();
   Press(0, kA);
-  ASSERT_EQ(Recorded("ModeInfoScreen::Open"), (std::vector<int64_t>{ModeMapA(1)}));
+  ASSERT_EQ(uint32_t(menu().screen_draw), page);
+  ASSERT_EQ(uint32_t(menu().update_callback), At<&ModeInfoScreen::Update>());
   EXPECT_EQ(int32_t(flow().state), kFlowFrontEnd);
   EXPECT_EQ(Items(), (std::vector<int32_t>{28}));
   EXPECT_EQ(uint32_t(menu().back_handler), At<&MainMenu::Reopen>());
@@ -205,9 +213,10 @@ TEST_F(ModeSelectTest, SelectingAPlayedModeStartsItsGameAndANewOneShowsItsPageFi
 
 TEST_F(ModeSelectTest, XYAndBLeadToThePageTheScoreViewAndTheStartMenu) {
   Played(0);
+  const uint32_t page = PageDraw(0);
   Open();
   Press(0, vos::input::kX);
-  EXPECT_EQ(Recorded("ModeInfoScreen::Open"), (std::vector<int64_t>{ModeMapA(0)}));
+  EXPECT_EQ(uint32_t(menu().screen_draw), page);
   EXPECT_EQ(Items(), std::vector<int32_t>{});  // no item: the page only shows
   Press(0, kB);
   EXPECT_EQ(int32_t(menu().slot), kSlotModeSelect);
@@ -215,13 +224,15 @@ TEST_F(ModeSelectTest, XYAndBLeadToThePageTheScoreViewAndTheStartMenu) {
   // Y only for an online player; offline it is not consumed and nothing opens.
   SignIn(vos::system::xam::kSigninLocal);
   Open();
+  *g_score_board = -1;
   Press(0, vos::input::kY);
-  EXPECT_TRUE(Recorded("ScoreViewScreen::Open").empty());
+  EXPECT_EQ(int32_t(*g_score_board), -1) << "no score view";
   EXPECT_EQ(int32_t(menu().slot), kSlotModeSelect);
   SignIn(vos::system::xam::kSigninOnline);
   Open();
   Press(0, vos::input::kY);
-  EXPECT_EQ(Recorded("ScoreViewScreen::Open"), (std::vector<int64_t>{0}));
+  EXPECT_EQ(int32_t(*g_score_board), 0);
+  EXPECT_EQ(uint32_t(menu().update_callback), At<&ScoreViewScreen::Update>());
 
   MainMenu::Reopen(ctx, nullptr, nullptr);
   Press(0, kB);
@@ -260,9 +271,9 @@ TEST_F(ModeSelectTest, TheLeaderboardListOpensEachModesBoardAndReturnsToItsOpene
   for (int32_t i = 0; i < 6; ++i) {
     LeaderboardModeList::Open(0);
     CursorTo(i);
-    ClearPlaceholderCalls();
+    *g_score_board = -1;
     Press(0, kA);
-    EXPECT_EQ(Recorded("ScoreViewScreen::Open"), (std::vector<int64_t>{boards[i]})) << i;
+    EXPECT_EQ(int32_t(*g_score_board), boards[i]) << i;
     Press(0, kB);  // back through the list's reopener, on the same item
     EXPECT_EQ(int32_t(menu().slot), kSlotLeaderboardModeList);
     EXPECT_EQ(MenuSystem::GetCursor(), i);

@@ -6,6 +6,7 @@
 #include "core/placeholders.h"
 #include "online/score_view.h"
 #include "online_fixture.h"
+#include "support/cue_double.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/profile/leaderboard_store.h"
@@ -33,6 +34,7 @@ class ScoreViewTest : public OnlineTest {
  protected:
   void SetUp() override {
     OnlineTest::SetUp();
+    CueDouble::Install();
     store().SetRoot(root_);
     g_game_flow->menu_user = 0;
     g_backs = 0;
@@ -81,12 +83,7 @@ class ScoreViewTest : public OnlineTest {
     input->held = held | pressed;
     ScoreViewScreen::Update(ctx(), input.get());
   }
-  static std::vector<int64_t> Cues() {
-    std::vector<int64_t> cues;
-    for (const PlaceholderCall& call : PlaceholderCalls())
-      if (std::string(call.name) == "PlaySoundCue") cues.push_back(call.a);
-    return cues;
-  }
+  static std::vector<int64_t> Cues() { return CueDouble::Cues(); }
   // Players "P<k>" with scores so that rank k + 1 is theirs; Alice takes rank `alice_rank` (0: no entry).
   void Board(uint32_t view, int n, int alice_rank) {
     int k = 0;
@@ -398,4 +395,5 @@ TEST_F(ScoreViewTest, FriendCountsBeyondTheArraysAreCut) {
 }
 
 }  // namespace
-}  // namespace ozu::test
+}  // namespace ozu::test#include "support/cue_double.h"
+
