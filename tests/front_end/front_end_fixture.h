@@ -71,6 +71,18 @@ class FrontEndTest : public FontTest {
   }
 
   static ConsoleUsers& users() { return ConsoleUsers::Get(); }
+  // For tests that read drawn text back from the strokes: character i of `coded` gets one flat stroke at height
+  // (i + 1) / 40, and UI colour k a red of (k + 1) / 32 against a green of 1, so a stroke names its character and
+  // its colour entry.
+  static void CodeGlyphsAndColours(const std::string& coded) {
+    int n = 20;
+    for (size_t i = 0; i < coded.size(); ++i) {
+      float h = float(i + 1) / 40.0f;
+      FontTest::Glyph(n++, uint8_t(coded[i]), 1.0f, {{0, h, 1, h}});
+    }
+    VectorFont::BuildGlyphTables();
+    for (int k = 0; k < kUiColourCount; ++k) g_ui_style->colours[k] = {float(k + 1) / 32.0f, 1.0f, 0.5f, 1.0f};
+  }
   // The online tasks waiting on the workers (nothing pumps them here) are dropped unrun.
   void ClearOnlineTasks() {
     TaskList::DeleteAll(ctx, &g_task_worker_a->pending);

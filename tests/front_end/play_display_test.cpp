@@ -31,14 +31,7 @@ class PlayDisplayTest : public FrontEndTest {
  protected:
   void SetUp() override {
     FrontEndTest::SetUp();
-    int n = 20;
-    for (size_t i = 0; i < kCoded.size(); ++i) {
-      float h = float(i + 1) / 40.0f;
-      FontTest::Glyph(n++, uint8_t(kCoded[i]), 1.0f, {{0, h, 1, h}});
-    }
-    VectorFont::BuildGlyphTables();
-    // Palette entry k has red (k + 1) / 32 against a green of 1, so a stroke's red over green names its entry.
-    for (int k = 0; k < kUiColourCount; ++k) g_ui_style->colours[k] = {float(k + 1) / 32.0f, 1.0f, 0.5f, 1.0f};
+    CodeGlyphsAndColours(kCoded);
     SetString(kScoreLabel, "S");
     SetString(kBestLabel, "T");
     const int32_t hints[] = {kHintNoShots,  kHintNoShotsDone, kHintCleanStreak, kHintCleanStreakDone,

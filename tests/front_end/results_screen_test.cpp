@@ -24,19 +24,7 @@ class ResultsTest : public FrontEndTest {
  protected:
   void SetUp() override {
     FrontEndTest::SetUp();
-    int n = 20;
-    for (size_t i = 0; i < kCoded.size(); ++i) {
-      float h = float(i + 1) / 40.0f;
-      FontTest::Glyph(n++, uint8_t(kCoded[i]), 1.0f, {{0, h, 1, h}});
-    }
-    VectorFont::BuildGlyphTables();
-    for (int k = 0; k < kUiColourCount; ++k) {
-      UiColour& c = g_ui_style->colours[k];
-      c.red = float(k + 1) / 32.0f;
-      c.green = 1.0f;
-      c.blue = 0.5f;
-      c.alpha = 1.0f;
-    }
+    CodeGlyphsAndColours(kCoded);
     *g_leaderboard_cache = LeaderboardCache{};
     *g_lobby_state = LobbyState{};
     GameObject& game = *g_game_object;

@@ -7,6 +7,7 @@
 #include "draw/string_drawing.h"
 #include "draw/video_mode.h"
 #include "front_end/front_end.h"
+#include "front_end/lobby_screen.h"
 #include "front_end/start_menu.h"
 #include "online/leaderboard_cache.h"
 #include "online/online_players.h"
@@ -95,17 +96,8 @@ void ScrollBoard(const MenuInput* input, LeaderboardBoard* board) {
 
 }  // namespace
 
-int32_t ModeFromItemLabel(int32_t label) {
-  switch (label) {
-    case 28: return 1;
-    case 29: return 2;
-    case 30: return 0;
-    case 31: return 3;
-    case 32: return 4;
-    case 33: return 5;
-    default: return -1;
-  }
-}
+// The mode select's items carry the mode labels that the set-up grid's mode cells carry.
+int32_t ModeFromItemLabel(int32_t label) { return LobbyModeOfLabel(label); }
 
 int32_t BoardFromItemLabel(int32_t label) {
   switch (label) {
