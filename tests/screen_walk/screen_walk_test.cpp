@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/game_flow.h"
@@ -28,6 +31,7 @@
 #include "front_end/play_display.h"
 #include "front_end/scroll_text.h"
 #include "front_end/start_menu.h"
+#include "online/online_tasks.h"
 #include "online/player_slots.h"
 #include "online/profile_prompt.h"
 #include "online/results_screen.h"
@@ -63,6 +67,7 @@ struct Machine {
   fs::path user = fs::path(OZU_BINARY_DIR) / "test-output" / "screen_walk" / "user";
   std::optional<vos::kernel::KernelState> kernel;
   Panel last_panel = Panel::kNone;
+  int exits = 0;
   uint64_t last_panel_player = 0;
 
   Machine() {
@@ -82,6 +87,7 @@ struct Machine {
       last_panel = panel;
       last_panel_player = player;
     });
+    ConsoleUsers::Get().SetExitAction([this] { ++exits; });
     Startup(machine.ctx());
   }
   // Every board: the player in the middle, the friends and the rivals around.
@@ -248,7 +254,7 @@ std::string Shown() {
 
 // ---- The two ways of pressing ----
 
-enum class Control { kA, kB, kX, kY, kStart, kUp, kDown, kLeft, kRight, kLeftShoulder, kRightShoulder };
+enum class Control { kA, kB, kX, kY, kStart, kUp, kDown, kLeft, kRight, kLeftShoulder, kRightShoulder, kRightTrigger };
 
 class Driver {
  public:
@@ -271,8 +277,8 @@ class ScriptDriver : public Driver {
     Send("");
   }
   void Hold(Control c, bool down, int pad) override {
-    static const char* const kNames[] = {"a",       "b",         "x",          "y",  "start", "dpad_up",
-                                         "dpad_down", "dpad_left", "dpad_right", "lb", "rb"};
+    static const char* const kNames[] = {"a",          "b",  "x",  "y", "start", "dpad_up", "dpad_down", "dpad_left",
+                                         "dpad_right", "lb", "rb", "rt"};
     Send(std::to_string(pad) + " " + kNames[int(c)] + " " + (down ? "1" : "0"));
     if (pad > used_pads_) used_pads_ = pad;
   }
@@ -314,7 +320,7 @@ class KeyboardDriver : public Driver {
     static const SDL_Scancode kKeys[] = {SDL_SCANCODE_RETURN, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_X,
                                          SDL_SCANCODE_Y,      SDL_SCANCODE_SPACE,     SDL_SCANCODE_I,
                                          SDL_SCANCODE_K,      SDL_SCANCODE_J,         SDL_SCANCODE_L,
-                                         SDL_SCANCODE_Q,      SDL_SCANCODE_E};
+                                         SDL_SCANCODE_Q,      SDL_SCANCODE_E,         SDL_SCANCODE_C};
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.scancode = kKeys[int(c)];
@@ -350,14 +356,29 @@ class ScreenWalk {
       if (trail_.empty() || trail_.back() != now) trail_.push_back(now);
     }
   }
-  // Frames until `done` holds; false after `limit` frames.
+  // Frames until `done` holds; false after `limit` frames. Frames in which a worker thread holds an online task
+  // (the session's start and end run there, and the reads queue behind them) do not count: a busy machine may
+  // take any number of frames over it.
   bool Until(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit; ++i) {
+    for (int counted = 0, waited = 0; counted < limit;) {
       if (done()) return true;
+      const bool on_thread = WorkerThreadBusy();
       Frames(1);
+      if (on_thread && ++waited < kThreadWaitFrames)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      else
+        ++counted;
     }
     return done();
   }
+  static bool WorkerThreadBusy() {
+    for (TaskWorker* worker : {g_task_worker_a.get(), g_task_worker_b.get()}) {
+      const uint32_t task = worker->current;
+      if (task && vos::AtomicLoad(vos::GuestToHost<OnlineTask>(task)->state) == kTaskOnWorker) return true;
+    }
+    return false;
+  }
+  static constexpr int kThreadWaitFrames = 100000;  // a thread that never finishes ends the wait
   bool UntilShown(const std::string& name, int limit = 600) {
     return Until([&] { return Shown() == name; }, limit);
   }
@@ -428,6 +449,17 @@ void ScreenWalk::Run() {
   ASSERT_NO_FATAL_FAILURE(Game());
   EXPECT_SHOWN("start menu");
 
+  // "yes" leaves for the system menu (the test's exit action stands in for the end of the title).
+  CursorTo(5);
+  Press(Control::kA);
+  ASSERT_SHOWN("exit confirmation");
+  Press(Control::kDown);
+  Press(Control::kA);
+  EXPECT_EQ(M().exits, 1);
+  M().exits = 0;
+  Press(Control::kB);
+  ASSERT_SHOWN("start menu");
+
   // At the end of every frame the screen was a known one; every screen of the front end was on show.
   std::set<std::string> expected = {
       "start menu", "exit confirmation", "mode select", "score view from the mode select",
@@ -451,6 +483,11 @@ void ScreenWalk::StartMenuItems() {
   EXPECT_EQ(MenuSystem::GetCursor(), 0);  // on "no"
   Press(Control::kB);
   ASSERT_SHOWN("start menu");
+  Press(Control::kA);
+  ASSERT_SHOWN("exit confirmation");
+  Press(Control::kA);
+  ASSERT_SHOWN("start menu");
+  EXPECT_EQ(M().exits, 0);
   EXPECT_EQ(M().last_panel, Panel::kNone);
   CursorTo(3);
   Press(Control::kA);
@@ -606,13 +643,24 @@ void ScreenWalk::Options() {
   Press(Control::kB);
   ASSERT_SHOWN("options");
 
-  // The scrolling text runs by itself.
+  // The scrolling text runs by itself, faster while the right trigger is held.
   CursorTo(3);
   Press(Control::kA);
   ASSERT_SHOWN("scrolling text");
-  const float offset = g_scroll_text_state->offset;
-  Frames(30);
-  EXPECT_NE(float(g_scroll_text_state->offset), offset);
+  auto advance = [&](int frames) {
+    const float from = g_scroll_text_state->offset;
+    Frames(frames);
+    return std::fmod(float(g_scroll_text_state->offset) - from + float(g_scroll_text_state->height),
+                     float(g_scroll_text_state->height));
+  };
+  const float idle = advance(20);
+  EXPECT_GT(idle, 0.0f);
+  d_.Hold(Control::kRightTrigger, true);
+  Frames(1);
+  const float held = advance(20);
+  d_.Hold(Control::kRightTrigger, false);
+  Frames(1);
+  EXPECT_GT(held, idle);
   Press(Control::kB);
   ASSERT_SHOWN("options");
   EXPECT_EQ(MenuSystem::GetCursor(), 3);
@@ -638,6 +686,23 @@ void ScreenWalk::PlayerSetUp() {
     ASSERT_SHOWN("leave confirmation");
     Press(Control::kA);  // stay
     ASSERT_SHOWN("player set-up");
+    // A game of two started here comes back here when it is quit.
+    ASSERT_EQ(MenuSystem::GetCursor(), 0);
+    ASSERT_TRUE(MenuSystem::IsItemEnabled(M().machine.ctx(), 0));
+    Press(Control::kA);
+    ASSERT_TRUE(Until([] { return int32_t(g_game_flow->state) == kFlowPlaying; }, 60));
+    ASSERT_SHOWN("in-game screen");
+    EXPECT_TRUE(g_game_object->rules.multiplayer);
+    Press(Control::kStart);
+    ASSERT_SHOWN("pause menu");
+    CursorTo(4);
+    Press(Control::kA);
+    ASSERT_SHOWN("quit confirmation");
+    Press(Control::kDown);
+    Press(Control::kA);
+    ASSERT_TRUE(UntilShown("player set-up", 60)) << Shown();
+    EXPECT_EQ(int32_t(g_game_flow->state), kFlowFrontEnd);
+    EXPECT_TRUE(g_lobby_state->players[1].joined);
     Press(Control::kB, 1);
     EXPECT_FALSE(g_lobby_state->players[1].joined);
   }
@@ -691,6 +756,25 @@ void ScreenWalk::Game() {
   ASSERT_SHOWN("options in game");
   Press(Control::kB);  // nothing changed: no prompt
   ASSERT_SHOWN("pause menu");
+
+  // A change made during the game is saved behind the prompt, over the game, on the way back to the pause menu.
+  Press(Control::kA);
+  ASSERT_SHOWN("options in game");
+  CursorTo(2);
+  Press(Control::kA);
+  ASSERT_SHOWN("sound and display page in game");
+  CursorTo(1);
+  const float music = PlayerSlots::Get(0)->music_volume;
+  Press(Control::kLeft);
+  Press(Control::kRight);
+  EXPECT_EQ(float(PlayerSlots::Get(0)->music_volume), music);
+  Press(Control::kB);
+  ASSERT_SHOWN("options in game");
+  Trail();
+  Press(Control::kB);
+  ASSERT_TRUE(UntilShown("pause menu")) << Shown();
+  EXPECT_EQ(Trail(), (std::vector<std::string>{"options in game", "profile prompt", "pause menu"}));
+  EXPECT_EQ(int32_t(g_game_flow->state), kFlowPaused);
 
   CursorTo(2);
   Press(Control::kA);
