@@ -254,7 +254,9 @@ std::string Shown() {
 
 // ---- The two ways of pressing ----
 
-enum class Control { kA, kB, kX, kY, kStart, kUp, kDown, kLeft, kRight, kLeftShoulder, kRightShoulder, kRightTrigger };
+enum class Control {
+  kA, kB, kX, kY, kStart, kUp, kDown, kLeft, kRight, kLeftShoulder, kRightShoulder, kRightTrigger, kBack, kStickDown
+};
 
 class Driver {
  public:
@@ -277,9 +279,10 @@ class ScriptDriver : public Driver {
     Send("");
   }
   void Hold(Control c, bool down, int pad) override {
-    static const char* const kNames[] = {"a",          "b",  "x",  "y", "start", "dpad_up", "dpad_down", "dpad_left",
-                                         "dpad_right", "lb", "rb", "rt"};
-    Send(std::to_string(pad) + " " + kNames[int(c)] + " " + (down ? "1" : "0"));
+    static const char* const kNames[] = {"a",          "b",  "x",  "y",  "start", "dpad_up", "dpad_down", "dpad_left",
+                                         "dpad_right", "lb", "rb", "rt", "back",  "ly"};
+    const char* value = !down ? "0" : c == Control::kStickDown ? "-1" : "1";
+    Send(std::to_string(pad) + " " + kNames[int(c)] + " " + value);
     if (pad > used_pads_) used_pads_ = pad;
   }
   bool HasSecondPad() const override { return true; }
@@ -292,14 +295,15 @@ class ScriptDriver : public Driver {
     std::string text;
     for (int p = 0; p <= used_pads_; ++p) text += frame + " " + std::to_string(p) + " lx 0\n";
     // A script restarts every pad from rest: what is held is held again.
-    for (const auto& [pad, control] : held_) text += frame + " " + std::to_string(pad) + " " + control + " 1\n";
+    for (const auto& [pad, control] : held_)
+      text += frame + " " + std::to_string(pad) + " " + control + (control == "ly" ? " -1\n" : " 1\n");
     input_.SetScript(vos::input::ParseInputScript(text, "walk"));
   }
   void Track(const std::string& event) {
     if (event.empty()) return;
     int pad = event[0] - '0';
     std::string control = event.substr(2, event.rfind(' ') - 2);
-    bool down = event.back() == '1';
+    bool down = event.back() != '0';
     std::erase_if(held_, [&](const auto& h) { return h.first == pad && h.second == control; });
     if (down) held_.push_back({pad, control});
   }
@@ -320,7 +324,8 @@ class KeyboardDriver : public Driver {
     static const SDL_Scancode kKeys[] = {SDL_SCANCODE_RETURN, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_X,
                                          SDL_SCANCODE_Y,      SDL_SCANCODE_SPACE,     SDL_SCANCODE_I,
                                          SDL_SCANCODE_K,      SDL_SCANCODE_J,         SDL_SCANCODE_L,
-                                         SDL_SCANCODE_Q,      SDL_SCANCODE_E,         SDL_SCANCODE_C};
+                                         SDL_SCANCODE_Q,      SDL_SCANCODE_E,         SDL_SCANCODE_C,
+                                         SDL_SCANCODE_ESCAPE, SDL_SCANCODE_S};
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.scancode = kKeys[int(c)];
@@ -344,7 +349,8 @@ class ScreenWalk {
     d_.Hold(c, false, pad);
     Frames(1);
     // A direction locks the other axis out for a few frames, as it would a person's thumb.
-    if (c == Control::kUp || c == Control::kDown || c == Control::kLeft || c == Control::kRight)
+    if (c == Control::kUp || c == Control::kDown || c == Control::kLeft || c == Control::kRight ||
+        c == Control::kStickDown)
       Until([] { return g_game_flow->horizontal_lock <= 0 && g_game_flow->vertical_lock <= 0; }, kAxisLockFrames);
   }
   // Runs frames, keeping the trail of screens shown at the end of each.
@@ -541,7 +547,7 @@ void ScreenWalk::ModeSelect() {
 
 void ScreenWalk::Leaderboards() {
   CursorTo(2);
-  Press(Control::kA);
+  Press(Control::kStart);  // Start selects as A does
   ASSERT_SHOWN("leaderboard mode list");
   CursorTo(1);
   Press(Control::kA);
@@ -591,7 +597,7 @@ void ScreenWalk::Leaderboards() {
   ASSERT_TRUE(ScoresRead());
   Press(Control::kY);
   ASSERT_SHOWN("score view from the list");
-  Press(Control::kB);
+  Press(Control::kBack);
   ASSERT_SHOWN("leaderboard mode list");
   EXPECT_EQ(MenuSystem::GetCursor(), 1);
   Press(Control::kB);
@@ -606,7 +612,9 @@ void ScreenWalk::Options() {
   // The mode list and its information pages.
   Press(Control::kA);
   ASSERT_SHOWN("mode list");
-  CursorTo(2);
+  Press(Control::kStickDown);  // the left stick moves as the d-pad does
+  Press(Control::kStickDown);
+  ASSERT_EQ(MenuSystem::GetCursor(), 2);
   Press(Control::kA);
   ASSERT_SHOWN(PageName(ModeFromItemLabel(kModeItemLabels[2]), "from the mode list"));
   Press(Control::kB);
