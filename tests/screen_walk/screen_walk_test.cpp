@@ -1,7 +1,8 @@
 // The whole front end walked from the start menu on the real start-up and frame loop, twice: once by scripted pad
 // events (the input-script path), once by keyboard keys (the window's key events). Every step names the screen it
 // expects and checks the framework's current screen (its slot, title, draw, update and back callbacks and items),
-// the flow state and the state the screen works on. Online reads finish on video swaps, so waits count frames.
+// the flow state and the state the screen works on. Waits count frames, not time; frames in which a worker thread
+// holds an online task are not counted.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
