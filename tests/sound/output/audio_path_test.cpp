@@ -60,6 +60,10 @@ TEST(AudioFifoTest, PullCountsUnderrunsOnlyAfterWarmUpAndMixesDown) {
   EXPECT_NEAR(device[1], 0.2f + 0.70710677f * (0.3f + 0.5f), 1e-6f);
   out.Pull(device.data(), 512);  // 88 frames left: short, counted, the rest silent
   EXPECT_EQ(out.underruns(), 1u);
+  // What was played: every frame of the FIFO sounded, the silence put in for the short request did not.
+  EXPECT_EQ(out.frames_pulled(), 3u * 512u);
+  EXPECT_EQ(out.frames_sounding(), 600u);
+  EXPECT_EQ(out.peak(), 0.5f);
   EXPECT_NE(device[2 * 87], 0.0f);
   EXPECT_EQ(device[2 * 88], 0.0f);
   EXPECT_EQ(out.fifo().Available(), 0u);
