@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -159,6 +160,10 @@ TEST_F(AudioPathTest, StartedEngineFeedsTheFifoFromItsOwnThreads) {
   float peak = 0.0f;
   for (int q = 0; q < 8; ++q) peak = std::max(peak, read_quantum());
   EXPECT_NEAR(peak, 0.5f * kToneLevel, 0.01f);
+  // The worker publishes a frame before it counts its pass: a busy machine may hold it between the two.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (AtomicLoad(*g_sound_pass_count) == 0u && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
   EXPECT_GT(AtomicLoad(*g_sound_pass_count), 0u);
 
   __atomic_store_n(g_sound_stop.get(), uint8_t(1), __ATOMIC_RELEASE);
