@@ -3,7 +3,8 @@
 // all round. Each mode runs in a child process (a start-up happens once per process) and writes
 // build/director_replay_mode<N>.csv: one row per frame, its last column the main thread's CPU time of that frame in
 // milliseconds. The median and the 99th percentile are printed and reported as counters (goal: the 99th
-// percentile at most 2 ms).
+// percentile at most 2 ms). The runs play with sound: a device thread pulls 800 frames of audio from the output
+// FIFO for every game frame (48 kHz at 60 frames a second), so the sound engine renders the game's cues beside it.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -11,17 +12,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/main_loop.h"
 #include "entities/entity.h"
+#include "sound/core/sound_output.h"
 #include "support/guest_fixture.h"
+#include "vos/audio/audio_fifo.h"
+#include "vos/audio/audio_library.h"
 #include "vos/crt/startup.h"
 #include "vos/cvar/cvar.h"
 #include "vos/kernel/file_io.h"
@@ -43,6 +50,25 @@ struct Run {
 };
 Run* g_run = nullptr;
 
+// The device: it takes the audio of every frame the game has run, as a sound card would at the game's pace.
+constexpr uint32_t kAudioFramesPerGameFrame = vos::audio::kSampleRate / 60;
+std::atomic<uint64_t> g_game_frames{0};
+std::atomic<bool> g_device_stop{false};
+
+void DeviceThread(vos::audio::AudioOutput* output) {
+  std::vector<float> buffer(vos::audio::kDeviceBufferFrames * output->device_channels());
+  uint64_t pulled = 0;
+  while (!g_device_stop.load(std::memory_order_acquire)) {
+    const uint64_t due = g_game_frames.load(std::memory_order_acquire) * kAudioFramesPerGameFrame;
+    if (pulled + vos::audio::kDeviceBufferFrames > due || output->fifo().Available() < vos::audio::kDeviceBufferFrames) {
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      continue;
+    }
+    output->Pull(buffer.data(), vos::audio::kDeviceBufferFrames);
+    pulled += vos::audio::kDeviceBufferFrames;
+  }
+}
+
 double Now(clockid_t clock) {
   timespec t;
   clock_gettime(clock, &t);
@@ -59,6 +85,7 @@ void OnStep(const char* step) {
     g_run->live.push_back(*ozu::g_live_enemy_count);
   }
   g_run->started = true;
+  g_game_frames.fetch_add(1, std::memory_order_release);
   g_run->cpu_start = cpu;
   g_run->wall_start = wall;
   if (int(g_run->cpu_ms.size()) >= kFrames) throw StopLoop{};
@@ -89,7 +116,7 @@ double Percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
-// The child's whole life: start-up, kFrames frames, the CSV, the two figures through the pipe.
+// The child's whole life: start-up, kFrames frames, the CSV, the figures through the pipe.
 [[noreturn]] void RunMode(int mode, int out_fd, const std::filesystem::path& script) {
   const std::filesystem::path game = std::filesystem::path(OZU_BINARY_DIR) / "game";
   auto* machine = new ozu::test::GuestMachine;
@@ -102,6 +129,9 @@ double Percentile(std::vector<double> v, double p) {
   vos::cvar::SetFlag("random_seed", std::to_string(kSeed));
   vos::cvar::SetFlag("input_script", script.string());
   vos::crt::RunStaticInitializers(machine->ctx());
+  auto* output = new vos::audio::AudioOutput(2);
+  vos::audio::SetAudioOutput(output);
+  std::thread device(&DeviceThread, output);
   Run run;
   g_run = &run;
   ozu::SetMainLoopObserver(&OnStep);
@@ -110,6 +140,8 @@ double Percentile(std::vector<double> v, double p) {
   } catch (const StopLoop&) {
   }
   ozu::SetMainLoopObserver(nullptr);
+  g_device_stop.store(true, std::memory_order_release);
+  device.join();
   const std::filesystem::path csv =
       std::filesystem::path(OZU_BINARY_DIR) / ("director_replay_mode" + std::to_string(mode) + ".csv");
   std::ofstream out(csv);
@@ -117,8 +149,8 @@ double Percentile(std::vector<double> v, double p) {
   for (size_t i = 0; i < run.cpu_ms.size(); ++i)
     out << i << ',' << run.live[i] << ',' << run.wall_ms[i] << ',' << run.cpu_ms[i] << '\n';
   out.close();
-  const double figures[3] = {Percentile(run.cpu_ms, 0.5), Percentile(run.cpu_ms, 0.99),
-                             double(run.cpu_ms.size())};
+  const double figures[4] = {Percentile(run.cpu_ms, 0.5), Percentile(run.cpu_ms, 0.99),
+                             double(run.cpu_ms.size()), double(uint32_t(*ozu::g_sound_pass_count))};
   const bool ok = write(out_fd, figures, sizeof figures) == ssize_t(sizeof figures) && out.good();
   _exit(ok ? 0 : 1);
 }
@@ -134,7 +166,7 @@ static void BM_DirectorReplay(benchmark::State& state) {
   const std::filesystem::path script =
       std::filesystem::temp_directory_path() / ("ozu_director_replay_" + std::to_string(getpid()) + ".txt");
   std::ofstream(script) << InputScript();
-  double figures[3] = {0.0, 0.0, 0.0};
+  double figures[4] = {0.0, 0.0, 0.0, 0.0};
   for (auto _ : state) {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -160,7 +192,8 @@ static void BM_DirectorReplay(benchmark::State& state) {
   state.counters["median_ms"] = figures[0];
   state.counters["p99_ms"] = figures[1];
   state.counters["frames"] = figures[2];
-  std::printf("mode %d: %d frames, median %.3f ms, 99th percentile %.3f ms of CPU per frame\n", mode,
-              int(figures[2]), figures[0], figures[1]);
+  state.counters["sound_updates"] = figures[3];
+  std::printf("mode %d: %d frames, median %.3f ms, 99th percentile %.3f ms of CPU per frame; %d sound updates\n",
+              mode, int(figures[2]), figures[0], figures[1], int(figures[3]));
 }
 BENCHMARK(BM_DirectorReplay)->DenseRange(0, 1)->DenseRange(3, 7)->Iterations(1)->Unit(benchmark::kSecond);

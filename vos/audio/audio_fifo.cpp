@@ -1,6 +1,7 @@
 #include "vos/audio/audio_fifo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vos::audio {
@@ -67,6 +68,20 @@ void MixDownFrame(const float* bus, float* device, uint32_t channels) {
 
 AudioOutput::AudioOutput(uint32_t device_channels) : device_channels_(std::max(1u, device_channels)) {}
 
+void AudioOutput::Measure(const float* bus, uint32_t frames) {
+  constexpr float kAudible = 1.0f / 32768.0f;
+  float peak = peak_.load(std::memory_order_relaxed);
+  uint64_t sounding = 0;
+  for (uint32_t i = 0; i < frames; ++i) {
+    float loudest = 0.0f;
+    for (uint32_t c = 0; c < kBusChannels; ++c) loudest = std::max(loudest, std::fabs(bus[size_t(i) * kBusChannels + c]));
+    if (loudest > kAudible) ++sounding;
+    if (loudest > peak) peak = loudest;  // a NaN never raises it
+  }
+  peak_.store(peak, std::memory_order_relaxed);
+  frames_sounding_.fetch_add(sounding, std::memory_order_relaxed);
+}
+
 void AudioOutput::Pull(float* out, uint32_t frames) {
   float bus[kDeviceBufferFrames * kBusChannels];
   uint32_t done = 0;
@@ -76,6 +91,7 @@ void AudioOutput::Pull(float* out, uint32_t frames) {
     uint32_t want = std::min(frames - done, kDeviceBufferFrames);
     uint32_t got = fifo_.Read(bus, want);
     for (uint32_t i = 0; i < got; ++i) MixDownFrame(&bus[size_t(i) * kBusChannels], out + size_t(done + i) * device_channels_, device_channels_);
+    Measure(bus, got);
     if (got < want) {
       std::memset(out + size_t(done + got) * device_channels_, 0, sizeof(float) * (want - got) * device_channels_);
     }

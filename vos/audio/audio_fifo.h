@@ -46,13 +46,21 @@ class AudioOutput {
   void Pull(float* out, uint32_t frames);
   uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
   uint64_t frames_pulled() const { return frames_pulled_.load(std::memory_order_relaxed); }
+  // What the device played: the pulled frames with any sample louder than the 16-bit step (silence inserted for an
+  // underrun never counts), and the loudest sample of the six-channel bus.
+  uint64_t frames_sounding() const { return frames_sounding_.load(std::memory_order_relaxed); }
+  float peak() const { return peak_.load(std::memory_order_relaxed); }
 
  private:
+  void Measure(const float* bus, uint32_t frames);
+
   uint32_t device_channels_;
   AudioFifo fifo_;
   bool warm_ = false;  // consumer-side only
   std::atomic<uint64_t> underruns_{0};
   std::atomic<uint64_t> frames_pulled_{0};
+  std::atomic<uint64_t> frames_sounding_{0};
+  std::atomic<float> peak_{0.0f};  // written by the consumer only
 };
 
 // The six bus channels (front left, front right, centre, low-frequency, surround left, surround right) folded to a

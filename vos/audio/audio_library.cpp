@@ -418,8 +418,10 @@ void LogAudioOutputSummary() {
     logging::Category("audio")->info("Audio output: no device");
     return;
   }
-  logging::Category("audio")->info("Audio output: {} underruns in {:.1f} seconds pulled", output->underruns(),
-                                   double(output->frames_pulled()) / double(kSampleRate));
+  logging::Category("audio")->info(
+      "Audio output: {} underruns in {:.1f} seconds pulled; sound in {:.1f} seconds, loudest sample {:.3f}",
+      output->underruns(), double(output->frames_pulled()) / double(kSampleRate),
+      double(output->frames_sounding()) / double(kSampleRate), output->peak());
 }
 
 VoiceInfo GetVoiceInfo(uint32_t handle) {

@@ -156,7 +156,8 @@ void SetAudioOutput(AudioOutput* output);
 void RenderQuantum(vos::PPCContext& ctx, float* interleaved);
 // Stops and joins the render thread, forgets every voice and gives back the guest memory the library took.
 void ShutdownAudioLibrary();
-// Logs what the device took so far: "Audio output: N underruns in S seconds pulled" (or that there is none).
+// Logs what the device took so far: "Audio output: N underruns in S seconds pulled; sound in T seconds, loudest
+// sample P" (or that there is none).
 void LogAudioOutputSummary();
 
 // What a voice was told, for the runtime's overlays and the tests.

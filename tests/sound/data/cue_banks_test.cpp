@@ -96,6 +96,26 @@ class CueBanksTest : public SoundDefinitionTest {
       peak = std::max(peak, std::fabs(float(vos::GuestToHost<be<float>>(buffer)[i])));
     return peak;
   }
+  // Every bank's ports linked into the master as the cue layer links them, and the master's main output heard in
+  // the test's buffer.
+  void LinkAllAndListenToTheMaster() {
+    const size_t m = Slot(8);
+    for (size_t b = 0; b < kBankCount; ++b) {
+      const cue_layout::Bank& bank = cue_layout::kBanks[b];
+      if (b == m) continue;
+      uint32_t out = LockedObject::FindAudioOutput1(ctx, definitions[b], Name(bank.output));
+      uint32_t in = LockedObject::FindAudioInput1(ctx, definitions[m], Name(bank.master_input));
+      ASSERT_EQ(SoundObjectManager::ConnectStateA(ctx, manager, Guest(instances[b]), out, Guest(instances[m]), in),
+                1u);
+      if (!bank.aux_output) continue;
+      out = LockedObject::FindAudioOutput1(ctx, definitions[b], Name(bank.aux_output));
+      in = LockedObject::FindAudioInput1(ctx, definitions[m], Name(bank.master_aux_input));
+      ASSERT_EQ(SoundObjectManager::ConnectStateB(ctx, manager, Guest(instances[b]), out, Guest(instances[m]), in),
+                1u);
+    }
+    uint32_t master_out = LockedObject::FindAudioOutput1(ctx, definitions[m], Name(kMasterOutputName));
+    ASSERT_NE(MixNode::PrepareState(ctx, master_out, Guest(instances[m]), destination), 0u);
+  }
   uint32_t Trigger(int id, const char* name) {
     size_t b = Slot(RecordOfCue(id));
     return LockedObject::FindTrigger(ctx, definitions[b], Name(name));
@@ -185,6 +205,33 @@ TEST_F(CueBanksTest, EveryCueSoundsAtItsBanksOutput) {
     for (int k = 0; k < 2000 && quiet < 4; ++k) quiet = Update() < 1e-4f ? quiet + 1 : 0;
     ASSERT_EQ(quiet, 4) << cue.name << " never ends";
   }
+}
+
+// The whole road but the engine's output: each cue, triggered in its bank, is heard at the master's output (the
+// bank's output mixes into the master's input, the master's sum passes it on), and rings out again; so is the
+// music.
+TEST_F(CueBanksTest, EveryCueIsHeardThroughTheMastersOutput) {
+  if (!*g_xma_voice_pool) XmaVoicePool::CreateVoicePool(ctx);
+  StartAll();
+  LinkAllAndListenToTheMaster();
+  for (size_t i = 0; i < kCueNameSourceCount; ++i) {
+    const CueNameSource& cue = kCueNameSource[i];
+    if (IsMusic(cue.id)) continue;
+    size_t slot = Slot(RecordOfCue(cue.id));
+    ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(cue.id, cue.name), Guest(instances[slot])), 1u);
+    float peak = 0.0f;
+    for (int k = 0; k < 24; ++k) peak = std::max(peak, Update());
+    EXPECT_GT(peak, 0.02f) << cue.name;
+    int quiet = 0;
+    for (int k = 0; k < 2000 && quiet < 4; ++k) quiet = Update() < 1e-4f ? quiet + 1 : 0;
+    ASSERT_EQ(quiet, 4) << cue.name << " never ends";
+  }
+  // The front end's music at its selector.
+  size_t music = Slot(6);
+  ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(28, "music_front_end"), Guest(instances[music])), 1u);
+  float peak = 0.0f;
+  for (int k = 0; k < 200; ++k) peak = std::max(peak, Update());
+  EXPECT_GT(peak, 0.1f);
 }
 
 // The music: each mode's piece plays once its cue starts it and the selector names it; another selector silences

@@ -9,6 +9,7 @@
 #include "sound/objects/audio_input.h"
 #include "sound/sound_definition_fixture.h"
 #include "sound/sound_hook_recorder.h"
+#include "sound/streams/mix_node.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu::test {
@@ -116,11 +117,20 @@ TEST_F(AudioInputTest, TheEngineUpdateMovesTheFramesInputIntoSampleMemory) {
   Drain();
   SoundModule* m = Module(d, 0);
   uint32_t buffer = *vos::GuestToHost<be<uint32_t>>(SoundModule::SlotPointer(m, instance));
+  auto* voice = vos::GuestToHost<VoiceObject>(SoundModule::StatePointer(m, instance));
+  // Unread by the graph, the frame's input is dropped and no block is written.
+  for (uint32_t n = 0; n < 512; ++n) Floats(buffer)[n] = 1.0f;
+  std::memset(vos::GuestToHost(*g_render_scratch), 0, 4096);
+  SoundEngine::Update(ctx, engine);
+  EXPECT_TRUE(AllZero(buffer, 2048));
+  EXPECT_TRUE(AllZero(*g_render_scratch, 4096));
+  // A reader gives the voice object its blocks (here at the second pair of blocks).
+  EXPECT_EQ(CallVirtual<uint32_t>(ctx, Guest(voice), VoiceObjectSlot::AssignMemory, instance + 4, 512u), 1024u);
+
   for (uint32_t n = 0; n < 512; ++n) Floats(buffer)[n] = float(n) - 256.5f;
-  std::memset(vos::GuestToHost(*g_render_scratch), 0xFF, 2048);
+  std::memset(vos::GuestToHost(*g_render_scratch), 0xFF, 4096);
   SoundEngine::Update(ctx, engine);
 
-  auto* voice = vos::GuestToHost<VoiceObject>(SoundModule::StatePointer(m, instance));
   uint32_t output = *g_render_scratch + 4 * voice->base.buffer_index;
   for (uint32_t n = 0; n < 512; ++n) ASSERT_EQ(float(Floats(output)[n]), float(n) - 256.5f) << n;
   EXPECT_TRUE(AllZero(buffer, 2048));
@@ -132,6 +142,44 @@ TEST_F(AudioInputTest, TheEngineUpdateMovesTheFramesInputIntoSampleMemory) {
   SoundEngine::Service(ctx, engine);
   EXPECT_EQ(uint32_t(*g_live_dsp_objects), live_before);
   EXPECT_EQ(machine.heap().bytes_in_use(), heap_before);
+}
+
+// A summing effect takes audio inputs as its sources: what other instances mixed into the inputs during a frame
+// leaves through the definition's output, each input at its own level.
+TEST_F(AudioInputTest, ASummingEffectPassesItsInputsOnToTheOutput) {
+  LockedObject* d = Load(
+      "definition master\nfloat_parameter level 1.0\naudio_input1 a\naudio_input1 b\naudio_input2 unheard\n"
+      "effect_gain main -1 0 1.0 0 2 @a @level 0 0.0 @b -1 0 0.5\nmix_node1 out @main\n");
+  ASSERT_NE(d, nullptr);
+  SoundModule* a = Module(d, 1);
+  SoundModule* b = Module(d, 2);
+  SoundModule* unheard = Module(d, 3);
+  EXPECT_EQ(CallVirtual<uint32_t>(ctx, Guest(a), SoundModuleSlot::SourceKind, 0u),
+            uint32_t(DspObjectKind::kVoiceObject));
+  EXPECT_EQ(CallVirtual<uint32_t>(ctx, Guest(b), SoundModuleSlot::SourceOffset, 0u),
+            uint32_t(reinterpret_cast<StateModule*>(b)->state_offset));
+
+  uint32_t instance = Guest(Create(d));
+  ASSERT_NE(instance, 0u);
+  ASSERT_EQ(SoundObjectManager::Play(ctx, manager, instance), 1u);
+  uint32_t destination = machine.heap().AllocZeroed(64);
+  uint32_t heard = machine.heap().Alloc(kChannelBlockBytes, 128);
+  *vos::GuestToHost<be<uint32_t>>(destination + 40) = heard;
+  uint32_t out = LockedObject::FindAudioOutput1(ctx, d, machine.String("out"));
+  ASSERT_NE(MixNode::PrepareState(ctx, out, instance, destination), 0u);
+  auto input = [&](SoundModule* m) { return *vos::GuestToHost<be<uint32_t>>(SoundModule::SlotPointer(m, instance)); };
+  // The effect's node mixes from the block after its sources begin; the inputs are filled afresh every frame.
+  for (int frame = 0; frame < 3; ++frame) {
+    std::memset(vos::GuestToHost(heard), 0, kChannelBlockBytes);
+    for (uint32_t n = 0; n < 256; ++n) {
+      Floats(input(a))[n] = 0.25f;
+      Floats(input(b))[n] = float(n);
+      Floats(input(unheard))[n] = 100.0f;
+    }
+    SoundEngine::Update(ctx, engine);
+  }
+  for (uint32_t n = 0; n < 256; ++n) ASSERT_FLOAT_EQ(float(Floats(heard)[n]), 0.25f + 0.5f * float(n)) << n;
+  EXPECT_TRUE(AllZero(input(a), kChannelBlockBytes));
 }
 
 }  // namespace

@@ -149,11 +149,20 @@ TEST_F(DefinitionTest, DspModulesGetSampleMemoryAndKernelScratchAtCreation) {
   EXPECT_EQ(a->kernel_scratch % 128, 0u);
   EXPECT_EQ(a->render_kernel_scratch, a->kernel_scratch);
   EXPECT_EQ(g_test_traces.count, 0u);
-  // A render block too small for the claim is reported and the count kept.
-  manager->render_block_size = 2048;
-  Create(d);
+  // A render block that the claim just fills is reported, and the instance made.
+  manager->render_block_size = 3072;
+  EXPECT_NE(Create(d), nullptr);
   EXPECT_EQ(g_test_traces.count, 1u);
+  // One too small is reported and the count kept, but no instance is made: every update would render past the
+  // block. Its memory is given back.
+  uint64_t heap_before = machine.heap().bytes_in_use();
+  manager->render_block_size = 2048;
+  EXPECT_EQ(Create(d), nullptr);
+  EXPECT_EQ(g_test_traces.count, 2u);
+  EXPECT_EQ(g_test_warnings.count, 1u);
   EXPECT_EQ(d->sample_float_count, 768u);
+  EXPECT_EQ(d->instance_count, 2u);
+  EXPECT_EQ(machine.heap().bytes_in_use(), heap_before);
 }
 
 TEST_F(DefinitionTest, FindingModulesByKindAndExactName) {

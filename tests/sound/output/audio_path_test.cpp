@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -60,6 +61,10 @@ TEST(AudioFifoTest, PullCountsUnderrunsOnlyAfterWarmUpAndMixesDown) {
   EXPECT_NEAR(device[1], 0.2f + 0.70710677f * (0.3f + 0.5f), 1e-6f);
   out.Pull(device.data(), 512);  // 88 frames left: short, counted, the rest silent
   EXPECT_EQ(out.underruns(), 1u);
+  // What was played: every frame of the FIFO sounded, the silence put in for the short request did not.
+  EXPECT_EQ(out.frames_pulled(), 3u * 512u);
+  EXPECT_EQ(out.frames_sounding(), 600u);
+  EXPECT_EQ(out.peak(), 0.5f);
   EXPECT_NE(device[2 * 87], 0.0f);
   EXPECT_EQ(device[2 * 88], 0.0f);
   EXPECT_EQ(out.fifo().Available(), 0u);
@@ -155,6 +160,10 @@ TEST_F(AudioPathTest, StartedEngineFeedsTheFifoFromItsOwnThreads) {
   float peak = 0.0f;
   for (int q = 0; q < 8; ++q) peak = std::max(peak, read_quantum());
   EXPECT_NEAR(peak, 0.5f * kToneLevel, 0.01f);
+  // The worker publishes a frame before it counts its pass: a busy machine may hold it between the two.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (AtomicLoad(*g_sound_pass_count) == 0u && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
   EXPECT_GT(AtomicLoad(*g_sound_pass_count), 0u);
 
   __atomic_store_n(g_sound_stop.get(), uint8_t(1), __ATOMIC_RELEASE);

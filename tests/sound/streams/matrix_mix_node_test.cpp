@@ -279,3 +279,33 @@ TEST_F(MatrixMixNodeTest, EverySourceOfALargeNodeIsMixed) {
 
 }  // namespace
 }  // namespace ozu::test
+
+namespace ozu::test {
+namespace {
+
+// A source that is itself a matrix mix node (a node of several voices among a sum's sources) is processed while
+// its parent pulls its sources: the parent still hears the sources it pulled before it, whatever the inner node's
+// own sources did.
+TEST_F(MatrixMixNodeTest, ANestedNodeLeavesItsParentsSourcesAlone) {
+  constexpr uint32_t kInnerOffset = 0x800;
+  Source(0, 1, 1.0f, 1);   // sounding, pulled before the inner node
+  Source(1, 1, 10.0f, 0);  // the inner node's only source, silent
+  auto* inner = vos::GuestToHost<MatrixMixNode>(LayOutDspObject(arena + kInnerOffset, 0, 1, 1, 1, 0));
+  MatrixMixNode::SetSourceLink(ctx, inner, 0, 2, 64);
+  MatrixMixNode::SetGain(inner, 0, 0, 0, 1.0f);
+  MatrixMixNode* node = Node(2, 1, 1, 0);
+  MatrixMixNode::SetSourceLink(ctx, node, 0, 2, 0);
+  MatrixMixNode::SetSourceLink(ctx, node, 1, uint32_t(DspObjectKind::kMatrixMixNode), kInnerOffset);
+  for (uint32_t i = 0; i < 2; ++i) {
+    MatrixMixNode::SetGain(node, i, 0, 0, 1.0f);
+    node->StartGains()[i] = 1.0f;
+  }
+  MatrixMixNode::AssignMemory(ctx, node, context, 0);
+  Run(node);
+  EXPECT_EQ(Run(node), 1);
+  EXPECT_EQ(Out(node, 0, 0), 1.0f);
+  EXPECT_EQ(Out(node, 0, 255), 1.0f);
+}
+
+}  // namespace
+}  // namespace ozu::test

@@ -6,6 +6,7 @@
 #include "sound/common/diagnostics.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/common/run_context.h"
+#include "sound/common/sound_kinds.h"
 #include "sound/core/sound_memory.h"
 #include "sound/objects/sound_object.h"
 #include "vos/memory/guest_memory.h"
@@ -110,6 +111,12 @@ template <uint32_t N>
 void AudioInputModule<N>::Process(vos::PPCContext& ctx, SoundModule* self, uint32_t instance) {
   VoiceObject* voice = Voice(self, instance);
   uint32_t buffer = *BufferSlot(self, instance);
+  // An input that nothing in the graph reads has no blocks of its own: writing at its unassigned index would land
+  // on another object's blocks, so the frame's input is dropped.
+  if (!voice->base.memory_assigned) {
+    if (buffer) ClearChannels(buffer, N);
+    return;
+  }
   if (!buffer) {  // an instance set up without its buffer hears nothing
     uint32_t output = vos::GuestToHost<BlockContext>(instance + 4)->block_pool + 4 * voice->base.buffer_index;
     ClearChannels(output, N);
@@ -122,6 +129,16 @@ void AudioInputModule<N>::Process(vos::PPCContext& ctx, SoundModule* self, uint3
 template <uint32_t N>
 uint32_t AudioInputModule<N>::StatePointer(vos::PPCContext& ctx, SoundModule* self, uint32_t instance) {
   return SoundModule::StatePointer(self, instance);
+}
+
+template <uint32_t N>
+uint32_t AudioInputModule<N>::SourceKind(vos::PPCContext& ctx, SoundModule* self, uint32_t instance) {
+  return uint32_t(DspObjectKind::kVoiceObject);
+}
+
+template <uint32_t N>
+uint32_t AudioInputModule<N>::SourceOffset(vos::PPCContext& ctx, SoundModule* self, uint32_t instance) {
+  return reinterpret_cast<StateModule*>(self)->state_offset;
 }
 
 template <uint32_t N>
@@ -144,6 +161,8 @@ uint32_t AudioInputModule<N>::TypeFlags(vos::PPCContext& ctx, SoundModule* self)
   VOS_GUEST_FUNCTION(AudioInputModule<N>::ReleaseInstance);          \
   VOS_GUEST_FUNCTION(AudioInputModule<N>::Process);                  \
   VOS_GUEST_FUNCTION(AudioInputModule<N>::StatePointer);             \
+  VOS_GUEST_FUNCTION(AudioInputModule<N>::SourceKind);               \
+  VOS_GUEST_FUNCTION(AudioInputModule<N>::SourceOffset);             \
   VOS_GUEST_FUNCTION(AudioInputModule<N>::ClassName);                \
   VOS_GUEST_FUNCTION(AudioInputModule<N>::TypeFlags);
 OZU_AUDIO_INPUT_FUNCTIONS(1)
@@ -165,6 +184,8 @@ std::vector<vos::PPCFunc*> AudioInputTable() {
                       {S::ReleaseInstance, &GuestEntry<&M::ReleaseInstance>},
                       {S::ClassName, &GuestEntry<&M::ClassName>},
                       {S::TypeFlags, &GuestEntry<&M::TypeFlags>},
+                      {S::SourceKind, &GuestEntry<&M::SourceKind>},
+                      {S::SourceOffset, &GuestEntry<&M::SourceOffset>},
                       {S::PlaceState, &GuestEntry<&M::PlaceState>}});
 }
 }  // namespace

@@ -29,9 +29,13 @@ struct AudioInputModule {
   // nothing and the instance keeps silence.
   static void SetUpInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
   static void ReleaseInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
-  // The pre-active work: the frame's input into the graph, the buffer cleared for the next frame.
+  // The pre-active work: the frame's input into the graph, the buffer cleared for the next frame. An input that
+  // no object of the graph reads (its blocks never assigned) only drops the frame's input.
   static void Process(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
   static uint32_t StatePointer(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
+  // What a summing effect links as its source: the voice object (its kind) at the state offset.
+  static uint32_t SourceKind(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
+  static uint32_t SourceOffset(vos::PPCContext& ctx, SoundModule* self, uint32_t instance);
   static uint32_t ClassName(vos::PPCContext& ctx, SoundModule* self);
   static uint32_t TypeFlags(vos::PPCContext& ctx, SoundModule* self);
 };

@@ -283,6 +283,18 @@ uint32_t LockedObject::CreateInstance(vos::PPCContext& ctx, LockedObject* self) 
     auto* manager = vos::GuestToHost<SoundObjectManager>(self->manager);
     SoundCheck(ctx, c < manager->render_block_size / 4);
     self->sample_float_count = c;
+    // Every update renders the instance's blocks into the one render block: an instance that needs more would
+    // write past it, so it is not made at all.
+    if (uint64_t(c) * 4 > uint64_t(manager->render_block_size)) {
+      SoundWarningF(ctx, "Sound definition: an instance needs %u bytes of render memory, the block holds %u",
+                    c * 4, uint32_t(manager->render_block_size));
+      for (uint32_t i = 0; i < count; ++i)
+        CallVirtual<void>(ctx, ModuleAt(ctx, self, i), SoundModuleSlot::ReleaseInstance, instance);
+      SoundFree(ctx, state_area, 0);
+      SoundFree(ctx, instance, 0);
+      k::RtlLeaveCriticalSection(&self->lock);
+      return 0;
+    }
   }
   uint32_t d = 0;
   for (uint32_t i = 0; i < self->dsp_modules.count; ++i) {

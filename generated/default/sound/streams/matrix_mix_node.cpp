@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "sound/common/diagnostics.h"
 #include "sound/common/run_context.h"
@@ -24,6 +24,8 @@ namespace {
 
 constexpr uint32_t kBufferIndexMask = 0x3FFFFFFF;
 constexpr uint32_t kUnconnected = 0xFFFFFFFF;
+// Source flags kept on the stack; a node with more sources takes them from the heap.
+constexpr uint32_t kMatrixLocalSourceFlags = 512;
 
 BlockContext* Context(uint32_t context) { return vos::GuestToHost<BlockContext>(context); }
 void Add(vos::GuestGlobal<be<uint32_t>>& counter, int32_t delta) { *counter = uint32_t(*counter) + uint32_t(delta); }
@@ -83,9 +85,15 @@ uint32_t MatrixMixNode::Process(vos::PPCContext& ctx, MatrixMixNode* self, uint3
   uint32_t a = self->source_count, b = self->channels_per_source, outputs = self->output_channels;
   uint32_t out = uint32_t(c->block_pool) + 4 * (uint32_t(self->base.buffer_index) & kBufferIndexMask);
 
-  // Whether each source sounded this block; the count is the node's own, so no source is ever left out.
-  thread_local std::vector<uint8_t> sounded;
-  sounded.assign(a, 0);
+  // Whether each source sounded this block. The flags are this call's own: a source may be another matrix mix
+  // node, whose processing runs inside this loop and must not overwrite them. Any number of sources is kept.
+  uint8_t few[kMatrixLocalSourceFlags] = {};
+  std::unique_ptr<uint8_t[]> many;
+  uint8_t* sounded = few;
+  if (a > kMatrixLocalSourceFlags) {
+    many = std::make_unique<uint8_t[]>(a);
+    sounded = many.get();
+  }
   be<float>* target = self->TargetGains();
   be<float>* start = self->StartGains();
   uint8_t any_sounded = 0;
