@@ -2,10 +2,12 @@
 // and the state hash the run must end with (expected.txt). Each replay runs twice, headless and unthrottled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,22 +67,33 @@ TEST(ReplayTest, TheHashDoesNotDependOnPacingOrTheGpuPlugin) {
   EXPECT_EQ(ShortRunHash("--gpu_plugin=opengl --throttle=false"), plain);
 }
 
-TEST(ReplayTest, EveryReplayEndsWithItsStateHashTwiceInARow) {
-  fs::path root = fs::path(OZU_SOURCE_DIR) / "tests" / "replays";
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator(root)) {
-    if (!entry.is_directory()) continue;
-    ++count;
-    SCOPED_TRACE(entry.path().filename().string());
-    std::string expected = ReadTrimmed(entry.path() / "expected.txt");
-    std::string log;
-    std::string first = RunReplay(entry.path(), 1, &log);
-    EXPECT_EQ(first, expected) << log;
-    std::string second = RunReplay(entry.path(), 2, &log);
-    EXPECT_EQ(second, first) << log;
-  }
-  EXPECT_GT(count, 0);
+fs::path ReplayRoot() { return fs::path(OZU_SOURCE_DIR) / "tests" / "replays"; }
+
+// Every replay folder, sorted: each runs as a test of its own so that ctest spreads them over the machine.
+std::vector<std::string> ReplayNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(ReplayRoot()))
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
+
+TEST(ReplayTest, TheReplayFolderHoldsReplays) { EXPECT_FALSE(ReplayNames().empty()); }
+
+class EveryReplay : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryReplay, EndsWithItsStateHashTwiceInARow) {
+  fs::path folder = ReplayRoot() / GetParam();
+  std::string expected = ReadTrimmed(folder / "expected.txt");
+  std::string log;
+  std::string first = RunReplay(folder, 1, &log);
+  EXPECT_EQ(first, expected) << log;
+  std::string second = RunReplay(folder, 2, &log);
+  EXPECT_EQ(second, first) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplayTest, EveryReplay, ::testing::ValuesIn(ReplayNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 

@@ -17,11 +17,16 @@ struct Bucket {
   std::mutex lock;
   std::condition_variable cv;
 };
-std::array<Bucket, 64> g_buckets;
+// Never destroyed: guest threads may still leave a critical section while exit handlers run.
+std::array<Bucket, 64>& Buckets() {
+  static auto* buckets = new std::array<Bucket, 64>();
+  return *buckets;
+}
 
 Bucket& BucketOf(const CriticalSection* cs) {
   uintptr_t a = reinterpret_cast<uintptr_t>(cs);
-  return g_buckets[(a >> 4 ^ a >> 10) % g_buckets.size()];
+  auto& buckets = Buckets();
+  return buckets[(a >> 4 ^ a >> 10) % buckets.size()];
 }
 
 }  // namespace

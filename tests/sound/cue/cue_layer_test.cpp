@@ -206,7 +206,7 @@ TEST_F(CueLayerTest, TheSoundUpdateSendsTheGameStateAsParameters) {
   game.rules.stage_duration = 20.0f;
   game.stage_clock = 25.0f;
   *g_live_enemy_count = 17;
-  *g_music_player_status = 1u;
+  vos::AtomicStore(*g_music_player_status, 1u);
   PlayerSlots::Get(0)->sfx_volume = 0.5f;
   PlayerSlots::Get(0)->music_volume = 0.25f;
   UpdateSound(ctx);
@@ -228,10 +228,10 @@ TEST_F(CueLayerTest, TheSoundUpdateSendsTheGameStateAsParameters) {
   EXPECT_EQ(CueDouble::CallsOf("Service").size(), 1u);
 
   // A user soundtrack (status 0) or the mute silences the music whatever its volume.
-  *g_music_player_status = 0u;
+  vos::AtomicStore(*g_music_player_status, 0u);
   UpdateSound(ctx);
   EXPECT_EQ(CueDouble::LastParameter(kParamMusicVolume), 0.0f);
-  *g_music_player_status = 1u;
+  vos::AtomicStore(*g_music_player_status, 1u);
   g_music_mute->value = 1;
   UpdateSound(ctx);
   EXPECT_EQ(CueDouble::LastParameter(kParamMusicVolume), 0.0f);

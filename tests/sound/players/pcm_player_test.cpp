@@ -164,7 +164,7 @@ TEST_F(PcmPlayerTest, MonoWithoutResamplingDelaysOneFrameAndEndsOrLoops) {
 
 TEST_F(PcmPlayerTest, ShortLoopWrapsOncePerPassInsideItsData) {
   auto* p = PcmPlayerAt<PcmPlayerStereo>(0, Samples(Ramp(10, 2)), 10, 2, 1, 0);
-  NotifyEndsTo(Guest(p), 1, '5');
+  NotifyEndsTo(Guest(p), 12, '5');
   player_call::Start(ctx, Guest(p));
   ASSERT_EQ(Render(p, Block(0)), 1);
   for (uint32_t i = 0; i < 256; ++i) {
@@ -231,7 +231,7 @@ TEST_F(PcmPlayerTest, RampMovesOnTheIntervalsLastBlockOnly) {
 
 TEST_F(PcmPlayerTest, StereoPlaysTheLast256FramesAndEndsInTheSameBlock) {
   auto* p = PcmPlayerAt<PcmPlayerStereo>(0, Samples(Ramp(512, 2)), 512, 2, 0, 0);
-  NotifyEndsTo(Guest(p), 3, '5');
+  NotifyEndsTo(Guest(p), 20, '5');
   player_call::Start(ctx, Guest(p));
   p->pcm.position = 256;
   ASSERT_EQ(Render(p, Block(0)), 1);
@@ -280,7 +280,7 @@ TEST_F(PcmPlayerTest, StreamVoices) {
   // The voice's end flag ends the sound.
   uint32_t drained = ReadyVoice(ctx, vm, bytes, kVoicePlaying | kVoiceDrained);
   p->pcm.stream_voice = int32_t(drained);
-  NotifyEndsTo(Guest(p), 2, '8');
+  NotifyEndsTo(Guest(p), 24, '8');
   EXPECT_EQ(PcmPlayer::IsFinished(ctx, &p->pcm), 1);
   EXPECT_EQ(Render(p, Block(0)), 1);
   EXPECT_EQ(EndMessages().size(), 1u);

@@ -321,7 +321,7 @@ TEST_F(XmaVoiceTest, ControlOperations) {
   XmaVoice::AdvanceSilent(ctx, v, Ctx());
   EXPECT_EQ(float(v->rate_start), 2.0f);
   // Past the end without looping: the end message and the stop.
-  NotifyEndsTo(v, 5, '4');
+  NotifyEndsTo(v, 28, '4');
   XmaVoice::Play(v);
   v->position = 51200u - 10;
   XmaVoice::AdvanceSilent(ctx, v, Ctx());

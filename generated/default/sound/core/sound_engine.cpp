@@ -176,14 +176,15 @@ uint32_t SoundEngine::Start(vos::PPCContext& ctx, SoundEngine* self) {
       SoundOutput::StartAudio(ctx, output, vos::HostToGuest(self), vos::GuestAddressOf<&SoundEngineUpdateEntry>(),
                               vos::GuestAddressOf<&SoundEngine::InvokePostUpdateCallback>(), self->output_start_word,
                               1);
+      // The worker drains the compressed voices' release queue from its first pass: the table is in place first.
+      uint32_t table = vos::GuestNew(kXmaContextCount * kXmaContextBytes);
+      if (table) std::memset(vos::GuestToHost(table), 0, kXmaContextCount * kXmaContextBytes);
+      *g_xma_context_table = table;
+      *g_xma_context_count = kXmaContextCount;
       SoundThread::Start(ctx, &output->thread, 0);
       // The worker spins on this byte from its first pass.
       __atomic_store_n(&output->started, uint8_t(1), __ATOMIC_RELEASE);
       self->output = vos::HostToGuest(output);
-      uint32_t table = vos::GuestNew(kXmaContextCount * kXmaContextBytes);
-      *g_xma_context_table = table;
-      *g_xma_context_count = kXmaContextCount;
-      if (table) std::memset(vos::GuestToHost(table), 0, kXmaContextCount * kXmaContextBytes);
     } else {
       // Without an output object there is nothing to start; the engine goes on silent.
       SoundWarningF(ctx, "Sound engine: no memory for the audio output, running without sound");

@@ -88,7 +88,7 @@ void UpdateSound(vos::PPCContext& ctx) {
   SetSoundParameter(ctx, kParamZoneDistance, zone_distance);
   const float music = slot->music_volume;
   SetSoundParameter(ctx, kParamMusicVolume,
-                    *g_music_player_status != 0u && !g_music_mute->value ? music * music : 0.0f);
+                    vos::AtomicLoad(*g_music_player_status) != 0u && !g_music_mute->value ? music * music : 0.0f);
 
   const GameObject& game = *g_game_object;
   int64_t best_score = 0;
