@@ -274,12 +274,15 @@ TEST(FrameTest, TheRenderSettingsBlockStartsAsTheImageHasItAndHoldsTheSetting) {
   // The setting's storage is the block itself.
   EXPECT_EQ(uint32_t(g_present_interval_setting->storage), g_render_settings.guest());
   EXPECT_EQ(g_present_interval_setting->value, 1);
-  // The block's initial words: the applied interval equals the setting's initial 1 and lines have their width.
+  // The block's initial words: the applied interval equals the setting's initial 1, lines have their width and
+  // arcs their full turn.
   g_render_settings->applied_present_interval = 5;
   g_render_settings->line_width_scale = 3.0f;
+  g_render_settings->shape_arc_sweep = 0.0f;
   vos::CallGuest(M().machine.ctx(), vos::FunctionRegistry::Get().AddressOf("InitRenderSettings"));
   EXPECT_EQ(g_render_settings->applied_present_interval, 1);
   EXPECT_EQ(float(g_render_settings->line_width_scale), 1.0f);
+  EXPECT_FLOAT_EQ(float(g_render_settings->shape_arc_sweep), 6.2831855f);  // arcs close on a full turn
   // So the first frame with the initial setting keeps the device's interval.
   g_present_interval_setting->value = 1;
   device->present_interval = 99u;

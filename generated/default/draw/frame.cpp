@@ -1,5 +1,7 @@
 #include "draw/frame.h"
 
+#include <numbers>
+
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
@@ -21,6 +23,7 @@ namespace {
 void InitRenderSettings() {
   g_render_settings->applied_present_interval = 1;
   g_render_settings->line_width_scale = 1.0f;
+  g_render_settings->shape_arc_sweep = float(2.0 * std::numbers::pi);
 }
 }  // namespace
 VOS_GUEST_FUNCTION(InitRenderSettings);

@@ -16,9 +16,11 @@ using vos::be;
 struct RenderSettings {
   /* 0x00 */ be<int32_t> applied_present_interval;  // the setting as last passed to the device; 1 in the image
   /* 0x04 */ be<float> line_width_scale;  // factor of the screen-space line width: 1.0 but for one renderer pass
+  /* 0x08 */ be<float> shape_arc_sweep;   // the angle an arc's full segment count covers (a full turn); read only
 };
 static_assert(offsetof(RenderSettings, line_width_scale) == 4);
-static_assert(sizeof(RenderSettings) == 8);
+static_assert(offsetof(RenderSettings, shape_arc_sweep) == 8);
+static_assert(sizeof(RenderSettings) == 12);
 extern vos::GuestGlobal<RenderSettings> g_render_settings;
 
 // The present-interval setting 0 to 3 (value word); its storage pointer is the render settings block.
