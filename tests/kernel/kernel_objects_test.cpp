@@ -9,6 +9,8 @@
 #include "vos/kernel/critical_section.h"
 #include "vos/kernel/system_library.h"
 #include "vos/kernel/xthread.h"
+#include "vos/memory/guest_layout.h"
+#include "vos/memory/guest_heap.h"
 
 namespace {
 
@@ -38,7 +40,15 @@ void LockingThread(uint32_t cs) {
 
 }  // namespace
 
+// Allocates a small and a large block; the addresses go to the parameter's two words.
+void AllocatingThread(uint32_t out) {
+  auto* words = vos::GuestToHost<vos::be<uint32_t>>(out);
+  words[0] = vos::GuestNew(64);
+  words[1] = vos::GuestNew(2u << 20);
+}
+
 VOS_GUEST_FUNCTION(CountingThread);
+VOS_GUEST_FUNCTION(AllocatingThread);
 VOS_GUEST_FUNCTION(TickingThread);
 VOS_GUEST_FUNCTION(WaitingThread);
 VOS_GUEST_FUNCTION(LockingThread);
@@ -215,6 +225,39 @@ TEST_F(KernelTest, StoppingParksEveryGuestThreadAtItsNextWait) {
   for (uint32_t t : threads) CloseHandleWrapper(t);
   CloseHandleWrapper(after);
   CloseHandleWrapper(event);
+}
+
+// A created thread's blocks come from the background heap, so they never move the addresses the main thread gets;
+// a block too big for it comes from the title heap, and every block is freed into the heap that holds it.
+TEST_F(KernelTest, CreatedThreadsAllocateFromTheBackgroundHeap) {
+  vos::GuestHeap background;
+  constexpr uint32_t kBackgroundBase = vos::layout::kHeapBase + ozu::test::GuestMachine::kHeapSize;
+  ASSERT_TRUE(background.Initialize(machine.memory(), kBackgroundBase, 1u << 20));
+  vos::SetBackgroundGuestHeap(&background);
+  struct Unset {
+    ~Unset() { vos::SetBackgroundGuestHeap(nullptr); }
+  } unset;
+  const uint32_t out = machine.heap().AllocZeroed(8);
+  const uint32_t title_blocks = machine.heap().live_blocks();
+
+  uint32_t thread = CreateThread(0, vos::GuestAddressOf<&AllocatingThread>(), out, 0, nullptr);
+  ASSERT_EQ(WaitForObjectWrapper(thread, 60000, 0), kWaitObject0);
+  CloseHandleWrapper(thread);
+  auto* words = vos::GuestToHost<vos::be<uint32_t>>(out);
+  const uint32_t small = words[0], large = words[1];
+  EXPECT_TRUE(background.Contains(small));
+  EXPECT_NE(large, 0u);
+  EXPECT_TRUE(machine.heap().Contains(large)) << "too big for the background heap";
+  EXPECT_EQ(background.live_blocks(), 1u);
+  EXPECT_EQ(machine.heap().live_blocks(), title_blocks + 1);
+
+  const uint32_t mine = vos::GuestNew(64);
+  EXPECT_TRUE(machine.heap().Contains(mine)) << "the main thread keeps the title heap";
+  vos::GuestDelete(small);
+  vos::GuestDelete(large);
+  vos::GuestDelete(mine);
+  EXPECT_EQ(background.live_blocks(), 0u);
+  EXPECT_EQ(machine.heap().live_blocks(), title_blocks);
 }
 
 TEST_F(KernelTest, SleepAndTickCountAgree) {

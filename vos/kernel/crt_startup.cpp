@@ -1,5 +1,7 @@
 #include "vos/kernel/crt_startup.h"
 
+#include <algorithm>
+
 #include "vos/crt/startup.h"
 #include "vos/cvar/runtime_flags.h"
 #include "vos/logging/logging.h"
@@ -13,6 +15,10 @@ namespace vos::kernel::crt {
 namespace {
 
 GuestHeap g_title_heap;
+GuestHeap g_background_heap;
+// Sound (its command ring, scratch block and every loaded sample bank) is most of what created threads hold.
+constexpr uint64_t kBackgroundHeapBytes = 64ull << 20;
+constexpr uint64_t kMinBackgroundHeapBytes = 1ull << 20;
 
 // The title's main thread starts here. `main` is the game function registered under that name.
 void CrtStartup(PPCContext& ctx) {
@@ -41,6 +47,13 @@ bool InitHeap(uint32_t size_mb, GuestMemory* memory) {
   if (!memory || bytes == 0 || bytes > layout::kHeapLimit - layout::kHeapBase) return false;
   if (!g_title_heap.Initialize(*memory, layout::kHeapBase, uint32_t(bytes))) return false;
   SetActiveGuestHeap(&g_title_heap);
+  // The created threads' heap sits above the title heap, so the title heap keeps the size it was given; with no
+  // room left below the limit they share the title heap.
+  uint64_t room = layout::kHeapLimit - layout::kHeapBase - bytes;
+  uint32_t background = uint32_t(std::min<uint64_t>(room, kBackgroundHeapBytes));
+  bool made = background >= kMinBackgroundHeapBytes &&
+              g_background_heap.Initialize(*memory, layout::kHeapBase + uint32_t(bytes), background);
+  SetBackgroundGuestHeap(made ? &g_background_heap : nullptr);
   return true;
 }
 

@@ -288,7 +288,8 @@ uint32_t SignalAndWait(uint32_t signal, uint32_t wait, uint32_t timeout_ms) {
 uint32_t CreateThread(uint32_t stack_size, uint32_t start, uint32_t parameter, uint32_t flags, uint32_t* thread_id) {
   KernelState* kernel_state = ActiveKernelState();
   if (!kernel_state || !start) return 0;
-  object_ref<XThread> thread = XThread::Create(kernel_state, stack_size, start, parameter, (flags & 1) != 0);
+  object_ref<XThread> thread = XThread::Create(kernel_state, stack_size, start, parameter, (flags & 1) != 0,
+                                                 /*background_heap=*/true);
   if (!thread) return 0;
   if (thread_id) *thread_id = thread->thread_id();
   return CreateHandle(thread.get());

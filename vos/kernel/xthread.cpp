@@ -1,4 +1,5 @@
 #include "vos/kernel/xthread.h"
+#include "vos/memory/guest_heap.h"
 
 #include <xmmintrin.h>
 
@@ -53,7 +54,7 @@ void AllowGuestThreadsAgain() { g_stopping.store(false, std::memory_order_releas
 XThread* XThread::Current() { return t_current; }
 
 object_ref<XThread> XThread::Create(KernelState* kernel_state, uint32_t stack_size, uint32_t entry,
-                                    uint32_t parameter, bool suspended) {
+                                    uint32_t parameter, bool suspended, bool background_heap) {
   if (stack_size == 0) stack_size = kDefaultStackSize;
   // Rounded in 64 bits: a size near 4 GiB must be refused, not wrap round to a tiny stack.
   uint64_t rounded = (uint64_t(stack_size) + 0xFFF) & ~uint64_t(0xFFF);
@@ -68,6 +69,7 @@ object_ref<XThread> XThread::Create(KernelState* kernel_state, uint32_t stack_si
   XThread* t = thread.get();
   t->thread_id_ = g_next_thread_id.fetch_add(1);
   t->entry_ = entry;
+  t->background_heap_ = background_heap;
   t->parameter_ = parameter;
   t->stack_limit_ = region + 0x1000;
   t->stack_base_ = t->stack_limit_ + stack_size;
@@ -126,6 +128,7 @@ void XThread::Run() {
   }
   PPCContext& ctx = *context_;
   SetCurrentContext(&ctx);
+  if (background_heap_) AllocateFromBackgroundHeapOnThisThread();
   CallIndirect(ctx, g_guest_base, entry_);
   SetCurrentContext(nullptr);
   t_current = nullptr;

@@ -38,9 +38,10 @@ class XThread : public XObject {
   static constexpr uint32_t kMaxStackSize = 64 * 1024 * 1024;
 
   // A thread that runs guest code at `entry` with r3 = `parameter`; suspended until Resume when asked.
-  // Null when its stack cannot be had.
+  // Null when its stack cannot be had. A thread the title creates allocates from the background heap (the title's
+  // main thread keeps the title heap to itself).
   static object_ref<XThread> Create(KernelState* kernel_state, uint32_t stack_size, uint32_t entry,
-                                    uint32_t parameter, bool suspended);
+                                    uint32_t parameter, bool suspended, bool background_heap = false);
   ~XThread() override;
 
   // Returns 0; the previous suspend count goes to `previous` when given.
@@ -67,6 +68,7 @@ class XThread : public XObject {
 
   uint32_t thread_id_ = 0;
   uint32_t entry_ = 0;
+  bool background_heap_ = false;
   uint32_t parameter_ = 0;
   uint32_t stack_limit_ = 0;
   uint32_t stack_base_ = 0;

@@ -1,5 +1,6 @@
 #include "vos/memory/guest_heap.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "vos/logging/logging.h"
@@ -10,11 +11,20 @@ namespace vos {
 
 namespace {
 GuestHeap* g_heap = nullptr;
+std::atomic<GuestHeap*> g_background{nullptr};
+std::atomic<bool> g_background_full_reported{false};
+thread_local bool t_background = false;
 constexpr uint32_t RoundUp(uint32_t v, uint32_t a) { return (v + a - 1) & ~(a - 1); }
 }  // namespace
 
 GuestHeap* ActiveGuestHeap() { return g_heap; }
 void SetActiveGuestHeap(GuestHeap* heap) { g_heap = heap; }
+GuestHeap* BackgroundGuestHeap() { return g_background.load(std::memory_order_acquire); }
+void SetBackgroundGuestHeap(GuestHeap* heap) {
+  g_background.store(heap, std::memory_order_release);
+  g_background_full_reported.store(false);
+}
+void AllocateFromBackgroundHeapOnThisThread() { t_background = true; }
 
 bool GuestHeap::Initialize(GuestMemory& memory, uint32_t base, uint32_t size) {
   std::lock_guard guard(lock_);
@@ -115,9 +125,22 @@ uint64_t GuestHeap::bytes_in_use() {
   return in_use_;
 }
 
-uint32_t GuestNew(uint32_t size) { return g_heap ? g_heap->Alloc(size) : 0; }
+uint32_t GuestNew(uint32_t size) {
+  if (GuestHeap* background = t_background ? BackgroundGuestHeap() : nullptr) {
+    if (uint32_t address = background->Alloc(size)) return address;
+    if (!g_background_full_reported.exchange(true))
+      logging::Core()->warn("Guest heap: the worker threads' heap is full; a block of {} bytes comes from the "
+                               "title heap (a replay of this run may not repeat)",
+                               size);
+  }
+  return g_heap ? g_heap->Alloc(size) : 0;
+}
 void GuestDelete(uint32_t address) {
-  if (g_heap) g_heap->Free(address);
+  GuestHeap* background = BackgroundGuestHeap();
+  if (background && background->Contains(address))
+    background->Free(address);
+  else if (g_heap)
+    g_heap->Free(address);
 }
 
 namespace {

@@ -28,6 +28,7 @@ class GuestHeap {
   // Usable size of a live block, 0 otherwise.
   uint32_t SizeOf(uint32_t address);
 
+  bool Contains(uint32_t address) const { return address >= base_ && address - base_ < size_; }
   uint32_t base() const { return base_; }
   uint32_t capacity() const { return size_; }
   uint64_t bytes_in_use();
@@ -52,7 +53,16 @@ class GuestHeap {
 GuestHeap* ActiveGuestHeap();
 void SetActiveGuestHeap(GuestHeap* heap);
 
-// Guest operator new/delete on the active heap.
+// The heap of the guest threads the title creates (workers, sound, online tasks), when the runtime sets one: their
+// blocks come at moments that depend on thread timing, and out of the title heap they would move the addresses the
+// main thread's objects get, so a replay's state would depend on how the threads ran.
+GuestHeap* BackgroundGuestHeap();
+void SetBackgroundGuestHeap(GuestHeap* heap);
+// The calling thread allocates from the background heap from now on (set at a created guest thread's start).
+void AllocateFromBackgroundHeapOnThisThread();
+
+// Guest operator new/delete: the calling thread's heap (the background heap on created threads, falling back to the
+// active heap when it is full); a block is freed into the heap that holds its address.
 uint32_t GuestNew(uint32_t size);
 void GuestDelete(uint32_t address);
 
