@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "draw/video_mode.h"
-#include "core/placeholders.h"
 #include "enemies_a/enemy_type4.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "core/placeholders.h"
 #include "effects/background_grid.h"
 #include "draw/glow_lines.h"
 #include "draw/line_batch.h"

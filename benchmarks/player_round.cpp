@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/game_object.h"
-#include "core/placeholders.h"
 #include "draw/line_batch.h"
 #include "draw/video_mode.h"
 #include "effects/particle_system.h"

@@ -8,7 +8,6 @@
 
 #include "core/main_loop.h"
 #include "core/pad_input.h"
-#include "core/placeholders.h"
 #include "draw/frame.h"
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
@@ -27,6 +26,8 @@
 #include "vos/kernel/file_io.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
+#include "vos/ppc/function_registry.h"
+#include "vos/ppc/guest_call.h"
 #include "vos/video/video.h"
 
 namespace {
@@ -263,6 +264,30 @@ TEST(FrameTest, PresentIntervalChangesReachTheDeviceOnce) {
     EXPECT_EQ(device->present_interval, 99u) << c.setting;
   }
   EXPECT_EQ(g_present_interval_setting->default_value, 1);
+}
+
+TEST(FrameTest, TheRenderSettingsBlockStartsAsTheImageHasItAndHoldsTheSetting) {
+  M();
+  vos::video::SetVideoModeForTesting(nullptr);
+  SetupVideoMode(M().machine.ctx());
+  auto* device = vos::GuestToHost<vos::gpu::GraphicsDevice>(*g_graphics_device);
+  // The setting's storage is the block itself.
+  EXPECT_EQ(uint32_t(g_present_interval_setting->storage), g_render_settings.guest());
+  EXPECT_EQ(g_present_interval_setting->value, 1);
+  // The block's initial words: the applied interval equals the setting's initial 1, lines have their width and
+  // arcs their full turn.
+  g_render_settings->applied_present_interval = 5;
+  g_render_settings->line_width_scale = 3.0f;
+  g_render_settings->shape_arc_sweep = 0.0f;
+  vos::CallGuest(M().machine.ctx(), vos::FunctionRegistry::Get().AddressOf("InitRenderSettings"));
+  EXPECT_EQ(g_render_settings->applied_present_interval, 1);
+  EXPECT_EQ(float(g_render_settings->line_width_scale), 1.0f);
+  EXPECT_FLOAT_EQ(float(g_render_settings->shape_arc_sweep), 6.2831855f);  // arcs close on a full turn
+  // So the first frame with the initial setting keeps the device's interval.
+  g_present_interval_setting->value = 1;
+  device->present_interval = 99u;
+  BeginFrame();
+  EXPECT_EQ(device->present_interval, 99u);
 }
 
 TEST(FrameTest, BeginFrameEmptiesEveryBatchAndTheScreenItems) {

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "core/placeholders.h"
+#include "draw/frame.h"
 #include "effects/background_grid.h"
 #include "draw/glow_lines.h"
 #include "draw/line_batch.h"
@@ -34,7 +34,7 @@ class DrawTest : public DeviceTest {
     g_overlay_offset_x->value = 0.0f;
     g_overlay_offset_y->value = 0.0f;
     g_overlay_depth->value = 0.0f;
-    *g_line_width_scale = 1.0f;
+    g_render_settings->line_width_scale = 1.0f;
     if (recorder) recorder->Clear();
   }
 

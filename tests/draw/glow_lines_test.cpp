@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/frame.h"
 #include "draw/video_mode.h"
 #include "draw_fixture.h"
 #include "vos/ppc/guest_call.h"
@@ -173,7 +174,7 @@ TEST_F(GlowLinesTest, ScreenLineCorners) {
   // Half-width 1.5 x 2 x 1 = 3, offsets (10, 20), core extension 0.5.
   ASSERT_EQ(kLineWidthFactor, 1.5f);
   ASSERT_EQ(kCoreExtension, 0.5);
-  *g_line_width_scale = 2.0f;
+  g_render_settings->line_width_scale = 2.0f;
   g_line_width_2d->value = 1.0f;
   g_overlay_offset_x->value = 10.0f;
   g_overlay_offset_y->value = 20.0f;

@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/placeholders.h"
 #include "draw/graphics_startup.h"
 #include "draw/screen_queues.h"
 #include "draw_fixture.h"
+#include "front_end/boot_screens.h"
+#include "front_end/front_end.h"
 #include "render/blur.h"
 #include "render/render_tunables.h"
 #include "vos/crt/startup.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/frame.h"
 #include "draw/shape_models.h"
 #include "draw/shape_tree.h"
 #include "draw_fixture.h"
@@ -34,7 +35,7 @@ class ShapeTreeTest : public DrawTest {
  protected:
   void SetUp() override {
     DrawTest::SetUp();
-    *g_shape_arc_sweep = float(2.0 * std::numbers::pi);
+    g_render_settings->shape_arc_sweep = float(2.0 * std::numbers::pi);
   }
 
   // Loads the game's record file from the built game folder; the load builds every shape.

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <string>
 
-#include "core/placeholders.h"
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
 #include "draw/text_block.h"
 #include "draw/wrapped_text.h"
 #include "font_fixture.h"
 #include "ui/string_table.h"
+#include "ui/ui_palette.h"
 
 namespace ozu::test {
 namespace {

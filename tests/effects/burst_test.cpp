@@ -1,7 +1,9 @@
 // Burst emitters on a hand-made particle system: counts by density, the shape of a group, what a full system and
-// an empty burst draw from the shared generator, ring bursts, effect triggers and the private ball generator.
+// an empty burst draw from the shared generator, ring bursts, effect triggers, the private ball generator and the
+// random direction.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "effects/bursts.h"
@@ -164,6 +166,41 @@ TEST_F(BurstTest, TheBallGeneratorKeepsItsOwnSeed) {
   EXPECT_EQ(float(out->x), 0.0f);
   EXPECT_EQ(float(out->z), 0.0f);
   EXPECT_EQ(uint32_t(*g_lcg_seed), 3870123402u);
+}
+
+TEST_F(BurstTest, RandomUnitVectorSpreadsOverTheTurnAtTheGivenLength) {
+  auto* out = machine.New<std::array<be<float>, 4>>();
+  const uint32_t address = vos::HostToGuest(out);
+  int quadrants[4] = {};
+  double sum_x = 0.0, sum_y = 0.0;
+  constexpr int kDraws = 4000;
+  for (int i = 0; i < kDraws; ++i) {
+    (*out)[2] = 7.0f;
+    (*out)[3] = 7.0f;
+    g_random->index = 1 + i % 600;  // walk through the block's words rather than redraw one
+    const uint32_t before = g_random->index;
+    // Through the guest entry: the result in r3 is the address it filled.
+    EXPECT_EQ(vos::CallGuest<uint32_t>(ctx, vos::GuestAddressOf<&RandomUnitVector>(), address, 3.0f), address);
+    ASSERT_EQ(uint32_t(g_random->index), before + 1);  // one word of the shared generator per call
+    const float x = (*out)[0], y = (*out)[1];
+    ASSERT_NEAR(std::sqrt(double(x) * x + double(y) * y), 3.0, 1e-5) << i;
+    ASSERT_EQ(float((*out)[2]), 0.0f);
+    ASSERT_EQ(float((*out)[3]), 0.0f);
+    ++quadrants[(x < 0.0f) * 2 + (y < 0.0f)];
+    sum_x += x;
+    sum_y += y;
+  }
+  // Every quadrant gets its share and the directions cancel out on average.
+  for (int q : quadrants) EXPECT_GT(q, kDraws / 5);
+  EXPECT_LT(std::abs(sum_x / kDraws), 0.2);
+  EXPECT_LT(std::abs(sum_y / kDraws), 0.2);
+
+  // Length 0 gives the zero vector and still takes its draw.
+  Rewind();
+  RandomUnitVector(out->data(), 0.0f);
+  EXPECT_EQ(Draws(), 1u);
+  EXPECT_EQ(float((*out)[0]), 0.0f);
+  EXPECT_EQ(float((*out)[1]), 0.0f);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/placeholders.h"
 #include "enemies_a/enemy_type4.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"

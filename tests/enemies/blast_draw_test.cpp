@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "core/placeholders.h"
 #include "draw/glow_lines.h"
 #include "draw/line_batch.h"
 #include "draw/video_mode.h"

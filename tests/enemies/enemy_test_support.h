@@ -1,4 +1,4 @@
-// What the first-family class tests share: the placeholder calls they read and constructors that allocate and
+// What the first-family class tests share: the cues they count, the drops, and constructors that allocate and
 // build a class at a point.
 #pragma once
 
@@ -6,24 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/placeholders.h"
 #include "support/world_fixture.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu::test {
 
-inline int Calls(const char* name) {
-  int n = 0;
-  for (const PlaceholderCall& call : PlaceholderCalls())
-    if (std::strcmp(call.name, name) == 0) ++n;
-  return n;
-}
-inline std::vector<int64_t> Args(const char* name, int which = 0) {
-  std::vector<int64_t> out;
-  for (const PlaceholderCall& call : PlaceholderCalls())
-    if (std::strcmp(call.name, name) == 0) out.push_back(which == 0 ? call.a : which == 1 ? call.b : call.c);
-  return out;
-}
 inline int Cue(int64_t id) {
   int n = 0;
   for (int64_t c : CueDouble::Cues())

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/placeholders.h"
 #include "enemies_a/tunables.h"
 #include "enemies_b/tunables.h"
 #include "support/world_fixture.h"
@@ -128,6 +127,9 @@ TEST_F(EnemyTunablesTest, EveryTunableHoldsItsInitialValueAndRangeInConstruction
   EXPECT_EQ(g_tail_hits_reach_owner->value, 0);
   EXPECT_EQ(g_zone_repels_entities->value, 1);
   EXPECT_EQ(g_zone_repels_entities->default_value, 1);
+  EXPECT_EQ(g_freeze_enemies->base.type, kFlagVariable);  // the world moves until the flag is set
+  EXPECT_EQ(g_freeze_enemies->value, 0);
+  EXPECT_EQ(g_freeze_enemies->default_value, 0);
   EXPECT_EQ(g_power_up_spawn_command->base.type, kCallbackVariable);
   EXPECT_EQ(g_power_up_spawn_command->function, vos::FunctionRegistry::Get().AddressOf("SpawnRewardPowerUp"));
   EXPECT_EQ(g_power_up_spawn_command->parameter, 0u);
@@ -168,7 +170,7 @@ TEST_F(EnemyTunablesTest, EveryTunableHoldsItsInitialValueAndRangeInConstruction
   const RegisteredVariable* order[] = {
       &g_entity_kind21_velocity_match->base, &g_splitter_max_count->base,      &g_tail_hits_reach_owner->base,
       &g_enemy_type4_glow_scale->base,       &g_zone_repels_entities->base,    &g_power_up_spawn_command->base,
-      &g_collectible_pickup_range->base,     &g_enemy_type5_thrust->base,      &g_enemy_type11_accel->base,
+      &g_collectible_pickup_range->base,     &g_freeze_enemies->base,          &g_enemy_type5_thrust->base,      &g_enemy_type11_accel->base,
       &g_enemy_type16_growth->base,          &g_bomb_blast_colour->base,       &g_enemy_type24_heading_offset->base,
       &g_enemy_type24_shot_push->base,       &g_enemy_type20_push->base,       &g_enemy_type2_colour->base};
   const std::vector<const RegisteredVariable*> ring = Ring();

@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 
-#include "core/placeholders.h"
 #include "draw/glow_lines.h"
 #include "draw/line_batch.h"
 #include "draw/video_mode.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/game_object.h"
-#include "core/placeholders.h"
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_kinds.h"
 #include "enemies_a/enemy_type15.h"
@@ -88,7 +87,7 @@ TEST_F(PairTest, ABulletOnlyFlashesAMemberAndTheFlashFadesAsItsCube) {
 TEST_F(PairTest, ABlastOnEitherMemberKillsBothEachWithItsOwnAward) {
   for (EntitySlot slot : {EntitySlot::kOnKilled, EntitySlot::kOnHit}) {
     auto [a, b] = NewPair(-50.0f, 0.0f, 50.0f, 0.0f);
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     WorldObject* source = NewWorldObject(0.0f, 100.0f);
     Message(&b->base.base, source, kMessageBlast, slot);
     EXPECT_TRUE(a->base.base.Has(kFlagDead));
@@ -196,7 +195,7 @@ class CrossingTest : public PairTest {
 TEST_F(CrossingTest, AShipCrossingTheBeamFiresTwoBlastsAndKillsBothWithCode5) {
   auto [a, b] = NewPair(-50.0f, 0.0f, 50.0f, 0.0f);
   TestShip* ship = ShipMoving(0.0f, -20.0f, 0.0f, 3.0f);
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   EnemyType15::UpdateAll(ctx);
   EXPECT_TRUE(a->base.base.Has(kFlagDead));
   EXPECT_TRUE(b->base.base.Has(kFlagDead));
@@ -260,7 +259,7 @@ TEST_F(CrossingTest, TwoShipsInOneFrameCreditOnlyTheFirst) {
   NewPair(-50.0f, 0.0f, 50.0f, 0.0f);
   TestShip* first = ShipMoving(-10.0f, -30.0f, -10.0f, 1.0f);
   ShipMoving(10.0f, -30.0f, 10.0f, 1.0f);
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   EnemyType15::UpdateAll(ctx);
   EXPECT_EQ(Cues(), std::vector<int64_t>{42});
   for (WorldObject* blast : OnList(kListBlasts)) EXPECT_EQ(blast->owner_player.get(), &first->ship.base.base);
@@ -272,7 +271,7 @@ TEST_F(CrossingTest, CrossingsWithinTheWindowRunTheStreakCuesAndAGapRestartsIt) 
   ship->ship.user = 0;
   const float window = g_linked_pair_streak_window->value;
   game.play_clock = 100.0f;
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   for (int i = 0; i < 7; ++i) {
     if (i == 6) game.play_clock = game.play_clock + window + 0.5f;
     NewPair(-50.0f, 0.0f, 50.0f, 0.0f);

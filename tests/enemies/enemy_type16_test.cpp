@@ -43,7 +43,7 @@ TEST_F(EnemyType16Test, TheVulnerableArcIncludesItsEdge) {
   for (const Case& c : {Case{0.0f, true}, Case{edge, true}, Case{-edge, true}, Case{std::nextafter(edge, 10.0f), false},
                         Case{float(M_PI), false}}) {
     SCOPED_TRACE(c.angle);
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     EnemyType16* e = Shover(0.0f, 0.0f, c.angle);
     Bullet* b = Shot(60.0f, 0.0f, -3000.0f, 0.0f);  // covers 50 units in the frame
     Message(&e->base.base, &b->base, kMessageBulletHit, EntitySlot::kOnHit);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "core/placeholders.h"
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_kinds.h"
 #include "enemies_a/enemy_type18.h"
@@ -185,7 +184,7 @@ TEST_F(ChainTest, SegmentsEndOnTheirNextUpdateOnceTheHeadIsDeadWithEffectsAndNoK
   // Cut mode: the first segment's end message runs on to the tip, so the whole chain ends in that update.
   EnemyType18* cut = Grown(3);
   std::vector<EntityKind29*> s = Segments(cut);
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   EntityManager::Kill(&cut->base.base);  // dead but not yet deleted already counts as gone
   EntityKind29::Update(ctx, s[0]);
   for (EntityKind29* segment : s) EXPECT_TRUE(segment->base.base.Has(kFlagDead));
@@ -196,7 +195,7 @@ TEST_F(ChainTest, SegmentsEndOnTheirNextUpdateOnceTheHeadIsDeadWithEffectsAndNoK
   g_tail_hits_reach_owner->value = 1;
   EnemyType18* head = Grown(3);
   s = Segments(head);
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   EntityManager::Kill(&head->base.base);
   EntityKind29::Update(ctx, s[0]);
   EXPECT_TRUE(s[0]->base.base.Has(kFlagDead));

@@ -78,7 +78,7 @@ TEST_F(EnemyType7Test, AShotOnASegmentOnlyFlashesIt) {
 TEST_F(EnemyType7Test, TheHeadsDeathReleasesItsSegmentsWhichShatterFromTheHeadBack) {
   for (int32_t code : {int32_t(kMessageBulletHit), int32_t(kMessageScreenClear), int32_t(kMessagePlayerContact)}) {
     SCOPED_TRACE(code);
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     EnemyType7* head = Snake(0.0f, 0.0f);
     WorldObject* source = NewWorldObject(30.0f, 0.0f, kTestKind);
     Message(&head->base.base, source, code);

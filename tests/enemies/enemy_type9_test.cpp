@@ -40,7 +40,7 @@ TEST_F(EnemyType9Test, AtTheEdgeItBreaksBelowTheThresholdAndBouncesOtherwise) {
     e->charge = row.charge;
     Obj(e)->vx = -50.0f;
     Obj(e)->vy = 10.0f;
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     const size_t markers = OnList(kListDeathMarkers).size();
     const be<float> normal[2] = {1.0f, 0.0f};
     EnemyType9::OnArenaEdge(ctx, e, normal);

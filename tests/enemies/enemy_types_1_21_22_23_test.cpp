@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/placeholders.h"
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_type1.h"
 #include "enemies_a/enemy_type21.h"
@@ -165,7 +164,7 @@ TEST_F(EnemyClassTest, TheFuseBurnsFromTheLastHitAndFiresWhenExactlyEqual) {
   for (int i = 0; i < 3; ++i) EnemyType22::Update(ctx, e);
   EXPECT_FALSE(e->base.base.Has(kFlagDead));
   e->base.base.vx = 10.0f;
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   EnemyType22::Update(ctx, e);
   EXPECT_TRUE(e->base.base.Has(kFlagDead));
   EXPECT_EQ(CueCount(2), 1);

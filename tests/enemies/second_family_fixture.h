@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "core/placeholders.h"
 #include "foundation/random.h"
 #include "support/world_fixture.h"
 #include "vos/memory/guest_heap.h"
@@ -33,11 +32,6 @@ class SecondFamilyTest : public WorldTest {
   // The cues asked for since the last call.
   static std::vector<int64_t> Cues() {
     return CueDouble::Cues();
-  }
-  static int CountCalls(std::string_view name) {
-    int n = 0;
-    for (const PlaceholderCall& call : PlaceholderCalls()) n += std::string_view(call.name) == name;
-    return n;
   }
   // The generator as it stands, to predict the next draws without taking them.
   static RandomGenerator Peek() { return *g_random; }

@@ -50,7 +50,7 @@ TEST_F(SplitterTest, OneBlowKillsThePairAndOnlyTheScoringMemberAwards) {
 TEST_F(SplitterTest, AMessageToAMemberWhosePartnerIsAlreadyDeadKillsOnlyThatMember) {
   auto [a, b] = Pair();
   EntityManager::Kill(Obj(b));
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   Message(Obj(a), NewWorldObject(40.0f, 0.0f), kMessageBulletHit);
   EXPECT_TRUE(Obj(a)->Has(kFlagDead));
   EXPECT_EQ(Cue(2), 1);
@@ -62,7 +62,7 @@ TEST_F(SplitterTest, AMemberWithoutPartnerLeavesQuietlyOnItsNextUpdate) {
   EntityManager::Kill(Obj(b));
   Flush();  // its destructor clears a's partner link
   EXPECT_EQ(a->partner.get(), nullptr);
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   SplitterEnemy::Update(ctx, a);
   EXPECT_TRUE(Obj(a)->Has(kFlagDead));
   EXPECT_EQ(Cue(2), 0);

@@ -79,7 +79,7 @@ TEST_F(SwarmTest, OrphansBurstAtTheirNextUpdateWithoutScoreDropsOrSound) {
   EntityManager::Kill(Obj(mother));
   Flush();
   for (EntityKind21* m : members) EXPECT_EQ(Obj(m)->owner_player.get(), nullptr);
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   for (EntityKind21* m : members) EntityKind21::Update(ctx, Appeared(m));
   for (EntityKind21* m : members) EXPECT_TRUE(Obj(m)->Has(kFlagDead));
   EXPECT_EQ(Cue(2), 0);

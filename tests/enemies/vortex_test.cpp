@@ -10,6 +10,7 @@
 #include "enemies_b/blast.h"
 #include "entities/bullet.h"
 #include "enemies/enemy_test_support.h"
+#include "sound/cue/cue_playback.h"
 
 namespace ozu::test {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(VortexTest, ADirectDeathLeavesABlastOnlyForAShotOrAScoredBlastWithHitPoin
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << "code " << row.code << " hp " << row.hit_points);
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     EntityManager::ClearAll(ctx);
     EnemyType4* v = Vortex();
     v->hit_points = row.hit_points;
@@ -133,7 +134,7 @@ TEST_F(VortexTest, AtTheLimitItSwallowsOnceMoreThenNeitherSwallowsNorPullsAndOve
   EXPECT_EQ(float(second->base.base.vx), 0.0f);
   EXPECT_EQ(float(second->base.base.vy), 0.0f);
 
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   EnemyType4::Update(ctx, v);
   EXPECT_EQ(v->overloaded, 1);
   EXPECT_TRUE(Obj(v)->Has(kFlagNoPlayerContact));
@@ -245,7 +246,7 @@ TEST_F(VortexTest, InModeSevenOnlyTheWorldSpawnedVortexMoves) {
 TEST_F(VortexTest, AnActiveVortexFollowsItsSizeInTheCueSlot) {
   EnemyType4* v = Vortex();
   Strike(v, NewWorldObject(30.0f, 0.0f));
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   EnemyType4::Update(ctx, v);
   const CueSlot& slot = (*g_cue_slots)[0];
   EXPECT_EQ(uint32_t(slot.id), vos::HostToGuest(v));

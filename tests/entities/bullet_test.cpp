@@ -19,7 +19,7 @@ class BulletTest : public WorldTest {
  protected:
   BulletTest() {
     vos::chrono::Clock::SetSourceForTesting([this] { return now_ms * 1'000'000ull; });
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     CollectParticles();
   }
   ~BulletTest() override { vos::chrono::Clock::SetSourceForTesting(nullptr); }
@@ -152,7 +152,7 @@ TEST_F(BulletTest, ReactionsByKindAndRicochetCues) {
 
   // Deflections off a live kind 31: the cue pair alternates, at most one per 35 ms.
   EntityManager::ClearAll(ctx);
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   TestEntity* deflector = Enemy(0.0f, 0.0f, 10.0f, kKindEnemyType19);
   auto bounce = [&] {
     Bullet* shot = Fire(-11.0f, 0.0f, 0.0f, 0.0f);
@@ -173,7 +173,7 @@ TEST_F(BulletTest, ReactionsByKindAndRicochetCues) {
   EXPECT_EQ(Cues(), (std::vector<int64_t>{kCueRicochetA, kCueRicochetB, kCueRicochetA}));
 
   // Moving away: no change, no sound. Dead kind 31, or any other kind: the bullet is killed.
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   Bullet* away = Fire(-11.0f, 0.0f, 0.0f, 0.0f);
   away->base.x = -11.0f;
   away->base.vx = -5.0f;

@@ -60,10 +60,9 @@ class DeathTest : public WorldTest {
 
 WorldObject* O(TestEntity* e) { return &e->base.base; }
 
-// The outcome placeholders' calls by name, then the cues the sound engine was asked to play.
+// The cues the sound engine was asked to play.
 std::vector<std::string> Calls() {
   std::vector<std::string> names;
-  for (const PlaceholderCall& c : PlaceholderCalls()) names.push_back(c.name);
   for (int64_t cue : CueDouble::Cues()) names.push_back(fmt::format("PlaySoundCue {}", cue));
   return names;
 }
@@ -84,7 +83,7 @@ TEST_F(DeathTest, OptionsSuppressOneStepEach) {
     TestEntity* neighbour = NewTestEntity(ctx, 120.0f, 0.0f, kTestKind + 1);  // in reach of the shockwave
     TestEntity* source = NewTestEntity(ctx, 200.0f, 0.0f);
     O(source)->vx = 700.0f;
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     Die(e, O(source), c.options);
 
     std::vector<std::string> expected;
@@ -116,10 +115,11 @@ TEST_F(DeathTest, ADeadEntityDiesOnlyOnceAndKeepAliveRepeatsThePresentation) {
   Die(e, O(e), 0);
   EXPECT_TRUE(O(e)->Has(kFlagDead));
   EXPECT_EQ(Markers(), 2u);
-  const size_t calls = PlaceholderCalls().size(), sounds = CueDouble::Calls().size();
+  const size_t sounds = CueDouble::Calls().size();
+  const size_t drops = OnList(kListCollectibles).size();
   Die(e, O(e), 0);  // dead: no score, no sound, no marker
-  EXPECT_EQ(PlaceholderCalls().size(), calls);
   EXPECT_EQ(CueDouble::Calls().size(), sounds);
+  EXPECT_EQ(OnList(kListCollectibles).size(), drops);
   EXPECT_EQ(Markers(), 2u);
   // A source on the centre places the break-up at the source (no direction to the rim, no NaN): the standing
   // source leaves the piece only its small random spread.

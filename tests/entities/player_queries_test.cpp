@@ -15,7 +15,7 @@ namespace {
 
 class PlayerQueryTest : public WorldTest {
  protected:
-  PlayerQueryTest() { ClearPlaceholderCalls(); }
+  PlayerQueryTest() { ClearRecordedCalls(); }
   PlayerShip* Ship(float x, float y, float order) {
     PlayerShip* ship = &NewTestShip(x, y)->ship;
     ship->spawn_order = order;
@@ -120,7 +120,7 @@ TEST_F(PlayerQueryTest, EdgeRunCellsCuesAndAwards) {
 
   // The second pass clears marked cells, each with its cue; awards at one and two passes.
   *g_edge_run_count = *g_edge_run_target;
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   o->x = 700.0f;
   o->y = -400.0f;
   UpdatePlayerStatusFlags();

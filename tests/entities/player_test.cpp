@@ -39,7 +39,7 @@ class PlayerTest : public WorldTest {
     // The arena camera: up is +y.
     for (int i = 0; i < 16; ++i) g_camera_frame->m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
     vos::chrono::Clock::SetSourceForTesting([this] { return now_ms * 1'000'000ull; });
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     CollectParticles();
   }
   int32_t Particles() const { return CollectedParticles(); }
@@ -61,11 +61,6 @@ class PlayerTest : public WorldTest {
   }
   std::vector<int64_t> Cues() const {
     return CueDouble::Cues();
-  }
-  int Calls(const char* name) const {
-    int n = 0;
-    for (const PlaceholderCall& call : PlaceholderCalls()) n += std::string(call.name) == name;
-    return n;
   }
   std::vector<Bullet*> Bullets() const {
     std::vector<Bullet*> out;
@@ -229,13 +224,13 @@ TEST_F(PlayerTest, PowerUpsExpiringTogetherPlayOneCue) {
   EXPECT_EQ(Cues(), std::vector<int64_t>{kCueSpeedExpired});
   EXPECT_EQ(float(ship->power_timer), 0.0f);
   // 35 ms later another expiry plays.
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   now_ms += 35;
   ship->slow_timer = kTestFrameDelta;
   PlayerShip::Update(ctx, ship);
   EXPECT_EQ(Cues(), std::vector<int64_t>{kCueSlowExpired});
   // A timer already at 0 does nothing.
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   now_ms += 100;
   be<float> timer = 0.0f;
   TickCueTimer(&timer, 1);
@@ -250,7 +245,7 @@ TEST_F(PlayerTest, ShieldWarningAndBlinkAtSixtyHertz) {
   for (const Case& c : cases) {
     PlayerShip* ship = ReadyShip();
     ship->shield_timer = c.after + kTestFrameDelta;
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     PlayerShip::Update(ctx, ship);
     EXPECT_EQ(Cues() == std::vector<int64_t>{kCueShieldEnding}, c.cue) << c.after;
     EXPECT_EQ(ship->shield_ring != 0, c.ring) << c.after;
@@ -292,7 +287,7 @@ TEST_F(PlayerTest, VolleysByModeAndPower) {
   };
   for (const Case& c : cases) {
     EntityManager::ClearAll(ctx);
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     g_game_object->rules.mode = c.mode;
     g_game_object->records[0].voice_index = c.sound;
     g_game_object->scores[0].award_flag_a = 0;
@@ -300,7 +295,7 @@ TEST_F(PlayerTest, VolleysByModeAndPower) {
     if (c.in_zone) {
       auto* zone = vos::GuestToHost<ZoneEntity>(vos::GuestNew(kZoneBytes));
       ZoneEntity::Construct(zone, &ship->Object()->x);
-      ClearPlaceholderCalls();
+      ClearRecordedCalls();
     }
     ship->power_timer = c.power;
     ship->player_number = c.number;
@@ -334,7 +329,7 @@ TEST_F(PlayerTest, BombLatchCooldownAndEmptyStock) {
   g_game_object->scores[0].bombs = 0;
   ship->bomb_cooldown = 0.0f;
   press(0.0f);
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   press(1.0f);
   press(1.0f);
   EXPECT_EQ(Cues(), std::vector<int64_t>{kCueNoBomb});
@@ -347,7 +342,7 @@ TEST_F(PlayerTest, BombLatchCooldownAndEmptyStock) {
   ship->bomb_cooldown = 0.0f;
   press(0.0f);
   EXPECT_EQ(ship->bomb_latch, 1);
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   press(1.0f);
   EXPECT_TRUE(Cues().empty());
 }
@@ -369,7 +364,7 @@ TEST_F(PlayerTest, ShieldedContactKillsEntitiesAndRemovesBullets) {
   EXPECT_FALSE(ship->Object()->Has(kFlagDead));
 
   // Invulnerable or in the bomb's cool-down: nothing at all, even when shielded.
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   g_player_invulnerable->value = 1;
   Message(ship->Object(), neither, 2, EntitySlot::kOnHit);
   g_player_invulnerable->value = 0;
@@ -410,12 +405,11 @@ TEST_F(PlayerTest, ADeathWithoutSourceAndTheLastShipRule) {
   PlayerShip* a = ReadyShip(0, 0, 0, 0);
   PlayerShip* b = ReadyShip(100, 0, 0, 1);
   game.records[0].bonus_shot_kills = 75;  // outside 11..74: no progress timer
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   SendEntityMessage(ctx, EntitySlot::kOnKilled, a->Object(), nullptr, nullptr, 1);
   EXPECT_TRUE(a->Object()->Has(kFlagDead));
   EXPECT_EQ(Cues(), std::vector<int64_t>{kCuePlayerDeath});
   EXPECT_TRUE(OnList(kListKind7).empty());
-  EXPECT_EQ(Calls("EffectPool::Spawn"), 0);
   EXPECT_EQ(float(ProgressTimer(game.records[0])), 0.0f);
   EXPECT_EQ(*g_player_died, 0u);  // the second ship lives
   SendEntityMessage(ctx, EntitySlot::kOnKilled, b->Object(), nullptr, nullptr, 1);

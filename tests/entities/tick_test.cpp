@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "enemies_a/tunables.h"
 #include "support/world_fixture.h"
 
 namespace ozu::test {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "front_end_fixture.h"
+#include "sound/cue/cue_names.h"
 #include "vos/kernel/console_settings.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(BootScreensTest, EachPhaseEndsStrictlyPastItsEndAndHandsOverToTheStartMen
   EXPECT_EQ(float(items[0].alpha), 0.0f);
   EXPECT_EQ(items[0].pass_flag, 0);
   // Phase 1 runs its own 16 frames and ends on the 17th with the music and the start menu.
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   EXPECT_EQ(FramesToPhaseEnd(), 17);
   EXPECT_EQ(int32_t(menu().slot), kSlotStartMenu);
   // The front end's music and its selector, nothing else.
@@ -177,7 +178,7 @@ TEST_F(BootScreensTest, TheBannerScreenLeavesOnAOrStartOnly) {
     EXPECT_EQ(uint32_t(ScreenItems()[0].texture), uint32_t(g_image_textures->bannerStrip));
     for (uint16_t ignored : {vos::input::kB, vos::input::kBack}) Press(0, ignored);
     EXPECT_EQ(uint32_t(menu().screen_draw), At<&BannerScreen::Draw>());
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     Press(0, button);
     EXPECT_EQ(int32_t(menu().slot), kSlotStartMenu);
     EXPECT_EQ(Cues(), (std::vector<int64_t>{kMenuCueSelect}));

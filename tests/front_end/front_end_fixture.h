@@ -13,7 +13,6 @@
 #include "core/game_object.h"
 #include "core/mode_presets.h"
 #include "core/pad_input.h"
-#include "core/placeholders.h"
 #include "draw/font_fixture.h"
 #include "draw/graphics_startup.h"
 #include "draw/line_batch.h"
@@ -26,6 +25,7 @@
 #include "front_end/start_menu.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
+#include "online/profile_prompt.h"
 #include "support/cue_double.h"
 #include "support/online_watch.h"
 #include "ui/menu_system.h"
@@ -61,7 +61,7 @@ class FrontEndTest : public FontTest {
     OnlineServices::Init();
     GameFlow::Init();
     CueDouble::Install();
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     ClearOnlineTasks();
   }
   void TearDown() override {
@@ -129,14 +129,14 @@ class FrontEndTest : public FontTest {
   void SkipSplash() {
     for (int i = 0; i < 100 && menu().slot != kSlotStartMenu; ++i) Press(0, vos::input::kA);
     ASSERT_EQ(int32_t(menu().slot), kSlotStartMenu);
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
   }
   // From the start menu into play of mode 0 for pad 0, as the mode select would start it.
   void StartGame(int32_t pad = 0) {
     StartGameFromFrontEnd(ModePresetAddress(0), pad);
     Frame();
     ASSERT_EQ(int32_t(flow().state), kFlowPlaying);
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
   }
   // Moves the cursor of the current screen down to item n with pad presses.
   void CursorTo(int32_t n, int pad = 0) {
@@ -154,12 +154,6 @@ class FrontEndTest : public FontTest {
   }
 
   static size_t QuadCount(int batch) { return Written(batch).size() / 4; }
-  static std::vector<int64_t> Recorded(const std::string& name) {
-    std::vector<int64_t> out;
-    for (const PlaceholderCall& call : PlaceholderCalls())
-      if (name == call.name) out.push_back(call.a);
-    return out;
-  }
   static std::vector<int64_t> Cues() { return CueDouble::Cues(); }
   static void SetString(int32_t id, const char* text) {
     std::memset((*g_string_slots)[size_t(id)].text, 0, kStringSlotTextSize);

@@ -12,7 +12,6 @@
 #include "core/game_flow.h"
 #include "core/game_object.h"
 #include "core/mode_presets.h"
-#include "core/placeholders.h"
 #include "draw/frame.h"
 #include "draw/graphics_startup.h"
 #include "draw/vector_font.h"

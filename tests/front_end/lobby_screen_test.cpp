@@ -3,6 +3,7 @@
 // legend, the headings, the cells' highlights and the players' glyph pictures.
 #include "front_end/lobby_layout.h"
 #include "front_end/lobby_screen.h"
+#include "front_end/play_display.h"
 #include "front_end_fixture.h"
 
 namespace {
@@ -26,7 +27,7 @@ class LobbyTest : public FrontEndTest {
     MenuSystem::SetCursor(ctx, 1);
     Press(0, kA);
     ASSERT_EQ(int32_t(menu().slot), kSlotLobby);
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
   }
   static LobbyState& lobby() { return *g_lobby_state; }
   static LobbyPlayer& player(int i) { return lobby().players[i]; }
@@ -128,7 +129,7 @@ TEST_F(LobbyTest, TwoPlayersTeamsOffThenOnThenOneLeaves) {
   Join({2});
   // Teams off: every mode cell and both teams cells, no arrangement cell.
   EXPECT_EQ(EnabledItems(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17}));
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   Select(17);
   EXPECT_EQ(int32_t(lobby().teams_on), 1);
   EXPECT_EQ(int32_t(lobby().arrangement), 2);  // {0, 2} against {1, 3}
@@ -138,7 +139,7 @@ TEST_F(LobbyTest, TwoPlayersTeamsOffThenOnThenOneLeaves) {
   // Only the right block, without mode 4 (label 32, items 6 and 9).
   EXPECT_EQ(EnabledItems(), (std::vector<int32_t>{3, 4, 5, 10, 11, 16, 17}));
   // Y from either member exchanges the roles; nothing sounds.
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   Press(2, kY);
   EXPECT_EQ(Roles(), (std::vector<int32_t>{2, 0, 1, 0}));
   Press(0, kY);
@@ -169,7 +170,7 @@ TEST_F(LobbyTest, ThreePlayersTeamsOnTakeTheFirstArrangementAndRolesOnlyForPairs
   // Arrangement 3 pairs {0, 3}; arrangement cell 0 turns teams off.
   Select(15);
   EXPECT_EQ(Roles(), (std::vector<int32_t>{1, 0, 0, 2}));
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   Select(15);
   EXPECT_EQ(Cues(), (std::vector<int64_t>{24}));  // unchanged: only the select cue
   Select(12);
@@ -231,7 +232,7 @@ TEST_F(LobbyTest, GridMovesFollowTheRowMapsAndSkipDisabledCells) {
   Press(2, kB);
   Select(17);
   ASSERT_EQ(EnabledItems(), (std::vector<int32_t>{3, 4, 5, 10, 11, 16, 17}));
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   for (Case c : {Case{16, kDpadUp, 3}, Case{3, kDpadDown, 16}, Case{10, kDpadDown, 16}, Case{11, kDpadDown, 17},
                  Case{4, kDpadLeft, 3}, Case{4, kDpadDown, 10}}) {
     SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);

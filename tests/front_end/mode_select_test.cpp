@@ -7,6 +7,7 @@
 #include "front_end/leaderboard_mode_list.h"
 #include "front_end/mode_panels.h"
 #include "front_end/mode_select.h"
+#include "front_end/play_display.h"
 #include "online/leaderboard_cache.h"
 #include "online/score_view.h"
 #include "front_end/mode_info.h"
@@ -45,7 +46,7 @@ class ModeSelectTest : public FrontEndTest {
   }
   void Open(uint8_t refresh = 0) {
     MainMenu::Build(ctx, refresh);
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
   }
   static int Count(const std::vector<int64_t>& v, int64_t x) { return int(std::count(v.begin(), v.end(), x)); }
   LeaderboardBoard& Board(int32_t b) { return g_leaderboard_cache->boards[b]; }
@@ -116,7 +117,7 @@ TEST_F(ModeSelectTest, ANewlyUnlockedModeTakesTheCursorWithItsCue) {
     slot()->unlock_mask = slot()->unlock_mask | c.unlocked;
     for (int32_t m : c.played) Played(m);
     g_menu_state->saved_cursor[kSlotModeSelect] = c.saved_cursor;
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     MainMenu::Build(ctx, 0);
     EXPECT_EQ(MenuSystem::GetCursor(), c.cursor) << c.saved_cursor;
     EXPECT_EQ(Count(Cues(), kCueNewMode), c.cue ? 1 : 0) << c.saved_cursor;

@@ -8,6 +8,7 @@
 #include "front_end/options_screen.h"
 #include "front_end/scroll_text.h"
 #include "front_end_fixture.h"
+#include "online/profile_prompt.h"
 
 namespace {
 
@@ -31,13 +32,13 @@ class OptionsTest : public FrontEndTest {
     MenuSystem::SetCursor(ctx, 4);
     Press(0, kA);
     ASSERT_EQ(int32_t(menu().slot), kSlotOptions);
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
   }
   // Opens the options menu's item n.
   void OpenItem(int32_t n) {
     MenuSystem::SetCursor(ctx, n);
     Press(0, kA);
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
   }
   PlayerSlot& slot() { return *PlayerSlots::Get(0); }
   static std::vector<std::string> WriteTasks() {
@@ -85,7 +86,7 @@ TEST_F(OptionsTest, TogglesTurnOffOnlyWithLeftAndOnOnlyWithRight) {
     MenuSystem::SetCursor(ctx, c.item);
     slot().option_flags = c.set_before ? (0x10u | c.bit) : 0x10u;
     *g_options_changed = 0;
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     Press(0, c.button);
     EXPECT_EQ((slot().option_flags & c.bit) != 0, c.set_after);
     EXPECT_EQ(slot().option_flags & 0x10u, 0x10u);  // other bits stay
@@ -116,7 +117,7 @@ TEST_F(OptionsTest, VolumesStopAtTheirBoundsButStillCountAsAChange) {
     MenuSystem::SetCursor(ctx, c.item);
     field = c.before;
     *g_options_changed = 0;
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     Press(0, c.button);
     EXPECT_EQ(float(field), c.after);
     EXPECT_EQ(Cues(), c.cue ? std::vector<int64_t>{kMenuCueSelect} : std::vector<int64_t>{});
@@ -192,7 +193,7 @@ TEST_F(OptionsTest, ModeListAndPagesLeaveTheWayTheyCame) {
   EXPECT_EQ(MenuSystem::GetItemCount(), 0);
   // On a page without items A and X leave like B, with the back cue; the list keeps its cursor.
   for (uint16_t button : {kA, kX, kB}) {
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     Press(0, button);
     EXPECT_EQ(int32_t(menu().slot), kSlotModeList) << button;
     EXPECT_EQ(MenuSystem::GetCursor(), 3);

@@ -1,5 +1,9 @@
 // The pause menu over a running game: Start pauses with its cue, resume by item or B (cue 23), the cursor slot,
 // the quit confirmation and where quitting leads; the return-to-start notice and the UI pass.
+#include "front_end/leaderboard_mode_list.h"
+#include "front_end/lobby_screen.h"
+#include "front_end/mode_select.h"
+#include "front_end/play_display.h"
 #include "front_end_fixture.h"
 
 namespace {
@@ -27,7 +31,7 @@ TEST_F(PauseMenuTest, StartPausesAndResumeOrBReturnsToPlayWithTheBackCue) {
   EXPECT_EQ(uint32_t(menu().screen_draw), At<&PlayDisplay::Draw>());
   for (uint16_t leave : {kA, kB}) {
     SCOPED_TRACE(leave);
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     Pause();
     EXPECT_EQ(Cues().front(), kPauseCue);
     EXPECT_EQ(int32_t(menu().slot), kSlotPauseMenu);
@@ -35,7 +39,7 @@ TEST_F(PauseMenuTest, StartPausesAndResumeOrBReturnsToPlayWithTheBackCue) {
     EXPECT_EQ(Items(), (std::vector<int32_t>{8, 5, 4, 16, 9}));
     EXPECT_EQ(uint32_t(menu().screen_draw), At<&HudScreen::Draw>());
     EXPECT_EQ(MenuSystem::GetCursor(), 0);
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     Press(0, leave);
     EXPECT_EQ(int32_t(flow().state), kFlowPlaying);
     EXPECT_EQ(Cues(), (std::vector<int64_t>{kMenuCueBack}));
@@ -89,7 +93,7 @@ TEST_F(PauseMenuTest, TheQuitConfirmationReturnsWithTheCursorOrEndsTheGame) {
     CursorTo(4);
     Press(0, kA);
     CursorTo(1);
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     Press(0, kA);  // "yes": game over, then back where the game came from
     EXPECT_EQ(int32_t(flow().state), kFlowFrontEnd);
     if (c.lobby_game)

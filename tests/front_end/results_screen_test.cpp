@@ -5,7 +5,9 @@
 #include <map>
 
 #include "front_end/lobby_screen.h"
+#include "front_end/mode_select.h"
 #include "front_end_fixture.h"
+#include "online/leaderboard_cache.h"
 #include "online/results_layout.h"
 #include "online/results_screen.h"
 
@@ -121,7 +123,7 @@ TEST_F(ResultsTest, OpensOnTheWindowAroundThePlayersRow) {
 TEST_F(ResultsTest, ShouldersAndTheStickScrollTheBoardOneRowAFrameWithOneCue) {
   Board(30, 12);
   LeaderboardScreen::Open();
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   Pad(0)->state.buttons = kRightShoulder;
   Frame();
   Pad(0)->state.buttons = 0;
@@ -137,7 +139,7 @@ TEST_F(ResultsTest, ShouldersAndTheStickScrollTheBoardOneRowAFrameWithOneCue) {
     Frames(5);
   }
   EXPECT_EQ(int32_t(*g_results_first_row), 22);
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   Press(0, kRightShoulder);
   Frames(5);
   EXPECT_TRUE(Cues().empty());
@@ -146,7 +148,7 @@ TEST_F(ResultsTest, ShouldersAndTheStickScrollTheBoardOneRowAFrameWithOneCue) {
   *g_leaderboard_cache = LeaderboardCache{};
   Board(5, 1);
   LeaderboardScreen::Open();
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   Pad(0)->state.thumb_ry = 32000;
   Frames(10);
   Pad(0)->state.thumb_ry = -32000;

@@ -2,7 +2,12 @@
 // the menus to a controller, B doing nothing; the start screen layer's images, pulses and panels.
 #include <cmath>
 
+#include "front_end/leaderboard_mode_list.h"
+#include "front_end/lobby_screen.h"
+#include "front_end/mode_select.h"
+#include "front_end/options_screen.h"
 #include "front_end_fixture.h"
+#include "online/profile_prompt.h"
 
 namespace {
 
@@ -23,7 +28,7 @@ class StartMenuTest : public FrontEndTest {
   void Select(int32_t n, int pad) {
     StartMenu::Open(0);
     MenuSystem::SetCursor(ctx, n);
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     ClearOnlineTasks();
     Pad(pad)->state.buttons = kA;
     OnlineServices::PumpNotifications();
@@ -41,7 +46,7 @@ TEST_F(StartMenuTest, BootsIntoTheStartMenuWithItsSixItemsAndLegend) {
   EXPECT_EQ(int32_t(flow().menu_user), -1);
   // B and Back do nothing: no back handler, no cue, the same screen.
   CursorTo(2);
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   Press(0, kB);
   Press(0, vos::input::kBack);
   EXPECT_TRUE(Cues().empty());
@@ -52,15 +57,13 @@ TEST_F(StartMenuTest, BootsIntoTheStartMenuWithItsSixItemsAndLegend) {
 TEST_F(StartMenuTest, ItemsPassTheSignInGateAndBindTheMenus) {
   struct Case {
     int32_t item;
-    const char* action;  // the recorded opening, or "" when the item opens a screen of its own
-    int64_t argument;
     bool binds;
   };
   const Case cases[] = {
-      {0, "", 0, true},  // the profile prompt over the start menu
-      {1, "", 0, true},  // the player set-up screen, with only pad 1 joined
-      {2, "", 0, true},  // the leaderboard mode list
-      {4, "", 0, true},  // the options menu
+      {0, true},  // the profile prompt over the start menu
+      {1, true},  // the player set-up screen, with only pad 1 joined
+      {2, true},  // the leaderboard mode list
+      {4, true},  // the options menu
   };
   users().SignOut(2);
   Frames(kSignOutGraceFrames);
@@ -71,15 +74,12 @@ TEST_F(StartMenuTest, ItemsPassTheSignInGateAndBindTheMenus) {
     // A pad without a player gets the sign-in panel and the menu stays as it was.
     Select(c.item, 2);
     EXPECT_EQ(users().open_panel(), Panel::kSignin);
-    EXPECT_TRUE(Recorded(c.action).empty());
     EXPECT_EQ(int32_t(menu().slot), kSlotStartMenu);
     EXPECT_EQ(int32_t(flow().menu_user), -1);
     Frames(2);  // the panel closes
     // A signed-in pad carries the item out for itself.
     Select(c.item, 1);
-    if (*c.action) {
-      EXPECT_EQ(Recorded(c.action), (std::vector<int64_t>{c.argument}));
-    } else if (c.item == 2) {
+    if (c.item == 2) {
       EXPECT_EQ(int32_t(menu().slot), kSlotLeaderboardModeList);
       EXPECT_EQ(uint32_t(menu().back_handler), At<&StartMenu::Reopen>());
     } else if (c.item == 4) {
@@ -124,7 +124,7 @@ TEST_F(StartMenuTest, TheExitConfirmationOpensOnStayAndBackKeepsTheStartCursor) 
   EXPECT_EQ(Items(), (std::vector<int32_t>{kConfirmItemNo, kConfirmItemYes}));
   EXPECT_EQ(MenuSystem::GetCursor(), 0);
   CursorTo(1);
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   Press(0, kB);
   EXPECT_EQ(Cues(), (std::vector<int64_t>{kMenuCueBack}));
   EXPECT_EQ(int32_t(menu().slot), kSlotStartMenu);

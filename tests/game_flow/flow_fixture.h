@@ -12,8 +12,11 @@
 #include "core/game_object.h"
 #include "core/mode_presets.h"
 #include "core/pad_input.h"
-#include "core/placeholders.h"
 #include "entities/player_ship.h"
+#include "front_end/lobby_screen.h"
+#include "online/online_players.h"
+#include "online/profile_prompt.h"
+#include "spawner/scripted_mode.h"
 #include "ui/menu_system.h"
 #include "draw/video_mode.h"
 #include "support/cue_double.h"
@@ -65,9 +68,9 @@ class FlowTest : public GuestTest {
     CueDouble::Install();
     ClearCalls();
   }
-  // The recorded calls and the online tasks posted so far.
+  // The sound double's calls and the online tasks posted so far.
   void ClearCalls() {
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     ClearOnlinePosts(ctx);
   }
 
@@ -92,19 +95,8 @@ class FlowTest : public GuestTest {
     std::strncpy(record->display_name, name, sizeof(record->display_name) - 1);
   }
 
-  static std::vector<std::string> CallNames() {
-    std::vector<std::string> names;
-    for (const PlaceholderCall& call : PlaceholderCalls()) names.push_back(call.name);
-    return names;
-  }
-  // The recorded calls of one entry.
-  static std::vector<PlaceholderCall> CallsOf(const std::string& name) {
-    std::vector<PlaceholderCall> calls;
-    for (const PlaceholderCall& call : PlaceholderCalls())
-      if (name == call.name) calls.push_back(call);
-    for (const PlaceholderCall& call : OnlinePosts(name)) calls.push_back(call);
-    return calls;
-  }
+  // The online tasks posted so far, as their posting calls.
+  static std::vector<PostedCall> CallsOf(const std::string& name) { return OnlinePosts(name); }
 };
 
 }  // namespace ozu::test

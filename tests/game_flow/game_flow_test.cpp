@@ -7,8 +7,16 @@
 
 #include "core/mode_presets.h"
 #include "entities/entity_lists.h"
+#include "front_end/front_end.h"
+#include "front_end/lobby_screen.h"
+#include "front_end/mode_select.h"
 #include "game_flow/flow_fixture.h"
+#include "online/online_players.h"
+#include "online/profile_prompt.h"
+#include "online/results_screen.h"
 #include "render/render_tunables.h"
+#include "sound/cue/cue_names.h"
+#include "spawner/scripted_mode.h"
 #include "vos/input/input_system.h"
 
 namespace {
@@ -43,7 +51,6 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(game().scores[0].bombs, 3);
   EXPECT_EQ(game().slots[0].user, 0);
   EXPECT_EQ(game().scores[0].member_count, 1);
-  EXPECT_TRUE(CallNames().empty());
   EXPECT_EQ(CueDouble::Cues(), (std::vector<int64_t>{30}));  // mode 1's music
   EXPECT_EQ(CueDouble::LastParameter(kParamMusicSelector), 2.0f);
   EXPECT_EQ(ozu::test::WorkerTaskKinds(g_task_worker_a.get()), (Calls{"SessionStartTask"}));
@@ -53,7 +60,6 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   Hold(0, in::kStart);
   Step();
   EXPECT_EQ(flow().state, kFlowPaused);
-  EXPECT_TRUE(CallNames().empty());
   EXPECT_EQ(CueDouble::Cues(), (std::vector<int64_t>{24}));
   EXPECT_EQ(g_menu_state->slot, kSlotPauseMenu);
   EXPECT_EQ(float(g_menu_state->screen_timer), 0.25f);  // the pause menu runs in the same step
@@ -72,7 +78,7 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   score.kills = 10;
   score.multiplier = 7;
   ClearCalls();
-  ozu::test::OpenWatchedMenu();  // the prompt's screen (a placeholder) leaves the current screen in charge
+  ozu::test::OpenWatchedMenu();
   updates = MenuUpdates();
   WorldObject::Construct(machine.New<WorldObject>(), origin, 40);  // the game over empties the play field too
   GameFlow::EndGame(kEndPlayedOut);
@@ -92,7 +98,6 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(slot->unlock_mask, (1u << 1) | (1u << 2));  // which opens mode 4
   EXPECT_EQ(slot->badges, 1u << 0);       // over a million on board 0
   EXPECT_EQ(EntityListHead(kListWorldObjects)->next.get(), EntityListHead(kListWorldObjects));
-  EXPECT_TRUE(CallNames().empty());
   EXPECT_EQ(CueDouble::Cues(), (std::vector<int64_t>{28}));  // the front end's music
   EXPECT_EQ(CueDouble::LastParameter(kParamMusicSelector), 0.0f);
   // The statistics write, then the session end, on worker A; the slot's save on worker B.
@@ -102,7 +107,7 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   EXPECT_EQ(g_profile_prompt->save_requested, 1);
   EXPECT_EQ(uint32_t(g_menu_state->update_callback), GuestAddressOf<&ProfilePrompt::Update>());
   EXPECT_EQ(MenuUpdates(), updates);
-  PlaceholderCall stats = CallsOf("SessionWriteStatsTask::Post")[0];
+  ozu::test::PostedCall stats = CallsOf("SessionWriteStatsTask::Post")[0];
   EXPECT_EQ(stats.a, 0);
   EXPECT_EQ(stats.b, 1234567);
   EXPECT_EQ(uint32_t(g_profile_prompt->continuation), GuestAddressOf<&OpenLeaderboardAfterPrompt>());
@@ -231,8 +236,11 @@ TEST_F(FlowTest, StartRequestsAndQueries) {
 
   // A state the flow never writes runs no step.
   flow().state = 7;
+  ClearCalls();
   Step();
-  EXPECT_TRUE(PlaceholderCalls().empty());
+  EXPECT_TRUE(CueDouble::Calls().empty());
+  EXPECT_TRUE(ozu::test::WorkerTasks(g_task_worker_a.get()).empty());
+  EXPECT_TRUE(ozu::test::WorkerTasks(g_task_worker_b.get()).empty());
   EXPECT_EQ(flow().state, 7);
 }
 

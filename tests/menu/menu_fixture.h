@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/game_flow.h"
-#include "core/placeholders.h"
 #include "draw/font_fixture.h"
 #include "draw/line_batch.h"
 #include "draw/video_mode.h"
@@ -88,7 +87,7 @@ class MenuTest : public FontTest {
     MenuCalls().clear();
     MenuEnabled().fill(true);
     CueDouble::Install();
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     input_ = machine.New<MenuInput>();
   }
   void TearDown() override {

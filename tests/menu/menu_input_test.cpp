@@ -49,7 +49,7 @@ TEST_F(MenuTest, CursorMovesWrapsAndSkipsDisabledItems) {
     for (int32_t i : c.disabled) MenuEnabled()[size_t(i)] = false;
     g_menu_state->saved_cursor[3] = c.cursor;
     g_menu_state->highlight_timer = 1.0f;
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     Press(c.pressed);
     EXPECT_EQ(MenuSystem::GetCursor(), c.expected);
     EXPECT_EQ(Cues(), c.cues);
@@ -87,7 +87,7 @@ TEST_F(MenuTest, SelectBackAndAdjustCallOneHandlerWithTheirCues) {
     SCOPED_TRACE(testing::Message() << "cursor " << s.cursor << " pressed " << s.pressed);
     g_menu_state->saved_cursor[2] = s.cursor;
     MenuCalls().clear();
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     Press(s.pressed);
     EXPECT_EQ(MenuCalls(), s.calls);
     EXPECT_EQ(Cues(), s.cues);
@@ -99,7 +99,7 @@ TEST_F(MenuTest, SelectBackAndAdjustCallOneHandlerWithTheirCues) {
   MenuEnabled()[0] = false;
   for (uint32_t pressed : {uint32_t(kMenuButtonA), uint32_t(kMenuButtonLeft)}) {
     MenuCalls().clear();
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     Press(pressed);
     EXPECT_EQ(MenuCalls(), (Strings{"Pred 0 42", "Pred 0 42", "Pred 0 42"})) << pressed;
     EXPECT_TRUE(Cues().empty());
@@ -119,14 +119,14 @@ TEST_F(MenuTest, ItemLessScreenTakesSelectAndBack) {
   // Without an alternate handler select calls the back handler, with the select cue.
   MenuSystem::GoToScreen(0, BackHandler(), 0, 0, 0, 0);
   MenuCalls().clear();
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   Press(kMenuButtonStart);
   EXPECT_EQ(MenuCalls(), (Strings{"Back -1 0 1"}));
   EXPECT_EQ(Cues(), (std::vector<int64_t>{24}));
 
   // Nothing at all: nothing happens.
   MenuSystem::GoToScreen(0, 0, 0, 0, 0, 0);
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   Press(kMenuButtonA | kMenuButtonBack);
   EXPECT_TRUE(Cues().empty());
 }
@@ -200,7 +200,7 @@ TEST_F(MenuTest, ItemTableLimitsAndQueries) {
   MenuSystem::AddItem(7, 0, 0, 0, 0, 0, 0);
   MenuSystem::AddItem(8, 0, 0, 0, 0, 0, 0);
   g_menu_state->highlight_timer = 0.5f;
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   EXPECT_TRUE(MenuSystem::SetCursor(ctx, 1));
   EXPECT_EQ(float(g_menu_state->highlight_timer), 0.5f);
   EXPECT_TRUE(Cues().empty());

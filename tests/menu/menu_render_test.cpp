@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/game_flow.h"
-#include "core/placeholders.h"
 #include "draw/frame.h"
 #include "draw/graphics_startup.h"
 #include "draw/vector_font.h"
 #include "draw/video_mode.h"
 #include "foundation/random.h"
+#include "online/online_players.h"
 #include "render/render_targets.h"
 #include "shaders/gpu_resources.h"
 #include "shaders/graphics_device_handle.h"

@@ -10,6 +10,7 @@
 
 #include "draw/screen_queues.h"
 #include "menu_fixture.h"
+#include "online/player_slots.h"
 #include "ui/panel_drawer.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // its continuation once; forced failures show their menus in order (awards before the save), a retry that
 // succeeds moves on, a first save that fails shows its own title, and a profile that cannot be read offers a
 // reset.
-#include "core/placeholders.h"
 #include "draw/video_mode.h"
+#include "front_end/front_end.h"
 #include "front_end/start_menu.h"
 #include "online/profile_prompt.h"
 #include "online_fixture.h"

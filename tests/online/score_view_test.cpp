@@ -3,7 +3,7 @@
 // scrolling by windows, the buttons, and reads that end without rows.
 #include <gtest/gtest.h>
 
-#include "core/placeholders.h"
+#include "online/results_screen.h"
 #include "online/score_view.h"
 #include "online_fixture.h"
 #include "support/cue_double.h"
@@ -41,7 +41,7 @@ class ScoreViewTest : public OnlineTest {
     *g_score_read_in_flight = 0;
     *g_score_refresh_pending = 0;
     *g_score_no_rows = 0;
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
   }
   void TearDown() override {
     TaskList::DeleteAll(ctx(), &g_task_worker_a->pending);
@@ -154,14 +154,14 @@ TEST_F(ScoreViewTest, ScrollMovesByWholeWindowsWithinThePage) {
   *g_score_first_rank = 10;
   *g_score_visible_rows = 10;
   *g_score_cursor = 0;
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   Press(kMenuButtonUp);
   EXPECT_EQ(*g_score_first_rank, 0);
   EXPECT_EQ(*g_score_cursor, 0);
   EXPECT_EQ(Cues(), (std::vector<int64_t>{24}));
   DropReads();
   *g_score_visible_rows = 10;
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   Press(kMenuButtonUp);
   EXPECT_EQ(*g_score_first_rank, 0);
   EXPECT_TRUE(Cues().empty());
@@ -298,7 +298,7 @@ TEST_F(ScoreViewTest, ButtonsLeaveSwitchPagesAndOpenGamerCards) {
     SCOPED_TRACE(::testing::Message() << int(from_mode_select) << " " << button);
     ScoreViewScreen::Open(0, Back(), from_mode_select);
     g_backs = 0;
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     Press(button);
     EXPECT_EQ(g_backs, leaves ? 1 : 0);
     EXPECT_EQ(Cues(), leaves ? std::vector<int64_t>{23} : std::vector<int64_t>{});

@@ -1,5 +1,6 @@
 // The online services' registered variables are on the list under their names with their values and actions.
 #include "foundation/registered_variable.h"
+#include "front_end/options_screen.h"
 #include "online_fixture.h"
 
 namespace ozu::test {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "spawner/scripted_mode.h"
 #include "spawner/spawn_pacing.h"
 #include "draw/grouped_number.h"
 #include "effects/popup_texts.h"
@@ -218,7 +219,7 @@ TEST_F(CollectibleTest, CollectsCloseTogetherShareOneCueAndCuesAlternate) {
   } steps[] = {{100000, 72}, {100020, 0}, {100035, 71}, {100069, 0}, {100070, 72}, {100105, 71}};
   for (const Step& s : steps) {
     now_ms = s.at;
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     Collect(Drop(0.0f, 0.0f), ship);
     EXPECT_EQ(Cues(), s.cue ? std::vector<int64_t>{s.cue} : std::vector<int64_t>{}) << s.at;
   }
@@ -227,7 +228,7 @@ TEST_F(CollectibleTest, CollectsCloseTogetherShareOneCueAndCuesAlternate) {
 TEST_F(CollectibleTest, AShipInsideAZoneGetsNothing) {
   PlayerShip* ship = Ship(0.0f, 0.0f);
   Zone(0.0f, 0.0f, 50.0f);
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   g_spawner_pacing->collected = 0;
   Collectible* d = Drop(5.0f, 0.0f, 5);
   d->base.owner_player = O(ship);

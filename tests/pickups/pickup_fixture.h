@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/game_object.h"
-#include "core/placeholders.h"
 #include "draw/video_mode.h"
 #include "pickups/collectible.h"
 #include "pickups/power_up.h"
@@ -88,13 +87,6 @@ class PickupTest : public WorldTest {
   }
   std::vector<uint32_t> held_;
 
-  // The arguments of every recorded call of `name`, oldest first.
-  static std::vector<int64_t> ArgsOf(const char* name) {
-    std::vector<int64_t> out;
-    for (const PlaceholderCall& c : PlaceholderCalls())
-      if (std::string(c.name) == name) out.push_back(c.a);
-    return out;
-  }
   static std::vector<int64_t> Cues() { return CueDouble::Cues(); }
 };
 

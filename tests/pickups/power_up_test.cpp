@@ -109,7 +109,7 @@ TEST_F(PowerUpTest, RewardsByIdTimersTextsAndCues) {
     for (PlayerShip* s : {collector, team_mate, rival, dead_rival}) s->*c.timer = 0.0f;
     for (PopupText& t : *g_popup_texts) t.duration = 0.0f;
     OnlyReward(c.reward);
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     PowerUp::Collect(ctx, O(collector), 1);
     EXPECT_FLOAT_EQ(collector->*c.timer, c.rivals ? 0.0f : kPowerUpRewardTime) << c.reward;
     EXPECT_FLOAT_EQ(team_mate->*c.timer, 0.0f) << c.reward;
@@ -148,7 +148,7 @@ TEST_F(PowerUpTest, TheBombRewardIsTheShipsOwnBombWithoutUsingOne) {
   // Without memory for the blast the cue, text and easing still happen.
   EntityManager::ClearAll(ctx);
   ship = Ship(0.0f, 0.0f);
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   g_spawner_pacing->start_delay = 0.0f;
   ExhaustHeap();
   PowerUp::Collect(ctx, O(ship), 2);
@@ -181,7 +181,7 @@ TEST_F(PowerUpTest, ModeFourNeverGivesRewardSix) {
   EXPECT_EQ(sixes, 0);
   // A table holding nothing but reward 6 gives nothing there rather than drawing for ever.
   OnlyReward(6);
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   PowerUp::Collect(ctx, O(ship), 0);
   EXPECT_TRUE(Cues().empty());
   // In other modes reward 6 comes.
@@ -213,7 +213,7 @@ TEST_F(PowerUpTest, ItDriftsSpinsAndExpires) {
   p->base.vx = 250.0f;  // above the damping speed
   p->age = kPowerUpLifetime - *g_frame_delta;
   const float angle = p->base.angle;
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   PowerUp::Update(p);
   EXPECT_TRUE(p->base.Has(kFlagDead));
   EXPECT_FLOAT_EQ(p->base.vx, 250.0f * kPowerUpDamping);  // damping and spin still run in that frame

@@ -41,7 +41,7 @@ class TimedEventTest : public PickupTest {
     int32_t near = 0;
     for (int32_t seed = 1; seed <= runs; ++seed) {
       RandomGenerator::Seed(g_random.get(), uint32_t(seed));
-      ClearPlaceholderCalls();
+      ClearRecordedCalls();
       SpawnDirector::UpdateTimedEvents();
       EXPECT_EQ(Cues(), std::vector<int64_t>{96});
       WorldObject* made = Made();

@@ -50,7 +50,7 @@ TEST_F(ZoneTest, OnlyTheFirstLiveShipEntersAWaitingZone) {
   Ship(10.0f, 0.0f, 1);
   Ship(-10.0f, 0.0f, 2);
   const float before = z->time_left;
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   ZoneEntity::Update(z);
   EXPECT_EQ(int32_t(z->state), kZoneEntered);
   EXPECT_EQ(int32_t(game().scores[0].award_counter), 0);
@@ -70,7 +70,7 @@ TEST_F(ZoneTest, TheCountdownLandingOnItsLimitsSwitchesInThatFrame) {
   EXPECT_GT(float(O(z)->colour[1]), kZoneColourLevel);  // eased toward green
 
   z->time_left = 0.25f;
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   ZoneEntity::Update(z);
   EXPECT_FLOAT_EQ(z->time_left, 0.0f);
   EXPECT_EQ(int32_t(z->state), kZoneClosing);
@@ -83,7 +83,7 @@ TEST_F(ZoneTest, AFailedReplacementStillClosesTheZone) {
   z->state = kZoneExpiring;
   z->time_left = 0.1f;
   ExhaustHeap();
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   ZoneEntity::Update(z);
   FreeAll();
   EXPECT_EQ(ZoneCount(), 1u);
@@ -158,10 +158,12 @@ TEST_F(ZoneTest, TheOverlapQuery) {
 
 TEST_F(ZoneTest, RemoveKillsAtOnceWithoutScoreOrDrops) {
   ZoneEntity* z = Zone(0.0f, 0.0f, 80.0f);
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
+  const int64_t score = game().scores[0].score;
   Message(O(z), O(z), kMessageBlast);
   EXPECT_TRUE(O(z)->Has(kFlagDead));
-  EXPECT_TRUE(PlaceholderCalls().empty());
+  EXPECT_TRUE(Cues().empty());
+  EXPECT_EQ(int64_t(game().scores[0].score), score);
   EXPECT_TRUE(OnList(kListCollectibles).empty());
 }
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/placeholders.h"
 #include "draw/frame.h"
 #include "draw/line_batch.h"
 #include "effects/particle_system.h"
 #include "foundation/random.h"
+#include "front_end/front_end.h"
 #include "render/blend.h"
 #include "render/layers.h"
 #include "render/render_fixture.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/game_flow.h"
-#include "core/placeholders.h"
 #include "entities/entity_lists.h"
 #include "effects/arena_bounds.h"
 #include "effects/background_grid.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/placeholders.h"
 #include "draw/frame.h"
 #include "draw/line_batch.h"
 #include "entities/entity_lists.h"
@@ -83,7 +82,7 @@ TEST_F(LayersTest, BackgroundDrawsTheBackEffectLayerAndLeavesTheUiBatchesForTheF
   RenderBackgroundLayers(ctx);
   EXPECT_EQ(BatchDraws(), (std::vector<std::string>{"9 19 add", "10 22 add"}));
   // The popups are drawn here and emptied; the UI group leaves batches 3 to 7 closed for the foreground.
-  EXPECT_EQ(*g_line_width_scale, 1.0f);
+  EXPECT_EQ(g_render_settings->line_width_scale, 1.0f);
   for (int k : {3, 4, 5, 6, 7}) {
     EXPECT_EQ(LineBatchNumber(k)->entry_count, 1) << k;
     EXPECT_EQ(LineBatchNumber(k)->entries[0].vertex_count, 0) << k;

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "core/placeholders.h"
 #include "sound/common/guest_virtual.h"
+#include "sound/objects/inert_module.h"
 #include "sound/objects/module_codes.h"
 #include "sound/common/sound_hooks.h"
 #include "sound/sound_hook_recorder.h"
@@ -172,7 +172,7 @@ void SoundDefinitionTest::TearDown() {
   VoiceManager::DestroyThread(ctx, &engine->voice_manager);
   std::vector<uint32_t> codes = kTestCodes();
   for (size_t i = 0; i < codes.size() && i < saved_classes_.size(); ++i)
-    RegisterModuleClass(codes[i], saved_classes_[i] == &kPlaceholderModuleVTable ? nullptr : saved_classes_[i]);
+    RegisterModuleClass(codes[i], saved_classes_[i] == &kInertModuleVTable ? nullptr : saved_classes_[i]);
   *g_sound_file_hooks = SoundFileHooks{};
   vos::kernel::SetGameFolder({});
   std::error_code ec;

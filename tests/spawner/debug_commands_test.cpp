@@ -33,10 +33,10 @@ TEST_F(DebugCommandsTest, RingsAndRows) {
   };
   for (const Case c : {Case{1, 24, 2}, Case{3, 9, 6}, Case{2, 6, 4}}) {
     g_debug_spawn_count->value = c.n;
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     DebugSpawnRings(ctx);
     EXPECT_EQ(MadeObjects().size(), c.rings) << c.n;
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     DebugSpawnFacingRows(ctx);
     EXPECT_EQ(MadeObjects().size(), c.rows) << c.n;
   }
@@ -50,10 +50,10 @@ TEST_F(DebugCommandsTest, ForcedCommandsPassTheTypeFiveSwitch) {
   NewTestShip(0.0f, 0.0f);
   DebugSpawnAwayFromPlayers(ctx);
   EXPECT_EQ(MadeClasses(), std::vector<std::string>(3, "EnemyType4"));
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   DebugSpawnWallNegX(ctx);
   EXPECT_FALSE(MadeObjects().empty());
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   DebugSpawnRings(ctx);  // rings pass force 0
   DebugSpawnFacingRows(ctx);
   EXPECT_TRUE(MadeObjects().empty());

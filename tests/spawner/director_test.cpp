@@ -5,6 +5,7 @@
 #include "core/game_object.h"
 #include "draw/video_mode.h"
 #include "entities/player_ship.h"
+#include "spawner/scripted_mode.h"
 #include "spawner/spawn_pacing.h"
 #include "spawner/spawner_constants.h"
 #include "enemies_a/enemy_type9.h"
@@ -83,7 +84,7 @@ TEST_F(DirectorTest, FirstWaveAndAnEightWave) {
   EXPECT_EQ(g_spawner_pacing->intensity, 2);
   EXPECT_EQ(float(g_spawner_pacing->wave_timer), kWaveInterval);
 
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   g_spawner_pacing->intensity = 3;  // caps the wave at 3 x kEaseOffDelay + kWaveInterval
   g_spawner_pacing->kill_weight = 6;
   g_spawner_pacing->wave_timer = 0.0f;
@@ -109,7 +110,7 @@ TEST_F(DirectorTest, WaveSizes) {
       {46, 0, 40, 46},  // a type-8 spawn first, then the 16..45 band
   };
   for (const Case& c : cases) {
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     SpawnPacing& p = *g_spawner_pacing;
     p.kill_weight = c.kill_weight - 2;
     p.collected = c.collected;
@@ -136,7 +137,7 @@ TEST_F(DirectorTest, ModeZeroExtrasKeepTheirCooldowns) {
   EXPECT_EQ(p.mid_wave_cooldown, 2);
   EXPECT_EQ(MadeClasses()[0], "EnemyType4");
   EXPECT_EQ(MadeClasses()[1], "EnemyType15");
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   p.wave_timer = 0.0f;
   Frame();
   EXPECT_EQ(p.big_wave_cooldown, 3);
@@ -233,13 +234,13 @@ TEST_F(DirectorTest, RecipesOfModesThreeToSix) {
   };
   for (const Case& c : cases) {
     SpawnDirector::Reset();
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     Mode(c.mode);
     State().interval_timer = -0.1f;
     Frame();
     EXPECT_EQ(float(State().level), 1.0f) << c.mode;
     EXPECT_FLOAT_EQ(State().interval_timer, c.interval) << c.mode;
-    // The built classes' objects follow the placeholder classes' records, so only the counts are compared.
+    // Objects are listed in list order, not release order, so only the counts are compared.
     const std::vector<std::string> made = MadeClasses();
     ASSERT_GE(made.size(), c.first.size()) << c.mode;
     for (const std::string& name : c.first)
@@ -286,7 +287,7 @@ TEST_F(DirectorTest, SideStepsReturnToEscalation) {
     s.step = kStepCorners;
     s.corner_type = 2;
     s.uses_left = uses;
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     SpawnDirector::Mode1Corners(ctx, &s);
     EXPECT_EQ(s.step, kStepEscalate);
     EXPECT_EQ(MadeClasses(), std::vector<std::string>(4, "EnemyType1"));
@@ -294,14 +295,14 @@ TEST_F(DirectorTest, SideStepsReturnToEscalation) {
   s.step = kStepRings;
   s.corner_type = 4;
   s.uses_left = 3;
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   SpawnDirector::Mode1Rings(ctx, &s);
   EXPECT_EQ(s.step, kStepEscalate);
   EXPECT_EQ(MadeClasses(), std::vector<std::string>(9, "EnemyType3"));
   EXPECT_EQ(s.uses_left, 3);
 
   s.interval_timer = -0.02f;
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   SpawnDirector::Mode1SideFormation(ctx, &s);
   EXPECT_FLOAT_EQ(s.interval_timer, -0.02f * kTimeLeftLow);
   EXPECT_EQ(s.step, kStepEscalate);
@@ -316,7 +317,7 @@ TEST_F(DirectorTest, CornerDrawsUseTheRuntimeRandNotTheGameGenerator) {
     auto run = [&](uint32_t crt_seed) {
       RandomGenerator::Seed(g_random.get(), seed);
       vos::crt::Srand(crt_seed);
-      ClearPlaceholderCalls();
+      ClearRecordedCalls();
       State().level = 20.0f;
       State().step = 0;
       SpawnDirector::Mode1Escalate(ctx, g_mode1_state.get());

@@ -1,5 +1,5 @@
 // The entity factory: the introduction cue once per type and game, the type cues, the type-5 switch, the
-// variants and the edge entrant's placement, with every class still a placeholder (nothing is made).
+// variants and the edge entrant's placement.
 #include <cmath>
 
 #include "effects/arena_bounds.h"
@@ -24,7 +24,7 @@ TEST_F(FactoryTest, IntroductionCueOncePerTypeUntilTheNextReset) {
   Create(3);
   EXPECT_EQ(Cues(), (std::vector<int64_t>{40, 13, 13}));
   SpawnDirector::Reset();
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   Create(3);
   EXPECT_EQ(Cues(), (std::vector<int64_t>{40, 13}));
   EXPECT_EQ(MadeClasses(), std::vector<std::string>{"EnemyType2"});
@@ -59,10 +59,10 @@ TEST_F(FactoryTest, ClassAndCueOfEveryType) {
   };
   const uint32_t blocks = LiveBlocks();
   for (const Case& c : cases) {
-    ClearPlaceholderCalls();
-    // A placeholder class makes nothing, and its block goes back; a built class makes its object.
+    ClearRecordedCalls();
     WorldObject* made = Create(c.type);
-    EXPECT_EQ(made != nullptr, made && BuiltClassName(made->kind) != nullptr) << c.type;
+    ASSERT_NE(made, nullptr) << c.type;
+    EXPECT_NE(BuiltClassName(made->kind), nullptr) << c.type;
     EXPECT_EQ(MadeClasses(), c.classes) << c.type;
     EntityManager::ClearAll(ctx);
     std::vector<int64_t> cues{40};
@@ -77,7 +77,7 @@ TEST_F(FactoryTest, Type5SwitchRefusesUnforcedRequestsOnly) {
   Create(5, 0.0f, 0.0f, 0);
   EXPECT_EQ(Cues(), std::vector<int64_t>{40});  // the first-request cue, nothing else
   EXPECT_TRUE(MadeObjects().empty());
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   Create(5, 0.0f, 0.0f, 1);
   EXPECT_EQ(Cues(), std::vector<int64_t>{14});
   EXPECT_EQ(MadeClasses(), std::vector<std::string>{"EnemyType4"});
@@ -108,7 +108,7 @@ TEST_F(FactoryTest, EdgeEntrantMovesToTheFacingEdgeAndWritesBack) {
       {0.5f * w, 0.5f * h, 0.5f * w, h, kHeadingPosY},
   };
   for (const Case& c : cases) {
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     be<float> p[2] = {c.x, c.y};
     EnemySpawner::CreateEntity(ctx, 19, p, 0, 2.0f);  // the caller's heading is not used
     EXPECT_FLOAT_EQ(p[0], c.ex);

@@ -21,7 +21,7 @@ TEST_F(PatternsTest, LineCentresItsMembers) {
   const be<float> a[2] = {0.0f, 0.0f}, b[2] = {100.0f, 50.0f};
   SpawnLine(ctx, kType, a, b, 1);
   EXPECT_EQ(MadeObjects(), (std::vector<Made>{{"EnemyType11", 50, 25, 0}}));
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   SpawnLine(ctx, kType, a, b, 0);
   SpawnLine(ctx, kType, a, b, -2);
   EXPECT_TRUE(MadeObjects().empty());
@@ -49,7 +49,7 @@ TEST_F(PatternsTest, SideLines) {
       {3, w, kWallMargin - h, kHeadingPosX, kWallMargin - h, h},
   };
   for (const Case& c : cases) {
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     SpawnLineAlongSide(ctx, kType, c.side, 0);
     const std::vector<Made> made = MadeObjects();
     int expected = 0;
@@ -62,10 +62,10 @@ TEST_F(PatternsTest, SideLines) {
 TEST_F(PatternsTest, RowsOfBothLayoutsCoverOneHalfOnOppositeSides) {
   const float h = *g_arena_bounds;
   for (int32_t index = 0; index < 4; ++index) {
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     SpawnRowsAlongSide(ctx, kType, index, 1);
     const std::vector<Made> a = MadeObjects();
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     SpawnRowsAlongSide(ctx, kType, index, 0);
     const std::vector<Made> b = MadeObjects();
     ASSERT_EQ(a.size(), b.size()) << index;
@@ -81,13 +81,13 @@ TEST_F(PatternsTest, RowsOfBothLayoutsCoverOneHalfOnOppositeSides) {
     }
   }
   // Index 0, layout 0: the -y side's low half of x.
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   SpawnRowsAlongSide(ctx, kType, 0, 0);
   for (const Made& m : MadeObjects()) {
     EXPECT_EQ(m.y, int64_t(-h));
     EXPECT_LT(m.x, 0);
   }
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   SpawnRowsAlongSide(ctx, kType, 4, 0);
   SpawnRowsAlongSide(ctx, kType, -1, 1);
   EXPECT_TRUE(MadeObjects().empty());
@@ -102,7 +102,7 @@ TEST_F(PatternsTest, CornersInOrder) {
     GetArenaCorner(c, i);
     EXPECT_EQ(made[i], (Made{"EnemyType11", int64_t(float(c[0])), int64_t(float(c[1])), 0}));
   }
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   SpawnAtCorner(ctx, kType, 9);
   EXPECT_EQ(MadeObjects(), (std::vector<Made>{{"EnemyType11", 0, 0, 0}}));
 }
@@ -115,7 +115,7 @@ TEST_F(PatternsTest, RingsFaceTheirCentre) {
   EXPECT_EQ(made[0], (Made{"EnemyType11", 180, -50, Micro(kHalfTurn)}));
   EXPECT_EQ(made[1].y, 30);
 
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   RandomGenerator expected = Snapshot();
   SpawnRingAroundEarliestPlayer(ctx, kType, 6, 100.0f);  // no ship: nothing, no draws
   EXPECT_TRUE(MadeObjects().empty());
@@ -145,7 +145,7 @@ TEST_F(PatternsTest, ClusterOutsideTheArenaStillMakesEveryMember) {
   for (int i = 0; i < 27 + 3; ++i) RandomGenerator::Next(&expected);
   EXPECT_TRUE(SameGenerator(expected));
 
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   const be<float> inside[2] = {0.0f, 0.0f};
   SpawnClusterAt(ctx, kType, inside, 5, 40.0f);
   SpawnClusterAt(ctx, kType, inside, 0, 40.0f);

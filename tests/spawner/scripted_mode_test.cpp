@@ -218,7 +218,7 @@ TEST_F(ScriptedModeTest, TheFirstStageSkipsItsAnnouncementAndLaterOnesWaitForIt)
     SCOPED_TRACE(first);
     g_first_stage->value = first;
     ScriptedMode::Reset();
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     std::vector<int32_t> phases;
     for (int i = 0; i < 60 * 5 && g_scripted_state->phase < 3; ++i) {
       ScriptedMode::Update(ctx);
@@ -290,7 +290,7 @@ TEST_F(ScriptedModeTest, ALossGivesItsResultOnceAndRemovesBlastsATimeOutKeepsThe
     g_game_object->records[0].respawn_timer = 3.0f;
     g_game_object->stage_clock = c.lose ? 1.0f : 44.999f;
     *g_player_died = c.lose ? 1u : 0u;
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     ScriptedMode::Update(ctx);
     EXPECT_EQ(int32_t(g_scripted_state->phase), 4);
     EXPECT_EQ(int32_t((*g_scripted_slots)[0].result), c.result);
@@ -372,7 +372,7 @@ TEST_F(ScriptedModeTest, ARebuildDrawsTwentyNumbersAndEachPanelSlidesInWithOneCu
     EXPECT_EQ(float(board.entries[row * 5 + 2].slide.value) < 0.0f, row % 2 == 0) << row;
     for (int32_t column = 0; column < 5; ++column) EXPECT_GT(float(board.entries[row * 5 + column].slide.delay), 0.0f);
   }
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   for (int i = 0; i < 240; ++i) StageBoard::Advance(0);
   EXPECT_EQ(CountCue(kCuePanelSlide), 20);
   for (const BoardEntry& e : board.entries) EXPECT_NEAR(float(e.slide.value), 0.0f, 0.02f);

@@ -1,6 +1,5 @@
 // The spawner tests' play field: the world fixture with the spawner's records reset, and readers of what the
-// placeholder classes and the cue layer were asked to do (the factory's record while the enemy classes are
-// placeholders).
+// factory made and the cue layer was asked to do.
 #pragma once
 
 #include <cmath>
@@ -26,19 +25,12 @@ class SpawnerTest : public WorldTest {
  protected:
   SpawnerTest() {
     SpawnDirector::Reset();
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
   }
 
-  // Constructors the factory ran, with the class name without its "::Name" half: the placeholder classes'
-  // records oldest first, then the built classes' objects in creation order (their heading from the object).
+  // The objects the factory made, in creation order, by class (their heading from the object).
   static std::vector<Made> MadeObjects() {
     std::vector<Made> out;
-    for (const PlaceholderCall& c : PlaceholderCalls()) {
-      std::string name = c.name;
-      size_t at = name.find("::");
-      if (at == std::string::npos || name.substr(0, at) != name.substr(at + 2)) continue;
-      out.push_back({name.substr(0, at), c.a, c.b, c.c});
-    }
     ForEachInList(kListEntities, [&](WorldObject* o) {
       const char* name = BuiltClassName(o->kind);
       if (!name || o->Has(kFlagDead)) return;
@@ -51,9 +43,9 @@ class SpawnerTest : public WorldTest {
     });
     return out;
   }
-  // The record starts afresh: the placeholder calls, and the built classes' objects that exist now.
-  static void ClearPlaceholderCalls() {
-    test::ClearPlaceholderCalls();
+  // The record starts afresh: the sound double's calls, and the objects that exist now.
+  static void ClearRecordedCalls() {
+    test::ClearRecordedCalls();
     Baseline().clear();
     ForEachInList(kListEntities, [](WorldObject* o) { Baseline().push_back(o); });
   }
@@ -97,11 +89,6 @@ class SpawnerTest : public WorldTest {
   }
   static std::vector<int64_t> Cues() {
     return CueDouble::Cues();
-  }
-  static int Count(const char* name) {
-    int n = 0;
-    for (const PlaceholderCall& c : PlaceholderCalls()) n += std::string(c.name) == name;
-    return n;
   }
   // A copy of the generator to count or predict draws with.
   static RandomGenerator Snapshot() { return *g_random; }

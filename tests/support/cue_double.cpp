@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "core/placeholders.h"
 #include "sound/api/object_manager.h"
 #include "sound/core/sound_engine.h"
 #include "sound/cue/cue_banks.h"
@@ -238,10 +237,7 @@ void CueDouble::Install(int32_t bank) {
 
 void CueDouble::Clear() { g_calls.clear(); }
 
-void ClearPlaceholderCalls() {
-  ozu::ClearPlaceholderCalls();
-  CueDouble::Clear();
-}
+void ClearRecordedCalls() { CueDouble::Clear(); }
 const std::vector<EngineCall>& CueDouble::Calls() { return g_calls; }
 
 std::vector<EngineCall> CueDouble::CallsOf(const std::string& op) {

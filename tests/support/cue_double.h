@@ -56,8 +56,7 @@ class CueDouble {
   static uint32_t ManagerAddress();
 };
 
-// Starts both records afresh: the placeholder file's calls and the sound double's. Fixtures in this namespace
-// reach this one when they clear their calls.
-void ClearPlaceholderCalls();
+// Starts the sound double's record afresh. Fixtures in this namespace reach this one when they clear their calls.
+void ClearRecordedCalls();
 
 }  // namespace ozu::test

@@ -2,10 +2,10 @@
 // order), read from the tasks' kind labels, and the tasks themselves.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/placeholders.h"
 #include "online/achievement_tasks.h"
 #include "online/online_tasks.h"
 #include "online/player_slots.h"
@@ -13,6 +13,14 @@
 #include "vos/memory/guest_memory.h"
 
 namespace ozu::test {
+
+// A waiting task as the posting call that made it: the call's name and its first three arguments.
+struct PostedCall {
+  const char* name;
+  int64_t a;
+  int64_t b;
+  int64_t c;
+};
 
 inline std::vector<uint32_t> WorkerTasks(TaskWorker* worker) {
   std::vector<uint32_t> tasks;
@@ -42,8 +50,8 @@ T* TaskAs(uint32_t task) {
 // "SessionStartTask::Post" (first candidate, online), "SessionWriteStatsTask::Post" (0, value),
 // "SessionEndTask::Post", "PlayerSlots::RequestProfileRead" / "PlayerSlots::RequestProfileWrite" (player),
 // "AchievementTask::Post" (player, mask).
-inline std::vector<PlaceholderCall> OnlinePosts(const std::string& name) {
-  std::vector<PlaceholderCall> calls;
+inline std::vector<PostedCall> OnlinePosts(const std::string& name) {
+  std::vector<PostedCall> calls;
   for (TaskWorker* worker : {g_task_worker_a.get(), g_task_worker_b.get()}) {
     for (uint32_t task : WorkerTasks(worker)) {
       std::string kind = TaskKind(task);

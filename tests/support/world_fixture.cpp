@@ -163,13 +163,13 @@ WorldTest::WorldTest() {
   *g_frame_delta = kTestFrameDelta;
   RandomGenerator::Seed(g_random.get(), 12345);
   g_events.clear();
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
   CueDouble::Install();
 }
 
 WorldTest::~WorldTest() {
   g_events.clear();
-  ClearPlaceholderCalls();
+  ClearRecordedCalls();
 }
 
 void WorldTest::CollectParticles() {

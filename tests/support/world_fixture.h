@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/placeholders.h"
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "front_end/lobby_screen.h"
+#include "spawner/scripted_mode.h"
 #include "spawner/spawn_pacing.h"
 #include "entities/entity_lists.h"
 #include "world/play_fixture.h"
@@ -125,7 +127,7 @@ TEST_F(BoardTest, ClearBoardKillsShotsAndPickupsAndMessagesEveryEntityButTheShip
   auto* bullet_node = machine.New<ListNode>();  // the bullet joins list 3 as its class would
   bullet_node->owner = &bullet->base;
   ListNode::LinkAtTail(bullet_node, EntityListHead(kListBullets));
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   ClearBoard(ctx);
   EXPECT_TRUE(bullet->base.Has(kFlagDead));
   EXPECT_FALSE(ship->ship.base.base.Has(kFlagDead));
@@ -144,7 +146,7 @@ TEST_F(BoardTest, WorldResetEmptiesTheWorldAndRestoresTheArena) {
   g_scripted_state->run.stage_index = 7;
   (*g_scripted_slots)[3].result = 2;
   const uint32_t live = machine.heap().live_blocks();
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   WorldReset(ctx);
   EXPECT_EQ(machine.heap().live_blocks(), live - 2);
   for (uint32_t list : {kListWorldObjects, kListEntities, kListPlayerShips})

@@ -1,6 +1,5 @@
 // Whole game frames of every mode the spawn directors drive: once a round has started, the world update's
-// director releases enemies wave after wave (recorded by the placeholder classes' constructors, or new objects of
-// the classes that are built).
+// director releases enemies wave after wave (new counted enemies on the entity list).
 #include <set>
 #include <string>
 
@@ -13,17 +12,12 @@ namespace {
 
 class DirectorsPlayTest : public PlayTest, public ::testing::WithParamInterface<int32_t> {};
 
-// Placeholder constructors recorded since the last frame, and built enemies not seen before.
+// Enemies not seen before.
 int EnemiesMade(std::set<WorldObject*>& seen) {
   int n = 0;
   ForEachInList(kListEntities, [&](WorldObject* o) {
     if (!o->Has(kFlagPlayerShip) && o->Has(kFlagCountedEnemy) && seen.insert(o).second) ++n;
   });
-  for (const PlaceholderCall& call : PlaceholderCalls()) {
-    const std::string name = call.name;
-    const size_t at = name.find("::");
-    if (at != std::string::npos && name.substr(0, at) == name.substr(at + 2)) ++n;
-  }
   return n;
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "online/online_players.h"
+#include "spawner/scripted_mode.h"
 #include "spawner/spawn_pacing.h"
 #include "core/kill_scoring.h"
 #include "effects/popup_texts.h"
@@ -36,7 +38,7 @@ class KillScoringTest : public PlayTest {
     ship->ship.player_number = kPopupValue;
     game().records[0].ship = vos::HostToGuest(ship);
     bullet = NewVictim(5);
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
   }
 
   ScoreRecord& score() { return game().scores[0]; }
@@ -127,7 +129,7 @@ TEST_F(KillScoringTest, PointsFollowTheVictimTheMultiplierTheModeAndTheSource) {
     c.victim_setup(victim);
     WorldObject* source = NewVictim(c.source_kind);
     c.source_setup(source);
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     ClearPopups();
     g_spawner_pacing->kill_weight = 0;
     g_scripted_state->run.stage_index = 0;
@@ -222,7 +224,7 @@ TEST_F(KillScoringTest, TheScoreStepGivesALifeAndABombWithTheirCuesAndTexts) {
   EXPECT_EQ(Numbers(), 1);
 
   // The next threshold is ten times further: a kill short of it awards nothing more.
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   Kill(NewVictim(2));
   EXPECT_EQ(score().lives, 3);
   EXPECT_EQ(PlayedCues(), Cues{});
@@ -249,7 +251,7 @@ TEST_F(KillScoringTest, OneThresholdAloneShowsItsTextAtTheShipAndFullCountsStayA
     score().next_bomb_score = 100000;
     score().lives = c.lives;
     score().bombs = c.bombs;
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     ClearPopups();
     Kill(NewVictim(2));
     EXPECT_EQ(PlayedCues(), c.cues);
@@ -318,7 +320,7 @@ TEST_F(KillScoringTest, SomeRulesAndCausesScoreNothing) {
     ship_object()->flags &= ~uint32_t(kFlagDead);
     game().records[0].ship = vos::HostToGuest(ship);
     c.setup();
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     g_spawner_pacing->kill_weight = 0;
     EXPECT_EQ(Kill(NewVictim(2), nullptr, c.code), c.scores ? 50 : 0);
     // A kill that does not score is not counted either (kind 2 weighs 2 in the wave pacing).
@@ -370,11 +372,12 @@ TEST_F(KillScoringTest, AchievementsAreRecordedOncePerRoundAndSubmittedUnlessThe
   EXPECT_EQ(posts[1].b, 0xC);  // the record's whole word
 
   // A mask the profile already holds joins the round's bits, silently.
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   OnlineServices::GetPlayerRecord(int32_t(game().slots[0].user))->achievements_online = 0x40u;
   AwardAchievement(0, 0x40, 0);
   EXPECT_EQ(record().achievement_bits, 0x5Cu);
-  EXPECT_TRUE(PlaceholderCalls().empty());
+  EXPECT_TRUE(PlayedCues().empty());
+  EXPECT_EQ(CallsOf("AchievementTask::Post").size(), 2u);
 
   // Out of range indices and multi-player games record nothing.
   AwardAchievement(-1, 0x100, 0);
@@ -382,7 +385,8 @@ TEST_F(KillScoringTest, AchievementsAreRecordedOncePerRoundAndSubmittedUnlessThe
   game().rules.multiplayer = 1;
   AwardAchievement(0, 0x100, 0);
   EXPECT_EQ(record().achievement_bits, 0x5Cu);
-  EXPECT_TRUE(PlaceholderCalls().empty());
+  EXPECT_TRUE(PlayedCues().empty());
+  EXPECT_EQ(CallsOf("AchievementTask::Post").size(), 2u);
 }
 
 }  // namespace

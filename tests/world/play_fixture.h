@@ -15,12 +15,12 @@
 #include "core/game_object.h"
 #include "core/mode_presets.h"
 #include "core/pad_input.h"
-#include "core/placeholders.h"
 #include "core/world_update.h"
 #include "draw/video_mode.h"
 #include "effects/particle_system.h"
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"
+#include "online/online_players.h"
 #include "shaders/graphics_device_handle.h"
 #include "support/cue_double.h"
 #include "support/online_watch.h"
@@ -53,7 +53,7 @@ class PlayTest : public DeviceTest {
     OnlineServices::Init();
     GameFlow::Init();
     CueDouble::Install();
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
   }
   void TearDown() override {
     if (*g_particle_system != 0u) ParticleSystem::Delete(vos::GuestToHost<ParticleSystem>(*g_particle_system));
@@ -67,7 +67,7 @@ class PlayTest : public DeviceTest {
 
   // One pass of the main loop's game part; the cues it played, in order.
   std::vector<int64_t> Frame() {
-    ClearPlaceholderCalls();
+    ClearRecordedCalls();
     GameFlow::Step(ctx);
     WorldUpdate(ctx);
     return PlayedCues();
@@ -75,13 +75,8 @@ class PlayTest : public DeviceTest {
   static std::vector<int64_t> PlayedCues() {
     return CueDouble::Cues();
   }
-  static std::vector<PlaceholderCall> CallsOf(const std::string& name) {
-    std::vector<PlaceholderCall> calls;
-    for (const PlaceholderCall& call : PlaceholderCalls())
-      if (name == call.name) calls.push_back(call);
-    for (const PlaceholderCall& call : OnlinePosts(name)) calls.push_back(call);  // tasks posted since set-up
-    return calls;
-  }
+  // The online tasks posted since set-up, as their posting calls.
+  static std::vector<PostedCall> CallsOf(const std::string& name) { return OnlinePosts(name); }
 
   // A round of mode `mode` started by pad 0 and run to play (the start's own frame included).
   void StartRound(int32_t mode) {

@@ -48,7 +48,7 @@ class RoundEndTest : public PlayTest {
     }
   }
   Cues Pass() {
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     RespawnAndRoundEnd(ctx);
     return PlayedCues();
   }

@@ -8,6 +8,8 @@
 
 #include "core/kill_scoring.h"
 #include "entities/entity_lists.h"
+#include "online/profile_prompt.h"
+#include "online/results_screen.h"
 #include "world/play_fixture.h"
 
 namespace {
@@ -110,7 +112,7 @@ TEST_F(WorldUpdateTest, APausedFrameRunsOnlyTheColourPassThePauseTestAndTheAward
   const float clock = game().play_clock;
   const int32_t particles = LiveParticles();
   const int32_t frame_slot = *g_frame_buffer_index;
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   WorldUpdate(ctx);
   EXPECT_FLOAT_EQ(game().play_clock, clock);
   EXPECT_EQ(entity->updates, 0u);
@@ -123,7 +125,7 @@ TEST_F(WorldUpdateTest, APausedFrameRunsOnlyTheColourPassThePauseTestAndTheAward
   EXPECT_EQ(PlayedCues(), Cues{kCueAchievement});
 
   flow().state = kFlowPlaying;
-  ozu::test::ClearPlaceholderCalls();
+  ozu::test::ClearRecordedCalls();
   WorldUpdate(ctx);
   EXPECT_FLOAT_EQ(game().play_clock, clock + kTestFrameDelta);
   EXPECT_EQ(entity->updates, 1u);
@@ -151,7 +153,7 @@ TEST_F(WorldUpdateTest, ModeZeroTicksOnceAtEachWholeSecondOfPlay) {
     game().rules.life_rule = kLifeRuleUnlimited;  // no round end gets in the way
     flow().state = c.in_game ? kFlowPlaying : kFlowFrontEnd;
     game().play_clock = c.clock;
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     WorldUpdate(ctx);
     Cues cues = PlayedCues();
     EXPECT_EQ(size_t(std::count(cues.begin(), cues.end(), kCueSecondTick)), c.ticks);
@@ -225,7 +227,7 @@ TEST_F(WorldUpdateTest, TheMultiPlayerLeaderIsTheSoleTopScore) {
       game().records[j].voice_index = 3 - int32_t(j);
     }
     game().leader = c.leader_before;
-    ozu::test::ClearPlaceholderCalls();
+    ozu::test::ClearRecordedCalls();
     WorldUpdate(ctx);
     EXPECT_EQ(game().leader, c.leader);
     EXPECT_EQ(PlayedCues(), c.cues);

@@ -5,9 +5,12 @@
 
 #include "core/game_object.h"
 #include "core/pad_input.h"
-#include "core/placeholders.h"
 #include "foundation/empty_text.h"
+#include "front_end/boot_screens.h"
+#include "front_end/front_end.h"
+#include "front_end/pause_menu.h"
 #include "render/render_tunables.h"
+#include "ui/menu_system.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 

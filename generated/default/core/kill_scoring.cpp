@@ -4,7 +4,10 @@
 
 #include "core/game_object.h"
 #include "core/high_scores.h"
-#include "core/placeholders.h"
+#include "online/achievement_tasks.h"
+#include "online/online_players.h"
+#include "sound/cue/cue_playback.h"
+#include "spawner/scripted_mode.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawn_pacing.h"
 #include "draw/grouped_number.h"

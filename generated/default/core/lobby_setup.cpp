@@ -6,7 +6,6 @@
 #include "core/game_object.h"
 #include "core/mode_presets.h"
 #include "core/kill_scoring.h"
-#include "core/placeholders.h"
 #include "front_end/lobby_screen.h"
 #include "vos/logging/logging.h"
 #include "vos/ppc/guest_call.h"

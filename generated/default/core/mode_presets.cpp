@@ -2,7 +2,8 @@
 
 #include "core/game_flow.h"
 #include "core/game_object.h"
-#include "core/placeholders.h"
+#include "effects/arena_bounds.h"
+#include "front_end/lobby_screen.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

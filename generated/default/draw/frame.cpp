@@ -1,10 +1,12 @@
 #include "draw/frame.h"
 
-#include "core/placeholders.h"
+#include <numbers>
+
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "shaders/shader_programs.h"
+#include "vos/crt/startup.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/ppc/guest_call.h"
 
@@ -14,9 +16,22 @@ using vos::gpu::GraphicsDevice;
 
 constexpr uint32_t kPresentImmediate = 0x80000000;
 
+VOS_GUEST_GLOBAL(RenderSettings, g_render_settings);
+namespace {
+// The block's values as the image carries them; an applied interval equal to the setting's initial 1 lets the
+// first frame keep the device's interval.
+void InitRenderSettings() {
+  g_render_settings->applied_present_interval = 1;
+  g_render_settings->line_width_scale = 1.0f;
+  g_render_settings->shape_arc_sweep = float(2.0 * std::numbers::pi);
+}
+}  // namespace
+VOS_GUEST_FUNCTION(InitRenderSettings);
+VOS_STATIC_INITIALIZER("04.draw.render_settings", InitRenderSettings);
+
 // InitPresentIntervalSetting: the game's pointer kind over the render settings block, value and default 1.
 OZU_POINTER_VARIABLE("04.draw.present_interval", g_present_interval_setting, "PresentInterval",
-                     g_render_settings.guest() + offsetof(RenderSettings, applied_present_interval), 1);
+                     g_render_settings.guest(), 1);
 
 uint32_t PresentIntervalValue(int32_t setting) {
   switch (setting) {

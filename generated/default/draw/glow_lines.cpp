@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/placeholders.h"
+#include "draw/frame.h"
 #include "draw/line_batch.h"
 #include "draw/video_mode.h"
 #include "effects/background_grid.h"
@@ -16,13 +16,6 @@ OZU_FLOAT_RANGE_VARIABLE("04.draw.lines.1", g_overlay_offset_x, "OverlayOffsetX"
 OZU_FLOAT_RANGE_VARIABLE("04.draw.lines.2", g_overlay_offset_y, "OverlayOffsetY", 0.0f, -64.0f, 64.0f);
 // InitOverlayDepthSetting.
 OZU_FLOAT_RANGE_VARIABLE("04.draw.lines.3", g_overlay_depth, "OverlayDepth", 0.0f, 0.0f, 1.0f);
-
-VOS_GUEST_GLOBAL(be<float>, g_line_width_scale);
-namespace {
-void InitLineWidthScale() { *g_line_width_scale = 1.0f; }
-}  // namespace
-VOS_GUEST_FUNCTION(InitLineWidthScale);
-VOS_STATIC_INITIALIZER("04.draw.lines.4", InitLineWidthScale);
 
 namespace {
 
@@ -109,7 +102,7 @@ inline void Emit2D(float x1, float y1, float x2, float y2, const ColourRecord* s
                    double z) {
   GlowVertex* core = kCore ? TakeGlow(kOverlayCoreBatch, 4) : nullptr;
   GlowVertex* caps = kCaps ? TakeGlow(kOverlayCapBatch, 8) : nullptr;
-  const float w = kLineWidthFactor * (g_line_width_scale->get() * g_line_width_2d->value.get());
+  const float w = kLineWidthFactor * (g_render_settings->line_width_scale.get() * g_line_width_2d->value.get());
   const float ox = g_overlay_offset_x->value, oy = g_overlay_offset_y->value;
   const float p1x = x1 + ox, p1y = y1 + oy, p2x = x2 + ox, p2y = y2 + oy;
   const double dx = p2x - p1x, dy = p2y - p1y;  // single-precision differences

@@ -35,7 +35,8 @@ constexpr double kLineLengthEpsilon = 1e-8;
 // Brightness of the world and effect lines (alpha-premultiplied), and of the screen-space lines and screen items.
 constexpr float kGlowColourScale = 1.0f;
 constexpr float kLineColourScale = 1.0f;
-// Half-width of the screen-space lines = kLineWidthFactor x g_line_width_scale x g_line_width_2d.
+// Half-width of the screen-space lines = kLineWidthFactor x the render settings' line_width_scale (draw/frame.h,
+// the renderer's `g_line_width_scale`) x g_line_width_2d.
 constexpr float kLineWidthFactor = 1.5f;
 // How far the screen-space core quad reaches past each end point.
 constexpr double kCoreExtension = 0.5;
@@ -45,9 +46,6 @@ extern vos::GuestGlobal<FloatRangeVariable> g_line_width_2d;
 extern vos::GuestGlobal<FloatRangeVariable> g_overlay_offset_x;
 extern vos::GuestGlobal<FloatRangeVariable> g_overlay_offset_y;
 extern vos::GuestGlobal<FloatRangeVariable> g_overlay_depth;  // z of the one-colour screen-space line
-// Width factor of the screen-space lines that the frame renderer raises for one of its passes (1.0 otherwise);
-// the renderer's `g_line2d_width_scale`.
-extern vos::GuestGlobal<be<float>> g_line_width_scale;
 
 // ---- World-space lines: points are three floats x, y, z (a fourth is not read); cap is the cap length as a
 // multiple of the half-width ----

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <numbers>
 
+#include "draw/frame.h"
 #include "effects/rotation.h"
 #include "foundation/debug_print.h"
-#include "vos/crt/startup.h"
 #include "vos/logging/logging.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
@@ -17,7 +17,6 @@ namespace ozu {
 using vos::GuestToHost;
 using vos::HostToGuest;
 
-VOS_GUEST_GLOBAL(be<float>, g_shape_arc_sweep);
 VOS_GUEST_TEXT(kDumpHeaderFormat, "shape list %s");
 VOS_GUEST_TEXT(kDumpScaleFormat, "scale %f");
 VOS_GUEST_TEXT(kDumpLineFormat, "%f %f %f %f");
@@ -70,7 +69,7 @@ void WalkLineSet(ShapeLineList* list, const Matrix* matrix, const ShapeRecord* r
 }
 
 void ArcPoint(Vector4* out, const ArcNode* node, int32_t k, float start) {
-  const float angle = float(k) / float(int32_t(node->segments)) * *g_shape_arc_sweep + start;
+  const float angle = float(k) / float(int32_t(node->segments)) * g_render_settings->shape_arc_sweep + start;
   const float r = node->radius;
   PointOf(out, node->centre_x + r * float(std::cos(double(angle))), node->centre_y + r * float(std::sin(double(angle))),
           node->z);
@@ -300,12 +299,6 @@ void ShapeTree::DumpList(vos::PPCContext& ctx, const char* text, const ShapeReco
                    0.5 + s * float(line.p1.x), 1.0 - (0.5 + s * float(line.p1.y)));
   }
 }
-
-namespace {
-void InitShapeArcSweep() { *g_shape_arc_sweep = float(2.0 * std::numbers::pi); }
-}  // namespace
-VOS_GUEST_FUNCTION(InitShapeArcSweep);
-VOS_STATIC_INITIALIZER("04.draw.shape_arc_sweep", InitShapeArcSweep);
 
 VOS_GUEST_FUNCTION(ShapeLineList::Alloc);
 VOS_GUEST_FUNCTION(ShapeLineList::Reserve);

@@ -4,8 +4,8 @@
 //
 // Other texts name the same records differently: a shape list is also a `SegmentList` of `ShapeSegment`s, a
 // shape entry a `ShapeItem`, a shape colour a `ShapeStyle`, a line-set node a `LineListNode`,
-// `ComposeTransformSteps` is `TransformShapePoints`, `g_shape_arc_sweep` is `g_shape_arc_turn` and
-// `kAngleToRadians` is `kAngleUnit`.
+// `ComposeTransformSteps` is `TransformShapePoints`, `g_shape_arc_turn` is the render settings' `shape_arc_sweep`
+// (draw/frame.h) and `kAngleToRadians` is `kAngleUnit`.
 #pragma once
 
 #include <cstddef>
@@ -26,9 +26,6 @@ using vos::gaddr;
 constexpr float kAngleToRadians = 0.017453292519943295f;
 // Debug dump of a list: model units to the dump's unit square.
 constexpr float kDumpScale = 0.01f;
-
-// The angle that the full segment count of an arc covers (a full turn), from the render settings.
-extern vos::GuestGlobal<be<float>> g_shape_arc_sweep;
 
 // One placement step of a transform list: 1 scale, 2 three angles (about x, then y, then z), 3 an angle about an
 // axis, 4 a translation; any other kind does nothing.

@@ -186,6 +186,16 @@ void RandomPointInBallLcg(Vector4* out, float scale) {
   out->w = 0.0f * scale;
 }
 
+be<float>* RandomUnitVector(be<float>* out, float length) {
+  // One draw for the angle, so every call moves the shared generator by exactly one word.
+  const float angle = RandomFloat(g_random.get(), kRandomDirectionTurn);
+  out[0] = std::cos(angle) * length;
+  out[1] = std::sin(angle) * length;
+  out[2] = 0.0f;
+  out[3] = 0.0f;
+  return out;
+}
+
 namespace {
 void InitLcgSeed() { *g_lcg_seed = kLcgSeedStart; }
 }  // namespace
@@ -199,5 +209,6 @@ VOS_GUEST_FUNCTION(BurstEffect::Trigger);
 VOS_GUEST_FUNCTION(PaletteBurstEffect::Trigger);
 VOS_GUEST_FUNCTION(TriggerEffect);
 VOS_GUEST_FUNCTION(RandomPointInBallLcg);
+VOS_GUEST_FUNCTION(RandomUnitVector);
 
 }  // namespace ozu

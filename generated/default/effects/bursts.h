@@ -27,6 +27,7 @@ constexpr float kRingTiltScale = 1.0f;
 constexpr float kRingFalloff = 0.5f;
 constexpr float kLcgScale = 2.0f / 32767.0f;  // the generator's 15-bit outputs onto 0 .. 2
 constexpr uint32_t kLcgSeedStart = 1;
+constexpr float kRandomDirectionTurn = 6.28318531f;
 
 extern vos::GuestGlobal<be<uint32_t>> g_lcg_seed;
 extern vos::GuestGlobal<FloatRangeVariable> g_burst_density;
@@ -73,5 +74,8 @@ void EmitRingBurst(const Vector4* position, int32_t count, const ColourRecord* s
 void TriggerEffect(vos::PPCContext& ctx, uint32_t effect, const Vector4* position);
 // A random point of the ball of radius `scale` from the private generator g_lcg_seed (w = 0).
 void RandomPointInBallLcg(Vector4* out, float scale);
+// A direction in the arena's plane, uniform over the turn, of the given length: (x, y, 0, 0) from one draw of
+// g_random. Returns out.
+be<float>* RandomUnitVector(be<float>* out, float length);
 
 }  // namespace ozu

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "core/placeholders.h"
 #include "effects/background_grid.h"
 #include "effects/effect_pool.h"
 #include "effects/particle_system.h"

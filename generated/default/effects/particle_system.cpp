@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/placeholders.h"
 #include "enemies_a/enemy_type4.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"

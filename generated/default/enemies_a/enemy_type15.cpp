@@ -1,4 +1,5 @@
 #include "enemies_a/enemy_type15.h"
+#include "sound/cue/cue_playback.h"
 #include "spawner/spawner_tunables.h"
 
 #include <cmath>
@@ -6,7 +7,6 @@
 
 #include "core/game_object.h"
 #include "core/main_loop.h"
-#include "core/placeholders.h"
 #include "draw/glow_lines.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"

@@ -6,7 +6,6 @@
 #include "core/game_object.h"
 #include "core/kill_scoring.h"
 #include "core/main_loop.h"
-#include "core/placeholders.h"
 #include "pickups/collectible.h"
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"
@@ -19,6 +18,7 @@
 #include "enemies_b/enemy_type13.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
+#include "sound/cue/cue_playback.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {

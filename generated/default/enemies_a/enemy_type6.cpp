@@ -4,12 +4,12 @@
 
 #include "core/kill_scoring.h"
 #include "core/main_loop.h"
-#include "core/placeholders.h"
 #include "pickups/collectible.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_support.h"
 #include "entities/entity_lists.h"
+#include "sound/cue/cue_playback.h"
 #include "spawner/random_spawn_position.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/main_loop.h"
-#include "core/placeholders.h"
 #include "effects/arena_bounds.h"
 #include "enemies_b/class_helpers.h"
+#include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 
 namespace ozu {

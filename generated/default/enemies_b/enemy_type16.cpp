@@ -4,7 +4,6 @@
 
 #include "core/kill_scoring.h"
 #include "core/main_loop.h"
-#include "core/placeholders.h"
 #include "draw/video_mode.h"
 #include "enemies_b/cell_walk.h"
 #include "enemies_b/class_helpers.h"
@@ -12,6 +11,7 @@
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
 #include "pickups/collectible.h"
+#include "sound/cue/cue_playback.h"
 #include "spawner/random_spawn_position.h"
 #include "vos/crt/startup.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/main_loop.h"
-#include "core/placeholders.h"
 #include "enemies_b/class_helpers.h"
 #include "enemies_b/entity_kind10.h"
+#include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

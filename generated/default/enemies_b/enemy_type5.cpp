@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "core/main_loop.h"
-#include "core/placeholders.h"
 #include "draw/segment_circle_test.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
+#include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_heap.h"

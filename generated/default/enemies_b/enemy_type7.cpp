@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "core/main_loop.h"
-#include "core/placeholders.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "effects/bursts.h"
 #include "effects/effect_pool.h"
 #include "entities/entity_lists.h"
 #include "pickups/collectible.h"
+#include "sound/cue/cue_playback.h"
 #include "spawner/random_spawn_position.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/main_loop.h"
-#include "core/placeholders.h"
 #include "enemies_a/enemy_type15.h"
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"
@@ -13,6 +12,7 @@
 #include "entities/entity_tunables.h"
 #include "entities/player_constants.h"
 #include "entities/player_records.h"
+#include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_heap.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/main_loop.h"
-#include "core/placeholders.h"
 #include "draw/glow_lines.h"
 #include "entities/entity_constants.h"
 #include "entities/entity_lists.h"

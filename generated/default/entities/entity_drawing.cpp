@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "core/game_flow.h"
-#include "core/placeholders.h"
 #include "draw/glow_lines.h"
 #include "draw/shape_models.h"
 #include "draw/string_drawing.h"
@@ -12,7 +11,9 @@
 #include "entities/player_constants.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
+#include "online/online_players.h"
 #include "ui/string_table.h"
+#include "ui/ui_palette.h"
 #include "vos/crt/printf.h"
 
 namespace ozu {

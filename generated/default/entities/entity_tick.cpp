@@ -1,9 +1,9 @@
 #include <array>
 #include <cmath>
 
-#include "core/placeholders.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
+#include "enemies_a/tunables.h"
 #include "entities/entity.h"
 #include "entities/entity_constants.h"
 #include "entities/entity_lists.h"

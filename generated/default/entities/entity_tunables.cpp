@@ -1,6 +1,5 @@
 #include "entities/entity_tunables.h"
 
-#include "core/placeholders.h"
 #include "entities/player_ship.h"
 #include "vos/crt/startup.h"
 

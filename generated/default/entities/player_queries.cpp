@@ -4,13 +4,14 @@
 
 #include "core/game_flow.h"
 #include "core/kill_scoring.h"
-#include "core/placeholders.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "entities/entity_lists.h"
 #include "entities/player_constants.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
+#include "online/online_players.h"
+#include "sound/cue/cue_playback.h"
 #include "vos/ppc/ppc_ops.h"
 
 namespace ozu {

@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "core/kill_scoring.h"
-#include "core/placeholders.h"
 #include "enemies_a/entity_kind25.h"
 #include "effects/delete_if_not_null.h"
 #include "effects/effect_pool.h"
@@ -9,6 +8,7 @@
 #include "entities/entity_constants.h"
 #include "entities/entity_lists.h"
 #include "pickups/collectible.h"
+#include "sound/cue/cue_playback.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {

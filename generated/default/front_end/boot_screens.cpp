@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/placeholders.h"
 #include "draw/graphics_startup.h"
 #include "draw/screen_queues.h"
 #include "draw/string_drawing.h"
@@ -12,6 +11,7 @@
 #include "effects/starfield.h"
 #include "front_end/front_end.h"
 #include "front_end/start_menu.h"
+#include "sound/cue/cue_playback.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"

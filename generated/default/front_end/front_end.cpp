@@ -2,9 +2,13 @@
 
 #include "core/game_object.h"
 #include "core/main_loop.h"
-#include "core/placeholders.h"
+#include "front_end/leaderboard_mode_list.h"
+#include "front_end/lobby_screen.h"
+#include "front_end/mode_select.h"
 #include "front_end/pause_menu.h"
+#include "front_end/play_display.h"
 #include "front_end/start_menu.h"
+#include "spawner/scripted_mode.h"
 #include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 

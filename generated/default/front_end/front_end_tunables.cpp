@@ -1,7 +1,7 @@
 // The front end's named tunables: the start screen layer's switches, places and pulses, the debug unlock
 // actions and three tunables nothing reads. Built before main in this order; unlinked again at exit.
-#include "core/placeholders.h"
 #include "front_end/front_end.h"
+#include "front_end/mode_select.h"
 #include "front_end/start_menu.h"
 #include "ui/panel_drawer.h"
 

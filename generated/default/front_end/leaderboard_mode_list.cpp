@@ -1,6 +1,5 @@
 #include "front_end/leaderboard_mode_list.h"
 
-#include "core/placeholders.h"
 #include "front_end/front_end.h"
 #include "front_end/mode_select.h"
 #include "front_end/pause_menu.h"

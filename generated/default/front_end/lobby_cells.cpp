@@ -2,12 +2,13 @@
 // the four arrangement cells and the two teams cells with small pictures of the players made of glyph texts.
 #include <cmath>
 
-#include "core/placeholders.h"
 #include "draw/shape_models.h"
 #include "draw/string_drawing.h"
 #include "foundation/record_pool.h"
 #include "front_end/lobby_layout.h"
 #include "front_end/lobby_screen.h"
+#include "front_end/mode_panels.h"
+#include "front_end/player_colours.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"

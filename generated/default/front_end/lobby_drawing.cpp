@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "core/pad_input.h"
-#include "core/placeholders.h"
 #include "draw/string_drawing.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_layout.h"
 #include "front_end/lobby_screen.h"
+#include "front_end/options_screen.h"
 #include "online/online_players.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"

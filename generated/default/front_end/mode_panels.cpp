@@ -5,7 +5,6 @@
 
 #include "core/game_flow.h"
 #include "core/game_object.h"
-#include "core/placeholders.h"
 #include "draw/grouped_number.h"
 #include "draw/shape_models.h"
 #include "draw/string_drawing.h"

@@ -3,16 +3,17 @@
 #include <cmath>
 
 #include "core/mode_presets.h"
-#include "core/placeholders.h"
 #include "draw/string_drawing.h"
 #include "draw/video_mode.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_screen.h"
+#include "front_end/mode_info.h"
 #include "front_end/start_menu.h"
 #include "online/leaderboard_cache.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
 #include "online/score_view.h"
+#include "sound/cue/cue_playback.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"

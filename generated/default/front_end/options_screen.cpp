@@ -6,7 +6,6 @@
 
 #include "core/game_object.h"
 #include "core/high_scores.h"
-#include "core/placeholders.h"
 #include "draw/string_drawing.h"
 #include "foundation/random.h"
 #include "front_end/front_end.h"
@@ -17,6 +16,7 @@
 #include "online/online_players.h"
 #include "online/player_slots.h"
 #include "online/profile_prompt.h"
+#include "sound/cue/cue_playback.h"
 #include "spawner/spawn_placement.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"

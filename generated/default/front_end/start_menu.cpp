@@ -2,12 +2,17 @@
 
 #include <cmath>
 
-#include "core/placeholders.h"
 #include "draw/graphics_startup.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "front_end/front_end.h"
+#include "front_end/leaderboard_mode_list.h"
+#include "front_end/lobby_screen.h"
+#include "front_end/mode_select.h"
+#include "front_end/options_screen.h"
 #include "online/online_players.h"
+#include "online/player_slots.h"
+#include "online/profile_prompt.h"
 #include "ui/panel_drawer.h"
 #include "ui/ui_palette.h"
 #include "vos/kernel/xam_user.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "core/game_object.h"
-#include "core/placeholders.h"
 #include "draw/grouped_number.h"
 #include "draw/vector_font.h"
 #include "front_end/lobby_screen.h"
+#include "front_end/player_colours.h"
 #include "online/online_players.h"
 #include "online/results_internal.h"
 #include "online/results_layout.h"

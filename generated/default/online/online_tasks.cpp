@@ -1,6 +1,5 @@
 #include "online/online_tasks.h"
 
-#include "core/placeholders.h"
 #include "online/online_players.h"
 #include "sound/common/guest_virtual.h"
 #include "vos/crt/startup.h"

@@ -1,8 +1,8 @@
 // The online services' registered variables. The game never reads the two flags; the callback variables are
 // commands for a tool that edits registered variables (sign-out simulation, string reload and report, debug
 // scores). Their names are ours.
-#include "core/placeholders.h"
 #include "foundation/registered_variable.h"
+#include "front_end/options_screen.h"
 #include "online/online_players.h"
 #include "ui/string_table.h"
 

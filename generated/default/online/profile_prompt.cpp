@@ -1,7 +1,6 @@
 #include "online/profile_prompt.h"
 
 #include "core/game_object.h"
-#include "core/placeholders.h"
 #include "draw/video_mode.h"
 #include "front_end/front_end.h"
 #include "online/achievement_tasks.h"

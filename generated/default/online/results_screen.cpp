@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "core/game_object.h"
-#include "core/placeholders.h"
 #include "core/world_update.h"
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
@@ -13,9 +12,12 @@
 #include "draw/wrapped_text.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_screen.h"
+#include "online/leaderboard_cache.h"
 #include "online/online_players.h"
+#include "online/player_slots.h"
 #include "online/results_internal.h"
 #include "online/results_layout.h"
+#include "sound/cue/cue_playback.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "core/game_flow.h"
 #include "core/game_object.h"
-#include "core/placeholders.h"
+#include "online/leaderboard_cache.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
 #include "vos/kernel/xam_user.h"

@@ -4,7 +4,8 @@
 
 #include "core/game_object.h"
 #include "core/main_loop.h"
-#include "core/placeholders.h"
+#include "sound/cue/cue_playback.h"
+#include "spawner/scripted_mode.h"
 #include "spawner/spawn_director.h"
 #include "draw/glow_lines.h"
 #include "draw/grouped_number.h"

@@ -4,7 +4,7 @@
 
 #include "core/game_object.h"
 #include "core/main_loop.h"
-#include "core/placeholders.h"
+#include "sound/cue/cue_playback.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawn_placement.h"
 #include "draw/glow_lines.h"

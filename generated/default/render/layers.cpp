@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "core/placeholders.h"
+#include "core/game_flow.h"
+#include "draw/frame.h"
 #include "draw/glow_lines.h"
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
@@ -12,6 +13,7 @@
 #include "effects/particle_system.h"
 #include "effects/popup_texts.h"
 #include "effects/starfield.h"
+#include "front_end/front_end.h"
 #include "render/blend.h"
 #include "render/camera.h"
 #include "render/projection.h"
@@ -74,12 +76,12 @@ void DrawParticles() {
 
 void DrawPopups() {
   Open(kOverlayCoreBatch);
-  *g_line_width_scale = kPopupLineWidth;
+  g_render_settings->line_width_scale = kPopupLineWidth;
   Open(kOverlayCapBatch);
   PopupTexts::DrawHistory();
   Close(kOverlayCapBatch);
   Close(kOverlayCoreBatch);
-  *g_line_width_scale = 1.0f;
+  g_render_settings->line_width_scale = 1.0f;
   SetBlendAdditive();
   SetCameraTransform();
   Program(kProgramCoreLines);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/placeholders.h"
+#include "front_end/front_end.h"
 #include "render/trail_pass.h"
 #include "draw/video_mode.h"
 #include "render/blend.h"

@@ -1,6 +1,5 @@
 #include "render/test_patterns.h"
 
-#include "core/placeholders.h"
 #include "draw/glow_lines.h"
 #include "draw/line_batch.h"
 #include "draw/string_drawing.h"

@@ -1,6 +1,5 @@
 #include "render/world_pass.h"
 
-#include "core/placeholders.h"
 #include "enemies_a/enemy_type15.h"
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"

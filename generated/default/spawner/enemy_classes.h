@@ -1,9 +1,6 @@
-// The enemy classes the factory makes. A class whose file has landed is included here; the others are entries of
-// the placeholder file, whose constructors make nothing: MakeEnemy then frees the block and treats the object as
-// not made, as after a failed allocation.
+// The enemy classes the factory makes, and the one way it makes them.
 #pragma once
 
-#include "core/placeholders.h"
 #include "enemies_a/enemy_type1.h"
 #include "enemies_a/enemy_type10.h"
 #include "enemies_a/enemy_type19.h"
@@ -33,20 +30,13 @@
 
 namespace ozu {
 
-template <typename T>
-constexpr bool kIsPlaceholderClass = requires { T::kPlaceholderClass; };
-
-// Allocates kBytes and runs T's constructor on them; null when the allocation fails or T is not built yet.
+// Allocates kBytes and runs T's constructor on them; null when the allocation fails.
 template <typename T, uint32_t kBytes, typename... Args>
 WorldObject* MakeEnemy(vos::PPCContext& ctx, const be<float>* position, Args... args) {
-  if constexpr (!kIsPlaceholderClass<T>) static_assert(sizeof(T) == kBytes);
+  static_assert(sizeof(T) == kBytes);
   uint32_t memory = vos::GuestNew(kBytes);
   if (!memory) return nullptr;
   T::Construct(ctx, vos::GuestToHost<T>(memory), position, args...);
-  if constexpr (kIsPlaceholderClass<T>) {
-    vos::GuestDelete(memory);
-    return nullptr;
-  }
   return vos::GuestToHost<WorldObject>(memory);
 }
 

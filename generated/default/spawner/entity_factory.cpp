@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effects/arena_bounds.h"
+#include "sound/cue/cue_playback.h"
 #include "spawner/enemy_classes.h"
 #include "spawner/random_spawn_position.h"
 #include "spawner/spawn_pacing.h"
@@ -43,12 +44,8 @@ WorldObject* MakeSplitterPair(vos::PPCContext& ctx, const be<float>* position) {
     RandomSpawnPosition(offset, g_random.get(), kSplitterScatter);
     const be<float> p[2] = {float(position[0]) + float(offset[0]), float(position[1]) + float(offset[1])};
     SplitterEnemy::Construct(ctx, vos::GuestToHost<SplitterEnemy>(memory), p);
-    if constexpr (kIsPlaceholderClass<SplitterEnemy>) {
-      vos::GuestDelete(memory);
-    } else {
-      static_assert(sizeof(SplitterEnemy) == 156);
-      b = vos::GuestToHost<WorldObject>(memory);
-    }
+    static_assert(sizeof(SplitterEnemy) == 156);
+    b = vos::GuestToHost<WorldObject>(memory);
   }
   if (a && b) {
     auto* sa = reinterpret_cast<SplitterEnemy*>(a);

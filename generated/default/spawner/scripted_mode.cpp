@@ -5,10 +5,10 @@
 
 #include "core/game_object.h"
 #include "core/kill_scoring.h"
-#include "core/placeholders.h"
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"
+#include "sound/cue/cue_playback.h"
 #include "spawner/spawner_tunables.h"
 #include "vos/logging/logging.h"
 #include "vos/ppc/guest_call.h"

@@ -10,9 +10,11 @@
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"
 #include "foundation/random.h"
+#include "sound/cue/cue_playback.h"
 #include "spawner/enemy_classes.h"
 #include "spawner/entity_factory.h"
 #include "spawner/random_spawn_position.h"
+#include "spawner/scripted_mode.h"
 #include "spawner/spawn_pacing.h"
 #include "spawner/spawn_patterns.h"
 #include "spawner/spawn_placement.h"
@@ -206,7 +208,6 @@ void Mode7(vos::PPCContext& ctx, Mode1State* state) {
     be<float> position[2];
     RandomSpawnPosition(position, g_random.get(), kWideSpacing);
     EnemyType9::Construct(ctx, vos::GuestToHost<EnemyType9>(memory), position);
-    if constexpr (kIsPlaceholderClass<EnemyType9>) vos::GuestDelete(memory);
   }
 }
 

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "core/game_object.h"
-#include "core/placeholders.h"
 #include "effects/arena_bounds.h"
 #include "foundation/random.h"
 #include "pickups/power_up.h"
 #include "pickups/slot_order.h"
+#include "sound/cue/cue_playback.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawn_placement.h"
 #include "vos/memory/guest_heap.h"

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "core/game_flow.h"
-#include "core/placeholders.h"
 #include "draw/graphics_startup.h"
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
 #include "draw/string_drawing.h"
 #include "draw/vector_font.h"
+#include "online/player_slots.h"
 #include "ui/string_table.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"

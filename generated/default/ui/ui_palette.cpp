@@ -1,6 +1,6 @@
 #include "ui/ui_palette.h"
 
-#include "core/placeholders.h"
+#include "online/leaderboard_cache.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/placeholders.h"
+#include "sound/objects/inert_module.h"
 #include "sound/api/object_manager.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/kernels/kernel_chain.h"
@@ -169,7 +169,7 @@ class RunningTest : public SoundDefinitionTest {
   void TearDown() override {
     for (uint32_t i = 0; i < std::size(kRecordingCodes); ++i) {
       const vos::GuestVTable* saved = saved_recording_[i];
-      RegisterModuleClass(kRecordingCodes[i], saved == &kPlaceholderModuleVTable ? nullptr : saved);
+      RegisterModuleClass(kRecordingCodes[i], saved == &kInertModuleVTable ? nullptr : saved);
     }
     RegisterModuleClass(kChainCode, nullptr);
     for (uint32_t i = 0; i < std::size(kTypedCodes); ++i) RegisterModuleClass(kTypedCodes[i], saved_[i]);

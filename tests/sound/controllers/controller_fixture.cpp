@@ -9,7 +9,7 @@
 #include "sound/kernels/controllers/controller_factory.h"
 #include "sound/kernels/controllers/controller_table.h"
 #include "sound/objects/locked_object.h"
-#include "core/placeholders.h"
+#include "sound/objects/inert_module.h"
 #include "sound/objects/module_codes.h"
 #include "sound/objects/sound_module.h"
 #include "vos/memory/guest_global.h"
@@ -124,8 +124,8 @@ uint32_t ControllerTest::Build(const RecordWriter& records) {
     // Controllers by the factory; the other families' children (the positional ones) by the module registry.
     const ControllerClass* c = FindControllerClass(code);
     const vos::GuestVTable* table = c ? c->table : ModuleClassFor(code);
-    EXPECT_NE(table, &kPlaceholderModuleVTable) << "record code " << code;
-    if (table == &kPlaceholderModuleVTable) return 1;
+    EXPECT_NE(table, &kInertModuleVTable) << "record code " << code;
+    if (table == &kInertModuleVTable) return 1;
     uint32_t bytes = c ? c->object_bytes : ModuleCode(code).module_bytes;
     uint32_t object = machine.heap().AllocZeroed(4 + bytes) + 4;
     *vos::GuestToHost<be<uint32_t>>(object - 4) = code;

@@ -1,6 +1,6 @@
 // Controllers made by the definition build from a sound data file: the build constructs the controller classes,
 // files them in the role lists, places their slices, and their values flow through the definition's module list.
-#include "core/placeholders.h"
+#include "sound/objects/inert_module.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/kernels/controllers/controller_base.h"
 #include "sound/kernels/controllers/controller_factory.h"
@@ -56,7 +56,7 @@ TEST_F(ControllerBuildTest, ADefinitionFileBuildsRealControllersThatComputeFromT
   ASSERT_EQ(d->modules.count, 5u);
   for (uint32_t i : {1u, 2u, 3u}) {
     SCOPED_TRACE(i);
-    EXPECT_NE(Module(d, i)->table, kPlaceholderModuleVTable.guest());
+    EXPECT_NE(Module(d, i)->table, kInertModuleVTable.guest());
     EXPECT_EQ(CallVirtual<uint32_t>(ctx, Guest(Module(d, i)), SoundModuleSlot::TypeFlags) & kTypeController,
               kTypeController);
   }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "bank_writer.h"
-#include "core/placeholders.h"
 #include "sound/bank_files.h"
 #include "sound/core/sound_system.h"
 #include "sound/core/sound_tunables.h"

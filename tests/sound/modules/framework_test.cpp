@@ -2,7 +2,7 @@
 // how it primes its slots, the outputs it offers a node's chain, its release, and the input reading rule.
 #include <gtest/gtest.h>
 
-#include "core/placeholders.h"
+#include "sound/objects/inert_module.h"
 #include "sound/kernels/delay_kernels.h"
 #include "sound/kernels/dynamics_kernels.h"
 #include "sound/kernels/equaliser_kernels.h"
@@ -77,7 +77,7 @@ using ModuleFrameworkTest = ModuleTest;
 TEST_F(ModuleFrameworkTest, EveryClassPlacesSetsUpOffersAndReleasesItsKernel) {
   for (const ClassCase& c : kClasses) {
     SCOPED_TRACE(uint32_t(c.code));
-    ASSERT_NE(ModuleClassFor(uint32_t(c.code)), &kPlaceholderModuleVTable);
+    ASSERT_NE(ModuleClassFor(uint32_t(c.code)), &kInertModuleVTable);
     ASSERT_EQ(ModuleCode(uint32_t(c.code)).payload_bytes, c.param_bytes);  // the loader's measure agrees
     Reset();
     Build(Record(c.code));
@@ -154,7 +154,7 @@ TEST_F(ModuleFrameworkTest, ShelfPairPlacesThreeKernelsAndOffersEach) {
 
 TEST_F(ModuleFrameworkTest, PitchTrackerModuleTakesItsPlaceAmongTheModules) {
   const vos::GuestVTable* table = ModuleClassFor(uint32_t(C::kPitchTrackerModule));
-  ASSERT_NE(table, &kPlaceholderModuleVTable);
+  ASSERT_NE(table, &kInertModuleVTable);
   RecordWriter r;
   r.Begin(uint32_t(C::kPitchTrackerModule));
   for (int i = 0; i < 5; ++i) r.Const(0.5f);

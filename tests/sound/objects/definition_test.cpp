@@ -4,6 +4,7 @@
 
 #include "sound/common/guest_virtual.h"
 #include "sound/core/sound_memory.h"
+#include "sound/objects/inert_module.h"
 #include "sound/objects/module_codes.h"
 #include "sound/objects/sound_data.h"
 #include "sound/sound_definition_fixture.h"
@@ -356,6 +357,34 @@ TEST_F(DefinitionTest, SmallModuleOperations) {
   EXPECT_EQ(CallVirtual<uint32_t>(ctx, Guest(Module(d, 1)), SoundModuleSlot::ClassName), a);
   EXPECT_NE(CallVirtual<uint32_t>(ctx, Guest(Module(d, 2)), SoundModuleSlot::ClassName), a);
   EXPECT_EQ(std::string(vos::GuestToHost<const char>(a)), "ValueInputModule");
+}
+
+TEST_F(DefinitionTest, ARecordCodeNoFamilyClaimsBuildsAnInertModuleAndTheStreamGoesOn) {
+  ASSERT_EQ(ModuleClassFor(115), &kInertModuleVTable);
+  g_test_warnings.Clear();
+  g_test_traces.Clear();
+  LockedObject* d = Load("definition inert\nvalue_input a\ncode:115 mid 1 2 3 4 5 6 7 8\nvalue_input b\n");
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->modules.count, 3u);
+  SoundModule* inert = Module(d, 1);
+  EXPECT_EQ(inert->table, kInertModuleVTable.guest());
+  EXPECT_EQ(Name(inert), "mid");
+  EXPECT_EQ(Name(Module(d, 2)), "b");  // read where the measured record ends
+  EXPECT_EQ(g_test_warnings.count, 0u);
+  EXPECT_EQ(CallVirtual<uint32_t>(ctx, Guest(inert), SoundModuleSlot::TypeFlags), 0u);
+  EXPECT_EQ(CallVirtual<uint32_t>(ctx, Guest(inert), SoundModuleSlot::SlotSize), 0u);
+  EXPECT_EQ(std::string(vos::GuestToHost<const char>(
+                CallVirtual<uint32_t>(ctx, Guest(inert), SoundModuleSlot::ClassName))),
+            "InertModule");
+  // It takes no room: the second input's slot follows the first one's, and no role list holds it.
+  EXPECT_EQ(Module(d, 2)->slot_offset, 16u);
+  EXPECT_EQ(d->state_area_size, 0u);
+  for (const PtrArray* list : {&d->modules_flag28, &d->modules_flag30, &d->modules_flag31, &d->dsp_modules})
+    for (uint32_t i = 0; i < list->count; ++i)
+      EXPECT_NE(uint32_t(vos::GuestToHost<be<uint32_t>>(list->data)[i]), Guest(inert));
+  SoundObject* o = Create(d);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->slot_area_size, 32u);
 }
 
 TEST_F(DefinitionTest, RemovalFromAPointerArray) {

@@ -112,7 +112,6 @@ class BankToneTest : public PlayerTest {
 TEST_F(BankToneTest, EveryToneSoundsAtItsPitchWithTheSmoothedGain) {
   for (const sound_banks::EntrySource& e : bank.entries) {
     SCOPED_TRACE(e.name);
-    ClearPlaceholderCalls();
     TypedNode* stage = Stage(e, 1, 0.5f);
     uint32_t sounding = 0;
     std::vector<float> s = Render(stage, 40, &sounding);
@@ -140,7 +139,6 @@ TEST_F(BankToneTest, EveryToneSoundsAtItsPitchWithTheSmoothedGain) {
 TEST_F(BankToneTest, ASoundThatDoesNotLoopEndsOnceAndTheStageFallsSilent) {
   for (const sound_banks::EntrySource& e : bank.entries) {
     SCOPED_TRACE(e.name);
-    ClearPlaceholderCalls();
     TypedNode* stage = Stage(e, 0, 1.0f);
     uint32_t sounding = 0;
     std::vector<float> s = Render(stage, 30, &sounding);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "sound/common/sound_hooks.h"
+#include "sound/common/sound_kinds.h"
 #include "sound/players/player_fixture.h"
 #include "sound/streams/output_stage.h"
 

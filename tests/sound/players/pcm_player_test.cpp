@@ -131,7 +131,6 @@ TEST_F(PcmPlayerTest, ControlOperations) {
 
 TEST_F(PcmPlayerTest, MonoWithoutResamplingDelaysOneFrameAndEndsOrLoops) {
   for (uint8_t loop : {0, 1}) {
-    ClearPlaceholderCalls();
     auto* p = PcmPlayerAt<PcmPlayerMono>(0, Samples(Ramp(300, 1)), 300, 1, loop, 0);
     NotifyEndsTo(Guest(p), 8, '8');
     player_call::Start(ctx, Guest(p));

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/placeholders.h"
 #include "sound/common/run_context.h"
 #include "sound/players/adpcm_player.h"
 #include "sound/players/pcm_player.h"
@@ -25,7 +24,6 @@ class PlayerTest : public GuestTest {
   static constexpr uint32_t kPoolBlocks = 16;
 
   PlayerTest() {
-    ClearPlaceholderCalls();
     ResetEndRoute();
     InstallSoundRecorders();
     context = Zeroed(sizeof(BlockContext));

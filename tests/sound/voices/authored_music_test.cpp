@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "bank_writer.h"
-#include "core/placeholders.h"
 #include "sound/core/sound_system.h"
 #include "sound/streams/sound_bank.h"
 #include "sound/voice_support.h"

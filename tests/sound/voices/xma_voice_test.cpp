@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/placeholders.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/players/player_constants.h"
 #include "sound/core/sound_engine.h"
@@ -29,7 +28,6 @@ using sound_banks::CompressedStream;
 class XmaVoiceTest : public VoiceTest {
  protected:
   XmaVoiceTest() {
-    ClearPlaceholderCalls();
     ResetEndRoute();  // the route is process-wide: a test that sets none must not see the last test's messages
     XmaVoicePool::CreateVoicePool(ctx);
     uint32_t table = vos::GuestNew(kXmaContextCount * kXmaContextBytes);
@@ -77,7 +75,6 @@ class XmaVoiceTest : public VoiceTest {
 TEST_F(XmaVoiceTest, AMemoryVoicePlaysTheDecodedSamplesThenEnds) {
   for (uint8_t channels : {uint8_t(1), uint8_t(2)}) {
     SCOPED_TRACE(int(channels));
-    ClearPlaceholderCalls();
     CompressedStream s = sound_banks::EncodeCompressed(Signal(3000, channels), channels);
     std::vector<int16_t> decoded = sound_banks::DecodeCompressed(s, channels);
     XmaVoice* v = Voice(s, channels, false, 0);

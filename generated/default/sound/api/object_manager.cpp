@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/placeholders.h"
 #include "sound/common/diagnostics.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/core/command_queue.h"
@@ -12,6 +11,7 @@
 #include "sound/objects/sound_data.h"
 #include "sound/objects/sound_module.h"
 #include "sound/objects/sound_object.h"
+#include "sound/streams/mix_node.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 

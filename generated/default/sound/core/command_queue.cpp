@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/placeholders.h"
+#include "sound/api/object_manager.h"
 #include "sound/api/parameter_modules.h"
 #include "sound/common/diagnostics.h"
 #include "sound/common/sound_kinds.h"

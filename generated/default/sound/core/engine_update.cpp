@@ -3,6 +3,8 @@
 #include "sound/common/diagnostics.h"
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_thread.h"
+#include "sound/voices/voice_manager.h"
+#include "sound/voices/xma_pool.h"
 #include "vos/kernel/thread_control.h"
 #include "vos/kernel/xmsg.h"
 #include "vos/ppc/guest_call.h"

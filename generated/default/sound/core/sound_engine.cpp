@@ -8,6 +8,9 @@
 #include "sound/common/sound_hooks.h"
 #include "sound/core/sound_memory.h"
 #include "sound/core/sound_thread.h"
+#include "sound/streams/mix_node.h"
+#include "sound/voices/voice_manager.h"
+#include "sound/voices/xma_pool.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 

@@ -6,12 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/placeholders.h"
 #include "sound/api/object_manager.h"
 #include "sound/core/command_queue.h"
 #include "sound/core/ptr_array.h"
 #include "sound/core/sound_output.h"
 #include "sound/core/sound_constants.h"
+#include "sound/voices/voice_manager.h"
 #include "vos/base/byte_order.h"
 #include "vos/kernel/critical_section.h"
 #include "vos/memory/guest_global.h"

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/placeholders.h"
 #include "sound/common/diagnostics.h"
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_memory.h"
 #include "sound/core/sound_tunables.h"
 #include "sound/streams/sound_bank.h"
+#include "sound/voices/voice.h"
+#include "sound/voices/voice_manager.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"

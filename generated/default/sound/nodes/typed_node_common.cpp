@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "core/placeholders.h"
 #include "sound/common/diagnostics.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/common/sound_numeric.h"

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "core/placeholders.h"
 #include "sound/common/diagnostics.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/core/sound_memory.h"
+#include "sound/objects/inert_module.h"
 #include "sound/objects/locked_object.h"
 #include "sound/objects/module_codes.h"
 #include "sound/objects/sound_data.h"
@@ -348,7 +348,7 @@ void RegisterModuleClass(uint32_t code, const vos::GuestVTable* table) {
 
 const vos::GuestVTable* ModuleClassFor(uint32_t code) {
   const vos::GuestVTable* table = code < kModuleCodeCount ? Registry()[code] : nullptr;
-  return table ? table : &kPlaceholderModuleVTable;
+  return table ? table : &kInertModuleVTable;
 }
 
 }  // namespace ozu

@@ -202,7 +202,7 @@ extern vos::GuestVTable kEventInputModuleVTable;
 extern vos::GuestVTable kEventOutputModuleVTable;
 
 // The module classes by record code. Each family registers its classes at start-up; a code without a class gets
-// the placeholder module class until its family is built.
+// the inert module class (inert_module.h).
 void RegisterModuleClass(uint32_t code, const vos::GuestVTable* table);
 const vos::GuestVTable* ModuleClassFor(uint32_t code);
 

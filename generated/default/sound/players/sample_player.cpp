@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/placeholders.h"
 #include "sound/common/diagnostics.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/common/sound_numeric.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/placeholders.h"
 #include "sound/common/diagnostics.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/common/sound_numeric.h"
 #include "sound/core/block_kernels.h"
 #include "sound/core/sound_output.h"
+#include "sound/nodes/typed_node_common.h"
 #include "sound/objects/engine_globals.h"
 #include "sound/objects/sample_kernels.h"
 #include "sound/players/player_constants.h"
