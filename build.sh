@@ -40,6 +40,9 @@ sanitizer_environment() {
   export TSAN_OPTIONS="suppressions=$PWD/.ci/tsan.supp:second_deadlock_stack=1"
 }
 
+# The benchmark programs only: a check leaves its stderr beside each.
+is_benchmark() { [[ -f "$1" && -x "$1" && "$1" != *.txt ]]; }
+
 # One benchmark binary, one short pass of each benchmark: a non-zero exit, an error or no result fails.
 check_benchmark() {
   local out
@@ -69,11 +72,11 @@ case "$cmd" in
     cd build-asan && ctest --output-on-failure -j"$(nproc)" "$@" ;;
   bench)
     build
-    for b in build/benchmarks/bench_*; do "$b" --benchmark_filter="${1:-.}"; done ;;
+    for b in build/benchmarks/bench_*; do is_benchmark "$b" || continue; "$b" --benchmark_filter="${1:-.}"; done ;;
   bench-check)
     build
     failed=0
-    for b in build/benchmarks/bench_*; do check_benchmark "$b" || failed=1; done
+    for b in build/benchmarks/bench_*; do is_benchmark "$b" || continue; check_benchmark "$b" || failed=1; done
     exit $failed ;;
   *) echo "usage: $0 play|test|asan-test|bench|bench-check" >&2; exit 2 ;;
 esac
