@@ -130,8 +130,8 @@ uint32_t GuestNew(uint32_t size) {
     if (uint32_t address = background->Alloc(size)) return address;
     if (!g_background_full_reported.exchange(true))
       logging::Core()->warn("Guest heap: the worker threads' heap is full; a block of {} bytes comes from the "
-                               "title heap (a replay of this run may not repeat)",
-                               size);
+                            "title heap (a replay of this run may not repeat)",
+                            size);
   }
   return g_heap ? g_heap->Alloc(size) : 0;
 }

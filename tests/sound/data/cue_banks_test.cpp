@@ -96,6 +96,18 @@ class CueBanksTest : public SoundDefinitionTest {
       peak = std::max(peak, std::fabs(float(vos::GuestToHost<be<float>>(buffer)[i])));
     return peak;
   }
+  // The loudest block of the next `blocks` updates.
+  float PeakOver(int blocks) {
+    float peak = 0.0f;
+    for (int k = 0; k < blocks; ++k) peak = std::max(peak, Update());
+    return peak;
+  }
+  // Whether the output falls quiet for four blocks in a row within 2000 updates.
+  bool RingsOut() {
+    int quiet = 0;
+    for (int k = 0; k < 2000 && quiet < 4; ++k) quiet = Update() < 1e-4f ? quiet + 1 : 0;
+    return quiet == 4;
+  }
   // Every bank's ports linked into the master as the cue layer links them, and the master's main output heard in
   // the test's buffer.
   void LinkAllAndListenToTheMaster() {
@@ -198,12 +210,8 @@ TEST_F(CueBanksTest, EveryCueSoundsAtItsBanksOutput) {
     uint32_t trigger = Trigger(cue.id, cue.name);
     ASSERT_NE(trigger, 0u) << cue.name;
     ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, trigger, Guest(instances[slot])), 1u);
-    float peak = 0.0f;
-    for (int k = 0; k < 24; ++k) peak = std::max(peak, Update());
-    EXPECT_GT(peak, 0.02f) << cue.name;
-    int quiet = 0;
-    for (int k = 0; k < 2000 && quiet < 4; ++k) quiet = Update() < 1e-4f ? quiet + 1 : 0;
-    ASSERT_EQ(quiet, 4) << cue.name << " never ends";
+    EXPECT_GT(PeakOver(24), 0.02f) << cue.name;
+    ASSERT_TRUE(RingsOut()) << cue.name << " never ends";
   }
 }
 
@@ -219,19 +227,13 @@ TEST_F(CueBanksTest, EveryCueIsHeardThroughTheMastersOutput) {
     if (IsMusic(cue.id)) continue;
     size_t slot = Slot(RecordOfCue(cue.id));
     ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(cue.id, cue.name), Guest(instances[slot])), 1u);
-    float peak = 0.0f;
-    for (int k = 0; k < 24; ++k) peak = std::max(peak, Update());
-    EXPECT_GT(peak, 0.02f) << cue.name;
-    int quiet = 0;
-    for (int k = 0; k < 2000 && quiet < 4; ++k) quiet = Update() < 1e-4f ? quiet + 1 : 0;
-    ASSERT_EQ(quiet, 4) << cue.name << " never ends";
+    EXPECT_GT(PeakOver(24), 0.02f) << cue.name;
+    ASSERT_TRUE(RingsOut()) << cue.name << " never ends";
   }
   // The front end's music at its selector.
   size_t music = Slot(6);
   ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(28, "music_front_end"), Guest(instances[music])), 1u);
-  float peak = 0.0f;
-  for (int k = 0; k < 200; ++k) peak = std::max(peak, Update());
-  EXPECT_GT(peak, 0.1f);
+  EXPECT_GT(PeakOver(200), 0.1f);
 }
 
 // The music: each mode's piece plays once its cue starts it and the selector names it; another selector silences
@@ -250,11 +252,6 @@ TEST_F(CueBanksTest, EachMusicCuePlaysUnderItsSelector) {
   // The selector values the cue layer sends with each piece.
   const std::pair<int, float> pieces[] = {{28, 0.0f}, {29, 1.0f}, {30, 2.0f}, {31, 3.0f},
                                           {33, 4.0f}, {32, 5.0f}, {34, 6.0f}};
-  auto loudness = [&](int blocks) {
-    float peak = 0.0f;
-    for (int k = 0; k < blocks; ++k) peak = std::max(peak, Update());
-    return peak;
-  };
   for (const auto& [id, value] : pieces) {
     const char* name = nullptr;
     for (size_t i = 0; i < kCueNameSourceCount; ++i)
@@ -262,16 +259,16 @@ TEST_F(CueBanksTest, EachMusicCuePlaysUnderItsSelector) {
     ASSERT_NE(name, nullptr);
     ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(id, name), instance), 1u);
     ASSERT_EQ(SoundApi::PostParameterCommand(ctx, selector, instance, value), 1u);
-    EXPECT_GT(loudness(200), 0.1f) << name;
+    EXPECT_GT(PeakOver(200), 0.1f) << name;
     ASSERT_EQ(SoundApi::PostParameterCommand(ctx, paused, instance, 1.0f), 1u);
-    float ducked = loudness(200);
+    float ducked = PeakOver(200);
     EXPECT_GT(ducked, 0.01f) << name;
     EXPECT_LT(ducked, 0.45f) << name;
     ASSERT_EQ(SoundApi::PostParameterCommand(ctx, paused, instance, 0.0f), 1u);
     // Another mode's selector: this piece falls silent (the next piece starts with its own cue).
     ASSERT_EQ(SoundApi::PostParameterCommand(ctx, selector, instance, value + 0.5f), 1u);
-    loudness(4);
-    EXPECT_LT(loudness(50), 1e-4f) << name;
+    PeakOver(4);
+    EXPECT_LT(PeakOver(50), 1e-4f) << name;
   }
 }
 
