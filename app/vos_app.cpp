@@ -25,6 +25,7 @@
 #include "vos/ui/message_box.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/windowed_app_context.h"
+#include "vos/video/video.h"
 
 namespace ozu {
 
@@ -465,6 +466,7 @@ void VosApp::OnClosing() {
   if (runtime_ && runtime_->kernel_state()) runtime_->kernel_state()->TerminateTitle();
   int code = vos::ExitCodeFor(0);
   vos::audio::LogAudioOutputSummary();  // the soak run's figure
+  vos::video::LogFrameSummary();
   Core()->info("Title terminated; hard-exiting process.");
   if (code) Core()->error("A fatal error was reported earlier; exit code {}", code);
   vos::logging::FlushLogging();

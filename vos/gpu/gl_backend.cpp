@@ -35,15 +35,28 @@ constexpr uint32_t kBoundSamplers = 8;
 // console lays them out: a texture coordinate v of 0 then reads the row the CPU wrote first, and a resolve copies
 // rows without flipping. Only the present to the window flips back.
 //
+// Vertices are read where they lie, in guest order: each attribute arrives as raw words, and vos_be swaps them
+// and fills the components a declaration leaves out (z = 0, w = 1); vos_components holds the counts by location.
+//
 // vos_target: x = 1 when the viewport transform is on (positions in clip space), 0 when positions are pixels of
 // the target; y, z = target width and height. Clip z of [0, w] maps onto GL's [-w, w].
 constexpr const char* kVertexPrologue = R"(#version 330 core
 uniform vec4 vc[8];
 uniform vec4 vos_target;
-layout(location = 0) in vec4 a_position;
-layout(location = 1) in vec4 a_normal;
-layout(location = 2) in vec4 a_texcoord;
-layout(location = 3) in vec4 a_colour;
+layout(location = 0) in uvec4 vos_a0;
+layout(location = 1) in uvec4 vos_a1;
+layout(location = 2) in uvec4 vos_a2;
+layout(location = 3) in uvec4 vos_a3;
+uniform ivec4 vos_components;
+vec4 vos_be(uvec4 w, int n) {
+  w = (w >> 24u) | ((w >> 8u) & 0xFF00u) | ((w << 8u) & 0xFF0000u) | (w << 24u);
+  vec4 v = uintBitsToFloat(w);
+  return vec4(n > 0 ? v.x : 0.0, n > 1 ? v.y : 0.0, n > 2 ? v.z : 0.0, n > 3 ? v.w : 1.0);
+}
+#define a_position vos_be(vos_a0, vos_components.x)
+#define a_normal vos_be(vos_a1, vos_components.y)
+#define a_texcoord vos_be(vos_a2, vos_components.z)
+#define a_colour vos_be(vos_a3, vos_components.w)
 vec4 vos_position(vec4 p) {
   if (vos_target.x != 0.0) return vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);
   return vec4(p.x * 2.0 / vos_target.y - p.w, p.y * 2.0 / vos_target.z - p.w, 2.0 * p.z - p.w, p.w);
@@ -145,7 +158,7 @@ struct Shader {
 
 struct Program {
   GLuint object = 0;
-  GLint vc = -1, pc = -1, target = -1;
+  GLint vc = -1, pc = -1, target = -1, components = -1;
   GLint vc_count = 0, pc_count = 0;
 };
 
@@ -169,6 +182,7 @@ class GlBackend final : public GpuBackend {
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ebo_);
+    glGenBuffers(1, &quad_ebo_);
     glGenSamplers(GLsizei(kBoundSamplers), samplers_);
     glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, line_range_);
   }
@@ -185,10 +199,12 @@ class GlBackend final : public GpuBackend {
     glDeleteSamplers(GLsizei(kBoundSamplers), samplers_);
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ebo_);
+    glDeleteBuffers(1, &quad_ebo_);
     glDeleteVertexArrays(1, &vao_);
   }
 
   const char* name() const override { return "opengl"; }
+  VertexOrder vertex_order() const override { return VertexOrder::kGuest; }
 
   bool CreateShader(uint32_t id, ShaderStage stage, uint32_t program) override {
     const ShaderSource* source = FindShaderSource(uint32_t(stage), program);
@@ -353,27 +369,42 @@ class GlBackend final : public GpuBackend {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(vertex_count) * batch.stride), vertices, GL_STREAM_DRAW);
-    bool enabled[kAttributeCount] = {};
+    GLint components[kAttributeCount] = {};
     for (const VertexAttribute& a : state.attributes) {
       GLuint location = LocationOf(a.usage);
       if (location >= kAttributeCount || a.usage_index != 0) continue;
-      glVertexAttribPointer(location, GLint(a.components), GL_FLOAT, GL_FALSE, GLsizei(batch.stride),
-                            reinterpret_cast<const void*>(uintptr_t(a.offset)));
+      glVertexAttribIPointer(location, GLint(a.components), GL_UNSIGNED_INT, GLsizei(batch.stride),
+                             reinterpret_cast<const void*>(uintptr_t(a.offset)));
       glEnableVertexAttribArray(location);
-      enabled[location] = true;
+      components[location] = GLint(a.components);
     }
     for (GLuint l = 0; l < kAttributeCount; ++l)
-      if (!enabled[l]) glDisableVertexAttribArray(l);
+      if (!components[l]) glDisableVertexAttribArray(l);
+    if (program->components >= 0)
+      glUniform4i(program->components, components[0], components[1], components[2], components[3]);
 
-    if (primitive == kPrimitiveQuadList) {
-      // Quads (corners in order) become two triangles each.
-      const uint32_t* source = batch.indices;
-      uint32_t count = batch.indices ? batch.index_count : vertex_count;
-      uint32_t quads = count / 4;
+    if (primitive == kPrimitiveQuadList && !batch.indices) {
+      // Quads in order: one index list of two triangles a quad serves every such draw (the grid's 23,012 quads
+      // each frame); it is built and uploaded again only to grow.
+      uint32_t quads = vertex_count / 4;
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_ebo_);
+      if (quads > quad_ebo_quads_) {
+        triangles_.resize(size_t(quads) * 6);
+        for (uint32_t q = 0; q < quads; ++q) {
+          uint32_t* out = &triangles_[size_t(q) * 6];
+          uint32_t c = 4 * q;
+          out[0] = c, out[1] = c + 1, out[2] = c + 2, out[3] = c, out[4] = c + 2, out[5] = c + 3;
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles_.size() * 4), triangles_.data(), GL_STATIC_DRAW);
+        quad_ebo_quads_ = quads;
+      }
+      glDrawElements(GL_TRIANGLES, GLsizei(size_t(quads) * 6), GL_UNSIGNED_INT, nullptr);
+    } else if (primitive == kPrimitiveQuadList) {
+      // Indexed quads become two triangles each.
+      uint32_t quads = batch.index_count / 4;
       triangles_.resize(size_t(quads) * 6);
       for (uint32_t q = 0; q < quads; ++q) {
-        uint32_t c[4];
-        for (uint32_t k = 0; k < 4; ++k) c[k] = source ? source[4 * q + k] : 4 * q + k;
+        const uint32_t* c = batch.indices + 4 * q;
         uint32_t* out = &triangles_[size_t(q) * 6];
         out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[0], out[4] = c[2], out[5] = c[3];
       }
@@ -521,6 +552,7 @@ class GlBackend final : public GpuBackend {
     p.vc = glGetUniformLocation(object, "vc");
     p.pc = glGetUniformLocation(object, "pc");
     p.target = glGetUniformLocation(object, "vos_target");
+    p.components = glGetUniformLocation(object, "vos_components");
     p.vc_count = ArraySize(object, "vc[0]");
     p.pc_count = ArraySize(object, "pc[0]");
     CheckErrors("Link");
@@ -567,7 +599,8 @@ class GlBackend final : public GpuBackend {
     glActiveTexture(GL_TEXTURE0);
   }
 
-  // Rectangle lists give three corners; the fourth is corner 0 + corner 2 - corner 1 in every component.
+  // Rectangle lists give three corners; the fourth is corner 0 + corner 2 - corner 1 in every component (the
+  // words stay in guest order).
   const uint8_t* CompleteRectangles(const DrawBatch& batch) {
     uint32_t rects = batch.vertex_count / 3;
     uint32_t floats = batch.stride / 4;
@@ -577,12 +610,10 @@ class GlBackend final : public GpuBackend {
       uint8_t* out = rect_vertices_.data() + size_t(r) * 4 * batch.stride;
       std::memcpy(out, in, 3 * batch.stride);
       for (uint32_t k = 0; k < floats; ++k) {
-        float a, b, c;
-        std::memcpy(&a, in + 4 * k, 4);
-        std::memcpy(&b, in + batch.stride + 4 * k, 4);
-        std::memcpy(&c, in + 2 * batch.stride + 4 * k, 4);
-        float d = a + c - b;
-        std::memcpy(out + 3 * batch.stride + 4 * k, &d, 4);
+        float a = LoadBE<float>(in + 4 * k);
+        float b = LoadBE<float>(in + batch.stride + 4 * k);
+        float c = LoadBE<float>(in + 2 * batch.stride + 4 * k);
+        StoreBE<float>(out + 3 * batch.stride + 4 * k, a + c - b);
       }
     }
     return rect_vertices_.data();
@@ -609,6 +640,8 @@ class GlBackend final : public GpuBackend {
   system::GraphicsSystem* system_;
   std::thread::id owner_ = std::this_thread::get_id();
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+  GLuint quad_ebo_ = 0;  // two triangles for each of the first quad_ebo_quads_ quads in order
+  uint32_t quad_ebo_quads_ = 0;
   GLuint samplers_[kBoundSamplers] = {};
   GLfloat line_range_[2] = {1, 1};
   std::unordered_map<uint32_t, Shader> shaders_;

@@ -66,8 +66,12 @@ struct RenderState {
   float pixel_constants[kConstantRegisters][4] = {};
 };
 
-// Vertices of one draw in host byte order (every element is made of 32-bit floats), and for an indexed draw the
-// indices relative to the first vertex given.
+// The byte order a backend takes vertex data in. A backend that draws nothing is handed no vertices at all; one
+// that takes guest order is handed the guest memory where the vertices lie (no copy).
+enum class VertexOrder : uint32_t { kNone, kHost, kGuest };
+
+// Vertices of one draw in the backend's byte order (every element is made of 32-bit floats; null for kNone), and
+// for an indexed draw the indices relative to the first vertex given.
 struct DrawBatch {
   uint32_t primitive = 0;
   uint32_t stride = 0;
@@ -81,6 +85,7 @@ class GpuBackend {
  public:
   virtual ~GpuBackend() = default;
   virtual const char* name() const { return "none"; }
+  virtual VertexOrder vertex_order() const { return VertexOrder::kNone; }
 
   // Every console call, with its arguments, before the device acts on it.
   virtual void OnCall(const char* call, std::initializer_list<uint64_t> args, std::initializer_list<float> floats) {}

@@ -9,6 +9,7 @@
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/gpu_formats.h"
 #include "vos/gpu/physical_memory.h"
+#include "vos/gpu/vertex_swap.h"
 #include "vos/logging/logging.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_memory.h"
@@ -35,6 +36,15 @@ struct HostObject {
   bool created = false;  // the backend object exists
 };
 
+// The last indexed draw's indices: the guest's bytes and their conversion.
+struct IndexCache {
+  std::vector<uint8_t> raw;
+  uint32_t index_size = 0;
+  int32_t base_vertex = 0;
+  int64_t lo = 0, hi = 0;
+  std::vector<uint32_t> indices;  // relative to lo
+};
+
 struct Device {
   std::unique_ptr<GpuBackend> backend;
   uint32_t handle = 0;
@@ -54,8 +64,9 @@ struct Device {
   uint32_t pending_stride = 0;
   bool presented = false;
   uint32_t front_buffer = 0;
-  std::vector<uint8_t> staging;
-  std::vector<uint32_t> indices;
+  std::unique_ptr<uint8_t[]> staging;
+  size_t staging_capacity = 0;
+  IndexCache index_cache;
 };
 
 struct Globals {
@@ -203,19 +214,22 @@ uint32_t ComponentsOf(uint32_t type) {
   }
 }
 
-// Copies `count` vertices of `stride` bytes at guest address `source` into host order (every element is made of
-// 32-bit floats, so each word is swapped).
+// The vertices of `count` vertices of `stride` bytes at guest address `source` as the backend takes them: none
+// for a backend that draws nothing, the guest memory itself for one that reads guest order, otherwise a host-order
+// copy in the staging buffer (which keeps its size: the grid's draw would otherwise re-grow it every frame).
 const uint8_t* StageVertices(Device& d, uint32_t source, uint32_t count, uint32_t stride) {
-  size_t bytes = size_t(count) * stride;
-  d.staging.resize(bytes);
-  const uint8_t* src = GuestToHost(source);
-  uint8_t* dst = d.staging.data();
-  size_t words = bytes / 4;
-  for (size_t i = 0; i < words; ++i) {
-    uint32_t v = LoadBE<uint32_t>(src + 4 * i);
-    std::memcpy(dst + 4 * i, &v, 4);
+  switch (d.backend->vertex_order()) {
+    case VertexOrder::kNone: return nullptr;
+    case VertexOrder::kGuest: return GuestToHost(source);
+    case VertexOrder::kHost: break;
   }
-  return dst;
+  size_t bytes = size_t(count) * stride;
+  if (bytes > d.staging_capacity) {
+    d.staging.reset(new uint8_t[bytes]);  // not value-initialised: every byte is written below
+    d.staging_capacity = bytes;
+  }
+  SwapWords(d.staging.get(), GuestToHost(source), bytes / 4);
+  return d.staging.get();
 }
 
 // Issues a draw of guest vertices (and optionally indices relative to `first_vertex`).
@@ -731,24 +745,38 @@ void GraphicsDevice::DrawIndexedVertices(uint32_t device, uint32_t primitive, in
     Log()->error("DrawIndexedVertices: indices pass the end of index buffer {:08X}", d->index_buffer);
     return;
   }
-  // Swap the indices and find the vertex range they use.
-  d->indices.resize(index_count);
+  // The indices relative to the lowest vertex they use, in host order. They are converted again only when the
+  // guest's bytes differ from the last draw's (the grid's mesh is drawn every frame from indices written once):
+  // comparing runs at memory speed, converting does not.
+  IndexCache& c = d->index_cache;
   const uint8_t* src = GuestToHost(ib->base_address + start_index * index_size);
-  int64_t lo = INT64_MAX, hi = INT64_MIN;
-  for (uint32_t i = 0; i < index_count; ++i) {
-    int64_t v = int64_t(index_size == 4 ? LoadBE<uint32_t>(src + 4 * i) : LoadBE<uint16_t>(src + 2 * i)) + base_vertex;
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
-    d->indices[i] = uint32_t(v);
+  size_t index_bytes = size_t(index_count) * index_size;
+  if (c.index_size != index_size || c.base_vertex != base_vertex || c.raw.size() != index_bytes ||
+      std::memcmp(c.raw.data(), src, index_bytes) != 0) {
+    c.raw.assign(src, src + index_bytes);
+    c.index_size = index_size;
+    c.base_vertex = base_vertex;
+    c.indices.resize(index_count);
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (uint32_t i = 0; i < index_count; ++i) {
+      int64_t v = int64_t(index_size == 4 ? LoadBE<uint32_t>(src + 4 * i) : LoadBE<uint16_t>(src + 2 * i)) +
+                  base_vertex;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+      c.indices[i] = uint32_t(v);
+    }
+    if (lo >= 0)
+      for (uint32_t& v : c.indices) v -= uint32_t(lo);
+    c.lo = lo;
+    c.hi = hi;
   }
   uint64_t vertex_capacity = (b->size - std::min<uint32_t>(b->size, d->stream_offset)) / d->stream_stride;
-  if (lo < 0 || uint64_t(hi) >= vertex_capacity) {
+  if (c.lo < 0 || uint64_t(c.hi) >= vertex_capacity) {
     Log()->error("DrawIndexedVertices: an index reaches past buffer {:08X}; the draw is skipped", d->stream_buffer);
     return;
   }
-  for (uint32_t& v : d->indices) v -= uint32_t(lo);
-  Submit(*d, primitive, b->base_address + d->stream_offset + uint32_t(lo) * d->stream_stride, uint32_t(hi - lo + 1),
-         d->stream_stride, d->indices.data(), index_count);
+  Submit(*d, primitive, b->base_address + d->stream_offset + uint32_t(c.lo) * d->stream_stride,
+         uint32_t(c.hi - c.lo + 1), d->stream_stride, c.indices.data(), index_count);
 }
 
 uint32_t GraphicsDevice::BeginVertices(uint32_t device, uint32_t primitive, uint32_t count, uint32_t stride) {

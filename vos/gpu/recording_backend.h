@@ -24,6 +24,7 @@ struct RecordedCall {
 class RecordingBackend : public GpuBackend {
  public:
   const char* name() const override { return "recording"; }
+  VertexOrder vertex_order() const override { return VertexOrder::kHost; }
 
   void OnCall(const char* call, std::initializer_list<uint64_t> args, std::initializer_list<float> floats) override;
   bool CreateShader(uint32_t id, ShaderStage stage, uint32_t program) override;

@@ -1,5 +1,6 @@
 #include "vos/video/video.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -27,6 +28,23 @@ Clock::time_point g_last_swap{};
 bool g_have_last_swap = false;
 std::atomic<uint64_t> g_swaps{0};
 std::function<void(Clock::time_point)> g_sleep_until;
+std::function<Clock::time_point()> g_clock;
+
+// What the close reports: frames presented, those past their deadline by more than a quarter period, and the
+// longest time between two presents.
+uint64_t g_late = 0;
+Clock::duration g_longest{};
+Clock::time_point g_last_present{};
+bool g_have_last_present = false;
+
+Clock::time_point Now() { return g_clock ? g_clock() : Clock::now(); }
+
+// Under g_lock: notes a present made at `now`.
+void NotePresent(Clock::time_point now) {
+  if (g_have_last_present) g_longest = std::max(g_longest, now - g_last_present);
+  g_last_present = now;
+  g_have_last_present = true;
+}
 
 VideoMode OurMode() {
   VideoMode mode{};
@@ -79,21 +97,24 @@ void VdSwap(uint32_t present_interval) {
     Clock::time_point deadline;
     {
       std::lock_guard guard(g_lock);
-      deadline = g_have_last_swap ? g_last_swap + period : Clock::now();
+      deadline = g_have_last_swap ? g_last_swap + period : Now();
     }
     if (g_sleep_until)
       g_sleep_until(deadline);
     else
       std::this_thread::sleep_until(deadline);
     std::lock_guard guard(g_lock);
-    Clock::time_point now = Clock::now();
+    Clock::time_point now = Now();
+    if (now - deadline > period / 4) ++g_late;
+    NotePresent(now);
     // Keep a steady cadence; after a stall (a slow frame, a debugger) start again from now instead of racing.
     g_last_swap = (!g_have_last_swap || now - deadline < period) ? deadline : now;
     g_have_last_swap = true;
   } else {
     std::lock_guard guard(g_lock);
-    g_last_swap = Clock::now();
+    g_last_swap = Now();
     g_have_last_swap = true;
+    NotePresent(g_last_swap);
   }
   uint32_t max_frames = cvar::FLAGS_max_frames;
   // The state is final once the last frame is shown: take the replay hash before the count lets the window close.
@@ -107,6 +128,22 @@ void VdSwap(uint32_t present_interval) {
 
 uint64_t SwapCount() { return g_swaps.load(); }
 
+FrameStats GetFrameStats() {
+  std::lock_guard guard(g_lock);
+  return FrameStats{g_swaps.load(), g_late, std::chrono::duration<double, std::milli>(g_longest).count()};
+}
+
+void LogFrameSummary() {
+  FrameStats stats = GetFrameStats();
+  logging::Category("video")->info("Frames: {} presented, {} late, longest {:.1f} ms", stats.presented, stats.late,
+                                   stats.longest_ms);
+}
+
+void SetClockForTesting(std::function<Clock::time_point()> now) {
+  std::lock_guard guard(g_lock);
+  g_clock = std::move(now);
+}
+
 void SetSleepUntilForTesting(std::function<void(Clock::time_point)> sleep_until) {
   g_sleep_until = std::move(sleep_until);
 }
@@ -115,6 +152,9 @@ void ResetSwapsForTesting() {
   std::lock_guard guard(g_lock);
   g_swaps = 0;
   g_have_last_swap = false;
+  g_late = 0;
+  g_longest = {};
+  g_have_last_present = false;
 }
 
 static const FunctionRegistrar kVideoModeExport("__imp__XGetVideoMode", &GuestEntry<&XGetVideoMode>,

@@ -47,9 +47,23 @@ uint32_t VerticalBlanksOf(uint32_t present_interval);
 void VdSwap(uint32_t present_interval);
 // Frames swapped since start.
 uint64_t SwapCount();
-// Starts the count and the pacing afresh (tests).
+
+// The pacer's record: frames presented, those presented past their deadline by more than a quarter of the
+// present period (throttled presents only), and the longest time from one present to the next.
+struct FrameStats {
+  uint64_t presented = 0;
+  uint64_t late = 0;
+  double longest_ms = 0.0;
+};
+FrameStats GetFrameStats();
+// Logs the record at close: "Frames: N presented, M late, longest T ms".
+void LogFrameSummary();
+
+// Starts the count, the record and the pacing afresh (tests).
 void ResetSwapsForTesting();
 // Replaces the wait of a throttled swap (tests observe the deadlines without sleeping); null restores it.
 void SetSleepUntilForTesting(std::function<void(std::chrono::steady_clock::time_point)> sleep_until);
+// Replaces the pacer's clock (tests make presents late without stalling); null restores it.
+void SetClockForTesting(std::function<std::chrono::steady_clock::time_point()> now);
 
 }  // namespace vos::video
