@@ -120,6 +120,83 @@ TEST_F(GraphicsDeviceTest, IndexedDrawUploadsOnlyTheVerticesItUses) {
   EXPECT_EQ(recorder->CallsNamed("GraphicsDevice::DrawIndexedVertices").back().vertex_count, 0u);
 }
 
+// The staging copy keeps its size: a small draw after a big one, then the big one again with new data, each
+// arrives whole (vertices of seven words, so no draw is a whole number of vector blocks).
+TEST_F(GraphicsDeviceTest, StagingServesDrawsOfEverySizeInTurn) {
+  MakeDevice(false);
+  constexpr uint32_t kStride = 28, kMany = 1001;
+  uint32_t vb = VertexBuffer(kMany * kStride);
+  uint32_t data = GraphicsVertexBuffer::Lock(vb, 0, 0, 0);
+  GraphicsDevice::SetStreamSource(device, 0, vb, 0, kStride, 1);
+  for (auto [count, bias] : {std::pair{kMany, 0.0f}, {5u, 0.25f}, {kMany, 0.5f}}) {
+    std::vector<float> floats(size_t(kMany) * 7);
+    for (size_t i = 0; i < floats.size(); ++i) floats[i] = float(i) + bias;
+    WriteFloats(data, floats);
+    GraphicsDevice::DrawVertices(device, kPrimitivePointList, 0, count);
+    RecordedCall draw = recorder->CallsNamed("GraphicsDevice::DrawVertices").back();
+    ASSERT_EQ(draw.vertices.size(), size_t(count) * 7);
+    for (size_t i = 0; i < draw.vertices.size(); ++i) ASSERT_EQ(draw.vertices[i], floats[i]) << count << " " << i;
+  }
+}
+
+// A backend that draws nothing is handed no vertices; one that reads guest order is handed the guest memory.
+TEST_F(GraphicsDeviceTest, BackendsGetVerticesInTheOrderTheyAskFor) {
+  struct Seen {
+    const uint8_t* vertices = nullptr;
+    uint32_t count = 0;
+  };
+  struct Backend : GpuBackend {
+    Backend(VertexOrder order, Seen* seen) : order(order), seen(seen) {}
+    VertexOrder vertex_order() const override { return order; }
+    void Draw(const RenderState&, const DrawBatch& batch) override { *seen = {batch.vertices, batch.vertex_count}; }
+    VertexOrder order;
+    Seen* seen;
+  };
+  for (VertexOrder order : {VertexOrder::kNone, VertexOrder::kGuest}) {
+    Seen seen;
+    vos::gpu::ResetGraphicsDevice();
+    SetBackendFactory([&] { return std::make_unique<Backend>(order, &seen); });
+    auto* parameters = machine.New<PresentParameters>();
+    auto* out = machine.New<vos::be<uint32_t>>();
+    ASSERT_EQ(CreateGraphicsDevice(0, 1, 0, 0, parameters, out), 0);
+    uint32_t vb = VertexBuffer(64 * 16);
+    GraphicsDevice::SetStreamSource(*out, 0, vb, 0, 16, 1);
+    GraphicsDevice::DrawVertices(*out, kPrimitiveQuadList, 8, 4);
+    EXPECT_EQ(seen.count, 4u);
+    uint32_t first = vos::GuestToHost<GraphicsVertexBuffer>(vb)->base_address + 8 * 16;
+    EXPECT_EQ(seen.vertices, order == VertexOrder::kNone ? nullptr : vos::GuestToHost(first));
+  }
+}
+
+// Indices converted once serve later draws only while the guest's bytes and the base vertex stay the same.
+TEST_F(GraphicsDeviceTest, IndexedDrawsFollowChangedIndicesAndBase) {
+  MakeDevice(false);
+  uint32_t vb = VertexBuffer(100 * 16);
+  std::vector<float> floats(100 * 4);
+  for (size_t i = 0; i < floats.size(); ++i) floats[i] = float(i);
+  WriteFloats(GraphicsVertexBuffer::Lock(vb, 0, 0, 0), floats);
+  uint32_t ib = GraphicsDevice::CreateIndexBuffer(device, 4 * 4, 0, kIndexFormat32, 0);
+  uint32_t indices = GraphicsIndexBuffer::Lock(ib, 0, 0, 0);
+  const uint32_t values[4] = {20, 21, 23, 22};
+  for (int i = 0; i < 4; ++i) vos::StoreBE<uint32_t>(vos::GuestToHost(indices + 4 * uint32_t(i)), values[i]);
+  GraphicsDevice::SetStreamSource(device, 0, vb, 0, 16, 1);
+  GraphicsDevice::SetIndices(device, ib);
+  struct Case {
+    int32_t base;
+    uint32_t rewrite_first;  // 0: leave the indices as they are
+    float first_vertex_x;
+    uint32_t vertex_count;
+  };
+  for (const Case& c : {Case{0, 0, 80.0f, 4}, Case{0, 0, 80.0f, 4}, Case{5, 0, 100.0f, 4}, Case{5, 30, 104.0f, 10},
+                        Case{0, 30, 84.0f, 10}}) {
+    if (c.rewrite_first) vos::StoreBE<uint32_t>(vos::GuestToHost(indices), c.rewrite_first);
+    GraphicsDevice::DrawIndexedVertices(device, kPrimitiveQuadList, c.base, 0, 4);
+    RecordedCall draw = recorder->CallsNamed("GraphicsDevice::DrawIndexedVertices").back();
+    ASSERT_EQ(draw.vertex_count, c.vertex_count) << "base " << c.base;
+    EXPECT_EQ(draw.vertices[0], c.first_vertex_x) << "base " << c.base;
+  }
+}
+
 TEST_F(GraphicsDeviceTest, BeginVerticesRefusesWhatDoesNotFit) {
   MakeDevice(false);
   EXPECT_EQ(GraphicsDevice::BeginVertices(device, kPrimitiveQuadList, 0, 28), 0u);
