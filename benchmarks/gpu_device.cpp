@@ -1,9 +1,13 @@
-// Cost of the graphics device's draw path on the CPU: a pooled buffer of 4096 glow vertices swapped from guest
-// order and handed to the backend (the backend that draws nothing, so only our layer is measured), and the same
-// submitted to Mesa's software GL with program 19 (submission cost; llvmpipe rasterises on its own threads).
+// Cost of the graphics device's draw path on the CPU: a pooled buffer of 4096 glow vertices handed to the backend
+// that draws nothing (only our layer is measured), to a backend that takes host order (the staging swap), and
+// submitted to Mesa's software GL with program 19 (submission cost; llvmpipe rasterises on its own threads). The
+// swap kernels themselves run over the grid's line buffer (92,048 vertices of 28 bytes) beside memcpy of the same
+// bytes, the speed they are measured against.
 #include <benchmark/benchmark.h>
 
 #include <bit>
+#include <cstring>
+#include <vector>
 
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
@@ -13,6 +17,7 @@
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/gpu/physical_memory.h"
+#include "vos/gpu/vertex_swap.h"
 
 namespace {
 
@@ -23,10 +28,19 @@ struct Scene {
   uint32_t device = 0;
   uint32_t buffer = 0;
 
-  explicit Scene(bool gl) {
+  // A backend that takes host-order vertices and draws nothing with them.
+  struct HostOrderBackend : GpuBackend {
+    VertexOrder vertex_order() const override { return VertexOrder::kHost; }
+    void Draw(const RenderState&, const DrawBatch& batch) override { benchmark::DoNotOptimize(batch.vertices); }
+  };
+  enum Kind { kNone, kHostOrder, kGl };
+
+  explicit Scene(Kind kind) {
     ResetGraphicsDevice();
-    if (gl)
+    if (kind == kGl)
       SetBackendFactory([] { return CreateGlBackend(nullptr); });
+    else if (kind == kHostOrder)
+      SetBackendFactory([] { return std::make_unique<HostOrderBackend>(); });
     else
       SetBackendFactory([] { return std::make_unique<GpuBackend>(); });
     auto* parameters = machine.New<PresentParameters>();
@@ -50,11 +64,46 @@ struct Scene {
 };
 
 void BM_DrawPooledBufferNoGpu(benchmark::State& state) {
-  Scene scene(false);
+  Scene scene(Scene::kNone);
   for (auto _ : state) GraphicsDevice::DrawVertices(scene.device, kPrimitiveQuadList, 0, 4096);
   state.SetItemsProcessed(int64_t(state.iterations()) * 4096);
 }
 BENCHMARK(BM_DrawPooledBufferNoGpu);
+
+void BM_DrawPooledBufferHostOrder(benchmark::State& state) {
+  Scene scene(Scene::kHostOrder);
+  for (auto _ : state) GraphicsDevice::DrawVertices(scene.device, kPrimitiveQuadList, 0, 4096);
+  state.SetItemsProcessed(int64_t(state.iterations()) * 4096);
+  state.SetBytesProcessed(int64_t(state.iterations()) * 4096 * 32);
+}
+BENCHMARK(BM_DrawPooledBufferHostOrder);
+
+// The grid's line buffer, guest order to host order (argument 0: memcpy, the reference; 1 scalar, 2 SSSE3,
+// 3 AVX2), in vertices per second.
+void BM_VertexHandOver(benchmark::State& state) {
+  constexpr size_t kVertices = 92048, kBytes = kVertices * 28;
+  static const char* const kNames[] = {"memcpy", "scalar", "ssse3", "avx2"};
+  const char* name = kNames[state.range(0)];
+  SwapWordsKernel kernel = state.range(0) ? SwapWordsKernelNamed(name) : nullptr;
+  if (state.range(0) && !kernel) {
+    state.SkipWithError("this CPU does not run the kernel");
+    return;
+  }
+  std::vector<uint8_t> source(kBytes), destination(kBytes);
+  for (size_t i = 0; i < kBytes; ++i) source[i] = uint8_t(i * 31);
+  for (auto _ : state) {
+    if (kernel)
+      kernel(destination.data(), source.data(), kBytes / 4);
+    else
+      std::memcpy(destination.data(), source.data(), kBytes);
+    benchmark::DoNotOptimize(destination.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(name);
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kVertices));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
+}
+BENCHMARK(BM_VertexHandOver)->DenseRange(0, 3);
 
 void BM_DrawPooledBufferMesa(benchmark::State& state) {
   std::string error;
@@ -63,7 +112,7 @@ void BM_DrawPooledBufferMesa(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  Scene scene(true);
+  Scene scene(Scene::kGl);
   *ozu::g_graphics_device = scene.device;
   ozu::BuildBuiltinShaders(scene.machine.ctx());
   ozu::SelectShaderProgram(ozu::BuiltinProgram(19));
