@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,6 +31,7 @@
 #include "vos/audio/audio_fifo.h"
 #include "vos/audio/audio_library.h"
 #include "vos/crt/startup.h"
+#include "vos/input/input_system.h"
 #include "vos/cvar/cvar.h"
 #include "vos/kernel/file_io.h"
 #include "vos/kernel/kernel_objects.h"
@@ -75,10 +77,36 @@ double Now(clockid_t clock) {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
+// With OZU_REPLAY_STEPS_OVER_MS=<ms> set, a frame whose CPU time passes that is printed step by step (where a slow
+// frame goes); the figures do not change otherwise.
+double g_steps_over_ms = 0.0;
+std::vector<std::pair<const char*, double>> g_steps;
+
+void NoteStep(const char* step, double cpu) {
+  if (!g_steps.empty()) g_steps.back().second = cpu - g_steps.back().second;
+  if (step) g_steps.emplace_back(step, cpu);
+}
+
+void PrintSlowFrame(double frame_ms) {
+  if (frame_ms <= g_steps_over_ms) return;
+  std::printf("frame %zu: %.3f ms:", g_run->cpu_ms.size(), frame_ms);
+  for (const auto& [name, ms] : g_steps)
+    if (ms >= 0.05) std::printf(" %s %.3f", name, ms);
+  std::printf("\n");
+  std::fflush(stdout);  // the child ends with _exit
+}
+
 // A frame runs from one "PollRequests" step to the next.
 void OnStep(const char* step) {
+  if (g_steps_over_ms > 0.0) NoteStep(step, Now(CLOCK_THREAD_CPUTIME_ID));
   if (std::string_view(step) != "PollRequests") return;
   const double cpu = Now(CLOCK_THREAD_CPUTIME_ID), wall = Now(CLOCK_MONOTONIC);
+  if (g_steps_over_ms > 0.0) {
+    g_steps.pop_back();  // this frame's "PollRequests" opens the next frame
+    if (g_run->started) PrintSlowFrame(cpu - g_run->cpu_start);
+    g_steps.clear();
+    NoteStep(step, cpu);
+  }
   if (g_run->started) {
     g_run->cpu_ms.push_back(cpu - g_run->cpu_start);
     g_run->wall_ms.push_back(wall - g_run->wall_start);
@@ -129,11 +157,13 @@ double Percentile(std::vector<double> v, double p) {
   vos::cvar::SetFlag("random_seed", std::to_string(kSeed));
   vos::cvar::SetFlag("input_script", script.string());
   vos::crt::RunStaticInitializers(machine->ctx());
+  vos::input::ActiveInputSystem();  // made at start-up as the runtime does, not by the first frame's poll
   auto* output = new vos::audio::AudioOutput(2);
   vos::audio::SetAudioOutput(output);
   std::thread device(&DeviceThread, output);
   Run run;
   g_run = &run;
+  if (const char* over = std::getenv("OZU_REPLAY_STEPS_OVER_MS")) g_steps_over_ms = std::atof(over);
   ozu::SetMainLoopObserver(&OnStep);
   try {
     ozu::MainLoop(machine->ctx());

@@ -1,5 +1,7 @@
 #include "vos/gpu/physical_memory.h"
 
+#include <sys/mman.h>
+
 #include <mutex>
 
 #include "vos/logging/logging.h"
@@ -11,6 +13,12 @@
 namespace vos::gpu {
 
 namespace {
+
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;  // Linux 5.14; an older kernel refuses it, which changes nothing
+#endif
 
 struct PhysicalState {
   std::mutex lock;
@@ -53,7 +61,16 @@ uint32_t AllocatePhysical(uint32_t size, uint32_t alignment) {
   if (!heap) return 0;
   // Whole pages, so two resources never share a page.
   uint32_t rounded = (size + layout::kPageSize - 1) & ~(layout::kPageSize - 1);
-  return heap->Alloc(rounded, alignment);
+  uint32_t address = heap->Alloc(rounded, alignment);
+  // Resources are made at start-up and written in play: map their pages now (contents untouched), so the first
+  // frames that fill them do not stop on page faults. Without kernel support the pages come on first touch.
+  if (address) {
+    constexpr uintptr_t kHostPage = 4096;
+    uintptr_t from = reinterpret_cast<uintptr_t>(GuestToHost(address)) & ~(kHostPage - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(GuestToHost(address)) + rounded + kHostPage - 1) & ~(kHostPage - 1);
+    madvise(reinterpret_cast<void*>(from), to - from, kPopulateWrite);
+  }
+  return address;
 }
 
 void FreePhysical(uint32_t address) {
