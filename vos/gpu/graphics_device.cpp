@@ -228,7 +228,10 @@ const uint8_t* StageVertices(Device& d, uint32_t source, uint32_t count, uint32_
     d.staging.reset(new uint8_t[bytes]);  // not value-initialised: every byte is written below
     d.staging_capacity = bytes;
   }
-  SwapWords(d.staging.get(), GuestToHost(source), bytes / 4);
+  const uint8_t* guest = GuestToHost(source);
+  SwapWords(d.staging.get(), guest, bytes / 4);
+  // A stride that is not whole words (no declaration makes one) leaves a few bytes: they pass as they are.
+  std::memcpy(d.staging.get() + (bytes & ~size_t(3)), guest + (bytes & ~size_t(3)), bytes & 3);
   return d.staging.get();
 }
 
