@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "shaders/graphics_device_handle.h"
@@ -78,17 +79,10 @@ void BM_DrawPooledBufferHostOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPooledBufferHostOrder);
 
-// The grid's line buffer, guest order to host order (argument 0: memcpy, the reference; 1 scalar, 2 SSSE3,
-// 3 AVX2), in vertices per second.
-void BM_VertexHandOver(benchmark::State& state) {
+// The grid's line buffer, guest order to host order, in vertices per second: memcpy (the reference) and every swap
+// kernel this CPU runs (the others are not registered, so a check run never meets a skipped one).
+void BM_VertexHandOver(benchmark::State& state, SwapWordsKernel kernel) {
   constexpr size_t kVertices = 92048, kBytes = kVertices * 28;
-  static const char* const kNames[] = {"memcpy", "scalar", "ssse3", "avx2"};
-  const char* name = kNames[state.range(0)];
-  SwapWordsKernel kernel = state.range(0) ? SwapWordsKernelNamed(name) : nullptr;
-  if (state.range(0) && !kernel) {
-    state.SkipWithError("this CPU does not run the kernel");
-    return;
-  }
   std::vector<uint8_t> source(kBytes), destination(kBytes);
   for (size_t i = 0; i < kBytes; ++i) source[i] = uint8_t(i * 31);
   for (auto _ : state) {
@@ -99,11 +93,17 @@ void BM_VertexHandOver(benchmark::State& state) {
     benchmark::DoNotOptimize(destination.data());
     benchmark::ClobberMemory();
   }
-  state.SetLabel(name);
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kVertices));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
-BENCHMARK(BM_VertexHandOver)->DenseRange(0, 3);
+
+const bool kHandOverRegistered = [] {
+  benchmark::RegisterBenchmark("BM_VertexHandOver/memcpy", BM_VertexHandOver, nullptr);
+  for (const char* name : {"scalar", "ssse3", "avx2"})
+    if (SwapWordsKernel kernel = SwapWordsKernelNamed(name))
+      benchmark::RegisterBenchmark((std::string("BM_VertexHandOver/") + name).c_str(), BM_VertexHandOver, kernel);
+  return true;
+}();
 
 void BM_DrawPooledBufferMesa(benchmark::State& state) {
   std::string error;
