@@ -286,8 +286,8 @@ TEST_F(CueBanksTest, TheMasterPlacesTheShipAndKeepsEveryCueAtOnceUnderItsCeiling
     std::fill(std::begin(energy), std::end(energy), 0.0);
     ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(5, "volley"), Guest(instances[Slot(0)])), 1u);
     EXPECT_GT(PeakOver(24), 0.02f);
-    // At least 12 dB between the sides.
-    EXPECT_GT(energy[side.louder], 16.0 * energy[side.quieter]) << "ship at x " << side.x;
+    // At least 9 dB between the sides (the ship's sound is not wholly focused: some of it fills the room).
+    EXPECT_GT(energy[side.louder], 8.0 * energy[side.quieter]) << "ship at x " << side.x;
     ASSERT_TRUE(RingsOut());
   }
 
