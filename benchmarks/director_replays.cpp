@@ -5,6 +5,8 @@
 // milliseconds. The median and the 99th percentile are printed and reported as counters (goal: the 99th
 // percentile at most 2 ms). The runs play with sound: a device thread pulls 800 frames of audio from the output
 // FIFO for every game frame (48 kHz at 60 frames a second), so the sound engine renders the game's cues beside it.
+// The loudest sample of the six-channel bus and of what the stereo device played are reported too; a run whose
+// sound passed full scale (1.0) fails.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -56,6 +58,7 @@ Run* g_run = nullptr;
 constexpr uint32_t kAudioFramesPerGameFrame = vos::audio::kSampleRate / 60;
 std::atomic<uint64_t> g_game_frames{0};
 std::atomic<bool> g_device_stop{false};
+float g_device_peak = 0.0f;  // the device thread's own until it is joined
 
 void DeviceThread(vos::audio::AudioOutput* output) {
   std::vector<float> buffer(vos::audio::kDeviceBufferFrames * output->device_channels());
@@ -67,6 +70,7 @@ void DeviceThread(vos::audio::AudioOutput* output) {
       continue;
     }
     output->Pull(buffer.data(), vos::audio::kDeviceBufferFrames);
+    for (float v : buffer) g_device_peak = std::max(g_device_peak, std::fabs(v));
     pulled += vos::audio::kDeviceBufferFrames;
   }
 }
@@ -179,8 +183,9 @@ double Percentile(std::vector<double> v, double p) {
   for (size_t i = 0; i < run.cpu_ms.size(); ++i)
     out << i << ',' << run.live[i] << ',' << run.wall_ms[i] << ',' << run.cpu_ms[i] << '\n';
   out.close();
-  const double figures[4] = {Percentile(run.cpu_ms, 0.5), Percentile(run.cpu_ms, 0.99),
-                             double(run.cpu_ms.size()), double(uint32_t(*ozu::g_sound_pass_count))};
+  const double figures[6] = {Percentile(run.cpu_ms, 0.5), Percentile(run.cpu_ms, 0.99),
+                             double(run.cpu_ms.size()), double(uint32_t(*ozu::g_sound_pass_count)),
+                             double(output->peak()), double(g_device_peak)};
   const bool ok = write(out_fd, figures, sizeof figures) == ssize_t(sizeof figures) && out.good();
   _exit(ok ? 0 : 1);
 }
@@ -196,7 +201,7 @@ static void BM_DirectorReplay(benchmark::State& state) {
   const std::filesystem::path script =
       std::filesystem::temp_directory_path() / ("ozu_director_replay_" + std::to_string(getpid()) + ".txt");
   std::ofstream(script) << InputScript();
-  double figures[4] = {0.0, 0.0, 0.0, 0.0};
+  double figures[6] = {};
   for (auto _ : state) {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -223,7 +228,11 @@ static void BM_DirectorReplay(benchmark::State& state) {
   state.counters["p99_ms"] = figures[1];
   state.counters["frames"] = figures[2];
   state.counters["sound_updates"] = figures[3];
-  std::printf("mode %d: %d frames, median %.3f ms, 99th percentile %.3f ms of CPU per frame; %d sound updates\n",
-              mode, int(figures[2]), figures[0], figures[1], int(figures[3]));
+  state.counters["bus_peak"] = figures[4];
+  state.counters["device_peak"] = figures[5];
+  std::printf("mode %d: %d frames, median %.3f ms, 99th percentile %.3f ms of CPU per frame; %d sound updates; "
+              "loudest sample %.3f on the bus, %.3f at the stereo device\n",
+              mode, int(figures[2]), figures[0], figures[1], int(figures[3]), figures[4], figures[5]);
+  if (figures[4] > 1.0 || figures[5] > 1.0) state.SkipWithError("the sound passed full scale");
 }
 BENCHMARK(BM_DirectorReplay)->DenseRange(0, 1)->DenseRange(3, 7)->Iterations(1)->Unit(benchmark::kSecond);

@@ -38,21 +38,41 @@ uint32_t AudioFifo::Read(float* frames, uint32_t count) {
   return count;
 }
 
+namespace {
+
+// A folded channel sums up to three speakers, so it can pass full scale where no speaker did. Below the knee a
+// sample passes unchanged; above it the curve bends smoothly towards full scale and never reaches it. It works
+// sample by sample with no memory, so it cannot pump.
+constexpr float kFoldKnee = 0.8f;
+float FoldCeiling(float x) {
+  float m = std::fabs(x);
+  if (!(m > kFoldKnee)) return x;  // a NaN passes as it is
+  float over = (m - kFoldKnee) / (1.0f - kFoldKnee);
+  float y = kFoldKnee + (1.0f - kFoldKnee) * over / (1.0f + over);
+  return std::copysign(y, x);
+}
+
+}  // namespace
+
 void MixDownFrame(const float* bus, float* device, uint32_t channels) {
+  // The usual fold of a 5.1 picture: the centre and each surround at -3 dB into their sides, and the whole at -3 dB
+  // so that a sound keeps its loudness wherever the 5.1 picture put it. The low-frequency channel only repeats the
+  // bass the other channels already carry, so the fold leaves it out.
   constexpr float kSide = 0.70710677f;
-  const float fl = bus[0], fr = bus[1], c = bus[2], lfe = bus[3], sl = bus[4], sr = bus[5];
+  constexpr float kFold = 0.70710677f;
+  const float fl = bus[0], fr = bus[1], c = bus[2], sl = bus[4], sr = bus[5];
   if (channels >= 6) {
     std::memcpy(device, bus, sizeof(float) * 6);
     for (uint32_t k = 6; k < channels; ++k) device[k] = 0.0f;
   } else if (channels >= 4) {
-    device[0] = fl + kSide * c + 0.5f * lfe;
-    device[1] = fr + kSide * c + 0.5f * lfe;
-    device[2] = sl;
-    device[3] = sr;
+    device[0] = FoldCeiling(kFold * (fl + kSide * c));
+    device[1] = FoldCeiling(kFold * (fr + kSide * c));
+    device[2] = kFold * sl;
+    device[3] = kFold * sr;
     if (channels == 5) device[4] = 0.0f;
   } else {
-    float left = fl + kSide * c + kSide * sl + 0.5f * lfe;
-    float right = fr + kSide * c + kSide * sr + 0.5f * lfe;
+    float left = FoldCeiling(kFold * (fl + kSide * c + kSide * sl));
+    float right = FoldCeiling(kFold * (fr + kSide * c + kSide * sr));
     if (channels == 2) {
       device[0] = left;
       device[1] = right;

@@ -64,7 +64,8 @@ class AudioOutput {
 };
 
 // The six bus channels (front left, front right, centre, low-frequency, surround left, surround right) folded to a
-// device with `channels` channels: 6 or more copy (the rest silent), 4 quad, 2 stereo, 1 mono.
+// device with `channels` channels: 6 or more copy (the rest silent), 4 quad, 2 stereo, 1 mono. A folded channel
+// keeps within full scale (a soft knee above 0.8); the low-frequency channel is left out of every fold.
 void MixDownFrame(const float* bus, float* device, uint32_t channels);
 
 // The device the runtime plays through; it owns the output its callback pulls from.

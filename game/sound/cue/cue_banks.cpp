@@ -32,6 +32,7 @@ VOS_GUEST_TEXT(kSoundFolderText, kSoundDataFolder);
 VOS_GUEST_TEXT(kMasterBankText, kMasterBankName);
 VOS_GUEST_TEXT(kMasterSecondText, kMasterSecondName);
 VOS_GUEST_TEXT(kMasterOutputText, kMasterOutputName);
+VOS_GUEST_TEXT(kMasterLowFrequencyOutputText, kMasterLowFrequencyOutputName);
 VOS_GUEST_TEXT(kMasterAuxOutputText, kMasterAuxOutputName);
 VOS_GUEST_TEXT(kInterfaceBankText, kInterfaceBankName);
 VOS_GUEST_TEXT(kInterfaceSecondText, kInterfaceSecondName);
@@ -201,8 +202,13 @@ void InitSound(vos::PPCContext& ctx) {
   LoadCueBank(ctx, master, kMasterBankText.guest(), kMasterSecondText.guest());
   LoadCueBanks(ctx);
   if (master->bank) {
-    const uint32_t output = cue_bank::FindOutput(ctx, master->bank, kMasterOutputText.guest());
-    CallVirtual<void>(ctx, engine, ES::kConnectToOutput, uint32_t(master->instance), output);
+    // The master places its sound on the five speakers; the low-frequency channel is reached only through the
+    // six-channel bus, so it has an output of its own.
+    const uint32_t output = CallVirtual<uint32_t>(ctx, master->bank, LS::FindAudioOutput5, kMasterOutputText.guest());
+    CallVirtual<void>(ctx, engine, ES::kConnectToOutput5Ch, uint32_t(master->instance), output);
+    if (const uint32_t lfe =
+            CallVirtual<uint32_t>(ctx, master->bank, LS::FindAudioOutput6, kMasterLowFrequencyOutputText.guest()))
+      CallVirtual<void>(ctx, engine, ES::kConnectToOutput6Ch, uint32_t(master->instance), lfe);
     const uint32_t aux = cue_bank::FindAuxOutput(ctx, master->bank, kMasterAuxOutputText.guest());
     if (aux) CallVirtual<void>(ctx, engine, ES::kConnectAuxToOutput, uint32_t(master->instance), aux, 0u);
   }

@@ -96,6 +96,7 @@ inline constexpr char kSoundDataFolder[] = "game:\\sound\\";
 inline constexpr char kMasterBankName[] = "game:\\sound\\cue_master.aobj";
 inline constexpr char kMasterSecondName[] = "cue_master";
 inline constexpr char kMasterOutputName[] = "master_out";
+inline constexpr char kMasterLowFrequencyOutputName[] = "lfe_out";
 inline constexpr char kMasterAuxOutputName[] = "reverb_out";
 // Bank 7: the front end and the interface.
 inline constexpr char kInterfaceBankName[] = "game:\\sound\\cue_interface.aobj";

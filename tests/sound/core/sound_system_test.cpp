@@ -28,7 +28,7 @@ namespace ozu::test {
 namespace {
 
 std::vector<uint8_t> Authored(const std::string& source) {
-  std::string path = std::string(OZU_SOUND_BANK_SOURCES) + "/" + source + ".toml";
+  std::string path = std::string(OZU_SOUND_FIXTURES) + "/banks/" + source + ".toml";
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();

@@ -54,9 +54,11 @@ class CueBanksTest : public SoundDefinitionTest {
     vos::kernel::SetGameFolder(std::filesystem::path(OZU_SOUND_DATA_DIR).parent_path());
     system = MakeSampleRegistry(ctx, machine.String(kSoundDataFolder));
     destination = machine.heap().AllocZeroed(64);
-    buffer = machine.heap().Alloc(kChannelBlockBytes, 128);
+    buffer = machine.heap().Alloc(kMasterChannels * kChannelBlockBytes, 128);
     *vos::GuestToHost<be<uint32_t>>(destination + 40) = buffer;
   }
+  // The master's main output is five channels (front left, front right, centre, surround left, surround right).
+  static constexpr uint32_t kMasterChannels = 5;
 
   void LoadAll() {
     for (size_t b = 0; b < kBankCount; ++b) {
@@ -87,13 +89,25 @@ class CueBanksTest : public SoundDefinitionTest {
     }
   }
 
-  // One engine update, the buffer cleared first as the output does; the block's peak.
+  // One engine update, the buffers cleared first as the output does; the block's peak over every channel. The
+  // energy of each channel adds up in `energy`.
   float Update() {
-    std::memset(vos::GuestToHost(buffer), 0, kChannelBlockBytes);
+    std::memset(vos::GuestToHost(buffer), 0, kMasterChannels * kChannelBlockBytes);
+    if (lfe_buffer) std::memset(vos::GuestToHost(lfe_buffer), 0, 6 * kChannelBlockBytes);
     SoundEngine::Update(ctx, engine);
     float peak = 0.0f;
-    for (uint32_t i = 0; i < 256; ++i)
-      peak = std::max(peak, std::fabs(float(vos::GuestToHost<be<float>>(buffer)[i])));
+    for (uint32_t c = 0; c < kMasterChannels; ++c) {
+      for (uint32_t i = 0; i < 256; ++i) {
+        const float v = vos::GuestToHost<be<float>>(buffer)[c * 256 + i];
+        peak = std::max(peak, std::fabs(v));
+        energy[c] += double(v) * v;
+      }
+    }
+    for (uint32_t i = 0; lfe_buffer && i < 6 * 256; ++i) {
+      const float v = vos::GuestToHost<be<float>>(lfe_buffer)[i];
+      energy[i / 256 == 3 ? 5 : 6] += double(v) * v;  // the low-frequency channel, and all the others
+      lfe_peak = std::max(lfe_peak, std::fabs(v));
+    }
     return peak;
   }
   // The loudest block of the next `blocks` updates.
@@ -125,15 +139,29 @@ class CueBanksTest : public SoundDefinitionTest {
       ASSERT_EQ(SoundObjectManager::ConnectStateB(ctx, manager, Guest(instances[b]), out, Guest(instances[m]), in),
                 1u);
     }
-    uint32_t master_out = LockedObject::FindAudioOutput1(ctx, definitions[m], Name(kMasterOutputName));
+    uint32_t master_out = LockedObject::FindAudioOutput5(ctx, definitions[m], Name(kMasterOutputName));
     ASSERT_NE(MixNode::PrepareState(ctx, master_out, Guest(instances[m]), destination), 0u);
+  }
+  // The master's low-frequency output heard in a six-channel buffer of its own.
+  void ListenToTheLowFrequencyOutput() {
+    const size_t m = Slot(8);
+    uint32_t lfe_destination = machine.heap().AllocZeroed(64);
+    lfe_buffer = machine.heap().Alloc(6 * kChannelBlockBytes, 128);
+    *vos::GuestToHost<be<uint32_t>>(lfe_destination + 40) = lfe_buffer;
+    uint32_t lfe_out = LockedObject::FindAudioOutput6(ctx, definitions[m], Name(kMasterLowFrequencyOutputName));
+    ASSERT_NE(MixNode::PrepareState(ctx, lfe_out, Guest(instances[m]), lfe_destination), 0u);
+  }
+  uint32_t MasterParameter(int id) {
+    return LockedObject::FindFloatParameter(ctx, definitions[Slot(8)], Name(kParameterNameSource[id].name));
   }
   uint32_t Trigger(int id, const char* name) {
     size_t b = Slot(RecordOfCue(id));
     return LockedObject::FindTrigger(ctx, definitions[b], Name(name));
   }
 
-  uint32_t system = 0, destination = 0, buffer = 0;
+  uint32_t system = 0, destination = 0, buffer = 0, lfe_buffer = 0;
+  double energy[7] = {};  // the five main channels, the low-frequency channel, the rest of the six-channel bus
+  float lfe_peak = 0.0f;
   LockedObject* definitions[kBankCount] = {};
   SoundObject* instances[kBankCount] = {};
 };
@@ -195,7 +223,8 @@ TEST_F(CueBanksTest, EveryBankLinksIntoTheMaster) {
           << bank.file << " " << p.output;
     }
   }
-  EXPECT_NE(LockedObject::FindAudioOutput1(ctx, definitions[m], Name(kMasterOutputName)), 0u);
+  EXPECT_NE(LockedObject::FindAudioOutput5(ctx, definitions[m], Name(kMasterOutputName)), 0u);
+  EXPECT_NE(LockedObject::FindAudioOutput6(ctx, definitions[m], Name(kMasterLowFrequencyOutputName)), 0u);
   EXPECT_NE(LockedObject::FindAudioOutput1(ctx, definitions[m], Name(kMasterAuxOutputName)), 0u);
 }
 
@@ -234,6 +263,51 @@ TEST_F(CueBanksTest, EveryCueIsHeardThroughTheMastersOutput) {
   size_t music = Slot(6);
   ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(28, "music_front_end"), Guest(instances[music])), 1u);
   EXPECT_GT(PeakOver(200), 0.1f);
+}
+
+// The master's picture: the ship's sounds follow the ship from side to side; every cue of every bank at once, over
+// the music, stays within the main bus's ceiling (1.3) and feeds the low-frequency output, which carries nothing
+// but its own channel.
+TEST_F(CueBanksTest, TheMasterPlacesTheShipAndKeepsEveryCueAtOnceUnderItsCeiling) {
+  if (!*g_xma_voice_pool) XmaVoicePool::CreateVoicePool(ctx);
+  StartAll();
+  LinkAllAndListenToTheMaster();
+  ListenToTheLowFrequencyOutput();
+  const uint32_t master = Guest(instances[Slot(8)]);
+  const uint32_t ship_x = MasterParameter(kParamShipX);
+  ASSERT_NE(ship_x, 0u);
+  const struct {
+    float x;
+    int louder, quieter;  // channels: 0 front left, 1 front right
+  } sides[] = {{-600.0f, 0, 1}, {600.0f, 1, 0}};
+  for (const auto& side : sides) {
+    ASSERT_EQ(SoundApi::PostParameterCommand(ctx, ship_x, master, side.x), 1u);
+    PeakOver(2);
+    std::fill(std::begin(energy), std::end(energy), 0.0);
+    ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(5, "volley"), Guest(instances[Slot(0)])), 1u);
+    EXPECT_GT(PeakOver(24), 0.02f);
+    // At least 9 dB between the sides (the ship's sound is not wholly focused: some of it fills the room).
+    EXPECT_GT(energy[side.louder], 8.0 * energy[side.quieter]) << "ship at x " << side.x;
+    ASSERT_TRUE(RingsOut());
+  }
+
+  std::fill(std::begin(energy), std::end(energy), 0.0);
+  ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(29, "music_mode0"), Guest(instances[Slot(6)])), 1u);
+  for (size_t i = 0; i < kCueNameSourceCount; ++i) {
+    const CueNameSource& cue = kCueNameSource[i];
+    if (IsMusic(cue.id)) continue;
+    ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(cue.id, cue.name), Guest(instances[Slot(RecordOfCue(cue.id))])),
+              1u);
+  }
+  const float peak = PeakOver(400);
+  EXPECT_GT(peak, 0.5f) << "the busy mix is too quiet";
+  EXPECT_LT(peak, 1.3f);
+  EXPECT_GT(lfe_peak, 0.01f);
+  EXPECT_LT(lfe_peak, 0.8f);
+  EXPECT_GT(energy[5], 0.0);
+  EXPECT_EQ(energy[6], 0.0) << "the low-frequency output reaches another channel";
+  // Every speaker has its share: the surrounds too.
+  for (uint32_t c = 0; c < kMasterChannels; ++c) EXPECT_GT(energy[c], 0.01 * energy[0]) << "channel " << c;
 }
 
 // The music: each mode's piece plays once its cue starts it and the selector names it; another selector silences

@@ -44,6 +44,9 @@ struct Findings {
   uint8_t checked[kCueCount];  // the cue was played on its own
   uint8_t heard[kCueCount];    // ... and came out of the FIFO
   float run_peak;              // the loudest sample of the run itself
+  float fold_peak;             // ... and of its fold to a stereo device
+  double energy[6];            // the run's energy per bus channel
+  double side_energy;          // of front left minus front right
   float music_peak;            // the music once unmuted
   int32_t frames;
   uint8_t stuck;               // the sound never fell quiet or the FIFO stopped filling
@@ -69,12 +72,22 @@ bool IsMusic(int32_t id) { return std::find(std::begin(kMusicCues), std::end(kMu
 
 uint32_t EngineUpdates() { return *g_sound_pass_count; }
 
-// Reads what the FIFO holds and answers its loudest sample (0 when it held nothing).
-float Drain(vos::audio::AudioOutput& output) {
+// Reads what the FIFO holds and answers its loudest sample (0 when it held nothing). With `run` given, the run's
+// measures take the frames in too.
+float Drain(vos::audio::AudioOutput& output, Findings* run = nullptr) {
   static float frames[vos::audio::kFifoCapacityFrames * vos::audio::kBusChannels];
+  constexpr uint32_t kChannels = vos::audio::kBusChannels;
   float peak = 0.0f;
   uint32_t n = output.fifo().Read(frames, vos::audio::kFifoCapacityFrames);
-  for (uint32_t i = 0; i < n * vos::audio::kBusChannels; ++i) peak = std::max(peak, std::fabs(frames[i]));
+  for (uint32_t i = 0; i < n * kChannels; ++i) peak = std::max(peak, std::fabs(frames[i]));
+  for (uint32_t i = 0; run && i < n; ++i) {
+    const float* frame = &frames[i * kChannels];
+    float stereo[2];
+    vos::audio::MixDownFrame(frame, stereo, 2);
+    run->fold_peak = std::max({run->fold_peak, std::fabs(stereo[0]), std::fabs(stereo[1])});
+    for (uint32_t c = 0; c < kChannels; ++c) run->energy[c] += double(frame[c]) * frame[c];
+    run->side_energy += double(frame[0] - frame[1]) * (frame[0] - frame[1]);
+  }
   return peak;
 }
 
@@ -113,7 +126,7 @@ int g_frames_to_run = 0;
 
 void OnStep(const char* step) {
   if (std::string_view(step) != "PollRequests") return;
-  g_findings->run_peak = std::max(g_findings->run_peak, Drain(*g_output));
+  g_findings->run_peak = std::max(g_findings->run_peak, Drain(*g_output, g_findings));
   if (++g_findings->frames >= g_frames_to_run) throw StopLoop{};
 }
 
@@ -230,8 +243,24 @@ void ExpectEveryCueHeard(const Findings& f) {
     EXPECT_TRUE(f.heard[id]) << "cue " << id << " (" << CueName(id) << ") was not heard";
   }
   EXPECT_GT(checked, 0);
-  std::printf("%d frames, loudest sample %.3f; %d of %d cues heard on their own; the music at %.3f\n", f.frames,
-              f.run_peak, heard, checked, f.music_peak);
+  std::printf("%d frames, loudest sample %.3f (%.3f folded to stereo); %d of %d cues heard on their own; the music "
+              "at %.3f\n", f.frames, f.run_peak, f.fold_peak, heard, checked, f.music_peak);
+  // Full scale is the limit, on six speakers and on two.
+  EXPECT_LE(f.run_peak, 1.0f);
+  EXPECT_LE(f.fold_peak, 1.0f);
+}
+
+// The picture of a round: left and right differ, the centre does not carry it all, and the surrounds and the
+// low-frequency channel take part.
+void ExpectASurroundPicture(const Findings& f) {
+  const double* e = f.energy;
+  std::printf("energy: front %.3g %.3g, centre %.3g, low %.3g, surround %.3g %.3g; left minus right %.3g\n", e[0], e[1],
+              e[2], e[3], e[4], e[5], f.side_energy);
+  EXPECT_GT(f.side_energy, 0.01 * (e[0] + e[1])) << "left and right are the same";
+  EXPECT_LT(e[2], e[0] + e[1]) << "the centre carries most of the sound";
+  EXPECT_GT(e[3], 0.0) << "the low-frequency channel is silent";
+  EXPECT_GT(e[4], 0.01 * e[0]) << "the left surround is silent";
+  EXPECT_GT(e[5], 0.01 * e[1]) << "the right surround is silent";
 }
 
 bool HaveGameData() { return fs::is_regular_file(fs::path(OZU_BINARY_DIR) / "game" / "sound" / "cue_master.aobj"); }
@@ -254,6 +283,7 @@ TEST(AudibleGameTest, EveryCueOfAScriptedRoundIsHeardThroughTheSpeakersFifo) {
   for (int32_t id = 0; id < kCueCount; ++id) played += f.played[id];
   EXPECT_GE(played, 5) << "the round played few cues";
   ExpectEveryCueHeard(f);
+  ExpectASurroundPicture(f);
 }
 
 // The front end: the boot splash, the start menu and the main menu under a few presses; every cue of the interface

@@ -12,7 +12,13 @@
 #include "vos/kernel/file_io.h"
 #include "sound/memory_file_hooks.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include "sound_writer.h"
 
 namespace ozu::test {
 namespace {
@@ -27,9 +33,24 @@ class DefinitionTest : public SoundDefinitionTest {
 };
 
 TEST_F(DefinitionTest, TheBuildersFileLoadsFromTheGameFolderAndMakesIdleInstances) {
-  vos::kernel::SetGameFolder(std::filesystem::path(OZU_BINARY_DIR) / "game");
+  // The ports' fixture, written by the sound builder's writer into a game folder of the test's own.
+  std::ifstream source(std::string(OZU_SOUND_FIXTURES) + "/definitions/connector.sound");
+  std::stringstream text;
+  text << source.rdbuf();
+  tools::SoundDefinitionSource description;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(tools::ParseSoundDescription(text.str(), "connector.sound", description, error)) << error;
+  ASSERT_TRUE(tools::WriteSoundDefinition(description, bytes, error)) << error;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("ozu_definition_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "sound");
+  std::ofstream(folder / "sound" / "connector.aobj", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  vos::kernel::SetGameFolder(folder);
   uint32_t d = SoundObjectManager::LoadDefinition(ctx, manager, machine.String("game:\\sound\\connector.aobj"),
                                                   machine.String("connector"), 7, 3);
+  std::filesystem::remove_all(folder);
   ASSERT_NE(d, 0u);
   auto* def = vos::GuestToHost<LockedObject>(d);
   EXPECT_EQ(def->table, kLockedObjectVTable.guest());

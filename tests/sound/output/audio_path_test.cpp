@@ -57,8 +57,8 @@ TEST(AudioFifoTest, PullCountsUnderrunsOnlyAfterWarmUpAndMixesDown) {
   EXPECT_EQ(out.fifo().Write(frames.data(), 600), 600u);
   out.Pull(device.data(), 512);
   EXPECT_EQ(out.underruns(), 0u);
-  EXPECT_NEAR(device[0], 0.1f + 0.70710677f * (0.3f + 0.4f), 1e-6f);
-  EXPECT_NEAR(device[1], 0.2f + 0.70710677f * (0.3f + 0.5f), 1e-6f);
+  EXPECT_NEAR(device[0], 0.70710677f * (0.1f + 0.70710677f * (0.3f + 0.4f)), 1e-6f);
+  EXPECT_NEAR(device[1], 0.70710677f * (0.2f + 0.70710677f * (0.3f + 0.5f)), 1e-6f);
   out.Pull(device.data(), 512);  // 88 frames left: short, counted, the rest silent
   EXPECT_EQ(out.underruns(), 1u);
   // What was played: every frame of the FIFO sounded, the silence put in for the short request did not.
@@ -72,6 +72,50 @@ TEST(AudioFifoTest, PullCountsUnderrunsOnlyAfterWarmUpAndMixesDown) {
   std::vector<float> many(6 * (audio::kFifoCapacityFrames + 10));
   EXPECT_EQ(out.fifo().Write(many.data(), audio::kFifoCapacityFrames + 10), audio::kFifoCapacityFrames);
   EXPECT_EQ(out.fifo().Room(), 0u);
+}
+
+// The fold to fewer speakers: every speaker at the same loudness on a stereo device (each side's own speakers at
+// -3 dB, the centre and the surrounds at -6 dB), the low-frequency channel left out, and sums that would pass full
+// scale bent below it, smoothly and in the sign they had.
+TEST(AudioFifoTest, FoldKeepsTheBalanceAndStaysWithinFullScale) {
+  constexpr float k = 0.70710677f;
+  const struct {
+    float bus[6];
+    float left, right;  // expected, or NAN: only bounded
+  } cases[] = {
+      {{0.5f, 0, 0, 0, 0, 0}, k * 0.5f, 0.0f},
+      {{0, 0.5f, 0, 0, 0, 0}, 0.0f, k * 0.5f},
+      {{0, 0, 0.5f, 0, 0, 0}, 0.25f, 0.25f},
+      {{0, 0, 0, 0.9f, 0, 0}, 0.0f, 0.0f},
+      {{0, 0, 0, 0, 0.5f, 0}, 0.25f, 0.0f},
+      {{0, 0, 0, 0, 0, -0.5f}, 0.0f, -0.25f},
+      {{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, NAN, NAN},
+      {{-1.0f, -1.0f, -1.0f, 0, -1.0f, -1.0f}, NAN, NAN},
+  };
+  for (const auto& c : cases) {
+    float stereo[2];
+    audio::MixDownFrame(c.bus, stereo, 2);
+    for (int side = 0; side < 2; ++side) {
+      const float want = side ? c.right : c.left;
+      if (std::isnan(want)) {
+        EXPECT_LT(std::fabs(stereo[side]), 1.0f);
+        EXPECT_GT(std::fabs(stereo[side]), 0.8f);
+        EXPECT_EQ(std::signbit(stereo[side]), std::signbit(c.bus[0]));
+      } else {
+        EXPECT_NEAR(stereo[side], want, 1e-6f) << c.bus[0] << " " << c.bus[2] << " " << c.bus[4];
+      }
+    }
+  }
+  // Past the knee the curve still rises, so louder stays louder.
+  float last = 0.0f;
+  for (float x = 0.5f; x < 8.0f; x += 0.25f) {
+    const float bus[6] = {x, 0, 0, 0, 0, 0};
+    float stereo[2];
+    audio::MixDownFrame(bus, stereo, 2);
+    EXPECT_GT(stereo[0], last) << x;
+    EXPECT_LT(stereo[0], 1.0f) << x;
+    last = stereo[0];
+  }
 }
 
 class AudioPathTest : public OutputTest {
@@ -96,7 +140,7 @@ class AudioPathTest : public OutputTest {
 
 // Every stage driven by hand on one thread: the worker's render and publish, the library's quantum (the render
 // client pulling the ring), the FIFO and the device's pull, down to two channels.
-TEST_F(AudioPathTest, ToneInTheSixChannelBusReachesTheDeviceAtHalfLevel) {
+TEST_F(AudioPathTest, ToneInTheSixChannelBusReachesTheStereoDevice) {
   SoundOutput* output = SoundEngine::GetOrCreateOutput(ctx, engine);
   SoundOutput::StartAudio(ctx, output, vos::HostToGuest(engine), vos::GuestAddressOf<&SoundEngineUpdateEntry>(),
                           vos::GuestAddressOf<&SoundEngine::InvokePostUpdateCallback>(), 1, 1);
@@ -123,7 +167,8 @@ TEST_F(AudioPathTest, ToneInTheSixChannelBusReachesTheDeviceAtHalfLevel) {
   EXPECT_EQ(device.underruns(), 0u);
   EXPECT_EQ(uint32_t(output->underrun_count), 0u);
   EXPECT_GT(uint32_t(engine->update_tick), kQuanta);
-  // One second from the first sound on: 1000 rising zero crossings and an RMS of half the tone's.
+  // One second from the first sound on: 1000 rising zero crossings and an RMS of half the tone's (the render
+  // client's bus gain), 3 dB less again for the fold to two speakers.
   size_t start = 0;
   while (start < left.size() && left[start] == 0.0f) ++start;
   ASSERT_LT(start + 48000, left.size());
@@ -135,7 +180,7 @@ TEST_F(AudioPathTest, ToneInTheSixChannelBusReachesTheDeviceAtHalfLevel) {
     ASSERT_EQ(right[i], 0.0f);
   }
   EXPECT_NEAR(double(crossings), 1000.0, 1.0);
-  EXPECT_NEAR(std::sqrt(sum / 48000.0), 0.5 * kToneLevel / std::sqrt(2.0), 1e-3);
+  EXPECT_NEAR(std::sqrt(sum / 48000.0), 0.5 * 0.70710677 * kToneLevel / std::sqrt(2.0), 1e-3);
 }
 
 // The real threads: the engine's start runs the worker (which runs every update) and the library's render thread

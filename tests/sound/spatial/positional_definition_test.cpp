@@ -16,7 +16,7 @@
 namespace ozu::test {
 namespace {
 
-// Module indices of data/sound/enemy_positional.sound.
+// Module indices of the positional definition (tests/sound/data/definitions/enemy_positional.sound).
 enum : uint32_t {
   kEnemyPosition = 0,
   kListenerPosition = 1,
@@ -33,7 +33,7 @@ enum : uint32_t {
 constexpr float kReference = 40.0f, kMaxDistance = 800.0f, kSpeedOfSound = 3000.0f;
 
 std::string ReadSource() {
-  std::ifstream in(std::string(OZU_SOURCE_DIR) + "/data/sound/enemy_positional.sound");
+  std::ifstream in(std::string(OZU_SOUND_FIXTURES) + "/definitions/enemy_positional.sound");
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

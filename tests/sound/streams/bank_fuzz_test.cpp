@@ -17,7 +17,7 @@ namespace ozu::test {
 namespace {
 
 std::vector<uint8_t> Authored(const char* source) {
-  std::string path = std::string(OZU_SOUND_BANK_SOURCES) + "/" + source;
+  std::string path = std::string(OZU_SOUND_FIXTURES) + "/banks/" + source;
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();

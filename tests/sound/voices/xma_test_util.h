@@ -43,9 +43,9 @@ inline std::vector<int16_t> Signal(uint32_t frames, uint32_t channels, double hz
   return s;
 }
 
-// An authored bank source of data/sound/banks, read as the bank builder reads it.
+// An authored bank source of the tests' own (tests/sound/data/banks), read as the bank builder reads it.
 inline sound_banks::BankSource AuthoredBank(const std::string& file) {
-  std::ifstream in(std::string(OZU_SOUND_BANK_SOURCES) + "/" + file);
+  std::ifstream in(std::string(OZU_SOUND_FIXTURES) + "/banks/" + file);
   std::stringstream text;
   text << in.rdbuf();
   return sound_banks::ReadBankSource(text.str(), file);
