@@ -70,13 +70,7 @@ std::vector<uint32_t> AchievementStore::ReadLocked(uint64_t player_id) {
   }
   if (!ok) {
     // Kept for a person to look at (never overwritten); the player starts from no achievements.
-    std::error_code ec;
-    fs::path aside = path;
-    aside += ".damaged";
-    for (int n = 1; fs::exists(aside, ec); ++n) aside = fs::path(path.string() + fmt::format(".damaged{}", n));
-    fs::rename(path, aside, ec);
-    logging::Core()->error("Achievement file {} is damaged; set aside as {}", path.string(),
-                           aside.filename().string());
+    logging::Core()->error("Achievement file {} is damaged; {}", path.string(), SetAsideDamaged(path));
     ids.clear();
   }
   return ids;
