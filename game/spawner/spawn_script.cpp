@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -84,8 +85,9 @@ struct ValueBounds {
   double high;
 };
 // Counts beyond a few hundred would stall a frame making them; times and distances beyond these are typing errors.
+// A layout other than 1 or 2 is the full line, so any whole number that fits is one.
 constexpr ValueBounds kValueBounds[] = {
-    {"count", true, 0, 256},           {"layout", true, 0, 2},          {"time", false, 0, 3600},
+    {"count", true, 0, 256},           {"layout", true, INT32_MIN, INT32_MAX}, {"time", false, 0, 3600},
     {"distance", false, 0, 10000},     {"maxdistance", false, 0, 10000}, {"angle", false, -3600, 3600},
 };
 
@@ -102,7 +104,7 @@ std::string CheckValues(KeyValueRecord* line) {
     const bool number = end != text && *end == 0 && errno != ERANGE && std::isfinite(value);
     if (!number || value < bounds.low || value > bounds.high || (bounds.whole && value != std::floor(value))) {
       char range[64];
-      std::snprintf(range, sizeof(range), "%s from %g to %g", bounds.whole ? "a whole number" : "a number",
+      std::snprintf(range, sizeof(range), "%s from %.0f to %.0f", bounds.whole ? "a whole number" : "a number",
                     bounds.low, bounds.high);
       return std::string(bounds.key) + "(" + Shown(text, text + std::strlen(text)) + ") is not " + range;
     }

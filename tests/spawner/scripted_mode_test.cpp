@@ -137,7 +137,9 @@ TEST_F(ScriptedModeTest, ValuesOutOfRangeOrNotFiniteAreRefusedWhenTheScriptLoads
       {"Wait time(nan)", "time(nan) is not a number from 0 to 3600"},
       {"Wait time(-1e30)", "time(-1e30) is not"},
       {"Wait time(1e999)", "time(1e999) is not"},
-      {"Side side(W) layout(-inf)", "layout(-inf) is not a whole number from 0 to 2"},
+      {"Side side(W) layout(-inf)", "layout(-inf) is not a whole number from -2147483648 to 2147483647"},
+      {"Side side(W) layout(1.5)", "layout(1.5) is not a whole number"},
+      {"Side side(W) layout(4294967296)", "layout(4294967296) is not"},
       {"Ring count(4) angle(1e10)", "angle(1e10) is not"},
   };
   for (const Case& c : cases) {
