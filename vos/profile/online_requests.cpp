@@ -445,7 +445,7 @@ uint32_t XamEnumerate(uint32_t handle, uint32_t, uint32_t buffer, uint32_t size,
     enumerator->next += n;
   }
   uint32_t items = enumerator->item_size ? uint32_t(batch.size() / enumerator->item_size) : 0;
-  auto work = [buffer, batch, items]() -> AsyncRequests::Outcome {
+  auto work = [buffer, batch = std::move(batch), items]() -> AsyncRequests::Outcome {
     if (!batch.empty()) std::memcpy(GuestToHost(buffer), batch.data(), batch.size());
     return {0, items, 0};
   };
