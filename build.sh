@@ -36,10 +36,12 @@ build() {
 }
 
 # Leaks and races inside Mesa's software GL driver are not ours: the suppressions name that library only.
+# The programs that tests start inherit these: a report halts the child with an abort, so its test sees a death
+# by signal whatever exit code it expected (an exit code alone would pass a test that expects 1).
 sanitizer_environment() {
-  export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:halt_on_error=1:abort_on_error=1"
   export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:abort_on_error=1"
   export TSAN_OPTIONS="suppressions=$PWD/.ci/tsan.supp:second_deadlock_stack=1"
 }
 

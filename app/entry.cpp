@@ -19,6 +19,7 @@ int RunEntry(const std::vector<std::string>& args, const PlatformHooks& hooks) {
     return 1;
   }
 
+  vos::ui::SDLWindowedAppContext::WatchTerminationSignals();
   auto context = std::make_unique<vos::ui::SDLWindowedAppContext>();
   if (!context->Initialize()) return 1;
   if (!hooks.com_init()) return 1;

@@ -5,6 +5,7 @@
 
 #include "vos/audio/audio_library.h"
 #include "vos/audio/sdl_audio_device.h"
+#include "vos/cvar/config_load.h"
 #include "vos/cvar/cvar.h"
 #include "vos/cvar/runtime_flags.h"
 #include "vos/filesystem/filesystem.h"
@@ -16,7 +17,10 @@
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
 #include "vos/profile/achievement_manager.h"
+#include "vos/profile/atomic_file.h"
 #include "vos/profile/console_users.h"
+#include "vos/profile/leaderboard_store.h"
+#include "vos/runtime/close.h"
 #include "vos/runtime/fatal_error.h"
 #include "vos/system/graphics_system.h"
 #include "vos/ui/binds.h"
@@ -58,6 +62,17 @@ const GpuPluginFlagRegistrar g_register_gpu_plugin_flag;
 spdlog::logger* Core() { return vos::logging::Core(); }
 
 void ShowError(const std::string& text) { vos::ui::ShowSimpleMessageBox(vos::ui::MessageBoxType::kError, text); }
+
+// The services read these flags on first use, which may be the end of a round; refuse them before anything runs.
+std::string ValidateConsoleFlags() {
+  std::string users = vos::cvar::ReadString(vos::cvar::FLAGS_console_users);
+  if (std::string error = vos::system::xam::ConsoleUsers().Configure(users); !error.empty())
+    return "--console_users=\"" + vos::logging::Printable(users) + "\" is not valid: " + error;
+  std::string friends = vos::cvar::ReadString(vos::cvar::FLAGS_console_friends);
+  if (std::string error = vos::system::xam::LeaderboardStore().ConfigureFriends(friends); !error.empty())
+    return "--console_friends=\"" + vos::logging::Printable(friends) + "\" is not valid: " + error;
+  return {};
+}
 
 }  // namespace
 
@@ -139,7 +154,10 @@ bool VosApp::SetupEnvironment() {
   config_file_ = paths.config_file;
   path_config_ = paths;
 
-  if (vos::filesystem::PathExists(config_file_)) vos::cvar::LoadConfig(config_file_);
+  // A configuration that does not parse is a bad flag value like any other: running on defaults would quietly
+  // lose what it sets (the GPU plug-in among them).
+  std::string config_error;
+  if (vos::filesystem::PathExists(config_file_)) vos::cvar::LoadConfig(config_file_, &config_error);
 
   std::string log_file = vos::cvar::ReadString(vos::cvar::FLAGS_log_file);
   std::string log_level =
@@ -151,7 +169,7 @@ bool VosApp::SetupEnvironment() {
     log_config.app_name = name();
     log_config.log_dir = (exe / "logs").string();
   }
-  vos::logging::InitLogging(log_config);
+  bool log_opened = vos::logging::InitLogging(log_config);
   vos::logging::RegisterLogLevelCallback();
 
   log_capture_sink_ = std::make_shared<vos::logging::LogCaptureSink>();
@@ -161,7 +179,21 @@ bool VosApp::SetupEnvironment() {
 
   auto* log = Core();
   // Values the configuration file gave that their flags refuse: the run would not be the one asked for.
-  if (std::vector<std::string> errors = vos::cvar::TakeFlagErrors(); !errors.empty()) {
+  std::vector<std::string> errors = vos::cvar::TakeFlagErrors();
+  if (!config_error.empty()) errors.insert(errors.begin(), config_error);
+  if (!vos::logging::ParseLevel(log_level))
+    errors.push_back(fmt::format("Invalid value for flag log_level: '{}' (expected trace, debug, info, warning, "
+                                 "error, critical or off)",
+                                 vos::logging::Printable(log_level)));
+  if (!log_opened && !log_file.empty())
+    errors.push_back(fmt::format("--log_file={} cannot be used; see the line above", log_file));
+  if (std::string error = ValidateConsoleFlags(); !error.empty()) errors.push_back(std::move(error));
+  // A script that cannot drive the run would leave it playing with no input at all.
+  if (std::string script = vos::cvar::ReadString(vos::cvar::FLAGS_input_script); !script.empty()) {
+    std::vector<vos::input::ScriptEvent> events;
+    if (std::string error; !vos::input::ReadInputScript(script, &events, &error)) errors.push_back(std::move(error));
+  }
+  if (!errors.empty()) {
     for (const std::string& error : errors) log->critical("{}", error);
     ShowError(errors.front());
     return false;
@@ -331,6 +363,12 @@ bool VosApp::ConstructRuntime(const PathConfig& paths) {
   cache_folder_ = paths.cache_root;
   metadata_folder_ = paths.metadata_root;
 
+  if (!paths.user_data.empty()) {
+    // What a save killed half-way left behind; the files it was replacing are whole.
+    if (int removed = vos::system::xam::RemoveStaleTemporaries(paths.user_data))
+      Core()->info("Removed {} temporary file(s) left by an interrupted save", removed);
+  }
+
   runtime_.reset();
   runtime_ = CreateRuntime(paths);
   runtime_->set_app_context(&app_context());
@@ -461,16 +499,9 @@ std::function<void(PathConfig)> VosApp::MakeResumeCallback() {
 
 void VosApp::OnClosing() {
   Core()->info("Window closing, shutting down...");
-  vos::LogStateHash();  // the hard exit below skips every later chance
   shutting_down_ = true;
-  if (runtime_ && runtime_->kernel_state()) runtime_->kernel_state()->TerminateTitle();
-  int code = vos::ExitCodeFor(0);
-  vos::audio::LogAudioOutputSummary();  // the soak run's figure
-  vos::video::LogFrameSummary();
-  Core()->info("Title terminated; hard-exiting process.");
-  if (code) Core()->error("A fatal error was reported earlier; exit code {}", code);
-  vos::logging::FlushLogging();
-  std::_Exit(code);
+  // The UI thread: the title's thread takes the hash at the end of its frame.
+  vos::CloseTitleAndExit(false);
 }
 
 void VosApp::OnResize(int, int) {

@@ -49,11 +49,15 @@ static void BM_MainLoopFrameUnthrottled(benchmark::State& state) {
   vos::cvar::SetFlag("throttle", "false");
   g_state = &state;
   ozu::SetMainLoopObserver(&OnStep);
+  // The start-up runs once per process (it takes the guest's physical memory for good); each run of the benchmark
+  // (a repetition, for one) enters the frame loop again at the top of a frame.
+  static bool started = (ozu::Startup(machine->ctx()), true);
+  benchmark::DoNotOptimize(started);
   try {
-    ozu::MainLoop(machine->ctx());
+    ozu::FrameLoop(machine->ctx());
   } catch (const StopLoop&) {
   }
   ozu::SetMainLoopObserver(nullptr);
 }
-// One start-up per process: a fixed count keeps the benchmark from running the loop (and its start-up) again.
+// A fixed count: the benchmark's own estimate of the count would enter the loop many more times.
 BENCHMARK(BM_MainLoopFrameUnthrottled)->Iterations(300);

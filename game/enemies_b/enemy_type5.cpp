@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/main_loop.h"
-#include "draw/segment_circle_test.h"
+#include "draw/intercept.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
@@ -53,7 +53,7 @@ float Clamp(float v, float lo, float hi) { return v <= lo ? lo : (v >= hi ? hi :
 // The intercept direction's error from the facing, through the target's motion.
 float InterceptError(const WorldObject* o, const WorldObject* target) {
   be<float> point[2];
-  SegmentCircleTest(point, &o->x, &o->vx, &target->x, &target->vx, kEnemy5ClosingSpeed, 1.0f);
+  ComputeInterceptPoint(point, &o->x, &o->vx, &target->x, &target->vx, kEnemy5ClosingSpeed, 1.0f);
   const float a = float(std::atan2(double(point[1] - o->y), double(point[0] - o->x)));
   return WrapAngle(double(a - o->angle));
 }

@@ -19,8 +19,8 @@ inline PlayerRecord* PlayerRecordOf(int32_t user) {
 inline be<int32_t>& Deaths(ScoreRecord& s) { return s.word_3c; }
 inline uint8_t& WeaponUsed(ScoreRecord& s) { return s.award_flag_a; }
 inline uint8_t& ShieldContact(ScoreRecord& s) { return s.award_flag_b; }
-inline be<int32_t>& Rank(ScoreRecord& s) { return s.word_68; }
-inline be<int32_t>& ShieldKills(ScoreRecord& s) { return s.word_6c; }
+inline be<int32_t>& ShieldKills(ScoreRecord& s) { return s.word_68; }
+inline be<int32_t>& Rank(ScoreRecord& s) { return s.word_6c; }
 inline uint8_t& Tied(ScoreRecord& s) { return s.flag_70; }
 
 // PlayerRecord fields under the ship code's names. The death position is where the next spawn happens.

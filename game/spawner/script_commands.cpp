@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -107,7 +108,9 @@ int32_t PatternSpawnCount(int32_t type, int32_t count) {
     case 6: case 11: factor = 8; break;
     default: factor = 0; break;
   }
-  return count * factor;
+  // Wide enough for any count times the largest factor; a yield beyond int32 stays at its largest value.
+  const int64_t yield = int64_t(count) * factor;
+  return int32_t(std::clamp<int64_t>(yield, INT32_MIN, INT32_MAX));
 }
 
 void AnchorPoint(be<float>* out, int32_t anchor) {

@@ -1,9 +1,14 @@
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "foundation/empty_text.h"
+#include "foundation/key_value_record.h"
 #include "foundation/named_value_table.h"
 #include "spawner/scripted_mode.h"
 #include "vos/crt/startup.h"
@@ -71,6 +76,41 @@ std::string Shown(const char* start, const char* end) {
   for (const char* p = start; p < end && text.size() < 80; ++p) text += (*p >= 32 && *p < 127) ? *p : '?';
   return text;
 }
+
+// What a number in a script may be, by key: a key not listed takes any text (a type, a side, an anchor).
+struct ValueBounds {
+  const char* key;
+  bool whole;
+  double low;
+  double high;
+};
+// Counts beyond a few hundred would stall a frame making them; times and distances beyond these are typing errors.
+// A layout other than 1 or 2 is the full line, so any whole number that fits is one.
+constexpr ValueBounds kValueBounds[] = {
+    {"count", true, 0, 256},           {"layout", true, INT32_MIN, INT32_MAX}, {"time", false, 0, 3600},
+    {"distance", false, 0, 10000},     {"maxdistance", false, 0, 10000}, {"angle", false, -3600, 3600},
+};
+
+// Why the line's values cannot be used ("" when they can): every bounded key must hold a finite number in range,
+// whole where the command reads a whole number.
+std::string CheckValues(KeyValueRecord* line) {
+  for (const ValueBounds& bounds : kValueBounds) {
+    if (!KeyValueRecord::Has(line, bounds.key)) continue;
+    const char* text = KeyValueRecord::Find(line, bounds.key);
+    if (!*text) continue;  // "time()" reads as 0, as a missing key does
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    const bool number = end != text && *end == 0 && errno != ERANGE && std::isfinite(value);
+    if (!number || value < bounds.low || value > bounds.high || (bounds.whole && value != std::floor(value))) {
+      char range[64];
+      std::snprintf(range, sizeof(range), "%s from %.0f to %.0f", bounds.whole ? "a whole number" : "a number",
+                    bounds.low, bounds.high);
+      return std::string(bounds.key) + "(" + Shown(text, text + std::strlen(text)) + ") is not " + range;
+    }
+  }
+  return {};
+}
 }  // namespace
 
 void SpawnScript::FreeCommands(uint32_t storage, uint32_t count) {
@@ -130,6 +170,11 @@ void SpawnScript::Load(vos::PPCContext& ctx, const char* start, const char* end,
   }
   const char* word = vos::GuestToHost<const char>(line->name);
   if (!*word) return;
+  if (std::string problem = CheckValues(line.get()); !problem.empty()) {
+    vos::logging::Core()->warn("Stage script {}, line {}: {}, skipped: \"{}\"", ScriptName(stage), line_number,
+                               problem, Shown(start, end));
+    return;
+  }
   vos::GuestLocal<be<uint32_t>> command(ctx);
   *command = ScriptCommand::Create(word);
   if (!*command) {

@@ -1,6 +1,7 @@
 // The real program, run as a child process: start-up failures end with their message and exit code 1; a run
 // with --max_frames closes its window through the closing path and exits 0.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 struct Result {
   int exit_code = -1;
@@ -40,8 +44,10 @@ class ProgramTest : public ::testing::Test {
   Result Run(std::vector<std::string> args, bool default_gpu = true) {
     std::string log = (dir_ / "log.txt").string();
     std::string out = (dir_ / "out.txt").string();
+    fs::remove(log);  // each run's log alone (the program appends to an existing one)
     std::ostringstream cmd;
-    cmd << "timeout -s KILL 60 " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --log_file=" << log;
+    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " " << OZU_BINARY_DIR
+        << "/ozu_recompiled --headless=true --log_file=" << log;
     bool user_given = false;
     for (auto& a : args) user_given |= a.rfind("--user_data_root", 0) == 0;
     if (!user_given) cmd << " --user_data_root=" << (dir_ / "user").string();
@@ -247,6 +253,88 @@ TEST_F(ProgramTest, FilesystemErrorNamesThePath) {
   Result r = Run({"--game_data_root=" + game_.string(), "--user_data_root=" + (dir_ / "blocker" / "user").string()});
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_TRUE(Has(r, "(path: " + (dir_ / "blocker").string())) << r.output;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The log keeps the previous run's trail, and a file that is not a log (the game image, a save) is never written.
+TEST_F(ProgramTest, TheLogIsAppendedToAndAnyOtherFileIsLeftWhole) {
+  const std::string log = "--log_file=" + (dir_ / "kept.log").string();
+  ASSERT_EQ(Run({"--game_data_root=" + game_.string(), "--max_frames=3", log}).exit_code, 0);
+  std::string first = ReadFile(dir_ / "kept.log");
+  ASSERT_NE(first.find("Presented 3 frames"), std::string::npos) << first;
+  ASSERT_EQ(Run({"--game_data_root=" + game_.string(), "--max_frames=5", log}).exit_code, 0);
+  std::string both = ReadFile(dir_ / "kept.log");
+  EXPECT_EQ(both.rfind(first, 0), 0u);  // the first run's lines, untouched, then the second's
+  EXPECT_NE(both.find("Presented 5 frames", first.size()), std::string::npos) << both;
+
+  const std::string image = ReadFile(game_ / "default.xex");
+  Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3",
+                  "--log_file=" + (game_ / "default.xex").string()});
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_TRUE(Has(r, "Cannot use " + (game_ / "default.xex").string() + " as the log file")) << r.output;
+  EXPECT_EQ(ReadFile(game_ / "default.xex"), image);
+}
+
+// Leaving through the start menu's "Exit game" writes the same closing lines as the window closing.
+TEST_F(ProgramTest, ExitGameWritesTheClosingSummary) {
+  // A skips each splash phase; on the start menu up wraps to the exit item; the confirmation opens on "no".
+  std::ofstream(dir_ / "exit.txt") << "10 0 a 1\n12 0 a 0\n70 0 a 1\n72 0 a 0\n"
+                                      "140 0 dpad_up 1\n142 0 dpad_up 0\n150 0 a 1\n152 0 a 0\n"
+                                      "160 0 dpad_down 1\n162 0 dpad_down 0\n170 0 a 1\n172 0 a 0\n";
+  Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=1000", "--throttle=false",
+                  "--input_script=" + (dir_ / "exit.txt").string()});
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  for (const char* line : {"Title asked for the system menu", "State hash: ", "Audio output: ",
+                           "Title terminated; hard-exiting process."})
+    EXPECT_TRUE(Has(r, line)) << line << "\n" << r.output;
+  EXPECT_FALSE(Has(r, "Presented 1000 frames")) << r.output;
+}
+
+// SIGINT and SIGTERM close the program as its close button does: the hash taken on the title's thread, the
+// closing lines, exit code 0.
+TEST_F(ProgramTest, ASignalClosesTheProgramWithItsClosingLines) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const fs::path log = dir_ / ("signal" + std::to_string(signal) + ".log");
+    std::ostringstream cmd;
+    cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --start_mode=1"
+        << " --game_data_root=" << game_.string() << " --user_data_root=" << (dir_ / "user").string()
+        << " --log_file=" << log.string() << " >/dev/null 2>&1";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::execl("/bin/sh", "sh", "-c", cmd.str().c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Signalled once the round runs; the limits below only guard against a hang.
+    bool running = false;
+    for (int i = 0; i < 1200 && !running; ++i) {
+      running = ReadFile(log).find("Round started") != std::string::npos;
+      if (!running) ::usleep(100000);
+    }
+    EXPECT_TRUE(running) << ReadFile(log);
+    ::kill(child, signal);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 1200 && !ended; ++i) {
+      ended = ::waitpid(child, &status, WNOHANG) == child;
+      if (!ended) ::usleep(100000);
+    }
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    std::string text = ReadFile(log);
+    EXPECT_TRUE(ended) << text;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    for (const std::string& line : {"Signal " + std::to_string(signal) + " received; closing", "State hash: "s,
+                                   "Audio output: "s, "Title terminated; hard-exiting process."s})
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
 }
 
 TEST_F(ProgramTest, HeadlessMessageBoxesAreOnlyLogged) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <atomic>
 #include <thread>
 
 #include "app/image_info.h"
@@ -16,6 +17,7 @@
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
 #include "vos/memory/guest_layout.h"
+#include "vos/runtime/state_hash.h"
 #include "vos/runtime/xex_image.h"
 #include "vos/ui/windowed_app.h"
 
@@ -357,6 +359,35 @@ TEST(RuntimeTest, LoadingRefusesMissingFilesAndPathsOutsideTheGameFolder) {
   EXPECT_EQ(runtime.LoadXexImage("game:\\sub\\default.xex"), vos::kStatusImageAlreadyLoaded);
   // The image is in guest memory: the constant pool starts with 1.0.
   EXPECT_EQ(vos::LoadBE<uint32_t>(runtime.virtual_membase() + 0x82000000u), 0x3F800000u);
+}
+
+// Closing from the UI thread (or a signal's) must not hash the world while the game thread steps it: the game
+// thread takes the hash at the end of its frame. (The hash is logged once per process: one case here.)
+std::thread::id g_hashed_on;
+TEST(StateHashTest, AnotherThreadHasTheTitleThreadTakeIt) {
+  vos::SetStateHashSource([]() -> uint64_t {
+    g_hashed_on = std::this_thread::get_id();
+    return 0x1234;
+  });
+  std::atomic<bool> stop{false};
+  std::thread title([&] {
+    while (!stop) {
+      vos::CaptureStateHashIfRequested();  // the end of each of its frames
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  {
+    ozu::test::LogCapture log;
+    vos::LogStateHashFromOtherThread(60000);  // a hang guard only: the title answers within a frame
+    EXPECT_TRUE(log.Contains("State hash: 0000000000001234"));
+  }
+  stop = true;
+  const std::thread::id title_id = title.get_id();
+  title.join();
+  EXPECT_EQ(g_hashed_on, title_id);
+  ozu::test::LogCapture again;
+  vos::LogStateHash();  // once per process
+  EXPECT_FALSE(again.Contains("State hash:"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xthread.h"
 #include "vos/logging/log_capture_sink.h"
+#include "vos/logging/logging.h"
 #include "vos/profile/content_manager.h"
 #include "vos/profile/user_profile.h"
 #include "vos/runtime/fatal_error.h"
@@ -94,6 +95,10 @@ class TestApp : public ozu::OzuRecompiledApp {
   void OnConfigureRuntime(vos::RuntimeConfig& config) override {
     if (graphics) config.graphics_system = std::move(graphics);
   }
+  fs::path config_override;
+  void OnConfigurePaths(PathConfig& paths) override {
+    if (!config_override.empty()) paths.config_file = config_override;
+  }
   void OnSelectEntryModule(std::string& module) override {
     if (!module_override.empty()) module = module_override;
   }
@@ -137,6 +142,7 @@ class VosAppTest : public ::testing::Test {
     app_->OnDestroy();
     app_.reset();
     context_->ExecutePendingFunctionsFromUIThread();
+    vos::ResetFatalErrorForTesting();  // the next test is a run of its own
   }
   PathConfig Paths() {
     PathConfig p;
@@ -377,6 +383,7 @@ TEST(FrameLimitTest, OnlyPresentedFramesCountAndATitleThatNeverPresentsFails) {
     bool closed = false;
   };
   using Clock = std::chrono::steady_clock;
+  vos::ResetFatalErrorForTesting();
   vos::cvar::FLAGS_headless = true;
   vos::cvar::FLAGS_max_frames = 3;
   auto run = [](bool present, Clock::duration limit) {
@@ -449,6 +456,70 @@ TEST_F(VosAppTest, DefaultFoldersComeFromTheUserFolder) {
   EXPECT_FALSE(log.Contains("Loaded config:"));  // no configuration file beside the test program
   ASSERT_NE(app_->log_capture_sink(), nullptr);
   EXPECT_GT(app_->log_capture_sink()->total(), 0u);
+}
+
+// A value that cannot be what the person meant ends the start-up with its reason in the log, whatever its source:
+// the configuration file, a flag the services would otherwise read only at their first use, an input script.
+TEST_F(VosAppTest, BadFlagValuesEndTheStartUpWithTheirReason) {
+  const fs::path config = dir_ / "config.toml";
+  const fs::path script = dir_ / "input.txt";
+  const fs::path not_a_log = dir_ / "precious.bin";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> flags;
+    std::string config_text, script_text;
+    std::string expected;  // empty: the start-up goes on
+  };
+  const std::string config_name = config.string(), script_name = script.string();
+  const Case cases[] = {
+      {"all well", {}, "[Logging]\nlog_level = \"info\"\n", "0 0 lx -1\n5 0 a 1\n", ""},
+      {"a config that does not parse", {}, "[Logging]\nlog_level = \"info\"\ngpu_plugin = opengl\n", "",
+       "Failed to parse config " + config_name + ":3"},
+      {"an unknown log level", {{"log_level", "loud"}}, "", "", "Invalid value for flag log_level: 'loud'"},
+      {"an unknown log level from the config", {}, "log_level = \"chatty\"\n", "",
+       "Invalid value for flag log_level: 'chatty'"},
+      {"a friend's gamertag of 22 characters", {{"console_friends", "Ally,ABCDEFGHIJKLMNOPQRSTUV"}}, "", "",
+       "--console_friends=\"Ally,ABCDEFGHIJKLMNOPQRSTUV\" is not valid: friend 2: a gamertag has 1 to 15 characters"},
+      {"one player on two controllers", {{"console_users", "Pilot,pilot:local"}}, "", "",
+       "is not valid: controllers 1 and 2 name the same player 'pilot'"},
+      {"a stick beyond full deflection", {}, "", "0 0 lx 0.5\n8 0 ly 20000\n",
+       script_name + ":2: 20000 is out of range for ly (-1 to 1)"},
+      {"a button held at 2", {}, "", "0 0 a 2\n", script_name + ":1: 2 is out of range for a (0 or 1)"},
+      {"a line that is no event", {}, "", "0 0 a 1\n# fine\n7 0 jump 1\n", script_name + ":3: not a pad event"},
+      {"a missing script", {{"input_script", (dir_ / "nope.txt").string()}}, "", "",
+       "Cannot read the input script " + (dir_ / "nope.txt").string()},
+      {"a folder as the script", {{"input_script", dir_.string()}}, "", "",
+       "Cannot read the input script " + dir_.string() + ": it is a folder"},
+      {"a log file that is someone's data", {{"log_file", not_a_log.string()}}, "", "",
+       "Cannot use " + not_a_log.string() + " as the log file"},
+  };
+  const std::string kPrecious = "\x7F" "XEX2 not a log\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vos::cvar::ResetSourcesForTesting();
+    std::ofstream(not_a_log, std::ios::binary | std::ios::trunc) << kPrecious;
+    fs::remove(config);
+    if (!c.config_text.empty()) std::ofstream(config) << c.config_text;
+    app_->config_override = config;
+    vos::cvar::SetFlag("log_file", (dir_ / "log.txt").string());
+    vos::cvar::SetFlag("input_script", c.script_text.empty() ? "" : script_name);
+    if (!c.script_text.empty()) std::ofstream(script, std::ios::trunc) << c.script_text;
+    for (const auto& [flag, value] : c.flags) ASSERT_TRUE(vos::cvar::SetFlag(flag, value));
+    LogCapture log;
+    const bool started = app_->SetupEnvironment();
+    for (const char* flag : {"log_level", "console_friends", "console_users", "input_script", "log_file"})
+      vos::cvar::SetFlag(flag, flag == std::string("log_level")       ? "info"
+                               : flag == std::string("console_users") ? "Pilot:online"
+                                                                       : "");
+    EXPECT_EQ(started, c.expected.empty());
+    if (!c.expected.empty()) {
+      EXPECT_TRUE(log.Contains(c.expected)) << c.expected;
+    }
+    std::ifstream in(not_a_log, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), kPrecious);
+  }
+  vos::logging::InitLogging(vos::logging::LogConfig{});
+  vos::cvar::ResetSourcesForTesting();
 }
 
 TEST(BinarySettingTest, SerialisesIntoAReply) {

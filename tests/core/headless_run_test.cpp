@@ -10,6 +10,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "support/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,17 +23,10 @@ struct RunResult {
 };
 
 RunResult RunHeadless(const std::string& extra) {
-  fs::path log = fs::temp_directory_path() / ("ozu_headless_" + std::to_string(::getpid()) + ".log");
-  fs::remove(log);
-  std::string command = std::string(OZU_BINARY_DIR) + "/ozu_recompiled --game_data_root=" + OZU_BINARY_DIR +
-                        "/game --headless=true --log_file=" + log.string() + " " + extra + " > /dev/null 2>&1";
   auto start = std::chrono::steady_clock::now();
-  int status = std::system(command.c_str());
+  ozu::test::ProgramRun run = ozu::test::RunProgram("--game_data_root=" + std::string(OZU_BINARY_DIR) + "/game " + extra);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::stringstream text;
-  text << std::ifstream(log).rdbuf();
-  fs::remove(log);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, seconds, text.str()};
+  return {run.exit_code, seconds, run.log};
 }
 
 bool Contains(const std::string& log, const char* text) { return log.find(text) != std::string::npos; }

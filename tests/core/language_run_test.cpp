@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "support/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,16 +21,9 @@ struct RunResult {
 };
 
 RunResult RunProgram(const fs::path& game, const std::string& extra) {
-  fs::path log = fs::temp_directory_path() / ("ozu_language_" + std::to_string(::getpid()) + ".log");
-  fs::remove(log);
-  std::string command = std::string(OZU_BINARY_DIR) + "/ozu_recompiled --game_data_root=" + game.string() +
-                        " --headless=true --gpu_plugin= --max_frames=3 --log_file=" + log.string() + " " + extra +
-                        " > /dev/null 2>&1";
-  int status = std::system(command.c_str());
-  std::stringstream text;
-  text << std::ifstream(log).rdbuf();
-  fs::remove(log);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+  ozu::test::ProgramRun run =
+      ozu::test::RunProgram("--game_data_root=" + game.string() + " --gpu_plugin= --max_frames=3 " + extra);
+  return {run.exit_code, run.log};
 }
 
 bool Contains(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,18 +27,11 @@ std::string ReadTrimmed(const fs::path& path) {
 
 // The hash of the one "State hash:" line of the run's log, or "" (with the log) when there is not exactly one.
 std::string RunReplay(const fs::path& folder, int run, std::string* log_text) {
-  fs::path log = fs::temp_directory_path() /
-                 ("ozu_replay_" + std::to_string(::getpid()) + "_" + folder.filename().string() + "_" +
-                  std::to_string(run) + ".log");
-  fs::remove(log);
-  std::string command = std::string(OZU_BINARY_DIR) + "/ozu_recompiled --game_data_root=" + OZU_BINARY_DIR +
-                        "/game --headless=true --gpu_plugin= --throttle=false --log_file=" + log.string() +
-                        " --input_script=" + (folder / "input.txt").string() + " " +
-                        ReadTrimmed(folder / "flags.txt") + " > /dev/null 2>&1";
-  int status = std::system(command.c_str());
-  *log_text = ReadTrimmed(log);
-  fs::remove(log);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
+  ozu::test::ProgramRun result = ozu::test::RunProgram(
+      "--game_data_root=" + std::string(OZU_BINARY_DIR) + "/game --gpu_plugin= --throttle=false --input_script=" +
+      (folder / "input.txt").string() + " " + ReadTrimmed(folder / "flags.txt"));
+  *log_text = result.log;
+  if (result.exit_code != 0) return "";
   const std::string key = "State hash: ";
   size_t at = log_text->find(key);
   if (at == std::string::npos || log_text->find(key, at + 1) != std::string::npos) return "";
@@ -45,19 +40,14 @@ std::string RunReplay(const fs::path& folder, int run, std::string* log_text) {
 
 // The hash of a short moving replay run with `extra` flags.
 std::string ShortRunHash(const std::string& extra) {
-  fs::path log = fs::temp_directory_path() / ("ozu_pacing_" + std::to_string(::getpid()) + ".log");
-  fs::remove(log);
   fs::path script = fs::path(OZU_SOURCE_DIR) / "tests" / "replays" / "mode0_moving" / "input.txt";
-  std::string command = std::string(OZU_BINARY_DIR) + "/ozu_recompiled --game_data_root=" + OZU_BINARY_DIR +
-                        "/game --headless=true --log_file=" + log.string() + " --input_script=" + script.string() +
-                        " --start_mode=0 --random_seed=7 --max_frames=90 " + extra + " > /dev/null 2>&1";
-  int status = std::system(command.c_str());
-  std::string text = ReadTrimmed(log);
-  fs::remove(log);
+  ozu::test::ProgramRun run = ozu::test::RunProgram(
+      "--game_data_root=" + std::string(OZU_BINARY_DIR) + "/game --input_script=" + script.string() +
+      " --start_mode=0 --random_seed=7 --max_frames=90 " + extra);
   const std::string key = "State hash: ";
-  size_t at = text.find(key);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) return "failed: " + text;
-  return text.substr(at + key.size(), 16);
+  size_t at = run.log.find(key);
+  if (run.exit_code != 0 || at == std::string::npos) return "failed: " + run.log;
+  return run.log.substr(at + key.size(), 16);
 }
 
 TEST(ReplayTest, TheHashDoesNotDependOnPacingOrTheGpuPlugin) {
@@ -101,15 +91,10 @@ namespace {
 
 // The log and exit code of a short headless run with --random_seed=<seed>.
 std::pair<int, std::string> RunWithSeed(const std::string& seed) {
-  fs::path log = fs::temp_directory_path() / ("ozu_seed_" + std::to_string(::getpid()) + ".log");
-  fs::remove(log);
-  std::string command = std::string(OZU_BINARY_DIR) + "/ozu_recompiled --game_data_root=" + OZU_BINARY_DIR +
-                        "/game --headless=true --gpu_plugin= --throttle=false --max_frames=10 --log_file=" +
-                        log.string() + " '--random_seed=" + seed + "' > /dev/null 2>&1";
-  int status = std::system(command.c_str());
-  std::string text = ReadTrimmed(log);
-  fs::remove(log);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+  ozu::test::ProgramRun run = ozu::test::RunProgram("--game_data_root=" + std::string(OZU_BINARY_DIR) +
+                                                    "/game --gpu_plugin= --throttle=false --max_frames=10 "
+                                                    "'--random_seed=" + seed + "'");
+  return {run.exit_code, run.log};
 }
 
 TEST(ReplayTest, TheSeedFlagTakesAWholeNumberThatFitsThirtyTwoBits) {

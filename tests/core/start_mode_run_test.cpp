@@ -8,6 +8,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "support/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,16 +20,10 @@ struct RunResult {
 };
 
 RunResult RunWithStartMode(const std::string& mode, const std::string& extra) {
-  fs::path log = fs::temp_directory_path() / ("ozu_start_mode_" + std::to_string(::getpid()) + "_" + mode + ".log");
-  fs::remove(log);
-  std::string command = std::string(OZU_BINARY_DIR) + "/ozu_recompiled --game_data_root=" + OZU_BINARY_DIR +
-                        "/game --headless=true --gpu_plugin= --throttle=false --log_file=" + log.string() +
-                        " --start_mode=" + mode + " " + extra + " > /dev/null 2>&1";
-  int status = std::system(command.c_str());
-  std::stringstream text;
-  text << std::ifstream(log).rdbuf();
-  fs::remove(log);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+  ozu::test::ProgramRun run = ozu::test::RunProgram("--game_data_root=" + std::string(OZU_BINARY_DIR) +
+                                                    "/game --gpu_plugin= --throttle=false --start_mode=" + mode +
+                                                    " " + extra);
+  return {run.exit_code, run.log};
 }
 
 bool Contains(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }

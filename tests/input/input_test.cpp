@@ -194,28 +194,50 @@ TEST_F(PadTest, ScriptedPressReachesGetControlOnItsFrame) {
   EXPECT_EQ(PadState::IsConnected(Pad(0)), 0);
 }
 
-TEST(InputScriptTest, BadLinesAreSkippedAndNamed) {
-  ozu::test::LogCapture log;
+// A script that cannot drive the run as written is refused whole, with the first bad line named: a clamped or
+// skipped event would play another run than the one the script describes.
+TEST(InputScriptTest, TheFirstBadLineOrValueRefusesTheScript) {
+  std::string error;
   auto events = vos::input::ParseInputScript(
       "10 0 start 1\n"
-      "x 0 a 1\n"
-      "1 4 a 1\n"
-      "1 0 jump 1\n"
-      "1 0 a\n"
-      "1 0 a 1 2\n"
-      "1 0 a nan\n"
       "\n"
       "   # only a comment\n"
-      "2 3 lx -0.5\n",
-      "demo.txt");
-  ASSERT_EQ(events.size(), 2u);
+      "2 3 lx -0.5\n"
+      "4 1 rt 1\n",
+      "demo.txt", &error);
+  EXPECT_TRUE(error.empty()) << error;
+  ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0].frame, 2u);  // ordered by frame
   EXPECT_EQ(events[0].pad, 3u);
   EXPECT_EQ(events[0].value, -0.5f);
-  EXPECT_EQ(events[1].control, "start");
-  EXPECT_TRUE(log.Contains("demo.txt:2:"));
-  EXPECT_TRUE(log.Contains("demo.txt:7:"));
-  EXPECT_FALSE(log.Contains("demo.txt:10:"));
+  EXPECT_EQ(events[2].control, "start");
+
+  struct Case {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"x 0 a 1", "demo.txt:2: not a pad event"},
+      {"1 4 a 1", "demo.txt:2: pad 4 does not exist (0 to 3)"},
+      {"1 0 jump 1", "demo.txt:2: not a pad event"},
+      {"1 0 a", "demo.txt:2: not a pad event"},
+      {"1 0 a 1 2", "demo.txt:2: not a pad event"},
+      {"1 0 a nan", "demo.txt:2: not a pad event"},
+      {"1 0 lx 20000", "demo.txt:2: 20000 is out of range for lx (-1 to 1)"},
+      {"1 0 ry -1.001", "demo.txt:2: -1.001 is out of range for ry (-1 to 1)"},
+      {"1 0 lt -0.1", "demo.txt:2: -0.1 is out of range for lt (0 to 1)"},
+      {"1 0 b 0.5", "demo.txt:2: 0.5 is out of range for b (0 or 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    error.clear();
+    events = vos::input::ParseInputScript(std::string("0 0 a 1\n") + c.line + "\n3 0 a 0\n", "demo.txt", &error);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+  // Without a place for the error it is logged.
+  ozu::test::LogCapture log;
+  EXPECT_TRUE(vos::input::ParseInputScript("0 0 lx 2\n", "demo.txt").empty());
+  EXPECT_TRUE(log.Contains("demo.txt:1: 2 is out of range for lx"));
 }
 
 TEST(InputSystemTest, ExportsReportMissingPadsAndUsersAboveThree) {

@@ -193,8 +193,8 @@ TEST_F(PowerUpTest, ModeFourNeverGivesRewardSix) {
 TEST_F(PowerUpTest, TheRandomRewardFollowsTheSlotsStanding) {
   PlayerShip* leader = Ship(0.0f, 0.0f, 0);
   PlayerShip* trailer = Ship(200.0f, 0.0f, 1);
-  game().scores[0].word_68 = 0;  // the ranking's places
-  game().scores[1].word_68 = 1;
+  game().scores[0].word_6c = 0;  // the ranking's places
+  game().scores[1].word_6c = 1;
   EXPECT_EQ(PowerUp::ChooseRewardCategory(O(leader)), 0);
   EXPECT_EQ(PowerUp::ChooseRewardCategory(O(trailer)), 2);
   // Reward 5 sits only in the trailing table here.

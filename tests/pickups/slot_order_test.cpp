@@ -15,7 +15,7 @@ class SlotOrderTest : public PickupTest {
     for (int32_t place : places) {
       ScoreRecord& r = game().scores[s];
       r.lives = 1;
-      r.word_68 = place;  // the ranking's place
+      r.word_6c = place;  // the ranking's place
       r.member_count = 1;
       r.members[0] = s;
       ++s;
@@ -55,7 +55,7 @@ TEST_F(SlotOrderTest, StandingsWithTies) {
     int32_t s = 0;
     for (int32_t place : c.places) {
       game().scores[s].lives = 1;
-      game().scores[s].word_68 = place;  // the ranking's place
+      game().scores[s].word_6c = place;  // the ranking's place
       ++s;
     }
     game().score_count = s;
@@ -85,8 +85,8 @@ TEST_F(SlotOrderTest, TheStandingOfAShip) {
   Slots({1, 0});
   PlayerShip* first = Ship(0.0f, 0.0f, 0);
   PlayerShip* second = Ship(0.0f, 0.0f, 1);
-  game().scores[0].word_68 = 1;
-  game().scores[1].word_68 = 0;
+  game().scores[0].word_6c = 1;
+  game().scores[1].word_6c = 0;
   EXPECT_EQ(GetSlotStanding(O(first)), kStandingTrailing);
   EXPECT_EQ(GetSlotStanding(O(second)), kStandingLeader);
   // A slot out of play, and no slot in play at all: contested.

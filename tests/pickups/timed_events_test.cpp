@@ -23,8 +23,8 @@ class TimedEventTest : public PickupTest {
   PlayerShip* TwoSlotsSecondTrailing(float tx = 300.0f, float ty = 0.0f) {
     Ship(-300.0f, 0.0f, 0);
     PlayerShip* trailing = Ship(tx, ty, 1);
-    game().scores[0].word_68 = 0;
-    game().scores[1].word_68 = 1;
+    game().scores[0].word_6c = 0;
+    game().scores[1].word_6c = 1;
     return trailing;
   }
   // The power-up made by the event (the last one on list 5).
@@ -76,7 +76,7 @@ TEST_F(TimedEventTest, TheConditionsThatSendItToTheAwayPoint) {
     } else {
       trailing = TwoSlotsSecondTrailing();
     }
-    if (setup == kTied) game().scores[1].word_68 = 0;
+    if (setup == kTied) game().scores[1].word_6c = 0;
     if (setup == kNullShips) {
       game().records[1].ship = 0u;
       game().scores[1].member_count = 3;  // three members, none with a ship

@@ -114,6 +114,47 @@ TEST_F(ScriptedModeTest, MalformedLinesAreRefusedOneByOneWithTheirLineNamed) {
   }
 }
 
+// A count or time that cannot be meant would stall a frame (millions of spawns) or the stage (a NaN wait): the line
+// is refused when the script loads, with the stage, the line and the value named.
+TEST_F(ScriptedModeTest, ValuesOutOfRangeOrNotFiniteAreRefusedWhenTheScriptLoads) {
+  struct Case {
+    const char* line;
+    const char* refusal;  // null: the line loads
+  } cases[] = {
+      {"Spawn count(256) type(snake) distance(10000) maxdistance(0)", nullptr},
+      {"Ring count(0) type(diamond) distance(0.5) angle(-3600)", nullptr},
+      {"Side side(N) type(snake) layout(2)", nullptr},
+      {"Wait time(3600)", nullptr},
+      {"Spawn count(2147483647) type(snake)", "count(2147483647) is not a whole number from 0 to 256"},
+      {"Ring count(2147483647) type(diamond) distance(100)", "count(2147483647) is not"},
+      {"Spawn count(100000) type(snake)", "count(100000) is not"},
+      {"Cluster count(1e308) type(snake)", "count(1e308) is not"},
+      {"Spawn count(-1) type(snake)", "count(-1) is not"},
+      {"Spawn count(2.5) type(snake)", "count(2.5) is not a whole number"},
+      {"Spawn count(3x) type(snake)", "count(3x) is not"},
+      {"Ring count(4) type(diamond) distance(nan)", "distance(nan) is not a number from 0 to 10000"},
+      {"Spawn count(1) maxdistance(inf)", "maxdistance(inf) is not"},
+      {"Wait time(nan)", "time(nan) is not a number from 0 to 3600"},
+      {"Wait time(-1e30)", "time(-1e30) is not"},
+      {"Wait time(1e999)", "time(1e999) is not"},
+      {"Side side(W) layout(-inf)", "layout(-inf) is not a whole number from -2147483648 to 2147483647"},
+      {"Side side(W) layout(1.5)", "layout(1.5) is not a whole number"},
+      {"Side side(W) layout(4294967296)", "layout(4294967296) is not"},
+      {"Ring count(4) angle(1e10)", "angle(1e10) is not"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ClearScript();
+    LogCapture log;
+    Load(std::string("Wait time(1)\n") + c.line + "\nWait time(3)");
+    EXPECT_EQ(Commands().size(), c.refusal ? 2u : 3u);
+    if (c.refusal) {
+      EXPECT_TRUE(log.Contains(std::string("Stage script stage_04.txt, line 2: ") + c.refusal));
+      EXPECT_TRUE(log.Contains("skipped"));
+    }
+  }
+}
+
 TEST_F(ScriptedModeTest, MutatedScriptsNeverReadPastTheirEnd) {
   // Under AddressSanitizer the host copy of each text ends exactly at its zero byte.
   const std::string seed =
@@ -193,6 +234,11 @@ TEST_F(ScriptedModeTest, SideCountsFollowTheSideAndWhetherTheLayoutIsHalf) {
   }
   for (int32_t type : {0, 26, -1, 13, 19}) EXPECT_EQ(PatternSpawnCount(type, 10), 0) << type;
   EXPECT_EQ(PatternSpawnCount(6, 3), 24);
+  // Beyond int32 the yield stays at its largest value instead of wrapping to a negative count.
+  EXPECT_EQ(PatternSpawnCount(6, 268435456), INT32_MAX);
+  EXPECT_EQ(PatternSpawnCount(6, INT32_MAX), INT32_MAX);
+  EXPECT_EQ(PatternSpawnCount(6, INT32_MIN), INT32_MIN);
+  EXPECT_EQ(PatternSpawnCount(6, 268435455), 2147483640);
 }
 
 TEST_F(ScriptedModeTest, StartStageSumsTheCommandsIntoTheSlot) {

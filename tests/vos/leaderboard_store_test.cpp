@@ -3,6 +3,7 @@
 // the statistics read of a player list with its size query, the statistics write message, the friends list).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "support/guest_fixture.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/xmsg.h"
+#include "vos/profile/atomic_file.h"
 #include "vos/profile/console_users.h"
 #include "vos/profile/leaderboard_store.h"
 #include "vos/profile/online_requests.h"
@@ -130,6 +132,70 @@ TEST_F(LeaderboardStoreTest, DamagedFileIsSetAsideNeverOverwritten) {
     EXPECT_FALSE(fs::exists(file));
     ++n;
   }
+}
+
+// Only names that end in ".tmp" under the store's folder.
+std::vector<std::string> Temporaries(const fs::path& root) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.path().extension() == ".tmp") names.push_back(entry.path().filename().string());
+  return names;
+}
+
+TEST_F(LeaderboardStoreTest, ASaveThatCannotReplaceTheFileSaysWhyAndLeavesNoTemporaryFile) {
+  ASSERT_TRUE(store().WriteScore(0, Id("Ann"), "Ann", 42));
+  EXPECT_TRUE(Temporaries(root_).empty());
+  // A folder in the file's place: the rename over it fails after the bytes were written and flushed.
+  fs::path file = store().FilePath();
+  fs::remove(file);
+  fs::create_directories(file / "inside");
+  ozu::test::LogCapture log;
+  EXPECT_FALSE(store().WriteScore(0, Id("Ann"), "Ann", 50));
+  EXPECT_TRUE(log.Contains("Leaderboard file " + file.string() + " could not be written: cannot replace"));
+  EXPECT_TRUE(Temporaries(root_).empty());
+  EXPECT_EQ(store().Ranked(0)[0].score, 42);  // nothing changed
+}
+
+TEST(SavedFileTest, SettingAsideSaysWhatHappened) {
+  fs::path dir = fs::temp_directory_path() / ("ozu_set_aside_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "f") << "1";
+  EXPECT_EQ(SetAsideDamaged(dir / "f"), "set aside as f.damaged");
+  std::ofstream(dir / "f") << "2";
+  EXPECT_EQ(SetAsideDamaged(dir / "f"), "set aside as f.damaged1");  // the first one is kept
+  // The rename fails (here: nothing to move): the line must not claim it happened.
+  std::string failed = SetAsideDamaged(dir / "gone");
+  EXPECT_EQ(failed.rfind("it could not be set aside (", 0), 0u) << failed;
+  EXPECT_NE(failed.find("stays as it is"), std::string::npos) << failed;
+  fs::remove_all(dir);
+}
+
+// What a killed writer leaves goes at the next start; a live writer's file and other files stay.
+TEST(SavedFileTest, TemporaryFilesOfDeadWritersAreRemoved) {
+  fs::path dir = fs::temp_directory_path() / ("ozu_stale_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "profiles" / "0009");
+  pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string own = std::to_string(::getpid()), gone = std::to_string(dead);
+  const std::pair<fs::path, bool> files[] = {
+      {dir / "leaderboards.bin.tmp", true},
+      {dir / "profiles" / "0009" / ("63E83FFF." + gone + ".4.tmp"), true},
+      {dir / ("leaderboards.bin." + gone + ".0.tmp"), true},
+      {dir / ("leaderboards.bin." + own + ".0.tmp"), false},  // this process may be writing it
+      {dir / "notes.tmp", false},
+      {dir / "a.b.tmp", false},
+      {dir / ("x.." + gone + ".tmp"), false},
+      {dir / ("63E83FFF." + gone + ".4"), false},
+  };
+  for (const auto& [file, stale] : files) std::ofstream(file) << "x";
+  EXPECT_EQ(RemoveStaleTemporaries(dir), 3);
+  for (const auto& [file, stale] : files) EXPECT_EQ(fs::exists(file), !stale) << file;
+  EXPECT_EQ(RemoveStaleTemporaries(dir / "missing"), 0);
+  fs::remove_all(dir);
 }
 
 TEST_F(LeaderboardStoreTest, FailedSaveChangesNothingAndReportsTheWrite) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "vos/cvar/config_file.h"
+#include "vos/cvar/config_load.h"
 #include "vos/logging/logging.h"
 
 namespace vos::cvar {
@@ -274,11 +275,16 @@ bool ReadConfigFile(const std::filesystem::path& path, toml::table* out, std::st
   return true;
 }
 
-bool LoadConfig(const std::filesystem::path& path) {
+bool LoadConfig(const std::filesystem::path& path) { return LoadConfig(path, nullptr); }
+
+bool LoadConfig(const std::filesystem::path& path, std::string* error_out) {
   toml::table table;
   std::string error;
   if (!ReadConfigFile(path, &table, &error)) {
-    logging::Core()->error("{}", error);
+    if (error_out)
+      *error_out = std::move(error);
+    else
+      logging::Core()->error("{}", error);
     return false;
   }
   LoadTable(table, path.string());

@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -104,7 +106,7 @@ std::unique_ptr<InputSystem> g_own;
 
 }  // namespace
 
-std::vector<ScriptEvent> ParseInputScript(std::string_view text, std::string_view source) {
+std::vector<ScriptEvent> ParseInputScript(std::string_view text, std::string_view source, std::string* error) {
   std::vector<ScriptEvent> events;
   std::istringstream in{std::string(text)};
   std::string line;
@@ -124,17 +126,56 @@ std::vector<ScriptEvent> ParseInputScript(std::string_view text, std::string_vie
     };
     char* value_end = nullptr;
     if (!value_text.empty()) value = std::strtof(value_text.c_str(), &value_end);
-    bool ok = !extra_field && whole(frame_text, frame) && whole(pad_text, pad) && pad < kPadCount &&
-              FindControl(control) && !value_text.empty() && value_end == value_text.c_str() + value_text.size() &&
-              std::isfinite(value);
-    if (!ok) {
-      Log()->warn("{}:{}: not a pad event (frame pad control value): {}", source, number, line);
-      continue;
+    const ControlInfo* info = FindControl(control);
+    std::string problem;
+    if (extra_field || !whole(frame_text, frame) || !whole(pad_text, pad) || !info || value_text.empty() ||
+        value_end != value_text.c_str() + value_text.size() || !std::isfinite(value)) {
+      problem = "not a pad event (frame pad control value)";
+    } else if (pad >= kPadCount) {
+      problem = fmt::format("pad {} does not exist (0 to {})", pad, kPadCount - 1);
+    } else if (info->kind == Kind::kButton ? value != 0.0f && value != 1.0f
+               : info->kind == Kind::kTrigger ? value < 0.0f || value > 1.0f
+                                               : value < -1.0f || value > 1.0f) {
+      // A clamped value would play a different run from the one the script describes.
+      problem = fmt::format("{} is out of range for {} ({})", value_text, control,
+                            info->kind == Kind::kButton    ? "0 or 1"
+                            : info->kind == Kind::kTrigger ? "0 to 1"
+                                                           : "-1 to 1");
+    }
+    if (!problem.empty()) {
+      std::string text = fmt::format("{}:{}: {}: {}", source, number, problem, logging::Printable(line));
+      if (error)
+        *error = std::move(text);
+      else
+        Log()->error("{}", text);
+      return {};
     }
     events.push_back({frame, pad, control, value});
   }
   std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
   return events;
+}
+
+bool ReadInputScript(const std::filesystem::path& path, std::vector<ScriptEvent>* events, std::string* error) {
+  std::error_code ec;
+  std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (status.type() != std::filesystem::file_type::regular) {
+    *error = fmt::format("Cannot read the input script {}: {}", path.string(),
+                         ec ? ec.message()
+                         : std::filesystem::is_directory(status) ? std::string("it is a folder")
+                                                                  : std::string("it is not a regular file"));
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    *error = fmt::format("Cannot read the input script {}: {}", path.string(), std::strerror(errno));
+    return false;
+  }
+  error->clear();
+  *events = ParseInputScript(text.str(), path.string(), error);
+  return error->empty();
 }
 
 InputSystem::InputSystem() : keys_(SDL_NUM_SCANCODES, false) {}
@@ -283,15 +324,15 @@ void InputSystem::ControllerAxis(int32_t instance_id, int sdl_axis, int16_t valu
 }
 
 bool InputSystem::LoadScript(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Log()->error("Cannot read the input script {}", path.string());
+  std::vector<ScriptEvent> events;
+  std::string error;
+  if (!ReadInputScript(path, &events, &error)) {
+    Log()->error("{}", error);
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  SetScript(ParseInputScript(text.str(), path.string()));
-  Log()->info("Input script {}: {} events", path.string(), script_.size());
+  const size_t count = events.size();
+  SetScript(std::move(events));
+  Log()->info("Input script {}: {} events", path.string(), count);
   return true;
 }
 

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "vos/base/byte_order.h"
+#include "vos/cvar/cvar.h"
+
+VOS_DECLARE_path(input_script);
 
 namespace vos::ui {
 class Window;
@@ -89,8 +92,12 @@ struct ScriptEvent {
 };
 // Parses a script text: one event per line, "frame pad control value", '#' starts a comment. Controls: lx ly rx
 // ry (-1 to 1, up and right positive), lt rt (0 to 1), a b x y start back lb rb ls rs dpad_up dpad_down
-// dpad_left dpad_right (0 or 1). Bad lines are logged with their number and skipped.
-std::vector<ScriptEvent> ParseInputScript(std::string_view text, std::string_view source);
+// dpad_left dpad_right (0 or 1). A script that cannot drive the run as written is refused whole: the first bad
+// line or out-of-range value gives no events and an error "<source>:<line>: ..." in `error` (logged when null).
+std::vector<ScriptEvent> ParseInputScript(std::string_view text, std::string_view source,
+                                          std::string* error = nullptr);
+// Reads and parses a script file; false with the reason in `error` when it cannot be read or parsed.
+bool ReadInputScript(const std::filesystem::path& path, std::vector<ScriptEvent>* events, std::string* error);
 
 class InputSystem {
  public:
@@ -118,6 +125,7 @@ class InputSystem {
   void ControllerAxis(int32_t instance_id, int sdl_axis, int16_t value);
 
   // Scripted events, applied as the frame count (video swaps) reaches them; the script's pads count as connected.
+  // A script that cannot be read or parsed is logged and drives nothing (false).
   bool LoadScript(const std::filesystem::path& path);
   void SetScript(std::vector<ScriptEvent> events);
 

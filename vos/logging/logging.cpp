@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cctype>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +22,7 @@
 
 #include "vos/cvar/config_file.h"
 #include "vos/cvar/cvar.h"
+#include "vos/logging/log_target.h"
 
 namespace vos::logging {
 namespace {
@@ -187,7 +190,19 @@ bool InitLogging(const LogConfig& config) {
   if (path.empty()) return true;
   try {
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), true);
+    if (std::string refusal = CheckLogTarget(path); !refusal.empty()) {
+      GetLogger()->error("Cannot use {} as the log file: {}", path.string(), refusal);
+      return false;
+    }
+    // Appending keeps the previous run's trail (a crash's last words included); a long log moves to one
+    // numbered copy first so the file does not grow without end.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) >= kRotateLogBytes) {
+      std::filesystem::path older = path;
+      older += ".1";
+      std::filesystem::rename(path, older, ec);
+    }
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false);
     sink->set_pattern("[%H:%M:%S.%e] [%n] [%l] %v");
     r.sinks->add_sink(sink);
     r.file = sink;
@@ -195,10 +210,30 @@ bool InitLogging(const LogConfig& config) {
     r.raw_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     StartFlusher();
   } catch (const std::exception& e) {
-    GetLogger()->warn("Cannot open log file {}: {}", path.string(), e.what());
+    GetLogger()->error("Cannot open log file {}: {}", path.string(), e.what());
     return false;
   }
   return true;
+}
+
+std::string CheckLogTarget(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return {};
+  if (status.type() != std::filesystem::file_type::regular) return "it is not a regular file";
+  std::ifstream in(path, std::ios::binary);
+  char head[14] = {};
+  in.read(head, sizeof(head));
+  std::streamsize got = in.gcount();
+  if (got == 0) return {};
+  // Every line this program writes starts "[HH:MM:SS.mmm]"; anything else is someone's data, not our log.
+  static constexpr char kShape[] = "[00:00:00.000]";
+  for (std::streamsize i = 0; i < std::streamsize(sizeof(head)); ++i) {
+    bool digit = kShape[i] == '0';
+    if (i >= got || (digit ? !std::isdigit(uint8_t(head[i])) : head[i] != kShape[i]))
+      return "it holds something other than this program's log, and would be damaged";
+  }
+  return {};
 }
 
 void RegisterLogLevelCallback() {

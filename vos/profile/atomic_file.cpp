@@ -1,6 +1,7 @@
 #include "vos/profile/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -64,6 +65,54 @@ bool WriteFileAtomically(const fs::path& path, const std::vector<uint8_t>& data,
     ::close(dir);
   }
   return true;
+}
+
+std::string SetAsideDamaged(const fs::path& path) {
+  std::error_code ec;
+  fs::path aside = path;
+  aside += ".damaged";
+  for (int n = 1; fs::exists(aside, ec); ++n) aside = fs::path(path.string() + fmt::format(".damaged{}", n));
+  fs::rename(path, aside, ec);
+  if (ec) return fmt::format("it could not be set aside ({}) and stays as it is", ec.message());
+  return "set aside as " + aside.filename().string();
+}
+
+namespace {
+// The pid of "<name>.<pid>.<n>.tmp", 0 when the name is not of that shape.
+long TemporaryOwner(const std::string& name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() <= kSuffix.size() || name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+    return 0;
+  std::string_view stem(name.data(), name.size() - kSuffix.size());
+  auto digits_before = [](std::string_view text, size_t end) {
+    size_t start = end;
+    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+    return start;
+  };
+  size_t serial = digits_before(stem, stem.size());
+  if (serial == stem.size() || serial < 2 || stem[serial - 1] != '.') return 0;
+  size_t pid = digits_before(stem, serial - 1);
+  if (pid == serial - 1 || pid < 2 || stem[pid - 1] != '.' || serial - 1 - pid > 9) return 0;
+  return std::stol(std::string(stem.substr(pid, serial - 1 - pid)));
+}
+}  // namespace
+
+int RemoveStaleTemporaries(const fs::path& folder) {
+  std::error_code ec;
+  int removed = 0;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::string name = it->path().filename().string();
+    bool stale = name == "leaderboards.bin.tmp";
+    if (long pid = TemporaryOwner(name); pid > 0) {
+      // Another copy of the program may be writing this one right now.
+      stale = pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    }
+    std::error_code remove_ec;
+    if (stale && fs::remove(it->path(), remove_ec)) ++removed;
+  }
+  return removed;
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {

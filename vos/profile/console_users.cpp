@@ -7,6 +7,7 @@
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/system_library.h"
 #include "vos/logging/logging.h"
+#include "vos/runtime/close.h"
 #include "vos/runtime/fatal_error.h"
 #include "vos/runtime/state_hash.h"
 
@@ -28,11 +29,7 @@ std::string_view Trim(std::string_view s) {
 
 void DefaultExit() {
   logging::Core()->info("Title asked for the system menu; shutting down");
-  LogStateHash();
-  if (kernel::KernelState* kernel_state = kernel::ActiveKernelState()) kernel_state->TerminateTitle();
-  int code = ExitCodeFor(0);
-  logging::FlushLogging();
-  std::_Exit(code);
+  CloseTitleAndExit(true);  // the title asks from its own thread
 }
 
 }  // namespace
@@ -87,7 +84,13 @@ std::string ConsoleUsers::Configure(std::string_view spec) {
       else
         return "controller " + std::to_string(controller + 1) + ": the state must be 'online' or 'local', not '" +
                std::string(state) + "'";
-      users[controller] = {std::string(tag), PlayerIdFor(tag), signin};
+      const uint64_t id = PlayerIdFor(tag);
+      // One player on two controllers would be one id twice: every per-player record would be shared.
+      for (int other = 0; other < controller; ++other)
+        if (users[other].player_id == id)
+          return "controllers " + std::to_string(other + 1) + " and " + std::to_string(controller + 1) +
+                 " name the same player '" + std::string(tag) + "'";
+      users[controller] = {std::string(tag), id, signin};
     }
     ++controller;
     if (comma == std::string_view::npos) break;

@@ -14,6 +14,7 @@
 #include "vos/kernel/xmsg.h"
 #include "vos/logging/logging.h"
 #include "vos/memory/guest_memory.h"
+#include "vos/profile/atomic_file.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/profile/console_users.h"
 #include "vos/profile/online_requests.h"
@@ -183,12 +184,8 @@ void LeaderboardStore::LoadLocked() {
   }
   if (!problem.empty()) {
     // Kept for a person to look at; the boards start empty and the next save writes a new file.
-    fs::path aside = path;
-    aside += ".damaged";
-    for (int n = 1; fs::exists(aside, ec); ++n) aside = fs::path(path.string() + fmt::format(".damaged{}", n));
-    fs::rename(path, aside, ec);
-    logging::Core()->error("Leaderboard file {} is damaged ({}); set aside as {}; the leaderboards start empty",
-                           path.string(), problem, aside.filename().string());
+    logging::Core()->error("Leaderboard file {} is damaged ({}); {}; the leaderboards start empty", path.string(),
+                           problem, SetAsideDamaged(path));
     return;
   }
   for (uint32_t v = 0; v < kLeaderboardViewCount; ++v) views_[v] = std::move(views[v]);
@@ -225,22 +222,9 @@ bool LeaderboardStore::SaveLocked() {
     }
   }
   PutBE(out, Checksum(out.data(), out.size()), 8);
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  fs::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-    file.flush();
-    if (!file) {
-      logging::Core()->error("Leaderboard file {} could not be written", temp.string());
-      return false;
-    }
-  }
-  fs::rename(temp, path, ec);
-  if (ec) {
-    logging::Core()->error("Leaderboard file {} could not be replaced: {}", path.string(), ec.message());
+  std::string error;
+  if (!WriteFileAtomically(path, out, &error)) {
+    logging::Core()->error("Leaderboard file {} could not be written: {}", path.string(), error);
     return false;
   }
   return true;

@@ -70,13 +70,7 @@ std::vector<uint32_t> AchievementStore::ReadLocked(uint64_t player_id) {
   }
   if (!ok) {
     // Kept for a person to look at (never overwritten); the player starts from no achievements.
-    std::error_code ec;
-    fs::path aside = path;
-    aside += ".damaged";
-    for (int n = 1; fs::exists(aside, ec); ++n) aside = fs::path(path.string() + fmt::format(".damaged{}", n));
-    fs::rename(path, aside, ec);
-    logging::Core()->error("Achievement file {} is damaged; set aside as {}", path.string(),
-                           aside.filename().string());
+    logging::Core()->error("Achievement file {} is damaged; {}", path.string(), SetAsideDamaged(path));
     ids.clear();
   }
   return ids;
@@ -451,7 +445,7 @@ uint32_t XamEnumerate(uint32_t handle, uint32_t, uint32_t buffer, uint32_t size,
     enumerator->next += n;
   }
   uint32_t items = enumerator->item_size ? uint32_t(batch.size() / enumerator->item_size) : 0;
-  auto work = [buffer, batch, items]() -> AsyncRequests::Outcome {
+  auto work = [buffer, batch = std::move(batch), items]() -> AsyncRequests::Outcome {
     if (!batch.empty()) std::memcpy(GuestToHost(buffer), batch.data(), batch.size());
     return {0, items, 0};
   };

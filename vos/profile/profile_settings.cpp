@@ -51,12 +51,8 @@ std::optional<std::vector<uint8_t>> ProfileSettingsStore::Read(uint64_t player_i
   uint32_t expected = ExpectedSize(setting_id);
   if (in.bad() || (expected && data.size() != expected)) {
     // Keep the damaged file for a person to look at; the player starts from no saved data.
-    fs::path aside = path;
-    aside += ".damaged";
-    for (int n = 1; fs::exists(aside, ec); ++n) aside = fs::path(path.string() + fmt::format(".damaged{}", n));
-    fs::rename(path, aside, ec);
-    logging::Core()->error("Profile setting file {} is damaged ({} bytes); set aside as {}", path.string(),
-                           data.size(), aside.filename().string());
+    logging::Core()->error("Profile setting file {} is damaged ({} bytes); {}", path.string(), data.size(),
+                           SetAsideDamaged(path));
     return std::nullopt;
   }
   return data;

@@ -10,5 +10,6 @@ std::atomic<bool> g_fatal{false};
 void NoteFatalError() { g_fatal.store(true); }
 bool FatalErrorNoted() { return g_fatal.load(); }
 int ExitCodeFor(int normal) { return g_fatal.load() ? 1 : normal; }
+void ResetFatalErrorForTesting() { g_fatal.store(false); }
 
 }  // namespace vos

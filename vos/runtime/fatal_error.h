@@ -9,5 +9,7 @@ void NoteFatalError();
 bool FatalErrorNoted();
 // 1 after a fatal error, otherwise `normal`.
 int ExitCodeFor(int normal);
+// A test process runs many "runs": each starts clean.
+void ResetFatalErrorForTesting();
 
 }  // namespace vos

@@ -1,5 +1,8 @@
 #include "vos/runtime/state_hash.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "vos/logging/logging.h"
@@ -8,6 +11,8 @@ namespace vos {
 
 namespace {
 std::mutex g_lock;
+std::condition_variable g_taken_changed;
+std::atomic<bool> g_requested{false};
 StateHashSource g_source = nullptr;
 bool g_taken = false;
 bool g_logged = false;
@@ -17,6 +22,7 @@ void TakeLocked() {
   if (g_taken || !g_source) return;
   g_hash = g_source();
   g_taken = true;
+  g_taken_changed.notify_all();
 }
 }  // namespace
 
@@ -36,6 +42,24 @@ void LogStateHash() {
   if (!g_taken || g_logged) return;
   g_logged = true;
   logging::Core()->info("State hash: {:016x}", g_hash);
+}
+
+void LogStateHashFromOtherThread(int timeout_ms) {
+  g_requested = true;
+  std::unique_lock guard(g_lock);
+  if (!g_source || g_logged) return;
+  g_taken_changed.wait_for(guard, std::chrono::milliseconds(timeout_ms), [] { return g_taken; });
+  g_logged = true;
+  if (g_taken)
+    logging::Core()->info("State hash: {:016x}", g_hash);
+  else
+    logging::Core()->warn("State hash: none taken (the title did not finish a frame within {} ms)", timeout_ms);
+}
+
+void CaptureStateHashIfRequested() {
+  if (!g_requested.load(std::memory_order_relaxed)) return;
+  std::lock_guard guard(g_lock);
+  TakeLocked();
 }
 
 uint64_t HashBytes(uint64_t hash, const void* data, uint64_t size) {

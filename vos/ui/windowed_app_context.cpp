@@ -2,11 +2,17 @@
 
 #include <SDL2/SDL.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "vos/cvar/runtime_flags.h"
 #include "vos/logging/logging.h"
+#include "vos/runtime/close.h"
 #include "vos/runtime/fatal_error.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/window.h"
@@ -53,6 +59,38 @@ void WindowedAppContext::RemoveWindow(Window* window) {
 
 SDLWindowedAppContext::~SDLWindowedAppContext() {
   if (initialized_) SDL_Quit();
+}
+
+void SDLWindowedAppContext::WatchTerminationSignals() {
+  // SDL's own handler only queues a quit event, which waits for the UI thread's next turn.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);  // every later thread inherits it; this one thread takes them
+  std::thread([set] {
+    for (int received = 0;;) {
+      int signal = 0;
+      if (sigwait(&set, &signal) != 0) continue;
+      if (++received > 1) {
+        logging::Core()->warn("Signal {} again; exiting at once", signal);
+        logging::FlushLogging();
+        std::_Exit(ExitCodeFor(0));
+      }
+      logging::Core()->info("Signal {} received; closing", signal);
+      SDL_Event event{};
+      event.type = SDL_QUIT;
+      SDL_PushEvent(&event);
+      std::thread([] {
+        std::this_thread::sleep_for(kSignalCloseWait);
+        if (!TitleClosing())
+          logging::Core()->warn("The window did not close within {} s of the signal; closing from here",
+                              kSignalCloseWait.count());
+        CloseTitleAndExit(false);
+      }).detach();
+    }
+  }).detach();
 }
 
 bool SDLWindowedAppContext::Initialize() {

@@ -55,6 +55,11 @@ class SDLWindowedAppContext : public WindowedAppContext {
   ~SDLWindowedAppContext() override;
   // Starts SDL video and events (offscreen video and dummy audio with --headless); false when it fails.
   bool Initialize();
+  // For the program, before Initialize and before any other thread starts: SIGINT and SIGTERM close the window
+  // as its close button does; when the UI thread has not closed within kSignalCloseWait (a long frame), the
+  // close runs from the signal's own thread. A second signal ends the process at once.
+  static void WatchTerminationSignals();
+  static constexpr std::chrono::seconds kSignalCloseWait{3};
   // Runs until QuitFromUIThread; returns the exit code (0).
   int RunMainMessageLoop();
   // With --max_frames: how long the title may take to present its first frame before the run fails.

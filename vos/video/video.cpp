@@ -88,6 +88,8 @@ uint32_t VerticalBlanksOf(uint32_t present_interval) {
 }
 
 void VdSwap(uint32_t present_interval) {
+  // The end of the title's frame: the one moment another thread may have the world hashed.
+  CaptureStateHashIfRequested();
   // The console services' frame: asynchronous requests complete and headless system panels close here.
   kernel::AsyncRequests::Get().Tick();
   system::xam::ConsoleUsers::Get().Tick();
@@ -118,12 +120,14 @@ void VdSwap(uint32_t present_interval) {
   }
   uint32_t max_frames = cvar::FLAGS_max_frames;
   // The state is final once the last frame is shown: take the replay hash before the count lets the window close.
-  if (max_frames && g_swaps.load() + 1 == max_frames) CaptureStateHash();
-  uint64_t count = g_swaps.fetch_add(1) + 1;
-  if (max_frames && count >= max_frames) {
-    if (count == max_frames) logging::Core()->info("Presented {} frames; the title stops here", count);
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  if (max_frames && g_swaps.load() + 1 == max_frames) {
+    CaptureStateHash();
+    // Logged before it is counted: the count lets the UI thread close and exit at once.
+    logging::Core()->info("Presented {} frames; the title stops here", max_frames);
   }
+  uint64_t count = g_swaps.fetch_add(1) + 1;
+  if (max_frames && count >= max_frames)
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 uint64_t SwapCount() { return g_swaps.load(); }

@@ -1,0 +1,39 @@
+#include "support/program_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace ozu::test {
+
+namespace fs = std::filesystem;
+
+ProgramRun RunProgram(const std::string& args, const fs::path& keep_in) {
+  static std::atomic<int> serial{0};
+  fs::path dir = keep_in.empty() ? fs::temp_directory_path() / ("ozu_run_" + std::to_string(::getpid()) + "_" +
+                                                                std::to_string(serial.fetch_add(1)))
+                                 : keep_in;
+  fs::remove_all(dir / "user");
+  fs::remove(dir / "log.txt");
+  fs::create_directories(dir / "user");
+  std::ostringstream command;
+  command << "timeout -s KILL " << kProgramTimeLimitSeconds << " " << OZU_BINARY_DIR
+          << "/ozu_recompiled --headless=true --user_data_root=" << (dir / "user").string()
+          << " --log_file=" << (dir / "log.txt").string() << " " << args << " > /dev/null 2>&1";
+  int status = std::system(command.str().c_str());
+  ProgramRun run;
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // `timeout` reports a child killed by a signal as 128 + the signal.
+  if (run.exit_code > 128) run.exit_code = -1;
+  std::stringstream text;
+  text << std::ifstream(dir / "log.txt").rdbuf();
+  run.log = text.str();
+  if (keep_in.empty()) fs::remove_all(dir);
+  return run;
+}
+
+}  // namespace ozu::test

@@ -1,0 +1,13 @@
+// Loading the configuration file at start-up, where a file that does not parse is an error of the run.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vos::cvar {
+
+// As LoadConfig, but the reason a file cannot be read or parsed (with the file and line) goes to `error` instead
+// of the log, for the caller to report with the other refused values.
+bool LoadConfig(const std::filesystem::path& path, std::string* error);
+
+}  // namespace vos::cvar

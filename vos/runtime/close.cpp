@@ -1,0 +1,41 @@
+#include "vos/runtime/close.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "vos/audio/audio_library.h"
+#include "vos/kernel/kernel_objects.h"
+#include "vos/kernel/kernel_state.h"
+#include "vos/logging/logging.h"
+#include "vos/runtime/fatal_error.h"
+#include "vos/runtime/state_hash.h"
+#include "vos/video/video.h"
+
+namespace vos {
+
+namespace {
+std::atomic<bool> g_closing{false};
+}  // namespace
+
+bool TitleClosing() { return g_closing.load(); }
+
+void CloseTitleAndExit(bool on_title_thread) {
+  if (g_closing.exchange(true))
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  if (on_title_thread)
+    LogStateHash();
+  else
+    LogStateHashFromOtherThread(kCloseHashWaitMs);
+  if (kernel::KernelState* kernel_state = kernel::ActiveKernelState()) kernel_state->TerminateTitle();
+  int code = ExitCodeFor(0);
+  audio::LogAudioOutputSummary();  // the soak run's figure
+  video::LogFrameSummary();
+  logging::Core()->info("Title terminated; hard-exiting process.");
+  if (code) logging::Core()->error("A fatal error was reported earlier; exit code {}", code);
+  logging::FlushLogging();
+  std::_Exit(code);
+}
+
+}  // namespace vos

@@ -1,0 +1,17 @@
+// The one way out of a running title (its window closing, a signal, the title asking for the system menu): the
+// state hash, the title's last saves, the closing summary lines, then the hard exit.
+#pragma once
+
+namespace vos {
+
+// How long a closer on another thread waits for the title to finish its frame and take the state hash.
+constexpr int kCloseHashWaitMs = 2000;
+
+// Writes the closing lines and ends the process with ExitCodeFor(0). `on_title_thread`: the caller is the title's
+// own thread (the hash is taken directly), else it is asked for. A second caller (a signal during the close)
+// waits for the first to finish.
+[[noreturn]] void CloseTitleAndExit(bool on_title_thread);
+// Whether some thread has begun CloseTitleAndExit.
+bool TitleClosing();
+
+}  // namespace vos
