@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/main_loop.h"
+#include "effects/background_grid.h"
 #include "effects/arena_bounds.h"
 #include "front_end/lobby_screen.h"
 #include "render/camera.h"
@@ -41,7 +42,8 @@ namespace fs = std::filesystem;
 
 struct StopLoop {};
 
-// What the child hands back: the camera of the captured frame, then width x height RGBA floats (row 0 the top).
+// What the child hands back: the camera of the captured frame, then width x height RGBA floats (row 0 the top),
+// then the grid points where this frame's lines were drawn (x, y per point, row-major), when the grid exists.
 struct Header {
   float eye_x, eye_y, zoom;
   uint32_t width, height, frames;
@@ -50,6 +52,17 @@ struct Header {
 struct Picture {
   Header h{};
   std::vector<float> rgba;
+  std::vector<float> grid;
+  float GridX(int r, int c) const { return grid[size_t(r * kGridColumns + c) * 2]; }
+  float GridY(int r, int c) const { return grid[size_t(r * kGridColumns + c) * 2 + 1]; }
+  // The brightest pixel within one of (x, y).
+  float Around(float fx, float fy) const {
+    const int x = int(std::lround(fx)), y = int(std::lround(fy));
+    float m = 0.0f;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) m = std::max(m, Level(x + dx, y + dy));
+    return m;
+  }
   float Level(int x, int y) const {
     const float* p = &rgba[(size_t(y) * h.width + size_t(x)) * 4];
     return std::max({p[0], p[1], p[2]});
@@ -116,6 +129,14 @@ void OnStep(const char* step) {
   std::ofstream file(out, std::ios::binary);
   file.write(reinterpret_cast<const char*>(&h), sizeof h);
   file.write(reinterpret_cast<const char*>(rgba.data()), std::streamsize(rgba.size() * sizeof(float)));
+  if (*g_background_grid != 0u) {
+    const int32_t set = *g_grid_previous_position_index;  // the set this frame's line quads were built from
+    for (int32_t i = 0; i < kGridPointCount; ++i) {
+      const GridPoint& point = g_background_grid->get()[i];
+      const float xy[2] = {point.positions[set][0], point.positions[set][1]};
+      file.write(reinterpret_cast<const char*>(xy), sizeof xy);
+    }
+  }
   file.close();
   _exit(file ? 0 : 4);
 }
@@ -138,6 +159,9 @@ void OnStep(const char* step) {
   picture->rgba.resize(size_t(picture->h.width) * picture->h.height * 4);
   file.read(reinterpret_cast<char*>(picture->rgba.data()), std::streamsize(picture->rgba.size() * sizeof(float)));
   if (!file || picture->h.width == 0) return ::testing::AssertionFailure() << "no picture from the game";
+  picture->grid.resize(size_t(kGridPointCount) * 2);
+  file.read(reinterpret_cast<char*>(picture->grid.data()), std::streamsize(picture->grid.size() * sizeof(float)));
+  if (!file) picture->grid.clear();
   return ::testing::AssertionSuccess();
 }
 
@@ -158,6 +182,43 @@ TEST(PictureTest, APlayedRoundShowsTheGridLatticeOverTheArenaAndTheBorderOnItsEd
   ASSERT_GT(top, 40) << "the camera does not show the arena's top edge";
   ASSERT_LT(left, 900);
   ASSERT_LT(top, 500);
+
+  // The lattice: the brightest lines (every eighth row and column) lie where the grid's points were this frame,
+  // bent as they are, and are brighter than the middle of the cells beside them, over the whole arena in view
+  // away from the ship (in the corner) and the score panels.
+  ASSERT_EQ(p.grid.size(), size_t(kGridPointCount) * 2);
+  int samples = 0, lit = 0;
+  for (int r = 8; r < kGridRows - 8; r += 8)
+    for (int c = 1; c < kGridColumns - 2; ++c) {
+      // The middle of the row's segment from column c to c + 1, and the middles of the cells above and below.
+      const float mx = 0.5f * (p.GridX(r, c) + p.GridX(r, c + 1)), my = 0.5f * (p.GridY(r, c) + p.GridY(r, c + 1));
+      const float sx = p.ScreenX(mx), sy = p.ScreenY(my);
+      if (sx < left + 60 || sx > 1260 || sy < top + 60 || sy > 700 || (sx < 720 && sy < 420)) continue;
+      float cell = 0.0f;
+      for (int k : {-1, 1}) {
+        const float cx = 0.25f * (p.GridX(r, c) + p.GridX(r, c + 1) + p.GridX(r + k, c) + p.GridX(r + k, c + 1));
+        const float cy = 0.25f * (p.GridY(r, c) + p.GridY(r, c + 1) + p.GridY(r + k, c) + p.GridY(r + k, c + 1));
+        cell = std::max(cell, p.Level(int(std::lround(p.ScreenX(cx))), int(std::lround(p.ScreenY(cy)))));
+      }
+      ++samples;
+      lit += p.Around(sx, sy) > cell + 0.05f;
+    }
+  for (int c = 8; c < kGridColumns - 8; c += 8)
+    for (int r = 1; r < kGridRows - 2; ++r) {
+      const float mx = 0.5f * (p.GridX(r, c) + p.GridX(r + 1, c)), my = 0.5f * (p.GridY(r, c) + p.GridY(r + 1, c));
+      const float sx = p.ScreenX(mx), sy = p.ScreenY(my);
+      if (sx < left + 60 || sx > 1260 || sy < top + 60 || sy > 700 || (sx < 720 && sy < 420)) continue;
+      float cell = 0.0f;
+      for (int k : {-1, 1}) {
+        const float cx = 0.25f * (p.GridX(r, c) + p.GridX(r + 1, c) + p.GridX(r, c + k) + p.GridX(r + 1, c + k));
+        const float cy = 0.25f * (p.GridY(r, c) + p.GridY(r + 1, c) + p.GridY(r, c + k) + p.GridY(r + 1, c + k));
+        cell = std::max(cell, p.Level(int(std::lround(p.ScreenX(cx))), int(std::lround(p.ScreenY(cy)))));
+      }
+      ++samples;
+      lit += p.Around(sx, sy) > cell + 0.05f;
+    }
+  EXPECT_GT(samples, 200) << "too little of the arena in view";
+  EXPECT_GE(lit, samples * 9 / 10) << lit << " of " << samples << " line samples lit above their cells";
 
   // The border: a bright line along each edge, brighter than the lattice beside it, and dark beyond its outer
   // copy (which lies 2% of the half-width further out) and its glow.
