@@ -15,9 +15,9 @@ constexpr float kTrailScaleY = 1.0f / 360.0f;
 // The arena's own faint glow, the floor of the trail image in play (red, green, blue): the grid lines take their
 // light from the trail image, so without it they would show only beside things that glow. It fades in and out
 // with the grid's eased line level, so the front end's trail image stays black.
-constexpr float kTrailFloorRed = 0.09f;
-constexpr float kTrailFloorGreen = 0.16f;
-constexpr float kTrailFloorBlue = 0.55f;
+constexpr float kTrailFloorRed = 0.045f;
+constexpr float kTrailFloorGreen = 0.08f;
+constexpr float kTrailFloorBlue = 0.275f;
 
 // Shader programs of the pass.
 constexpr int kProgramTrailMix = 15;
