@@ -174,7 +174,7 @@ TEST(PictureTest, APlayedRoundShowsTheGridLatticeOverTheArenaAndTheBorderOnItsEd
   if (!HaveGameData()) GTEST_SKIP() << "no built game data";
   Picture p;
   ASSERT_TRUE(Capture("picture_round_corner", {{"start_mode", "0"}, {"random_seed", "55"}},
-                      "60 0 lx -1.0\n60 0 ly 1.0\n", [](int frames) { return frames >= 300; }, &p));
+                      "60 0 lx -1.0\n60 0 ly 1.0\n", [](int frames) { return frames >= 200; }, &p));
   ASSERT_EQ(p.h.width, 1280u);
   const float hw = kArenaResetHalfWidth, hh = kArenaResetHalfHeight;
   const int left = int(std::lround(p.ScreenX(-hw))), top = int(std::lround(p.ScreenY(hh)));
@@ -282,7 +282,7 @@ TEST(PictureTest, ThePlayerSetUpScreenHasNoStrayLinesAcrossItsMargins) {
   static int shown = 0;
   // Past the splash and the banner, down to "Players", A; the picture once the screen has been up for a while.
   const std::string script =
-      "150 0 a 1\n155 0 a 0\n250 0 a 1\n255 0 a 0\n400 0 dpad_down 1\n405 0 dpad_down 0\n450 0 a 1\n455 0 a 0\n";
+      "40 0 a 1\n45 0 a 0\n90 0 a 1\n95 0 a 0\n160 0 dpad_down 1\n165 0 dpad_down 0\n200 0 a 1\n205 0 a 0\n";
   Picture p;
   ASSERT_TRUE(Capture("picture_player_setup", {}, script,
                       [](int frames) {
