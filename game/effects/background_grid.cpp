@@ -43,7 +43,7 @@ OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.04", g_grid_line_level4, "GridLineLeve
 OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.05", g_grid_line_level5, "GridLineLevel5", 0.2f, 0.0f, 1.0f);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.06", g_grid_line_level6, "GridLineLevel6", 0.3f, 0.0f, 1.0f);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.07", g_grid_line_level7, "GridLineLevel7", 0.2f, 0.0f, 1.0f);
-OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.08", g_grid_brightness, "GridBrightness", 1.0f, 0.0f, kGridAttractorCap);
+OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.08", g_grid_brightness, "GridBrightness", 2.0f, 0.0f, kGridAttractorCap);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.09", g_grid_line_width_scale, "GridLineWidth", 1.0f, 0.0f,
                          kGridAttractorCap);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.10", g_grid_depth, "GridDepth", 0.0f, -100.0f, 100.0f);

@@ -1,5 +1,8 @@
 #include "render/trail_pass.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/game_flow.h"
 #include "draw/graphics_startup.h"
 #include "draw/line_batch.h"
@@ -60,7 +63,7 @@ void WarpOldImage(const RenderTargets& t) {
 void DrawNewGlow(RenderTargets& t) {
   uint32_t device = Device();
   GraphicsDevice::SetRenderTarget(device, 0, t.trail_surface);
-  GraphicsDevice::Clear(device, 0, 0, kClearAll, 0, 0.0f, 0, 0);
+  GraphicsDevice::Clear(device, 0, 0, kClearAll, TrailFloorColour(), 0.0f, 0, 0);
   GraphicsDevice::SetTexture(device, 0, g_image_textures->glowTexture, 0);
   SetScaledScreenTransform();
   Program(kProgramGlowSprites);
@@ -87,6 +90,14 @@ void DrawNewGlow(RenderTargets& t) {
 }
 
 }  // namespace
+
+uint32_t TrailFloorColour() {
+  float level = *g_grid_line_width;
+  if (!(level > 0.0f)) return 0;  // NaN too
+  level = std::min(level, 1.0f);
+  auto byte = [level](float c) { return uint32_t(std::lround(std::clamp(c * level, 0.0f, 1.0f) * 255.0f)); };
+  return byte(kTrailFloorRed) << 16 | byte(kTrailFloorGreen) << 8 | byte(kTrailFloorBlue);
+}
 
 void SetScaledScreenTransform() {
   GraphicsDevice::SetViewportEnable(Device(), 1);

@@ -80,7 +80,7 @@ using Literals = std::array<float, 16>;
 
 constexpr Literals kCurvedTransform = {0, 0, 0, 0, -3.14159274f, 6.28318548f, 0, 0,
                                        0.000212206578f, 750, 0, 0.5f, -320, -180, 320, 180};
-constexpr Literals kGridImageTransform = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.00166666671f, -0.00249999994f, 0.5f, 0};
+constexpr Literals kGridImageTransform = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.000781250012f, -0.00138888892f, 0.5f, 0};
 constexpr Literals kGridWarpTransform = {0, 0, 0, 0, 0, 0, 0, 0, -1, 1, -0.000250000012f, 0.000250000012f, -2, 0, 0, 0};
 constexpr Literals kFlatGlowTransform = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
 constexpr Literals LastRegister(float x, float y, float z, float w) { return {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, x, y, z, w}; }

@@ -44,12 +44,14 @@ void main() {
 }
 )");
 
+// The trail image is sampled where the trail pass drew this point: its window maps the arena's half-sizes
+// (640 x 360) onto the whole image.
 const vos::gpu::ShaderSourceRegistrar kV2(kVertex, 2, "vertex 2 (grid image transform)", R"(
 out vec2 v_uv;
 out vec2 v_bw;
 void main() {
   gl_Position = vos_position(vos_transform(vec4(a_position.xyz, 1.0)));
-  v_uv = vec2(a_position.x * 0.00166666671 + 0.5, a_position.y * -0.00249999994 + 0.5);
+  v_uv = vec2(a_position.x * 0.000781250012 + 0.5, a_position.y * -0.00138888892 + 0.5);
   v_bw = a_colour.zw;
 }
 )");

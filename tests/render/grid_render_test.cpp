@@ -178,6 +178,32 @@ TEST_F(GridDrawTest, TheTrailPassDrawsThroughTheGridMeshAndStopsWhilePaused) {
   g_flow_pause_flag->value = 0;
 }
 
+// The new glow image starts from the arena's faint floor at the grid's line level, so the lattice has light in
+// play and the front end's trail image stays black; the warp's clear stays black.
+TEST_F(GridDrawTest, TheNewGlowImageStartsFromTheArenaFloorAtTheLineLevel) {
+  MakeGrid(false, 64, 36);
+  Frame();
+  auto floor_at = [&](float level) {
+    *g_grid_line_width = level;
+    recorder->Clear();
+    RenderTrailPass();
+    auto clears = recorder->CallsNamed("GraphicsDevice::Clear");
+    EXPECT_EQ(clears.size(), 2u);
+    if (clears.size() != 2u) return uint32_t(0);
+    EXPECT_EQ(clears[0].args[4], 0u) << "the warp's clear";
+    return uint32_t(clears[1].args[4]);
+  };
+  auto channel = [](uint32_t argb, int shift) { return int((argb >> shift) & 0xFF); };
+  EXPECT_EQ(floor_at(0.0f), 0u);
+  EXPECT_EQ(floor_at(-0.5f), 0u);
+  EXPECT_EQ(floor_at(std::nanf("")), 0u);
+  const uint32_t full = floor_at(1.0f), half = floor_at(0.5f);
+  EXPECT_EQ(floor_at(3.0f), full) << "above 1 the floor stays at its full colour";
+  EXPECT_GT(channel(full, 0), 0);
+  EXPECT_GT(channel(full, 0), channel(full, 16)) << "a blue floor";
+  for (int shift : {0, 8, 16}) EXPECT_NEAR(channel(half, shift), channel(full, shift) / 2.0, 1.0) << shift;
+}
+
 // ---- The picture on real GL ----
 
 class GridPictureTest : public GridDrawTest {
