@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
@@ -129,6 +130,38 @@ TEST_F(TextLayoutTest, WrappedParagraphHeightAndVerticalAlignment) {
       if (c.lines == 32) top += 31.0f * (sy + gap);  // the text stands on the last line
       EXPECT_NEAR(m[0][1], top + 0.5f * sy, 1e-3f) << c.text << " " << v_align;
     }
+  }
+}
+
+TEST_F(TextLayoutTest, WrappedLinesAlignOnXAndJustifyStretchesAllButTheLastLine) {
+  // "A A AAA A A" breaks into "A A" / "AAA" / "A A" at a width of 4. Strokes 0 and 1 are the first line's, 5 and 6
+  // the last line's: where they land on x for each alignment.
+  // A line measures to the end of its last glyph, without the spacing after it.
+  const float step = 1.0f + kLetterSpacing, space = 0.5f + kLetterSpacing, w = step + space + 1.0f;
+  const float x = 10.0f, width = 4.0f;
+  struct Case {
+    const char* align;
+    int32_t h_align;
+    float first_left, first_right, last_left, last_right;
+  } cases[] = {
+      {"start", 0, x + 0.5f, x + w - 0.5f, x + 0.5f, x + w - 0.5f},
+      {"end", kWrapAlignEnd, x - w + 0.5f, x - 0.5f, x - w + 0.5f, x - 0.5f},
+      {"centre", kWrapAlignCentre, x - w / 2 + 0.5f, x + w / 2 - 0.5f, x - w / 2 + 0.5f, x + w / 2 - 0.5f},
+      // the first line ends at x + width; the last keeps its own spacing
+      {"justify", kWrapAlignJustify, x + 0.5f, x + width - 0.5f, x + 0.5f, x + w - 0.5f},
+  };
+  for (const Case& c : cases) {
+    EmptyOverlay();
+    ValueArgs none{};
+    DrawWrappedTextWith(ctx, x, 0.0f, 1.0f, 1.0f, 0.0f, c.h_align, 0, width, Colour(1, 1, 1, 1), "A A AAA A A", none);
+    auto m = Midpoints();
+    ASSERT_EQ(m.size(), 7u) << c.align;
+    ASSERT_LT(m[1][1], m[2][1]) << c.align;  // three lines
+    ASSERT_LT(m[4][1], m[5][1]) << c.align;
+    EXPECT_NEAR(m[0][0], c.first_left, 1e-3f) << c.align;
+    EXPECT_NEAR(m[1][0], c.first_right, 1e-3f) << c.align;
+    EXPECT_NEAR(m[5][0], c.last_left, 1e-3f) << c.align;
+    EXPECT_NEAR(m[6][0], c.last_right, 1e-3f) << c.align;
   }
 }
 

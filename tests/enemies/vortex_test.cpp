@@ -75,6 +75,36 @@ TEST_F(VortexTest, EveryStrikeRepelsAndHurtsAndTheSixthDestroys) {
   EXPECT_TRUE(OnList(kListBlasts).empty()) << "no hit points left: no blast";
 }
 
+TEST_F(VortexTest, AStrikeRepelsOnlyWhatLiesWithinReachAndMayBePushed) {
+  constexpr uint32_t kNotRepelled = 0x80;  // the world object's flag that keeps it out of the push
+  struct Row {
+    const char* what;
+    float x, y;
+    uint32_t flags;
+    bool pushed;
+  } rows[] = {
+      {"within reach", 0.0f, 60.0f, 0u, true},
+      {"just within reach", -(kVortexReach - 1.0f), 0.0f, 0u, true},
+      {"beyond reach", kVortexReach + 1.0f, 0.0f, 0u, false},
+      {"marked not repelled", 0.0f, -60.0f, kNotRepelled, false},
+      {"ignored by vortices", 60.0f, 60.0f, kFlagIgnoredByVortex, false},
+  };
+  EnemyType4* v = Vortex();
+  std::vector<TestEntity*> objects;
+  for (const Row& r : rows) {
+    objects.push_back(NewTestEntity(ctx, r.x, r.y));
+    objects.back()->base.base.flags |= r.flags;
+  }
+  Strike(v, NewWorldObject(0.0f, 0.0f));
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const WorldObject& o = objects[i]->base.base;
+    const bool moved = float(o.vx) != 0.0f || float(o.vy) != 0.0f;
+    EXPECT_EQ(moved, rows[i].pushed) << rows[i].what;
+    // Pushed away from the vortex, along the line from its centre.
+    if (rows[i].pushed) EXPECT_GT(float(o.vx) * rows[i].x + float(o.vy) * rows[i].y, 0.0f) << rows[i].what;
+  }
+}
+
 TEST_F(VortexTest, ADirectDeathLeavesABlastOnlyForAShotOrAScoredBlastWithHitPointsLeft) {
   g_game_object->rules.mode = 3;  // any scoring death drops
   struct Row {

@@ -416,6 +416,48 @@ TEST_F(PlayerTest, ADeathWithoutSourceAndTheLastShipRule) {
   EXPECT_EQ(*g_player_died, 1u);
 }
 
+TEST_F(PlayerTest, ADeathFilesItsStampPositionProgressWindowAndLabelByTheRules) {
+  struct Case {
+    const char* name;
+    uint8_t lobby;  // no awards
+    int32_t mode, sides, progress;
+    bool position;
+    float timer;
+    uint8_t label;
+  } cases[] = {
+      {"below the progress window", 0, 0, 1, 10, true, 0.0f, 0},
+      {"its first count", 0, 0, 1, 11, true, kProgressTimerStart, 0},
+      {"its last count", 0, 0, 1, 74, true, kProgressTimerStart, 0},
+      {"past it", 0, 0, 1, 75, true, 0.0f, 0},
+      {"another mode", 0, 1, 1, 30, true, 0.0f, 0},
+      {"a lobby game of two sides", 1, 0, 2, 30, false, 0.0f, 1},
+      {"a lobby game of one side", 1, 0, 1, 30, false, 0.0f, 0},
+  };
+  GameObject& game = *g_game_object;
+  float clock = 10.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game.rules.multiplayer = c.lobby;
+    game.rules.mode = c.mode;
+    game.score_count = c.sides;
+    game.play_clock = clock += 1.5f;
+    PlayerRecord& r = game.records[0];
+    ProgressCounter(r) = c.progress;
+    ProgressTimer(r) = 0.0f;
+    LabelRequest(r) = 0;
+    DeathStamp(r) = -1.0f;
+    DeathPosition(r).x = DeathPosition(r).y = -1.0f;
+    PlayerShip* ship = ReadyShip(40.0f, -30.0f);
+    SendEntityMessage(ctx, EntitySlot::kOnKilled, ship->Object(), nullptr, nullptr, 1);
+    ASSERT_TRUE(ship->Object()->Has(kFlagDead));
+    EXPECT_EQ(float(DeathStamp(r)), clock);
+    EXPECT_EQ(float(DeathPosition(r).x), c.position ? 40.0f : -1.0f);
+    EXPECT_EQ(float(DeathPosition(r).y), c.position ? -30.0f : -1.0f);
+    EXPECT_EQ(float(ProgressTimer(r)), c.timer);
+    EXPECT_EQ(LabelRequest(r), c.label);
+  }
+}
+
 TEST_F(PlayerTest, SlidingAlongTheBorderAndItsCue) {
   PlayerShip* ship = ReadyShip();
   WorldObject* o = ship->Object();

@@ -147,6 +147,8 @@ TEST_F(FlowTest, AxisLocksDropTheOtherAxisWhileOneIsEngaged) {
        {{up, kMenuButtonUp}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {left, 0}, {0, 0}, {left, kMenuButtonLeft}}},
       {"left engaged first locks up and down out",
        {{left, kMenuButtonLeft}, {uint16_t(left | down), 0}, {down, 0}}},
+      {"the lock of up and down runs out as the other does",
+       {{left, kMenuButtonLeft}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {down, 0}, {0, 0}, {down, kMenuButtonDown}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

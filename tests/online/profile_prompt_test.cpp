@@ -164,5 +164,48 @@ TEST_F(ProfilePromptTest, AFirstSaveThatFailsHasItsOwnTitleAndAnUnreadableProfil
   EXPECT_EQ(PlayerSlots::GetFlagB(1), 1);
 }
 
+TEST_F(ProfilePromptTest, AfterAFailedReadARetryLoadsTheStoredSlotAndAResetSavesAFreshOne) {
+  // Alice has a stored slot; the read that fails leaves stale values in memory that neither choice may keep.
+  struct Case {
+    const char* choice;
+    int32_t item;
+    float sfx;
+    uint32_t unlock_mask;
+  } cases[] = {
+      {"retry the load", 0, 0.25f, 0x3fu},
+      {"reset and save", 2, 1.0f, 0x2u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    PlayerSlots::Get(0)->sfx_volume = 0.25f;
+    PlayerSlots::Get(0)->unlock_mask = 0x3fu;
+    PlayerSlots::RequestProfileWrite(0);
+    DrainWorkers();
+    PlayerSlots::Reset(0);
+    PlayerSlots::Get(0)->sfx_volume = 0.5f;
+    PlayerSlots::Get(0)->unlock_mask = 0x15u;
+    AsyncRequests::Get().FailNextStart(1627);
+    PlayerSlots::RequestProfileRead(0);
+    DrainWorkers();
+    ASSERT_EQ(PlayerSlots::GetFlagB(0), 0);
+
+    MenuSystem::GoToScreen(kSlotPauseMenu, 0, 0, 0, 0, 0);
+    g_game_flow->menu_user = 0;
+    ProfilePrompt::OpenFromMenu(ctx(), Continuation(), 0);
+    ASSERT_EQ(Settle(), kPromptLoadFailedTitle);
+    Choose(c.item);
+    EXPECT_EQ(Settle(), 0);  // loaded or saved: the game goes on without a second menu
+    EXPECT_EQ(PlayerSlots::GetFlagB(0), 1);
+    EXPECT_EQ(float(PlayerSlots::Get(0)->sfx_volume), c.sfx);
+    EXPECT_EQ(uint32_t(PlayerSlots::Get(0)->unlock_mask), c.unlock_mask);
+    // What the profile now stores is what the slot shows.
+    PlayerSlots::Reset(0);
+    PlayerSlots::RequestProfileRead(0);
+    DrainWorkers();
+    EXPECT_EQ(float(PlayerSlots::Get(0)->sfx_volume), c.sfx);
+    EXPECT_EQ(uint32_t(PlayerSlots::Get(0)->unlock_mask), c.unlock_mask);
+  }
+}
+
 }  // namespace
 }  // namespace ozu::test

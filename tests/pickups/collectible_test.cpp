@@ -77,6 +77,13 @@ TEST_F(CollectibleTest, AChosenValueNeverExceedsTheBudgetAndNothingIsDrawnBelowO
   EXPECT_EQ(std::memcmp(&before, g_random.get(), sizeof(RandomGenerator)), 0);  // no draw
   for (int32_t remaining = 1; remaining <= 12; ++remaining)
     for (int i = 0; i < 50; ++i) EXPECT_LE(Collectible::ChooseValue(remaining), remaining);
+  // A budget equal to an entry can be paid with that entry.
+  for (be<int32_t> entry : *g_drop_values) {
+    const int32_t v = entry;
+    bool paid_whole = false;
+    for (int i = 0; i < 200 && !paid_whole; ++i) paid_whole = Collectible::ChooseValue(v) == v;
+    EXPECT_TRUE(paid_whole) << v;
+  }
   // A table without an entry that fits falls back to 1.
   for (be<int32_t>& v : *g_drop_values) v = 3;
   EXPECT_EQ(Collectible::ChooseValue(2), 1);
@@ -239,8 +246,8 @@ TEST_F(CollectibleTest, AShipInsideAZoneGetsNothing) {
   EXPECT_TRUE(Cues().empty());
   EXPECT_EQ(g_spawner_pacing->collected, 0);
   EXPECT_FLOAT_EQ(d->base.vx, 0.0f);
-  // Nor does a ship in a zone claim free drops.
-  Collectible* free_drop = Drop(60.0f, 0.0f);
+  // Nor does a ship in a zone claim free drops, even well within its reach.
+  Collectible* free_drop = Drop(30.0f, 0.0f);
   CollectNearPlayers(ctx);
   EXPECT_EQ(free_drop->base.owner_player, 0u);
 }
@@ -259,6 +266,15 @@ TEST_F(CollectibleTest, ClaimsGoToTheNearestEarlierShipWithinReach) {
   // A claimed drop homes: damped velocity plus a pull toward its ship.
   EXPECT_FLOAT_EQ(middle->base.vx, -kDropHomingPull);
   EXPECT_FLOAT_EQ(middle->base.vy, 0.0f);
+  // Within reach of both, the nearer one claims it, whichever comes first.
+  const float reach = 10.0f + kDropRadius + g_collectible_pickup_range->value;
+  Collectible* nearer_b = Drop(40.0f - 0.5f * reach, -200.0f);
+  a->base.base.y = b->base.base.y = -200.0f;
+  a->base.base.x = 40.0f - 1.4f * reach;  // 0.9 reach from the drop
+  CollectNearPlayers(ctx);
+  EXPECT_EQ(nearer_b->base.owner_player.get(), O(b));
+  a->base.base.x = -40.0f;
+  a->base.base.y = b->base.base.y = 0.0f;
   // It stays with its ship even when another comes closer.
   b->base.base.x = 5.0f;
   b->base.base.y = 20.0f;

@@ -122,6 +122,8 @@ TEST_F(ValidationTest, RulesOfTheFormat) {
       {"unknown kind", patched([&](auto& b) { Set16(b, types + 12 * thing + 6, 4); }), false, "unknown kind"},
       {"basic code 14", patched([&](auto& b) { Set16(b, types + 8, 14); }), false, "unknown code"},
       {"type name outside the pool", patched([&](auto& b) { Set16(b, types, 0xFFFF); }), false, "string pool"},
+      {"type name at the pool's end", patched([&](auto& b) { Set16(b, types, uint16_t(Get32(b, 0x24))); }), false,
+       "string pool"},
       {"base count larger than used", patched([&](auto& b) { Set32(b, 20, Get32(b, 20) + 1); }), false,
        "base count"},
       {"enumerator with an array flag", patched([&](auto& b) { b[fields + 8 * mode_field + 7] = 1; }), false,

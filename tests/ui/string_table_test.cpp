@@ -57,6 +57,7 @@ TEST_F(StringTableTest, TheLanguageSettingChoosesTheTexts) {
   } cases[] = {
       {1, 0xFF, 1, "Play"},   {3, 0xFF, 3, "Spielen"}, {4, 0xFF, 4, "Jouer"}, {5, 0xFF, 5, "Play"},
       {9, 0xFF, 1, "Play"},   {0, 0xFF, 1, "Play"},    {13, 0xFF, 1, "Play"}, {0, 0x101, 1, "Play"},
+      {6, 0xFF, 6, "Play"},   {7, 0xFF, 1, "Play"},    {2, 0xFF, 1, "Play"},
   };
   for (const Case& c : cases) {
     vos::cvar::FLAGS_console_region = c.region;
@@ -115,6 +116,33 @@ TEST_F(StringTableTest, AnUnusableFileLeavesTheKeyNamesAndSaysWhy) {
   Select(4);
   EXPECT_EQ(Slot(1), "MENU_PLAY");
   EXPECT_TRUE(log.Contains("no section French"));
+}
+
+TEST_F(StringTableTest, TheUnusedReportNamesOnlyTheKeysNeverLookedUp) {
+  for (StringSlot& slot : *g_string_slots) slot.used = 0;
+  const StringKeyEntry* keys = g_string_key_table->entries;
+  int32_t count = 0;
+  while (keys[count].id != 0) ++count;
+  ASSERT_GE(count, 2);
+  StringTable::Get(keys[0].id);
+  LogCapture log;
+  StringTable::ReportUnused();
+  const std::string used = vos::GuestToHost<const char>(keys[0].key);
+  const std::string unused = vos::GuestToHost<const char>(keys[1].key);
+  auto listed = [&](const std::string& key) {
+    for (std::string line : log.lines()) {
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      // The line alone, or after the prefix a logger's own pattern puts before it.
+      const std::string want = "  " + key, prefixed = "] " + want;
+      if (line == want || (line.size() > prefixed.size() &&
+                           line.compare(line.size() - prefixed.size(), prefixed.size(), prefixed) == 0))
+        return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(listed(used)) << used;
+  EXPECT_TRUE(listed(unused)) << unused;
+  EXPECT_TRUE(log.Contains(std::to_string(count - 1) + " strings never looked up"));
 }
 
 TEST_F(StringTableTest, TheKeyTableSkipsIdsOutsideTheSlots) {

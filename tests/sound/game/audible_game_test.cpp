@@ -263,11 +263,12 @@ void ExpectASurroundPicture(const Findings& f) {
   EXPECT_GT(e[5], 0.01 * e[1]) << "the right surround is silent";
 }
 
+// The test's build makes the game data; a missing file is a broken build, not a reason to pass.
 bool HaveGameData() { return fs::is_regular_file(fs::path(OZU_BINARY_DIR) / "game" / "sound" / "cue_master.aobj"); }
 
 // A round of mode 0: the ship circles and fires all round, so it shoots, kills, collects and dies.
 TEST(AudibleGameTest, EveryCueOfAScriptedRoundIsHeardThroughTheSpeakersFifo) {
-  if (!HaveGameData()) GTEST_SKIP() << "no built game data";
+  ASSERT_TRUE(HaveGameData()) << "no built game data in " << OZU_BINARY_DIR << "/game";
   std::string script = "# Circle and fire all round.\n";
   for (int frame = 0; frame < 2400; frame += 15) {
     const double a = frame * 0.02, f = frame * 0.05;
@@ -289,7 +290,7 @@ TEST(AudibleGameTest, EveryCueOfAScriptedRoundIsHeardThroughTheSpeakersFifo) {
 // The front end: the boot splash, the start menu and the main menu under a few presses; every cue of the interface
 // bank is checked whether the presses reached it or not.
 TEST(AudibleGameTest, TheFrontEndsCuesAreHeardThroughTheSpeakersFifo) {
-  if (!HaveGameData()) GTEST_SKIP() << "no built game data";
+  ASSERT_TRUE(HaveGameData()) << "no built game data in " << OZU_BINARY_DIR << "/game";
   std::string script = "# Through the splash into the menus: moves, choices and backs.\n";
   for (int frame = 200; frame < 1200; frame += 40) {
     const char* control = (frame / 40) % 4 == 0 ? "a" : (frame / 40) % 4 == 1 ? "dpad_down" : (frame / 40) % 4 == 2 ? "start" : "b";

@@ -219,6 +219,23 @@ TEST_F(AdpcmPlayerTest, ShortSoundEndsOnceAndThenStaysEnded) {
   EXPECT_EQ(EndMessages().size(), 1u);
 }
 
+TEST_F(AdpcmPlayerTest, AShortSoundPlaysExactlyItsFramesInMonoAndStereo) {
+  for (uint8_t channels : {uint8_t(1), uint8_t(2)}) {
+    SCOPED_TRACE(int(channels));
+    std::vector<std::vector<float>> decoded;
+    void* p = channels == 1 ? static_cast<void*>(Encoded<AdpcmPlayerMono>(0, Tone(100, 1, 440.0, 48000.0, 0.5), 1, 0, 0,
+                                                                           &decoded))
+                            : static_cast<void*>(Encoded<AdpcmPlayerStereo>(
+                                  4096, Tone(100, 2, 440.0, 48000.0, 0.5), 2, 0, 0, &decoded));
+    for (uint32_t c = 0; c < channels; ++c) Fill(Block(c), 256, 9.0f);
+    EXPECT_EQ(Render(p, Block(0)), 0);
+    for (uint32_t c = 0; c < channels; ++c) {
+      for (uint32_t i = 0; i < 100; ++i) ASSERT_EQ(At(Block(c), i), decoded[c][i]) << c << " " << i;
+      for (uint32_t i = 100; i < 256; ++i) ASSERT_EQ(At(Block(c), i), 0.0f) << c << " " << i;
+    }
+  }
+}
+
 TEST_F(AdpcmPlayerTest, LoopShorterThanABlockMultipleGoesOnFromTheStart) {
   std::vector<std::vector<float>> decoded;
   auto* p = Encoded<AdpcmPlayerMono>(0, Tone(100, 1, 440.0, 48000.0, 0.5), 1, 1, 0, &decoded);
