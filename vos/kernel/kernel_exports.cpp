@@ -101,7 +101,6 @@ uint32_t KeSetAffinityThread(uint32_t thread, uint32_t affinity, be<uint32_t>* p
   if (previous) *previous = 1;
   return kStatusSuccess;
 }
-uint32_t KeGetCurrentProcessType() { return 1; }
 
 static const FunctionRegistrar kExports[] = {
     {"__imp__NtCreateEvent", &GuestEntry<&NtCreateEvent>, FunctionKind::kImport},
