@@ -12,7 +12,7 @@
 #include "vos/gpu/gl_backend.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
-#include "vos/gpu/physical_memory.h"
+#include "vos/memory/physical_memory.h"
 
 namespace {
 

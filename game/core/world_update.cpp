@@ -32,7 +32,7 @@
 #include "render/camera.h"
 #include "ui/ui_palette.h"
 #include "vos/memory/guest_heap.h"
-#include "vos/runtime/state_hash.h"
+#include "vos/logging/state_hash.h"
 
 namespace ozu {
 

@@ -4,7 +4,7 @@
 #include "vos/gpu/graphics_device.h"
 #include "vos/kernel/system_library.h"
 #include "vos/ppc/guest_call.h"
-#include "vos/runtime/fatal_error.h"
+#include "vos/base/fatal_error.h"
 
 namespace ozu {
 

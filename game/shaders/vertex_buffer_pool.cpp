@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "shaders/gpu_resources.h"
-#include "vos/gpu/physical_memory.h"
+#include "vos/memory/physical_memory.h"
 #include "vos/logging/logging.h"
 #include "vos/ppc/guest_call.h"
 

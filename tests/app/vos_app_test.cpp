@@ -18,7 +18,7 @@
 #include "vos/logging/log_capture_sink.h"
 #include "vos/profile/content_manager.h"
 #include "vos/profile/user_profile.h"
-#include "vos/runtime/fatal_error.h"
+#include "vos/base/fatal_error.h"
 #include "vos/ui/binds.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/windowed_app_context.h"

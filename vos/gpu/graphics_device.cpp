@@ -8,7 +8,7 @@
 #include "vos/gpu/gl_backend.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/gpu_formats.h"
-#include "vos/gpu/physical_memory.h"
+#include "vos/memory/physical_memory.h"
 #include "vos/logging/logging.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_memory.h"

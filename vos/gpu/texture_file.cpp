@@ -14,7 +14,7 @@
 
 #include "vos/gpu/gpu_formats.h"
 #include "vos/gpu/graphics_device.h"
-#include "vos/gpu/physical_memory.h"
+#include "vos/memory/physical_memory.h"
 #include "vos/kernel/file_io.h"
 #include "vos/logging/logging.h"
 #include "vos/memory/guest_heap.h"

@@ -9,7 +9,7 @@
 #include "vos/memory/guest_layout.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
-#include "vos/runtime/fatal_error.h"
+#include "vos/base/fatal_error.h"
 
 namespace vos::kernel::crt {
 namespace {

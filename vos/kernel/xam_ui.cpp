@@ -6,7 +6,7 @@
 #include "vos/kernel/system_library.h"
 #include "vos/logging/logging.h"
 #include "vos/ppc/guest_call.h"
-#include "vos/runtime/fatal_error.h"
+#include "vos/base/fatal_error.h"
 #include "vos/ui/message_box.h"
 
 namespace vos::kernel {

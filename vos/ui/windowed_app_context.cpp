@@ -7,7 +7,7 @@
 
 #include "vos/cvar/runtime_flags.h"
 #include "vos/logging/logging.h"
-#include "vos/runtime/fatal_error.h"
+#include "vos/base/fatal_error.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/window.h"
 #include "vos/video/video.h"

@@ -1,4 +1,4 @@
-#include "vos/gpu/physical_memory.h"
+#include "vos/memory/physical_memory.h"
 
 #include <mutex>
 
