@@ -19,7 +19,7 @@
 #include "effects/bursts.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
-#include "enemies_a/enemy_type4.h"
+#include "enemies_a/vortex_enemy.h"
 #include "enemies_a/entity_kind25.h"
 #include "enemies_b/blast.h"
 #include "entities/bullet.h"

@@ -1,4 +1,4 @@
-#include "enemies_a/enemy_type4.h"
+#include "enemies_a/vortex_enemy.h"
 
 #include <algorithm>
 #include <cmath>
