@@ -54,7 +54,7 @@ struct GpuPluginFlagRegistrar {
 };
 const GpuPluginFlagRegistrar g_register_gpu_plugin_flag;
 
-spdlog::logger* Core() { return vos::logging::Core(); }
+vos::logging::Logger* Core() { return vos::logging::Core(); }
 
 void ShowError(const std::string& text) { vos::ui::ShowSimpleMessageBox(vos::ui::MessageBoxType::kError, text); }
 
@@ -165,7 +165,7 @@ bool VosApp::SetupEnvironment() {
     ShowError(errors.front());
     return false;
   }
-  if (log->should_log(spdlog::level::debug)) {
+  if (log->should_log(vos::logging::Level::debug)) {
     if (vos::filesystem::PathExists(config_file_))
       log->debug("Loaded config: {}", config_file_.filename().string());
     log->debug("{} starting", name());

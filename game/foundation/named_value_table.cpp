@@ -10,7 +10,7 @@
 #include "foundation/request_poll.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/system_library.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/function_registry.h"
 #include "vos/ppc/guest_call.h"

@@ -4,7 +4,7 @@
 
 #include "shaders/gpu_resources.h"
 #include "vos/memory/physical_memory.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

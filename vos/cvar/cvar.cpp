@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "vos/cvar/config_file.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 
 namespace vos::cvar {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "vos/crt/startup.h"
 #include "vos/cvar/runtime_flags.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_layout.h"
 #include "vos/memory/guest_memory.h"

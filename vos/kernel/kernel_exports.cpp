@@ -4,7 +4,7 @@
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/system_library.h"
 #include "vos/kernel/xthread.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace vos::kernel {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_layout.h"
 #include "vos/memory/guest_memory.h"

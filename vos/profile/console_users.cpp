@@ -6,7 +6,7 @@
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/system_library.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/base/fatal_error.h"
 #include "vos/logging/state_hash.h"
 

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "vos/cvar/runtime_flags.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/base/fatal_error.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/window.h"
