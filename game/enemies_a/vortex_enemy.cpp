@@ -5,7 +5,7 @@
 
 #include "core/game_object.h"
 #include "core/kill_scoring.h"
-#include "core/main_loop.h"
+#include "foundation/shared_routines.h"
 #include "pickups/collectible.h"
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"
