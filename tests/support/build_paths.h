@@ -6,12 +6,8 @@ namespace ozu_test {
 const char* BinaryDir();      // the build folder (holds game/, the built game data)
 const char* SourceDir();      // the source tree
 const char* TestOutputDir();  // where tests write images and runs for people to look at
-const char* SoundBankSources();  // data/sound/banks of the source tree
-const char* SoundDataDir();      // game/sound of the build folder
 }  // namespace ozu_test
 
 #define OZU_BINARY_DIR (::ozu_test::BinaryDir())
 #define OZU_SOURCE_DIR (::ozu_test::SourceDir())
 #define OZU_TEST_OUTPUT_DIR (::ozu_test::TestOutputDir())
-#define OZU_SOUND_BANK_SOURCES (::ozu_test::SoundBankSources())
-#define OZU_SOUND_DATA_DIR (::ozu_test::SoundDataDir())
