@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(build-essential cmake ninja-build pkg-config ccache git
+PACKAGES=(build-essential cmake ninja-build pkg-config ccache git python3
           libspdlog-dev libfmt-dev zlib1g-dev libpng-dev libjpeg-dev
           libsdl2-dev libimgui-dev libtomlplusplus-dev libepoxy-dev
           libgl1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri

@@ -3,7 +3,7 @@
 #include "app/vos_app.h"
 #include "vos/cvar/cvar.h"
 #include "vos/logging/logging.h"
-#include "vos/runtime/fatal_error.h"
+#include "vos/base/fatal_error.h"
 #include "vos/ui/windowed_app_context.h"
 
 namespace ozu {

@@ -13,15 +13,15 @@
 #include "vos/kernel/crt_startup.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xthread.h"
-#include "vos/runtime/state_hash.h"
+#include "vos/logging/state_hash.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
 #include "vos/profile/achievement_manager.h"
 #include "vos/profile/atomic_file.h"
 #include "vos/profile/console_users.h"
+#include "vos/base/fatal_error.h"
 #include "vos/profile/leaderboard_store.h"
 #include "vos/runtime/close.h"
-#include "vos/runtime/fatal_error.h"
 #include "vos/system/graphics_system.h"
 #include "vos/ui/binds.h"
 #include "vos/ui/imgui_drawer.h"
@@ -59,7 +59,7 @@ struct GpuPluginFlagRegistrar {
 };
 const GpuPluginFlagRegistrar g_register_gpu_plugin_flag;
 
-spdlog::logger* Core() { return vos::logging::Core(); }
+vos::logging::Logger* Core() { return vos::logging::Core(); }
 
 void ShowError(const std::string& text) { vos::ui::ShowSimpleMessageBox(vos::ui::MessageBoxType::kError, text); }
 
@@ -198,7 +198,7 @@ bool VosApp::SetupEnvironment() {
     ShowError(errors.front());
     return false;
   }
-  if (log->should_log(spdlog::level::debug)) {
+  if (log->should_log(vos::logging::Level::debug)) {
     if (vos::filesystem::PathExists(config_file_))
       log->debug("Loaded config: {}", config_file_.filename().string());
     log->debug("{} starting", name());

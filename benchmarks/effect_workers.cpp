@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "draw/video_mode.h"
-#include "enemies_a/enemy_type4.h"
+#include "enemies_a/vortex_enemy.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
 #include "effects/arena_bounds.h"

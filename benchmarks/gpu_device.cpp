@@ -17,8 +17,8 @@
 #include "vos/gpu/gl_backend.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
-#include "vos/gpu/physical_memory.h"
 #include "vos/gpu/vertex_swap.h"
+#include "vos/memory/physical_memory.h"
 
 namespace {
 

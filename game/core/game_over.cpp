@@ -20,7 +20,7 @@
 #include "sound/cue/cue_playback.h"
 #include "ui/menu_system.h"
 #include "vos/crt/printf.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

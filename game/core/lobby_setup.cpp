@@ -7,7 +7,7 @@
 #include "core/mode_presets.h"
 #include "core/kill_scoring.h"
 #include "front_end/lobby_screen.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -63,8 +63,6 @@ inline void Note(const char* step) {
 
 void SetMainLoopObserver(MainLoopObserver observer) { g_observer = observer; }
 
-void EmptyFunction() {}
-
 // A step is named by the very tokens of its call, so the order an observer sees is the order of the calls.
 #define OZU_STEP(call, ...) (Note(#call), call(__VA_ARGS__))
 
@@ -138,7 +136,6 @@ void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter) {
   }
 }
 
-VOS_GUEST_FUNCTION(EmptyFunction);
 VOS_GUEST_FUNCTION(Startup);
 VOS_GUEST_FUNCTION(FrameLoop);
 VOS_GUEST_FUNCTION(MusicStatusThread);

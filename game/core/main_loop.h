@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/shared_routines.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"
 #include "vos/memory/guest_ptr.h"
@@ -31,8 +32,6 @@ void Startup(vos::PPCContext& ctx);
 // One pass per presented frame, for ever.
 [[noreturn]] void FrameLoop(vos::PPCContext& ctx);
 void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter);
-// The shared empty routine.
-void EmptyFunction();
 
 // Diagnostics: an observer told the name of every step of the start-up and of each frame before it runs (tests
 // record the order with it). Null (the default) observes nothing.

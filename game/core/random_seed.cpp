@@ -4,7 +4,7 @@
 #include "core/main_loop.h"
 #include "vos/cvar/cvar.h"
 #include "vos/kernel/system_library.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 
 VOS_DEFINE_string(random_seed, "", "Testing",
                   "Seed of the game's random generator (0 to 4294967295); empty = from the tick count at start-up");

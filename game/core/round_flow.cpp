@@ -12,7 +12,7 @@
 #include "online/session_tasks.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/scripted_mode.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

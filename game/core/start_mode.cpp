@@ -7,7 +7,7 @@
 #include "front_end/front_end.h"
 #include "vos/cvar/cvar.h"
 #include "vos/kernel/system_library.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 
 VOS_DEFINE_int32(start_mode, -1, "Testing",
                  "Begin a round of this game mode (0 to 7) at start-up, as the front end would for pad 0; -1 = off");

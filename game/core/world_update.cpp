@@ -19,7 +19,7 @@
 #include "effects/bursts.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
-#include "enemies_a/enemy_type4.h"
+#include "enemies_a/vortex_enemy.h"
 #include "enemies_a/entity_kind25.h"
 #include "enemies_b/blast.h"
 #include "entities/bullet.h"
@@ -32,7 +32,7 @@
 #include "render/camera.h"
 #include "ui/ui_palette.h"
 #include "vos/memory/guest_heap.h"
-#include "vos/runtime/state_hash.h"
+#include "vos/logging/state_hash.h"
 
 namespace ozu {
 

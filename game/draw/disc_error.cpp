@@ -1,10 +1,11 @@
 #include "draw/disc_error.h"
 
 #include "draw/video_mode.h"
+#include "foundation/disc_error_hook.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/kernel/system_library.h"
 #include "vos/ppc/guest_call.h"
-#include "vos/runtime/fatal_error.h"
+#include "vos/base/fatal_error.h"
 
 namespace ozu {
 
@@ -28,6 +29,11 @@ void DiscErrorLoop() {
     GraphicsDevice::Present(device);
   }
 }
+
+namespace {
+// Data errors found in the foundation take this way out once the game is loaded.
+const bool g_disc_error_installed = (SetDiscErrorHandler(&DiscErrorLoop), true);
+}  // namespace
 
 VOS_GUEST_FUNCTION(DiscErrorLoop);
 VOS_GUEST_FUNCTION(DiscErrorThread);

@@ -3,7 +3,7 @@
 #include "shaders/graphics_device_handle.h"
 #include "shaders/vertex_buffer_pool.h"
 #include "vos/gpu/graphics_device.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

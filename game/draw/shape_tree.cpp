@@ -8,7 +8,7 @@
 #include "draw/frame.h"
 #include "effects/rotation.h"
 #include "foundation/debug_print.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 

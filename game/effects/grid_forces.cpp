@@ -1,6 +1,6 @@
 // The grid's frame on the main thread: what the workers read (band counter, line levels, position sets, buffers
 // and the frame's force sources), gathered before they are released, and the buffers' unlock after them.
-#include "enemies_a/enemy_type4.h"
+#include "enemies_a/vortex_enemy.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
 #include "effects/background_grid.h"

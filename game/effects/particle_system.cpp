@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "enemies_a/enemy_type4.h"
+#include "enemies_a/vortex_enemy.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "entities/entity_lists.h"

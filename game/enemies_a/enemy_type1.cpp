@@ -3,10 +3,10 @@
 #include <cmath>
 #include <iterator>
 
-#include "core/main_loop.h"
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_kinds.h"
 #include "foundation/random.h"
+#include "foundation/shared_routines.h"
 #include "vos/crt/startup.h"
 
 namespace ozu {

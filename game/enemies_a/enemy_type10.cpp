@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_support.h"
 #include "enemies_a/tunables.h"
 #include "entities/entity_lists.h"
+#include "foundation/shared_routines.h"
 #include "spawner/random_spawn_position.h"
 #include "vos/memory/guest_heap.h"
 

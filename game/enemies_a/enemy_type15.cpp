@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "core/game_object.h"
-#include "core/main_loop.h"
 #include "draw/glow_lines.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
@@ -19,6 +18,7 @@
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
 #include "foundation/random.h"
+#include "foundation/shared_routines.h"
 #include "spawner/random_spawn_position.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"

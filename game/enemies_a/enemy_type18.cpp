@@ -3,13 +3,13 @@
 #include <cmath>
 #include <iterator>
 
-#include "core/main_loop.h"
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_kinds.h"
 #include "enemies_a/entity_kind29.h"
 #include "enemies_a/tunables.h"
 #include "entities/entity_lists.h"
 #include "foundation/random.h"
+#include "foundation/shared_routines.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

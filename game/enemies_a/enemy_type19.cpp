@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
 #include "enemies_a/enemy_support.h"
 #include "enemies_a/tunables.h"
 #include "entities/player_ship.h"
+#include "foundation/shared_routines.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <iterator>
 
-#include "core/main_loop.h"
 #include "draw/video_mode.h"
 #include "enemies_a/bounce_off_edge.h"
 #include "enemies_a/enemy_kinds.h"
 #include "enemies_a/tunables.h"
 #include "entities/player_ship.h"
 #include "foundation/random.h"
+#include "foundation/shared_routines.h"
 #include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 

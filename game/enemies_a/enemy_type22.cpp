@@ -2,12 +2,12 @@
 
 #include <iterator>
 
-#include "core/main_loop.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "enemies_a/bounce_off_edge.h"
 #include "enemies_a/enemy_kinds.h"
 #include "enemies_a/tunables.h"
+#include "foundation/shared_routines.h"
 #include "vos/crt/startup.h"
 
 namespace ozu {

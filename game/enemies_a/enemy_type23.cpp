@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
 #include "enemies_a/bounce_off_edge.h"
 #include "enemies_a/enemy_kinds.h"
 #include "enemies_a/tunables.h"
 #include "foundation/random.h"
+#include "foundation/shared_routines.h"
 #include "vos/crt/startup.h"
 
 namespace ozu {

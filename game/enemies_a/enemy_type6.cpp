@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/kill_scoring.h"
-#include "core/main_loop.h"
+#include "foundation/shared_routines.h"
 #include "pickups/collectible.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"

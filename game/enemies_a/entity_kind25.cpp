@@ -1,8 +1,8 @@
 #include "enemies_a/entity_kind25.h"
 
-#include "core/main_loop.h"
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
+#include "foundation/shared_routines.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

@@ -1,9 +1,9 @@
 #include "enemies_a/entity_kind29.h"
 
-#include "core/main_loop.h"
 #include "enemies_a/enemy_kinds.h"
 #include "enemies_a/enemy_type18.h"
 #include "enemies_a/tunables.h"
+#include "foundation/shared_routines.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_kinds.h"
@@ -10,6 +9,7 @@
 #include "enemies_b/tunables.h"
 #include "entities/entity_lists.h"
 #include "entities/spatial_cells.h"
+#include "foundation/shared_routines.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
 #include "enemies_b/class_helpers.h"
 #include "enemies_b/entity_kind10.h"
+#include "foundation/shared_routines.h"
 #include "spawner/random_spawn_position.h"
 #include "vos/crt/startup.h"
 

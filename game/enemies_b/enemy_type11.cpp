@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
 #include "effects/arena_bounds.h"
 #include "enemies_b/class_helpers.h"
+#include "foundation/shared_routines.h"
 #include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
 #include "draw/glow_lines.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "effects/bursts.h"
 #include "entities/entity_constants.h"
+#include "foundation/shared_routines.h"
 #include "spawner/random_spawn_position.h"
 
 namespace ozu {

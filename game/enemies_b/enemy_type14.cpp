@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
 #include "draw/video_mode.h"
 #include "enemies_b/class_helpers.h"
 #include "enemies_b/entity_kind10.h"
 #include "entities/player_ship.h"
+#include "foundation/shared_routines.h"
 #include "vos/crt/startup.h"
 
 namespace ozu {

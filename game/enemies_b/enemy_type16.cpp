@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "core/kill_scoring.h"
-#include "core/main_loop.h"
 #include "draw/video_mode.h"
 #include "enemies_b/cell_walk.h"
 #include "enemies_b/class_helpers.h"
 #include "enemies_b/entity_kind10.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
+#include "foundation/shared_routines.h"
 #include "pickups/collectible.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/random_spawn_position.h"

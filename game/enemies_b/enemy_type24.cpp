@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
 #include "enemies_b/class_helpers.h"
 #include "entities/player_ship.h"
+#include "foundation/shared_routines.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

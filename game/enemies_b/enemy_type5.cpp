@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
 #include "draw/intercept.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
+#include "foundation/shared_routines.h"
 #include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/system_library.h"

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "effects/bursts.h"
 #include "effects/effect_pool.h"
 #include "entities/entity_lists.h"
+#include "foundation/shared_routines.h"
 #include "pickups/collectible.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/random_spawn_position.h"

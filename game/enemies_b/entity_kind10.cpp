@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "enemies_b/class_helpers.h"
+#include "foundation/shared_routines.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
 #include "draw/glow_lines.h"
 #include "entities/entity_constants.h"
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"
+#include "foundation/shared_routines.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {

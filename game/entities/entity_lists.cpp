@@ -1,7 +1,7 @@
 #include "entities/entity_lists.h"
 
-#include "core/main_loop.h"
 #include "entities/entity.h"
+#include "foundation/shared_routines.h"
 #include "vos/crt/startup.h"
 
 namespace ozu {

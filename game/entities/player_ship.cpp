@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/game_flow.h"
-#include "core/main_loop.h"
 #include "core/pad_input.h"
+#include "foundation/shared_routines.h"
 #include "online/player_slots.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/spawn_director.h"

@@ -9,7 +9,7 @@
 #include "foundation/random.h"
 #include "spawner/random_spawn_position.h"
 #include "vos/crt/startup.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {

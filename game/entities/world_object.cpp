@@ -1,8 +1,8 @@
 #include "entities/world_object.h"
 
-#include "core/main_loop.h"
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
+#include "foundation/shared_routines.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {

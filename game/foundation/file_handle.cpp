@@ -1,6 +1,6 @@
 #include "foundation/file_handle.h"
 
-#include "draw/disc_error.h"
+#include "foundation/disc_error_hook.h"
 #include "vos/kernel/system_library.h"
 #include "vos/ppc/guest_call.h"
 
@@ -16,14 +16,14 @@ uint32_t FileHandle::Open(FileHandle* self, const char* name, uint8_t write, uin
   uint32_t handle = write ? k::CreateFileWrapper(name, k::kGenericWrite, 0, 0, k::kCreateAlways, 0, 0)
                           : k::CreateFileWrapper(name, k::kGenericRead, k::kFileShareRead, 0, k::kOpenExisting, 0, 0);
   self->handle = handle;
-  if (fatal && handle == kClosedFileHandle) DiscErrorLoop();
+  if (fatal && handle == kClosedFileHandle) RaiseDiscError();
   return self->handle != kClosedFileHandle ? 1 : 0;
 }
 
 uint32_t FileHandle::Read(FileHandle* self, uint32_t buffer, uint32_t count) {
   if (self->handle == kClosedFileHandle) return 0;
   be<uint32_t> read(0u);  // the count read, in the reader's own frame
-  if (!k::ReadFileWrapper(self->handle, buffer, count, &read, 0)) DiscErrorLoop();
+  if (!k::ReadFileWrapper(self->handle, buffer, count, &read, 0)) RaiseDiscError();
   return read == count ? 1 : 0;
 }
 

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "draw/disc_error.h"
+#include "foundation/disc_error_hook.h"
 #include "foundation/file_handle.h"
 #include "foundation/request_poll.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/system_library.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/function_registry.h"
 #include "vos/ppc/guest_call.h"
@@ -200,21 +200,21 @@ void LoadNamedRecordFile(vos::PPCContext& ctx, const char* name) {
   if (FileHandle::Open(file.get(), name, 0, 1)) {
     uint32_t size = vos::kernel::GetFileSizeWrapper(file->handle, nullptr);
     uint32_t buffer = vos::GuestNew(size);
-    if (!buffer || !pool) DiscErrorLoop();
-    if (!FileHandle::Read(file.get(), buffer, size)) DiscErrorLoop();
+    if (!buffer || !pool) RaiseDiscError();
+    if (!FileHandle::Read(file.get(), buffer, size)) RaiseDiscError();
     vos::GuestLocal<LoadErrorReporter> reporter(ctx);
     reporter->routine = vos::GuestAddressOf<&LogRecordLoadError>();
     reporter->context = HostToGuest(name);
     ObjectMap* map = ParseRecordBuffer(ctx, pool, buffer, size, reporter.get());
     if (!map) {
       vos::logging::Core()->critical("Named record file {} could not be loaded", name);
-      DiscErrorLoop();
+      RaiseDiscError();
     }
     *g_record_map = map;
     vos::GuestDelete(buffer);
     if (!BindDeathHandlers(ctx, reporter.get())) {
       vos::logging::Core()->critical("Named record file {} could not be loaded", name);
-      DiscErrorLoop();
+      RaiseDiscError();
     }
   }
   NamedValueTable::Apply(ctx);

@@ -9,7 +9,7 @@
 #include "foundation/record_file_format.h"
 #include "foundation/record_values.h"
 #include "foundation/type_descriptor.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

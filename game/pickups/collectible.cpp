@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/game_object.h"
-#include "core/main_loop.h"
+#include "foundation/shared_routines.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/scripted_mode.h"
 #include "spawner/spawn_director.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/game_object.h"
-#include "core/main_loop.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
@@ -14,6 +13,7 @@
 #include "entities/player_ship.h"
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"
+#include "foundation/shared_routines.h"
 #include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"

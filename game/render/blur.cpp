@@ -46,8 +46,6 @@ void ResolveInto(uint32_t texture, int32_t exponent_bias) {
   GraphicsDevice::Resolve(Device(), ResolveFlags(exponent_bias), 0, texture, 0, 0, 0, 0, 0.0f, 0, 0);
 }
 
-float PowF(float x, float y) { return float(std::pow(double(x), double(y))); }
-
 double Gaussian2D(double x, double y, double s) {
   double r2 = std::fma(x, x, y * y);
   return std::exp(-r2 / (kGaussianK1 * (s * s))) / std::sqrt(kGaussianK2 * (s * s));
@@ -159,6 +157,5 @@ VOS_GUEST_FUNCTION(Gaussian2D);
 VOS_GUEST_FUNCTION(CombineBloomLevels);
 VOS_GUEST_FUNCTION(CombineBloomLevels6);
 VOS_GUEST_FUNCTION(DrawFullScreenRect);
-VOS_GUEST_FUNCTION(PowF);
 
 }  // namespace ozu

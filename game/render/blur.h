@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "foundation/shared_routines.h"
 #include "render/render_targets.h"
 
 namespace ozu {
@@ -29,7 +30,6 @@ void CombineBloomLevels(BlurChain* chain, int32_t level_count, int32_t exponent_
 void CombineBloomLevels6(int32_t width, int32_t height, uint32_t source, BlurChain* chain, int32_t level_count,
                          float a, float d, float c, float b);
 void DrawFullScreenRect(int32_t mode, int32_t width, int32_t height);
-float PowF(float x, float y);
 
 // Resolve flags for an exponent bias: (bias AND 63) << 26.
 constexpr uint32_t ResolveFlags(int32_t exponent_bias) { return (uint32_t(exponent_bias) & 63u) << 26; }

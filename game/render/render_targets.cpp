@@ -17,7 +17,7 @@
 #include "shaders/vertex_buffer_pool.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/graphics_device.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -2,7 +2,7 @@
 
 #include "shaders/graphics_device_handle.h"
 #include "vos/gpu/graphics_device.h"
-#include "vos/gpu/physical_memory.h"
+#include "vos/memory/physical_memory.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 

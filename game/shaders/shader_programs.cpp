@@ -6,7 +6,7 @@
 
 #include "shaders/shader_catalogue.h"
 #include "vos/crt/startup.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "shaders/gpu_resources.h"
-#include "vos/gpu/physical_memory.h"
-#include "vos/logging/logging.h"
+#include "vos/memory/physical_memory.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -4,7 +4,7 @@
 #include "enemies_a/enemy_type1.h"
 #include "enemies_a/enemy_type10.h"
 #include "enemies_a/enemy_type19.h"
-#include "enemies_a/enemy_type4.h"
+#include "enemies_a/vortex_enemy.h"
 #include "enemies_a/enemy_type6.h"
 #include "enemies_a/enemy_type9.h"
 #include "enemies_a/splitter_enemy.h"

@@ -10,7 +10,7 @@
 #include "entities/player_ship.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/spawner_tunables.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/ppc_ops.h"
 

@@ -12,7 +12,7 @@
 #include "foundation/named_value_table.h"
 #include "spawner/scripted_mode.h"
 #include "vos/crt/startup.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 

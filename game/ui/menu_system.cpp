@@ -5,7 +5,7 @@
 
 #include "draw/video_mode.h"
 #include "sound/cue/cue_playback.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

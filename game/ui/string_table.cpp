@@ -7,7 +7,7 @@
 #include "vos/crt/startup.h"
 #include "vos/kernel/console_settings.h"
 #include "vos/kernel/system_library.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -5,7 +5,7 @@
 
 #include "vos/crt/string.h"
 #include "vos/kernel/system_library.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_global.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"

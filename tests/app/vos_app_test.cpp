@@ -19,7 +19,7 @@
 #include "vos/logging/logging.h"
 #include "vos/profile/content_manager.h"
 #include "vos/profile/user_profile.h"
-#include "vos/runtime/fatal_error.h"
+#include "vos/base/fatal_error.h"
 #include "vos/ui/binds.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/windowed_app_context.h"

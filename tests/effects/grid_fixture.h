@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "enemies_a/enemy_type4.h"
+#include "enemies_a/vortex_enemy.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
 #include "effects/arena_bounds.h"

@@ -5,7 +5,7 @@
 #include "draw/video_mode.h"
 #include "enemies/enemy_test_support.h"
 #include "enemies_a/enemy_type10.h"
-#include "enemies_a/enemy_type4.h"
+#include "enemies_a/vortex_enemy.h"
 #include "enemies_a/entity_kind7.h"
 
 namespace ozu::test {

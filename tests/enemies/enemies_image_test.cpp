@@ -13,7 +13,7 @@
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_type10.h"
 #include "enemies_a/enemy_type19.h"
-#include "enemies_a/enemy_type4.h"
+#include "enemies_a/vortex_enemy.h"
 #include "enemies_a/enemy_type6.h"
 #include "enemies_a/enemy_type9.h"
 #include "enemies_a/entity_kind7.h"

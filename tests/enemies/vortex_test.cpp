@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/game_object.h"
-#include "enemies_a/enemy_type4.h"
+#include "enemies_a/vortex_enemy.h"
 #include "enemies_a/tunables.h"
 #include "enemies_b/blast.h"
 #include "entities/bullet.h"

@@ -8,7 +8,7 @@
 #include "support/png_image.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
-#include "vos/gpu/physical_memory.h"
+#include "vos/memory/physical_memory.h"
 #include "vos/memory/guest_layout.h"
 #include "vos/ppc/function_registry.h"
 

@@ -8,7 +8,7 @@
 #include "shaders/vertex_buffer_pool.h"
 #include "support/gpu_fixture.h"
 #include "vos/gpu/graphics_device.h"
-#include "vos/gpu/physical_memory.h"
+#include "vos/memory/physical_memory.h"
 #include "vos/memory/guest_layout.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "support/guest_fixture.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_global.h"
 #include "vos/memory/guest_layout.h"
 #include "vos/ppc/guest_setjmp.h"
@@ -174,7 +174,7 @@ TEST(TrapTest, LogsByType) {
 TEST_F(GuestTest, ServiceTrapPrintsTheGuestText) {
   LogCapture capture;
   auto previous = logging::Cpu()->level();
-  logging::Cpu()->set_level(spdlog::level::debug);
+  logging::Cpu()->set_level(logging::Level::debug);
   ctx.r3.u64 = machine.String("hello, world");
   ctx.r4.u64 = 0xFFFF0005;  // only the low 16 bits count
   ppc_trap(ctx, base, 20);

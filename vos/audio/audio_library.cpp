@@ -9,7 +9,7 @@
 
 #include "vos/audio/audio_fifo.h"
 #include "vos/kernel/system_library.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_global.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_memory.h"

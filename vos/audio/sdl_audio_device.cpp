@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 
 namespace vos::audio {
 

@@ -13,7 +13,7 @@
 
 #include "vos/cvar/config_file.h"
 #include "vos/cvar/config_load.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 
 namespace vos::cvar {
 namespace {

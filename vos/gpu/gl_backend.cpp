@@ -13,14 +13,14 @@
 #include "vos/base/byte_order.h"
 #include "vos/gpu/gpu_formats.h"
 #include "vos/gpu/shader_library.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/system/graphics_system.h"
 
 namespace vos::gpu {
 
 namespace {
 
-spdlog::logger* Log() { return logging::Category("gpu"); }
+logging::Logger* Log() { return logging::Category("gpu"); }
 
 // Attribute locations by declaration usage.
 constexpr GLuint kLocationPosition = 0;

@@ -8,9 +8,9 @@
 #include "vos/gpu/gl_backend.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/gpu_formats.h"
-#include "vos/gpu/physical_memory.h"
 #include "vos/gpu/vertex_swap.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
+#include "vos/memory/physical_memory.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
@@ -21,7 +21,7 @@ namespace vos::gpu {
 
 namespace {
 
-spdlog::logger* Log() { return logging::Category("gpu"); }
+logging::Logger* Log() { return logging::Category("gpu"); }
 
 // Space BeginVertices hands out (guest memory owned by the device).
 constexpr uint32_t kScratchBytes = 256 * 1024;

@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 
 namespace vos::gpu {
 

@@ -14,9 +14,9 @@
 
 #include "vos/gpu/gpu_formats.h"
 #include "vos/gpu/graphics_device.h"
-#include "vos/gpu/physical_memory.h"
+#include "vos/memory/physical_memory.h"
 #include "vos/kernel/file_io.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 
@@ -24,7 +24,7 @@ namespace vos::gpu {
 
 namespace {
 
-spdlog::logger* Log() { return logging::Category("gpu"); }
+logging::Logger* Log() { return logging::Category("gpu"); }
 
 // The largest picture side any texture takes: a header that claims more is damage, refused before any memory
 // is set aside for it.

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "vos/cvar/cvar.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ui/window.h"
 #include "vos/video/video.h"
@@ -23,7 +23,7 @@ VOS_DEFINE_path(input_script, "", "Input",
 namespace vos::input {
 namespace {
 
-spdlog::logger* Log() { return logging::Category("input"); }
+logging::Logger* Log() { return logging::Category("input"); }
 
 enum class Kind { kButton, kStickX, kStickY, kTrigger };
 struct ControlInfo {

@@ -4,12 +4,12 @@
 
 #include "vos/crt/startup.h"
 #include "vos/cvar/runtime_flags.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_layout.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
-#include "vos/runtime/fatal_error.h"
+#include "vos/base/fatal_error.h"
 
 namespace vos::kernel::crt {
 namespace {

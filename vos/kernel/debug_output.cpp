@@ -3,7 +3,7 @@
 #include <string>
 
 #include "vos/kernel/system_library.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace vos::kernel {

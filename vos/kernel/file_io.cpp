@@ -7,7 +7,7 @@
 #include "vos/cvar/runtime_flags.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/system_library.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
 
@@ -18,7 +18,7 @@ std::mutex g_folder_lock;
 std::filesystem::path g_game_folder;
 std::filesystem::path g_user_folder;
 
-spdlog::logger* Log() { return logging::Category("fs"); }
+logging::Logger* Log() { return logging::Category("fs"); }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;

@@ -4,7 +4,7 @@
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/system_library.h"
 #include "vos/kernel/xthread.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace vos::kernel {
@@ -101,7 +101,6 @@ uint32_t KeSetAffinityThread(uint32_t thread, uint32_t affinity, be<uint32_t>* p
   if (previous) *previous = 1;
   return kStatusSuccess;
 }
-uint32_t KeGetCurrentProcessType() { return 1; }
 
 static const FunctionRegistrar kExports[] = {
     {"__imp__NtCreateEvent", &GuestEntry<&NtCreateEvent>, FunctionKind::kImport},

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_layout.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/profile/achievement_manager.h"

@@ -1,6 +1,6 @@
 #include "vos/kernel/memory_services.h"
 
-#include "vos/gpu/physical_memory.h"
+#include "vos/memory/physical_memory.h"
 #include "vos/ppc/guest_call.h"
 
 namespace vos::kernel {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "vos/crt/string.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/profile/console_users.h"
 

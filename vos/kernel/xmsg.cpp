@@ -1,7 +1,7 @@
 #include "vos/kernel/xmsg.h"
 
 #include "vos/base/byte_order.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/profile/leaderboard_store.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "vos/kernel/kernel_state.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/thread_context.h"

@@ -32,6 +32,7 @@ struct Registry {
   std::shared_ptr<spdlog::sinks::dist_sink_mt> sinks = std::make_shared<spdlog::sinks::dist_sink_mt>();
   std::shared_ptr<spdlog::sinks::sink> console;
   std::vector<std::shared_ptr<spdlog::logger>> loggers;
+  std::vector<std::unique_ptr<Logger>> handles;  // by id, beside loggers
   std::unordered_map<std::string, int> ids;
   spdlog::level::level_enum level = spdlog::level::info;
   std::unordered_map<std::string, spdlog::level::level_enum> category_levels;
@@ -79,6 +80,7 @@ int RegisterLogCategory(std::string_view name) {
   logger->set_pattern("[%H:%M:%S.%e] [%n] [%l] %v");
   int id = int(r.loggers.size());
   r.loggers.push_back(std::move(logger));
+  r.handles.push_back(std::make_unique<Logger>(id));
   r.ids.emplace(std::string(name), id);
   return id;
 }
@@ -89,12 +91,34 @@ spdlog::logger* GetLoggerRaw(int id) {
   return id >= 0 && size_t(id) < r.loggers.size() ? r.loggers[id].get() : nullptr;
 }
 
-spdlog::logger* GetLogger() {
-  static spdlog::logger* core = GetLoggerRaw(RegisterLogCategory("core"));
+Logger* GetLogger(int id) {
+  Registry& r = R();
+  std::lock_guard guard(r.lock);
+  return id >= 0 && size_t(id) < r.handles.size() ? r.handles[id].get() : nullptr;
+}
+
+Logger* GetLogger() {
+  static Logger* core = GetLogger(RegisterLogCategory("core"));
   return core;
 }
 
-spdlog::logger* Category(std::string_view name) { return GetLoggerRaw(RegisterLogCategory(name)); }
+Logger* Category(std::string_view name) { return GetLogger(RegisterLogCategory(name)); }
+
+static_assert(int(Level::trace) == spdlog::level::trace && int(Level::debug) == spdlog::level::debug &&
+              int(Level::info) == spdlog::level::info && int(Level::warn) == spdlog::level::warn &&
+              int(Level::err) == spdlog::level::err && int(Level::critical) == spdlog::level::critical &&
+              int(Level::off) == spdlog::level::off);
+
+bool Logger::should_log(Level level) const { return GetLoggerRaw(id_)->should_log(ToSpdlog(level)); }
+Level Logger::level() const { return Level(int(GetLoggerRaw(id_)->level())); }
+void Logger::set_level(Level level) { GetLoggerRaw(id_)->set_level(ToSpdlog(level)); }
+void Logger::flush() { GetLoggerRaw(id_)->flush(); }
+
+void Logger::Write(Level level, fmt::string_view format, fmt::format_args args) {
+  WriteText(level, fmt::vformat(format, args));
+}
+
+void Logger::WriteText(Level level, std::string_view text) { GetLoggerRaw(id_)->log(ToSpdlog(level), text); }
 
 void AddSink(std::shared_ptr<spdlog::sinks::sink> sink) { R().sinks->add_sink(std::move(sink)); }
 void RemoveSink(const std::shared_ptr<spdlog::sinks::sink>& sink) { R().sinks->remove_sink(sink); }
@@ -113,7 +137,7 @@ void SetCategoryLevel(std::string_view name, spdlog::level::level_enum level) {
     std::lock_guard guard(r.lock);
     r.category_levels[std::string(name)] = level;
   }
-  Category(name)->set_level(level);
+  GetLoggerRaw(RegisterLogCategory(name))->set_level(level);
 }
 
 void InitLoggingEarly() { GetLogger(); }

@@ -1,4 +1,5 @@
-// Named log categories over spdlog. Every category logger writes to the same set of sinks.
+// Named log categories over spdlog: the sinks, the levels and the log file. Every category logger writes to the
+// same set of sinks. A file that only logs includes log.h.
 #pragma once
 
 #include <spdlog/spdlog.h>
@@ -10,18 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "vos/logging/log.h"
+
 namespace vos::logging {
 
-// Registers (or finds) a category and returns its id; ids are stable for the process.
-int RegisterLogCategory(std::string_view name);
-// The category's logger, or null for an unknown id.
+// The spdlog logger behind a category, for code that works with spdlog itself; null for an unknown id.
 spdlog::logger* GetLoggerRaw(int id);
-// The default logger ("core").
-spdlog::logger* GetLogger();
-// Register-or-get by name.
-spdlog::logger* Category(std::string_view name);
-inline spdlog::logger* Core() { return GetLogger(); }
-inline spdlog::logger* Cpu() { return Category("cpu"); }
+constexpr spdlog::level::level_enum ToSpdlog(Level level) { return spdlog::level::level_enum(int(level)); }
 
 // Sinks receive the messages of every category.
 void AddSink(std::shared_ptr<spdlog::sinks::sink> sink);
@@ -33,7 +29,6 @@ void SetCategoryLevel(std::string_view name, spdlog::level::level_enum level);
 void InitLoggingEarly();
 // Stops console output (for quiet tests) without touching other sinks.
 void SetConsoleOutput(bool enabled);
-void Flush();
 
 // What InitLogging sets up: a level for every category, per-category levels and a file sink.
 struct LogConfig {
@@ -59,12 +54,8 @@ constexpr int kFlushIntervalMs = 1000;
 void RegisterLogLevelCallback();
 // The file InitLogging opened, empty when none.
 std::filesystem::path CurrentLogFile();
-void FlushLogging();
 // A descriptor of the log file open for appending, for a signal handler's last words (-1 when there is none).
 int RawLogFileDescriptor();
 
-// A text from outside (a data file, the guest) made safe to log: control bytes, bytes that are not UTF-8 and
-// backslashes become `\xNN`; printable UTF-8 stays.
-std::string Printable(std::string_view text);
 
 }  // namespace vos::logging

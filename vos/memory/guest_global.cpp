@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vos/base/byte_order.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 
 namespace vos {

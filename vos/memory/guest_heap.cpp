@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
 

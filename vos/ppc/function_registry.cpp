@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_layout.h"
 #include "vos/memory/guest_memory.h"
 

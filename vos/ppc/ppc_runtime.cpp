@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/guest_setjmp.h"
 #include "vos/ppc/ppc_ops.h"

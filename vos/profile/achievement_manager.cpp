@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/profile/atomic_file.h"
 
 namespace vos::system::xam {

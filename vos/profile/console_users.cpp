@@ -6,10 +6,10 @@
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/system_library.h"
-#include "vos/logging/logging.h"
+#include "vos/base/fatal_error.h"
+#include "vos/logging/log.h"
+#include "vos/logging/state_hash.h"
 #include "vos/runtime/close.h"
-#include "vos/runtime/fatal_error.h"
-#include "vos/runtime/state_hash.h"
 
 VOS_DEFINE_string(console_users, "Pilot:online", "Console",
                   "Players signed in on controllers 1 to 4, separated by ',': a gamertag (1 to 15 characters) with "

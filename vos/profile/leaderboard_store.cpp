@@ -12,7 +12,7 @@
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/system_library.h"
 #include "vos/kernel/xmsg.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/profile/atomic_file.h"
 #include "vos/ppc/guest_call.h"

@@ -10,7 +10,7 @@
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xmsg.h"
 #include "vos/kernel/xobject.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"

@@ -8,7 +8,7 @@
 
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/profile/atomic_file.h"

@@ -7,7 +7,7 @@
 
 #include "vos/base/byte_order.h"
 #include "vos/filesystem/filesystem.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/profile/content_manager.h"
 
 namespace vos::system::xam {

@@ -14,7 +14,7 @@
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xthread.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_global.h"
 #include "vos/memory/guest_layout.h"
 #include "vos/memory/guest_memory.h"

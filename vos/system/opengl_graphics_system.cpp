@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "vos/gpu/gl_driver_pin.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ui/immediate_drawer.h"
 #include "vos/ui/window.h"
 #include "vos/ui/windowed_app_context.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "vos/cvar/runtime_flags.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 
 namespace vos::ui {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/windowed_app_context.h"
 

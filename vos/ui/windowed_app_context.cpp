@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "vos/cvar/runtime_flags.h"
-#include "vos/logging/logging.h"
+#include "vos/base/fatal_error.h"
+#include "vos/logging/log.h"
 #include "vos/runtime/close.h"
-#include "vos/runtime/fatal_error.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/window.h"
 #include "vos/video/video.h"

@@ -9,9 +9,9 @@
 
 #include "vos/cvar/runtime_flags.h"
 #include "vos/kernel/async_requests.h"
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/profile/console_users.h"
-#include "vos/runtime/state_hash.h"
+#include "vos/logging/state_hash.h"
 #include "vos/ppc/guest_call.h"
 
 VOS_DEFINE_bool(throttle, true, "Video",

@@ -2,7 +2,7 @@
 
 #include "sound/common/diagnostics.h"
 #include "sound/common/sound_hooks.h"
-#include "vos/gpu/physical_memory.h"
+#include "vos/memory/physical_memory.h"
 #include "vos/kernel/memory_services.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"

@@ -1,7 +1,7 @@
 #include "sound/cue/cue_playback.h"
 
 #include "core/game_object.h"
-#include "enemies_a/enemy_type4.h"
+#include "enemies_a/vortex_enemy.h"
 #include "foundation/debug_print.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/core/sound_engine.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "render/blur.h"
+#include "foundation/shared_routines.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -1,6 +1,6 @@
 #include "sound/objects/engine_globals.h"
 
-#include "core/main_loop.h"
+#include "foundation/shared_routines.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/critical_section.h"
 #include "vos/ppc/guest_call.h"

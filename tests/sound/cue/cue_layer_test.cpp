@@ -11,7 +11,7 @@
 #include "core/main_loop.h"
 #include "entities/entity.h"
 #include "online/player_slots.h"
-#include "enemies_a/enemy_type4.h"
+#include "enemies_a/vortex_enemy.h"
 #include "kernel/kernel_fixture.h"
 #include "sound/core/sound_tunables.h"
 #include "sound/cue/cue_banks.h"

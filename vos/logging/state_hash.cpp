@@ -1,4 +1,4 @@
-#include "vos/runtime/state_hash.h"
+#include "vos/logging/state_hash.h"
 
 #include <atomic>
 #include <chrono>

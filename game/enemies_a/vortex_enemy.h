@@ -1,8 +1,9 @@
-// The vortex (EnemyType4, kind 3, list 10): a glowing circle that pulls nothing until it is first struck. Each
-// strike throws the objects around it outward and costs it one hit point; an active vortex pulls entities in
-// (enemies on a spiral, player ships straight), bends passing bullets, and swallows the harmful enemies inside
-// its circle, a hit point for each. At the hit-point limit it sounds a warning; past it, it bursts into fifteen
-// EnemyType13 and goes. Destroyed with hit points left by a shot or a scored blast, it leaves a blast of its own.
+// The vortex (class EnemyType4, which the entity factory makes as its type 5; kind 3, list 10): a glowing circle that
+// pulls nothing until it is first struck. Each strike throws the objects around it outward and costs it one hit point;
+// an active vortex pulls entities in (enemies on a spiral, player ships straight), bends passing bullets, and swallows
+// the harmful enemies inside its circle, a hit point for each. At the hit-point limit it sounds a warning; past it, it
+// bursts into fifteen EnemyType13 and goes. Destroyed with hit points left by a shot or a scored blast, it leaves a
+// blast of its own.
 #pragma once
 
 #include <cstddef>

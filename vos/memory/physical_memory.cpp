@@ -1,10 +1,10 @@
-#include "vos/gpu/physical_memory.h"
+#include "vos/memory/physical_memory.h"
 
 #include <sys/mman.h>
 
 #include <mutex>
 
-#include "vos/logging/logging.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_layout.h"
 #include "vos/memory/guest_memory.h"

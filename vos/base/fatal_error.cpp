@@ -1,4 +1,4 @@
-#include "vos/runtime/fatal_error.h"
+#include "vos/base/fatal_error.h"
 
 #include <atomic>
 

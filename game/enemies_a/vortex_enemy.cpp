@@ -1,11 +1,11 @@
-#include "enemies_a/enemy_type4.h"
+#include "enemies_a/vortex_enemy.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/game_object.h"
 #include "core/kill_scoring.h"
-#include "core/main_loop.h"
+#include "foundation/shared_routines.h"
 #include "pickups/collectible.h"
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Fails on an include that reaches up the layering order of docs/architecture.md ("Layers").
+
+Each folder of game/ and of vos/ sits on one layer; a file may include headers of its own layer and of the layers
+below. The includes that reached up when the order was written down are listed in .ci/layering_allow.txt: a new
+one fails, and so does an entry that no longer occurs, so the list only ever shrinks.
+
+  .ci/check_layering.py          check (exit 1 on a new upward include or a stale entry)
+  .ci/check_layering.py --list   print every upward include, allowed or not
+"""
+import os
+import re
+import sys
+
+# Lowest first; folders on one line share a layer. "sound" is the sound engine, every folder of game/sound/ but
+# its cue layer, "sound/cue".
+GAME_LAYERS = [
+    ["foundation", "sound"],
+    ["draw", "shaders", "render", "effects"],
+    ["entities"],
+    ["enemies_a", "enemies_b", "pickups"],
+    ["spawner"],
+    ["core"],
+    ["sound/cue"],
+    ["ui", "front_end", "online"],
+]
+VOS_LAYERS = [
+    ["base", "chrono", "thread", "filesystem"],
+    ["logging", "cvar"],
+    ["memory", "ppc"],
+    ["crt"],
+    ["kernel", "profile"],
+    ["audio", "gpu", "video", "input"],
+    ["ui", "system"],
+    ["runtime"],
+]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ALLOW_FILE = os.path.join(ROOT, ".ci", "layering_allow.txt")
+
+
+def rank_table(layers):
+    return {unit: i for i, layer in enumerate(layers) for unit in layer}
+
+
+GAME_RANK = rank_table(GAME_LAYERS)
+VOS_RANK = rank_table(VOS_LAYERS)
+
+
+def game_unit(path):
+    """The unit of a path relative to game/, or None for a file at the top."""
+    parts = path.split("/")
+    if len(parts) < 2:
+        return None
+    if parts[0] == "sound":
+        return "sound/cue" if len(parts) > 2 and parts[1] == "cue" else "sound"
+    return parts[0]
+
+
+def upward_includes():
+    """(file, included header, why) for every include that reaches up, in a stable order."""
+    found = []
+    for tree in ("game", "vos"):
+        top = os.path.join(ROOT, tree)
+        for folder, dirs, files in os.walk(top):
+            dirs.sort()
+            for name in sorted(files):
+                if not name.endswith((".h", ".cpp", ".inc")):
+                    continue
+                path = os.path.join(folder, name)
+                rel = os.path.relpath(path, top).replace(os.sep, "/")
+                src = game_unit(rel) if tree == "game" else rel.split("/")[0]
+                ranks = GAME_RANK if tree == "game" else VOS_RANK
+                if src not in ranks:
+                    found.append((f"{tree}/{rel}", "", f"folder '{src}' has no layer"))
+                    continue
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for line in f:
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        target = m.group(1)
+                        if tree == "vos":
+                            if not target.startswith("vos/"):
+                                if game_unit(target) in GAME_RANK:
+                                    found.append((f"vos/{rel}", target, "the runtime includes the game"))
+                                continue
+                            dst = target.split("/")[1]
+                        else:
+                            if target.startswith("vos/"):
+                                continue
+                            dst = game_unit(target)
+                        if dst not in ranks:
+                            continue
+                        if ranks[dst] > ranks[src]:
+                            found.append((f"{tree}/{rel}", target, f"{src} includes {dst}"))
+    return found
+
+
+def read_allowed():
+    allowed = []
+    if os.path.exists(ALLOW_FILE):
+        with open(ALLOW_FILE, encoding="utf-8") as f:
+            for line in f:
+                line = line.split("#", 1)[0].strip()
+                if line:
+                    allowed.append(line)
+    return allowed
+
+
+def main(argv):
+    found = upward_includes()
+    if "--list" in argv:
+        for file, target, _ in found:
+            print(f"{file} -> {target}")
+        return 0
+    allowed = read_allowed()
+    allowed_set = set(allowed)
+    seen = set()
+    failed = False
+    for file, target, why in found:
+        key = f"{file} -> {target}"
+        seen.add(key)
+        if key not in allowed_set:
+            print(f"Layering: {key}: {why}, which is a higher layer (docs/architecture.md, Layers)")
+            failed = True
+    for key in allowed:
+        if key not in seen:
+            print(f"Layering: {key} no longer occurs: remove it from .ci/layering_allow.txt")
+            failed = True
+    if not failed:
+        print(f"Layering: no new upward include ({len(allowed)} allowed exceptions remain)")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
