@@ -17,7 +17,7 @@
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
 #include "vos/memory/guest_layout.h"
-#include "vos/runtime/state_hash.h"
+#include "vos/logging/state_hash.h"
 #include "vos/runtime/xex_image.h"
 #include "vos/ui/windowed_app.h"
 

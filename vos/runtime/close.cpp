@@ -9,8 +9,8 @@
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/logging/logging.h"
-#include "vos/runtime/fatal_error.h"
-#include "vos/runtime/state_hash.h"
+#include "vos/base/fatal_error.h"
+#include "vos/logging/state_hash.h"
 #include "vos/video/video.h"
 
 namespace vos {
