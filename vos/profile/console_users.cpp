@@ -7,9 +7,9 @@
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/system_library.h"
 #include "vos/base/fatal_error.h"
+#include "vos/base/title_close.h"
 #include "vos/logging/log.h"
 #include "vos/logging/state_hash.h"
-#include "vos/runtime/close.h"
 
 VOS_DEFINE_string(console_users, "Pilot:online", "Console",
                   "Players signed in on controllers 1 to 4, separated by ',': a gamertag (1 to 15 characters) with "
@@ -29,7 +29,7 @@ std::string_view Trim(std::string_view s) {
 
 void DefaultExit() {
   logging::Core()->info("Title asked for the system menu; shutting down");
-  CloseTitleAndExit(true);  // the title asks from its own thread
+  CloseTitle(true);  // the title asks from its own thread
 }
 
 }  // namespace

@@ -16,13 +16,12 @@
 namespace vos {
 
 namespace {
-std::atomic<bool> g_closing{false};
+// The layers below the runtime close the title through this one.
+const bool g_installed = (SetTitleCloser(&CloseTitleAndExit), true);
 }  // namespace
 
-bool TitleClosing() { return g_closing.load(); }
-
 void CloseTitleAndExit(bool on_title_thread) {
-  if (g_closing.exchange(true))
+  if (BeginTitleClose())
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   if (on_title_thread)
     LogStateHash();

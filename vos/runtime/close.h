@@ -2,6 +2,8 @@
 // state hash, the title's last saves, the closing summary lines, then the hard exit.
 #pragma once
 
+#include "vos/base/title_close.h"
+
 namespace vos {
 
 // How long a closer on another thread waits for the title to finish its frame and take the state hash.
@@ -11,7 +13,5 @@ constexpr int kCloseHashWaitMs = 2000;
 // own thread (the hash is taken directly), else it is asked for. A second caller (a signal during the close)
 // waits for the first to finish.
 [[noreturn]] void CloseTitleAndExit(bool on_title_thread);
-// Whether some thread has begun CloseTitleAndExit.
-bool TitleClosing();
 
 }  // namespace vos

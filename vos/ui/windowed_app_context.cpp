@@ -12,8 +12,8 @@
 
 #include "vos/cvar/runtime_flags.h"
 #include "vos/base/fatal_error.h"
+#include "vos/base/title_close.h"
 #include "vos/logging/log.h"
-#include "vos/runtime/close.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/window.h"
 #include "vos/video/video.h"
@@ -87,7 +87,7 @@ void SDLWindowedAppContext::WatchTerminationSignals() {
         if (!TitleClosing())
           logging::Core()->warn("The window did not close within {} s of the signal; closing from here",
                               kSignalCloseWait.count());
-        CloseTitleAndExit(false);
+        CloseTitle(false);
       }).detach();
     }
   }).detach();

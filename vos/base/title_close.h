@@ -1,0 +1,17 @@
+// The way out of a running title for the layers below the runtime (a signal, the title asking for the system menu):
+// the runtime installs its close (runtime/close.h: the state hash, the last saves, the closing lines) when it loads.
+#pragma once
+
+namespace vos {
+
+using TitleCloser = void (*)(bool on_title_thread);
+void SetTitleCloser(TitleCloser closer);
+// Runs the installed close, which does not return; with none installed, exits with ExitCodeFor(0).
+[[noreturn]] void CloseTitle(bool on_title_thread);
+
+// Marks the close begun; true when some thread had begun it already.
+bool BeginTitleClose();
+// Whether some thread has begun the close.
+bool TitleClosing();
+
+}  // namespace vos
