@@ -25,6 +25,7 @@ VOS_GUEST_GLOBAL(uint8_t, g_score_read_around);
 VOS_GUEST_GLOBAL(uint8_t, g_score_read_in_flight);
 VOS_GUEST_GLOBAL(uint8_t, g_score_refresh_pending);
 VOS_GUEST_GLOBAL(uint8_t, g_score_no_rows);
+VOS_GUEST_GLOBAL(uint8_t, g_score_read_failed);
 VOS_GUEST_GLOBAL(ScoreFriendRows, g_score_friend_rows);
 VOS_GUEST_GLOBAL(be<int32_t>, g_score_friend_row_count);
 VOS_GUEST_GLOBAL(ScorePlayerIds, g_score_player_ids);
@@ -98,6 +99,14 @@ bool PostNew(Args... args) {
 void AbandonRead() {
   *g_score_read_in_flight = 0;
   *g_score_no_rows = 1;
+  *g_score_read_failed = 1;
+}
+
+// A read that brought no results at all: unlike a board without rows, this is worth saying.
+void FailRead() {
+  *g_score_no_rows = 1;
+  *g_score_read_failed = 1;
+  *g_score_read_in_flight = 0;
 }
 
 }  // namespace
@@ -115,6 +124,7 @@ void ScoreViewScreen::Open(int32_t board, uint32_t back_handler, uint8_t from_mo
   *g_score_read_around = 0;
   // A failed read of an earlier visit must not keep this one from reading once the player is online.
   *g_score_no_rows = 0;
+  *g_score_read_failed = 0;
   if (OnlineServices::IsMenuUserOnline()) RequestRows();
 }
 
@@ -137,6 +147,7 @@ void ScoreViewScreen::RequestRows() {
   }
   *g_score_read_in_flight = 1;
   *g_score_no_rows = 0;
+  *g_score_read_failed = 0;
   *g_score_visible_rows = 0;
   *g_score_friend_row_count = 0;
   be<uint64_t> id{};
@@ -284,18 +295,18 @@ ScoreViewRankTask* ScoreViewRankTask::Construct(ScoreViewRankTask* self, uint32_
 void ScoreViewRankTask::OnResults(ScoreViewRankTask*, uint32_t results) {
   const StatsViewRecord* view = results ? FirstView(results) : nullptr;
   if (!view) {
+    FailRead();
+    return;
+  }
+  const int32_t n = int32_t(std::min<uint32_t>(view->row_count, kScorePageRows));
+  *g_score_total_rows = int32_t(uint32_t(view->total_rows));
+  if (*g_score_total_rows == 0 || n == 0) {
+    // An empty board: no rows of an earlier window may stay on show, and nothing asks for it again.
+    *g_score_visible_rows = 0;
     *g_score_no_rows = 1;
   } else {
-    const int32_t n = int32_t(std::min<uint32_t>(view->row_count, kScorePageRows));
-    *g_score_total_rows = int32_t(uint32_t(view->total_rows));
-    if (*g_score_total_rows == 0 || n == 0) {
-      // No rows of an earlier window may stay on show.
-      *g_score_visible_rows = 0;
-      *g_score_no_rows = 1;
-    } else {
-      *g_score_visible_rows = n;
-      for (int32_t i = 0; i < n; ++i) CopyRow(&(*g_score_rows)[size_t(i)], ViewRow(view, i));
-    }
+    *g_score_visible_rows = n;
+    for (int32_t i = 0; i < n; ++i) CopyRow(&(*g_score_rows)[size_t(i)], ViewRow(view, i));
   }
   *g_score_read_in_flight = 0;
 }
@@ -311,8 +322,7 @@ ScoreViewAroundTask* ScoreViewAroundTask::Construct(ScoreViewAroundTask* self, u
 void ScoreViewAroundTask::OnResults(ScoreViewAroundTask* self, uint32_t results) {
   const StatsViewRecord* view = results ? FirstView(results) : nullptr;
   if (!view) {
-    *g_score_no_rows = 1;
-    *g_score_read_in_flight = 0;
+    FailRead();
     return;
   }
   // The player has no row: the refresh after this read reads the board from the top.
@@ -384,8 +394,7 @@ int32_t CompareRowsByRank(const LeaderboardRow* a, const LeaderboardRow* b) {
 void ScoreViewFriendScoresTask::OnResults(ScoreViewFriendScoresTask* self, uint32_t results) {
   const StatsViewRecord* view = results ? FirstView(results) : nullptr;
   if (!view) {
-    *g_score_no_rows = 1;
-    *g_score_read_in_flight = 0;
+    FailRead();
     return;
   }
   // The page holds at most 101 rows whatever the view reports.

@@ -47,7 +47,8 @@ extern vos::GuestGlobal<uint8_t> g_score_from_mode_select;   // Y leaves too
 extern vos::GuestGlobal<uint8_t> g_score_read_around;        // the next page-1 read centres on the player
 extern vos::GuestGlobal<uint8_t> g_score_read_in_flight;     // a read is queued or running
 extern vos::GuestGlobal<uint8_t> g_score_refresh_pending;    // a read was asked for while one ran
-extern vos::GuestGlobal<uint8_t> g_score_no_rows;            // the last read delivered nothing
+extern vos::GuestGlobal<uint8_t> g_score_no_rows;            // the last read delivered no rows: do not read again
+extern vos::GuestGlobal<uint8_t> g_score_read_failed;        // the last read brought no results (an empty board did)
 extern vos::GuestGlobal<ScoreFriendRows> g_score_friend_rows;  // page 0, sorted by rank
 extern vos::GuestGlobal<be<int32_t>> g_score_friend_row_count;
 extern vos::GuestGlobal<ScorePlayerIds> g_score_player_ids;  // the friends and the player, for the scores read

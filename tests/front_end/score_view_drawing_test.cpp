@@ -35,6 +35,7 @@ class ScoreViewDrawTest : public FrontEndTest {
     *g_score_read_in_flight = 0;
     *g_score_refresh_pending = 0;
     *g_score_no_rows = 0;
+    *g_score_read_failed = 0;
     *g_score_visible_rows = 0;
   }
 
@@ -86,17 +87,19 @@ class ScoreViewDrawTest : public FrontEndTest {
 TEST_F(ScoreViewDrawTest, ThePageFollowsTheFlagsInOrder) {
   struct Case {
     int32_t signin;
-    uint8_t in_flight, pending, failed;
+    uint8_t in_flight, pending, failed, no_rows;
     int offline, loading, failed_text;  // 'A' strokes of strings 124, 125 and 126
   };
-  for (const Case& c : {Case{kSignedInLocally, 1, 0, 0, 1, 0, 0}, Case{kSignedInOnline, 1, 0, 1, 0, 2, 0},
-                        Case{kSignedInOnline, 0, 1, 1, 0, 2, 0}, Case{kSignedInOnline, 0, 0, 1, 0, 0, 3},
-                        Case{kSignedInOnline, 0, 0, 0, 0, 0, 0}}) {
+  // An empty board (no rows, not failed) is an empty rows page.
+  for (const Case& c : {Case{kSignedInLocally, 1, 0, 0, 0, 1, 0, 0}, Case{kSignedInOnline, 1, 0, 1, 1, 0, 2, 0},
+                        Case{kSignedInOnline, 0, 1, 1, 1, 0, 2, 0}, Case{kSignedInOnline, 0, 0, 1, 1, 0, 0, 3},
+                        Case{kSignedInOnline, 0, 0, 0, 1, 0, 0, 0}, Case{kSignedInOnline, 0, 0, 0, 0, 0, 0, 0}}) {
     SCOPED_TRACE(::testing::Message() << c.signin << int(c.in_flight) << int(c.pending) << int(c.failed));
     (*g_online_players)[0].signin_state = c.signin;
     *g_score_read_in_flight = c.in_flight;
     *g_score_refresh_pending = c.pending;
-    *g_score_no_rows = c.failed;
+    *g_score_read_failed = c.failed;
+    *g_score_no_rows = c.no_rows;
     const float phase = *g_score_loading_phase;
     DrawFrame();
     const float message_y = kMessageBaseY + RowPitch(LegendTop()) * kMessageRowFactor;
