@@ -14,6 +14,7 @@ shots whatever the frame rate. Usage (from the source folder, after a build):
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -47,7 +48,7 @@ class Script:
 
     def presses(self, button, count, note=None):
         for i in range(count):
-            self.press(button, note if i == 0 else None, wait=HOLD * 3)
+            self.press(button, note if i == 0 else None, wait=HOLD * 4)
         self.wait(self.gap)
 
     def stick(self, axis, value, frames, note=None):
@@ -80,7 +81,7 @@ class Script:
 def menus_script(gap):
     s = Script(gap)
     s.wait(300)
-    s.press("a", "boot screens end: start menu")
+    s.press("a", "boot screens end: start menu", wait=max(gap, 150))  # it takes no input while it slides in
     s.presses("dpad_down", 5, "start menu: to Exit game")
     s.press("a", "exit confirmation")
     s.press("b", "back to the start menu")
@@ -193,17 +194,28 @@ def run(name, script, extra, lang, args, display):
     proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     shot = 0
     started = time.monotonic()
+    try:
+        shot = shoot(proc, out, args.interval, display)
+    finally:
+        if proc.poll() is None:
+            proc.terminate()
+            proc.wait()
+    seconds = time.monotonic() - started
+    print(f"{lang}/{name}: exit {proc.returncode}, {shot} shots in {seconds:.0f} s", flush=True)
+    return proc.returncode
+
+
+def shoot(proc, out, interval, display):
+    shot = 0
     while proc.poll() is None:
-        time.sleep(args.interval)
+        time.sleep(interval)
         if proc.poll() is not None:
             break
         shot += 1
         subprocess.run(["import", "-display", display, "-window", "root",
                         os.path.join(out, f"{shot:04d}.png")], check=False,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    seconds = time.monotonic() - started
-    print(f"{lang}/{name}: exit {proc.returncode}, {shot} shots in {seconds:.0f} s", flush=True)
-    return proc.returncode
+    return shot
 
 
 def main():
@@ -214,10 +226,13 @@ def main():
     parser.add_argument("--out", default=None)
     parser.add_argument("--interval", type=float, default=1.5, help="seconds between screenshots")
     parser.add_argument("--gap", type=int, default=90, help="frames between two steps of the front-end walk")
+    parser.add_argument("--display", help="an X display to use (default: an Xvfb of the walk's own)")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     args.out = os.path.abspath(args.out or os.path.join(args.build, "test-output", "walk"))
-    xvfb, display = start_xvfb()
+    xvfb, display = (None, args.display) if args.display else start_xvfb()
+    # Interrupted, the walk still ends its Xvfb and the program it runs.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     failed = 0
     try:
         for lang in args.lang:
@@ -233,8 +248,9 @@ def main():
                 else:
                     sys.exit(f"unknown run: {name}")
     finally:
-        xvfb.terminate()
-        xvfb.wait()
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait()
     print(f"screenshots in {args.out}")
     return 1 if failed else 0
 
