@@ -25,7 +25,6 @@ VOS_GUEST_GLOBAL(uint8_t, g_score_read_around);
 VOS_GUEST_GLOBAL(uint8_t, g_score_read_in_flight);
 VOS_GUEST_GLOBAL(uint8_t, g_score_refresh_pending);
 VOS_GUEST_GLOBAL(uint8_t, g_score_no_rows);
-VOS_GUEST_GLOBAL(uint8_t, g_score_read_failed);
 VOS_GUEST_GLOBAL(ScoreFriendRows, g_score_friend_rows);
 VOS_GUEST_GLOBAL(be<int32_t>, g_score_friend_row_count);
 VOS_GUEST_GLOBAL(ScorePlayerIds, g_score_player_ids);
@@ -98,14 +97,12 @@ bool PostNew(Args... args) {
 // Nothing will finish a read whose last task could not be made: end it as a read without results.
 void AbandonRead() {
   *g_score_read_in_flight = 0;
-  *g_score_no_rows = 1;
-  *g_score_read_failed = 1;
+  *g_score_no_rows = kScoreReadFailed;
 }
 
 // A read that brought no results at all: unlike a board without rows, this is worth saying.
 void FailRead() {
-  *g_score_no_rows = 1;
-  *g_score_read_failed = 1;
+  *g_score_no_rows = kScoreReadFailed;
   *g_score_read_in_flight = 0;
 }
 
@@ -124,7 +121,6 @@ void ScoreViewScreen::Open(int32_t board, uint32_t back_handler, uint8_t from_mo
   *g_score_read_around = 0;
   // A failed read of an earlier visit must not keep this one from reading once the player is online.
   *g_score_no_rows = 0;
-  *g_score_read_failed = 0;
   if (OnlineServices::IsMenuUserOnline()) RequestRows();
 }
 
@@ -147,7 +143,6 @@ void ScoreViewScreen::RequestRows() {
   }
   *g_score_read_in_flight = 1;
   *g_score_no_rows = 0;
-  *g_score_read_failed = 0;
   *g_score_visible_rows = 0;
   *g_score_friend_row_count = 0;
   be<uint64_t> id{};
@@ -303,7 +298,7 @@ void ScoreViewRankTask::OnResults(ScoreViewRankTask*, uint32_t results) {
   if (*g_score_total_rows == 0 || n == 0) {
     // An empty board: no rows of an earlier window may stay on show, and nothing asks for it again.
     *g_score_visible_rows = 0;
-    *g_score_no_rows = 1;
+    *g_score_no_rows = kScoreNoRows;
   } else {
     *g_score_visible_rows = n;
     for (int32_t i = 0; i < n; ++i) CopyRow(&(*g_score_rows)[size_t(i)], ViewRow(view, i));
@@ -340,7 +335,7 @@ void ScoreViewAroundTask::OnResults(ScoreViewAroundTask* self, uint32_t results)
     *g_score_first_rank = first < 0 ? 0 : std::min(first, total / kScorePageRows * kScorePageRows);
   } else {
     *g_score_visible_rows = 0;
-    *g_score_no_rows = 1;
+    *g_score_no_rows = kScoreNoRows;
   }
   *g_score_read_in_flight = 0;
 }
@@ -418,7 +413,7 @@ void ScoreViewFriendScoresTask::OnResults(ScoreViewFriendScoresTask* self, uint3
   *g_score_visible_rows = visible;
   std::memcpy(g_score_rows->data(), &rows[int32_t(*g_score_first_rank)], size_t(visible) * sizeof(LeaderboardRow));
   // An empty page is settled too: without this the idle update would open the view and read again every frame.
-  if (n == 0) *g_score_no_rows = 1;
+  if (n == 0) *g_score_no_rows = kScoreNoRows;
   *g_score_read_in_flight = 0;
 }
 

@@ -35,7 +35,6 @@ class ScoreViewDrawTest : public FrontEndTest {
     *g_score_read_in_flight = 0;
     *g_score_refresh_pending = 0;
     *g_score_no_rows = 0;
-    *g_score_read_failed = 0;
     *g_score_visible_rows = 0;
   }
 
@@ -59,8 +58,7 @@ TEST_F(ScoreViewDrawTest, ThePageFollowsTheFlagsInOrder) {
     (*g_online_players)[0].signin_state = c.signin;
     *g_score_read_in_flight = c.in_flight;
     *g_score_refresh_pending = c.pending;
-    *g_score_read_failed = c.failed;
-    *g_score_no_rows = c.no_rows;
+    *g_score_no_rows = c.failed ? kScoreReadFailed : c.no_rows;
     const float phase = *g_score_loading_phase;
     DrawFrame();
     const float message_y = kMessageBaseY + RowPitch(LegendTop()) * kMessageRowFactor;
