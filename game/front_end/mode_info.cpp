@@ -39,9 +39,11 @@ VOS_GUEST_TEXT(kZoneKey, "info.zone");
 namespace {
 
 // Page layout (overlay units).
+// The controls diagram fits between the title (its top label a little below the title's box) and the first
+// heading and row (its stick texts above them).
 constexpr float kPanelX = 320.0f;
-constexpr float kPanelY = 92.0f;
-constexpr float kPanelSize = 120.0f;
+constexpr float kPanelY = 95.5f;
+constexpr float kPanelSize = 104.0f;
 constexpr float kHeadingColumn = 140.0f;
 constexpr float kFirstHeadingY = 140.0f;
 constexpr float kHeadingGap = 20.0f;

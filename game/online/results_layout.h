@@ -8,7 +8,7 @@ namespace ozu::results_layout {
 
 // The screen frame and its title.
 constexpr float kResultsFrameTop = 14.0f;
-constexpr float kResultsTitleY = 17.0f;
+constexpr float kResultsTitleY = 23.0f;  // below the name banner (y 12 to 20)
 constexpr float kResultsTitleScale = 10.0f;
 constexpr float kResultsTitleWidth = 400.0f;
 

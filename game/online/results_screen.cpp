@@ -46,6 +46,7 @@ constexpr int32_t kLastCaption = 109;
 constexpr int32_t kContinueText = 56;
 constexpr int32_t kFriendsLoadingText = 139;
 constexpr int32_t kSignInText = 140;
+constexpr int32_t kFriendsFailedText = 126;
 
 template <auto Fn>
 uint32_t Address() {
@@ -56,6 +57,11 @@ uint32_t Address() {
 int32_t GameBoard() { return FindBoardIndex(ModeMapAInverse(ModeMapA(g_game_object->rules.mode))); }
 
 int32_t LastFirstRow(const LeaderboardBoard& board) { return std::max<int32_t>(board.row_count - kResultsRows, 0); }
+
+// A read of the friends' boards runs or waits for its turn.
+bool CacheReading(const LeaderboardCache& cache) {
+  return cache.state == kCacheReadingFriends || cache.state == kCacheReadingScores || cache.pending_user >= 0;
+}
 
 }  // namespace
 
@@ -69,6 +75,11 @@ void LeaderboardScreen::Open() {
   LeaderboardCache* cache = g_leaderboard_cache.get();
   if (!LeaderboardCache::HasBoard(cache, board)) {
     *g_results_first_row = 0;
+    // Nothing else would bring the friends' board a game began without (from the set-up or at start-up) or one
+    // whose read was given up: ask for it once, behind this game's score on the same worker.
+    const int32_t user = GameFlow::GetGameUser();
+    if (!CacheReading(*cache) && OnlineServices::GetPlayerRecord(user)->signin_state == kSignedInOnline)
+      WriteStatsTask::Queue(cache, user);
     return;
   }
   const LeaderboardBoard& b = cache->boards[board];
@@ -214,7 +225,10 @@ void LeaderboardScreen::DrawOnlinePage(vos::PPCContext& ctx) {
                                  results::Colour(kUiPanelColour), results::Colour(kUiTextColour));
   } else {
     const OnlinePlayerRecord* record = OnlineServices::GetPlayerRecord(GameFlow::GetMenuUser());
-    const int32_t id = record->signin_state == kSignedInOnline ? kFriendsLoadingText : kSignInText;
+    // Online, the board is on its way while a read runs; a read that ended without it failed.
+    const int32_t id = record->signin_state != kSignedInOnline ? kSignInText
+                       : CacheReading(*cache)                   ? kFriendsLoadingText
+                                                                : kFriendsFailedText;
     vos::crt::ValueArgs args{results::Guest(StringTable::Get(id))};
     DrawWrappedTextWith(ctx, kRightColumnCentreX, rows_top, kNoticeScale, kNoticeScale, kNoticeLineGap,
                         kWrapAlignCentre, 0, kNoticeWrapWidth, results::Colour(kUiTextColour),

@@ -97,7 +97,13 @@ bool PostNew(Args... args) {
 // Nothing will finish a read whose last task could not be made: end it as a read without results.
 void AbandonRead() {
   *g_score_read_in_flight = 0;
-  *g_score_no_rows = 1;
+  *g_score_no_rows = kScoreReadFailed;
+}
+
+// A read that brought no results at all: unlike a board without rows, this is worth saying.
+void FailRead() {
+  *g_score_no_rows = kScoreReadFailed;
+  *g_score_read_in_flight = 0;
 }
 
 }  // namespace
@@ -284,18 +290,18 @@ ScoreViewRankTask* ScoreViewRankTask::Construct(ScoreViewRankTask* self, uint32_
 void ScoreViewRankTask::OnResults(ScoreViewRankTask*, uint32_t results) {
   const StatsViewRecord* view = results ? FirstView(results) : nullptr;
   if (!view) {
-    *g_score_no_rows = 1;
+    FailRead();
+    return;
+  }
+  const int32_t n = int32_t(std::min<uint32_t>(view->row_count, kScorePageRows));
+  *g_score_total_rows = int32_t(uint32_t(view->total_rows));
+  if (*g_score_total_rows == 0 || n == 0) {
+    // An empty board: no rows of an earlier window may stay on show, and nothing asks for it again.
+    *g_score_visible_rows = 0;
+    *g_score_no_rows = kScoreNoRows;
   } else {
-    const int32_t n = int32_t(std::min<uint32_t>(view->row_count, kScorePageRows));
-    *g_score_total_rows = int32_t(uint32_t(view->total_rows));
-    if (*g_score_total_rows == 0 || n == 0) {
-      // No rows of an earlier window may stay on show.
-      *g_score_visible_rows = 0;
-      *g_score_no_rows = 1;
-    } else {
-      *g_score_visible_rows = n;
-      for (int32_t i = 0; i < n; ++i) CopyRow(&(*g_score_rows)[size_t(i)], ViewRow(view, i));
-    }
+    *g_score_visible_rows = n;
+    for (int32_t i = 0; i < n; ++i) CopyRow(&(*g_score_rows)[size_t(i)], ViewRow(view, i));
   }
   *g_score_read_in_flight = 0;
 }
@@ -311,8 +317,7 @@ ScoreViewAroundTask* ScoreViewAroundTask::Construct(ScoreViewAroundTask* self, u
 void ScoreViewAroundTask::OnResults(ScoreViewAroundTask* self, uint32_t results) {
   const StatsViewRecord* view = results ? FirstView(results) : nullptr;
   if (!view) {
-    *g_score_no_rows = 1;
-    *g_score_read_in_flight = 0;
+    FailRead();
     return;
   }
   // The player has no row: the refresh after this read reads the board from the top.
@@ -330,7 +335,7 @@ void ScoreViewAroundTask::OnResults(ScoreViewAroundTask* self, uint32_t results)
     *g_score_first_rank = first < 0 ? 0 : std::min(first, total / kScorePageRows * kScorePageRows);
   } else {
     *g_score_visible_rows = 0;
-    *g_score_no_rows = 1;
+    *g_score_no_rows = kScoreNoRows;
   }
   *g_score_read_in_flight = 0;
 }
@@ -384,8 +389,7 @@ int32_t CompareRowsByRank(const LeaderboardRow* a, const LeaderboardRow* b) {
 void ScoreViewFriendScoresTask::OnResults(ScoreViewFriendScoresTask* self, uint32_t results) {
   const StatsViewRecord* view = results ? FirstView(results) : nullptr;
   if (!view) {
-    *g_score_no_rows = 1;
-    *g_score_read_in_flight = 0;
+    FailRead();
     return;
   }
   // The page holds at most 101 rows whatever the view reports.
@@ -409,7 +413,7 @@ void ScoreViewFriendScoresTask::OnResults(ScoreViewFriendScoresTask* self, uint3
   *g_score_visible_rows = visible;
   std::memcpy(g_score_rows->data(), &rows[int32_t(*g_score_first_rank)], size_t(visible) * sizeof(LeaderboardRow));
   // An empty page is settled too: without this the idle update would open the view and read again every frame.
-  if (n == 0) *g_score_no_rows = 1;
+  if (n == 0) *g_score_no_rows = kScoreNoRows;
   *g_score_read_in_flight = 0;
 }
 

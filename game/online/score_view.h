@@ -32,6 +32,10 @@ constexpr int32_t kScorePageFriends = 0;
 constexpr int32_t kScorePageAround = 1;
 constexpr int32_t kScorePageTop = 2;
 
+// g_score_no_rows: the last read delivered no rows (an empty board), or brought no results at all (a failure).
+constexpr uint8_t kScoreNoRows = 1;
+constexpr uint8_t kScoreReadFailed = 2;
+
 using ScoreRowWindow = std::array<LeaderboardRow, kScorePageRows>;
 using ScoreFriendRows = std::array<LeaderboardRow, kScoreFriendRows>;
 using ScorePlayerIds = std::array<be<uint64_t>, kScoreFriendRows>;
@@ -47,7 +51,7 @@ extern vos::GuestGlobal<uint8_t> g_score_from_mode_select;   // Y leaves too
 extern vos::GuestGlobal<uint8_t> g_score_read_around;        // the next page-1 read centres on the player
 extern vos::GuestGlobal<uint8_t> g_score_read_in_flight;     // a read is queued or running
 extern vos::GuestGlobal<uint8_t> g_score_refresh_pending;    // a read was asked for while one ran
-extern vos::GuestGlobal<uint8_t> g_score_no_rows;            // the last read delivered nothing
+extern vos::GuestGlobal<uint8_t> g_score_no_rows;            // kScoreNoRows or kScoreReadFailed: do not read again
 extern vos::GuestGlobal<ScoreFriendRows> g_score_friend_rows;  // page 0, sorted by rank
 extern vos::GuestGlobal<be<int32_t>> g_score_friend_row_count;
 extern vos::GuestGlobal<ScorePlayerIds> g_score_player_ids;  // the friends and the player, for the scores read

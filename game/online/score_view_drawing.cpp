@@ -133,7 +133,7 @@ void ScoreViewScreen::Draw(vos::PPCContext&) {
     DrawMessagePage(legend_top, kOfflineText, kMessageBaseY + RowPitch(legend_top) * kMessageRowFactor);
   else if (*g_score_read_in_flight || *g_score_refresh_pending)
     DrawLoadingPage(legend_top);
-  else if (*g_score_no_rows)
+  else if (*g_score_no_rows == kScoreReadFailed)
     DrawMessagePage(legend_top, kFailedText, kMessageBaseY + RowPitch(legend_top) * kMessageRowFactor);
   else
     DrawRowsPage(legend_top);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "vos/crt/startup.h"
+#include "vos/gpu/graphics_device.h"
 #include "vos/input/input_system.h"
 #include "vos/kernel/xam_user.h"
 #include "vos/ppc/guest_call.h"
@@ -153,6 +155,45 @@ class FrontEndTest : public FontTest {
     return {first, first + int32_t(*g_screen_item_count)};
   }
 
+  struct Stroke {
+    float x, y;
+    int entry;
+    float scale;  // the entry's factor
+  };
+  // A frame of the UI layer from empty batches, for Strokes().
+  void DrawFrame() {
+    EmptyLineBatches();
+    OpenAll();
+    DrawUiLayer(ctx);
+  }
+  // Every stroke of the overlay's core batch this frame: the full buffers it recorded, then the open one.
+  static std::vector<Stroke> Strokes() {
+    std::vector<Stroke> out;
+    const LineBatch* batch = Batch(kOverlayCoreBatch);
+    for (int32_t e = 0; e < batch->entry_count; ++e) {
+      const bool open = e == batch->entry_count - 1;
+      const uint32_t buffer = batch->entries[e].vertex_buffer;
+      const uint32_t base = open ? uint32_t(batch->write_base) : vos::gpu::GraphicsVertexBuffer::Lock(buffer, 0, 0, 0);
+      const int32_t count = open ? int32_t(batch->used) : int32_t(batch->entries[e].vertex_count);
+      const auto* f = vos::GuestToHost<vos::be<float>>(base);
+      for (int32_t i = 0; i + 3 < count; i += 4) {
+        const auto* q = f + size_t(i) * (kGlowVertexStride / 4);
+        const size_t n = kGlowVertexStride / 4;
+        float mx = (q[0] + q[n] + q[2 * n] + q[3 * n]) / 4.0f;
+        float my = (q[1] + q[n + 1] + q[2 * n + 1] + q[3 * n + 1]) / 4.0f;
+        out.push_back({mx, my, int(std::lround(q[4] / q[5] * 32.0f)) - 1, q[5]});
+      }
+      if (!open) vos::gpu::GraphicsVertexBuffer::Unlock(buffer);
+    }
+    return out;
+  }
+  // Strokes of an entry whose middle lies in the box.
+  static int Count(int entry, float x0, float x1, float y0, float y1) {
+    int n = 0;
+    for (const Stroke& s : Strokes())
+      if (s.entry == entry && s.x >= x0 && s.x <= x1 && s.y >= y0 && s.y <= y1) ++n;
+    return n;
+  }
   static size_t QuadCount(int batch) { return Written(batch).size() / 4; }
   static std::vector<int64_t> Cues() { return CueDouble::Cues(); }
   static void SetString(int32_t id, const char* text) {

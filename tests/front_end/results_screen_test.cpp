@@ -287,4 +287,35 @@ TEST_F(ResultsTest, ThePageFollowsHowTheGameWasStarted) {
   EXPECT_EQ(page(), "scores");
 }
 
+TEST_F(ResultsTest, AFriendsBoardNotHeldIsAskedForOnceAndTheNoticeSaysWhereItIs) {
+  // A game begun without the mode select: the cache never read the boards.
+  g_menu_state->layout_y = 324.0f;
+  users().SignIn(0, "Alice");
+  OnlineServices::RefreshSignIn();
+  LeaderboardCache::Reset(g_leaderboard_cache.get());
+  ClearOnlineTasks();
+  auto notice = [&] {
+    for (int32_t id : {126, 139, 140}) (*g_string_slots)[size_t(id)].used = 0;
+    EmptyOverlay();
+    LeaderboardScreen::DrawOnlinePage(ctx);
+    for (int32_t id : {126, 139, 140})
+      if ((*g_string_slots)[size_t(id)].used) return id;
+    return 0;
+  };
+  LeaderboardScreen::Open();
+  EXPECT_EQ(WorkerTasks(g_task_worker_a.get()).size(), 1u);  // the friends read of the cache
+  EXPECT_EQ(g_leaderboard_cache->state, kCacheReadingFriends);
+  EXPECT_EQ(notice(), 139);  // on its way
+  LeaderboardScreen::Open();
+  EXPECT_EQ(WorkerTasks(g_task_worker_a.get()).size(), 1u);  // not asked twice while it runs
+  // A read that ended without the board does not promise it any longer.
+  ClearOnlineTasks();
+  g_leaderboard_cache->state = kCacheAbandoned;
+  EXPECT_EQ(notice(), 126);
+  (*g_online_players)[0].signin_state = kSignedInLocally;
+  EXPECT_EQ(notice(), 140);
+  LeaderboardScreen::Open();
+  EXPECT_TRUE(WorkerTasks(g_task_worker_a.get()).empty());  // nothing to read for a player who is not online
+}
+
 }  // namespace

@@ -38,45 +38,6 @@ class ScoreViewDrawTest : public FrontEndTest {
     *g_score_visible_rows = 0;
   }
 
-  struct Stroke {
-    float x, y;
-    int entry;
-    float scale;  // the entry's factor
-  };
-  // A frame of the UI layer from empty batches.
-  void DrawFrame() {
-    EmptyLineBatches();
-    OpenAll();
-    DrawUiLayer(ctx);
-  }
-  // Every stroke of the overlay's core batch this frame: the full buffers it recorded, then the open one.
-  static std::vector<Stroke> Strokes() {
-    std::vector<Stroke> out;
-    const LineBatch* batch = Batch(kOverlayCoreBatch);
-    for (int32_t e = 0; e < batch->entry_count; ++e) {
-      const bool open = e == batch->entry_count - 1;
-      const uint32_t buffer = batch->entries[e].vertex_buffer;
-      const uint32_t base = open ? uint32_t(batch->write_base) : vos::gpu::GraphicsVertexBuffer::Lock(buffer, 0, 0, 0);
-      const int32_t count = open ? int32_t(batch->used) : int32_t(batch->entries[e].vertex_count);
-      const auto* f = vos::GuestToHost<vos::be<float>>(base);
-      for (int32_t i = 0; i + 3 < count; i += 4) {
-        const auto* q = f + size_t(i) * (kGlowVertexStride / 4);
-        const size_t n = kGlowVertexStride / 4;
-        float mx = (q[0] + q[n] + q[2 * n] + q[3 * n]) / 4.0f;
-        float my = (q[1] + q[n + 1] + q[2 * n + 1] + q[3 * n + 1]) / 4.0f;
-        out.push_back({mx, my, int(std::lround(q[4] / q[5] * 32.0f)) - 1, q[5]});
-      }
-      if (!open) vos::gpu::GraphicsVertexBuffer::Unlock(buffer);
-    }
-    return out;
-  }
-  // Strokes of an entry whose middle lies in the box.
-  static int Count(int entry, float x0, float x1, float y0, float y1) {
-    int n = 0;
-    for (const Stroke& s : Strokes())
-      if (s.entry == entry && s.x >= x0 && s.x <= x1 && s.y >= y0 && s.y <= y1) ++n;
-    return n;
-  }
   static float LegendTop() { return g_menu_state->layout_y; }
   static float RowTop(int i) { return kContentTop + float(i) * RowPitch(LegendTop()); }
   static float TextY(int i) { return RowTop(i) + kRowInset; }
@@ -86,17 +47,18 @@ class ScoreViewDrawTest : public FrontEndTest {
 TEST_F(ScoreViewDrawTest, ThePageFollowsTheFlagsInOrder) {
   struct Case {
     int32_t signin;
-    uint8_t in_flight, pending, failed;
+    uint8_t in_flight, pending, failed, no_rows;
     int offline, loading, failed_text;  // 'A' strokes of strings 124, 125 and 126
   };
-  for (const Case& c : {Case{kSignedInLocally, 1, 0, 0, 1, 0, 0}, Case{kSignedInOnline, 1, 0, 1, 0, 2, 0},
-                        Case{kSignedInOnline, 0, 1, 1, 0, 2, 0}, Case{kSignedInOnline, 0, 0, 1, 0, 0, 3},
-                        Case{kSignedInOnline, 0, 0, 0, 0, 0, 0}}) {
+  // An empty board (no rows, not failed) is an empty rows page.
+  for (const Case& c : {Case{kSignedInLocally, 1, 0, 0, 0, 1, 0, 0}, Case{kSignedInOnline, 1, 0, 1, 1, 0, 2, 0},
+                        Case{kSignedInOnline, 0, 1, 1, 1, 0, 2, 0}, Case{kSignedInOnline, 0, 0, 1, 1, 0, 0, 3},
+                        Case{kSignedInOnline, 0, 0, 0, 1, 0, 0, 0}, Case{kSignedInOnline, 0, 0, 0, 0, 0, 0, 0}}) {
     SCOPED_TRACE(::testing::Message() << c.signin << int(c.in_flight) << int(c.pending) << int(c.failed));
     (*g_online_players)[0].signin_state = c.signin;
     *g_score_read_in_flight = c.in_flight;
     *g_score_refresh_pending = c.pending;
-    *g_score_no_rows = c.failed;
+    *g_score_no_rows = c.failed ? kScoreReadFailed : c.no_rows;
     const float phase = *g_score_loading_phase;
     DrawFrame();
     const float message_y = kMessageBaseY + RowPitch(LegendTop()) * kMessageRowFactor;

@@ -122,6 +122,11 @@ TEST_F(MenuDrawTest, SelectedRowPulsesAndDisabledRowsUseTheirColours) {
   EXPECT_FLOAT_EQ(strokes[0].colour[3], 0.5f);
   EXPECT_FLOAT_EQ(strokes[1].colour[1], 0.5f);
   EXPECT_EQ((std::array<float, 4>{strokes[2].colour}), (std::array<float, 4>{0.25f, 0.0f, 0.25f, 0.5f}));
+  // At the dark end of the pulse the selected label still reads: at least half as bright as the others.
+  EmptyBatches();
+  g_menu_state->highlight_timer = 3.14159265f;
+  MenuSystem::Draw(ctx);
+  EXPECT_GE(Strokes()[0].colour[1], 0.5f * 0.5f);
 
   // A selected disabled row: the selected panel and its frame, the disabled label colour and no pulse.
   EmptyBatches();

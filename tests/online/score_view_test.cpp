@@ -363,15 +363,27 @@ TEST_F(ScoreViewTest, ReadsWithoutRowsSettle) {
   for (int i = 0; i < 5; ++i) Press(0);
   EXPECT_TRUE(Posted().empty());
 
-  // So does an empty board on the by-rank page, and a read without results.
-  ScoreViewScreen::NextPage();
+  EXPECT_NE(*g_score_no_rows, kScoreReadFailed);
+
+  // So do an empty board around the player ("My position" of a fresh profile), which falls back to the top, and
+  // on the by-rank page: empty pages, not failures.
   ScoreViewScreen::NextPage();
   Settle();
   EXPECT_TRUE(*g_score_no_rows);
+  EXPECT_NE(*g_score_no_rows, kScoreReadFailed);
   EXPECT_EQ(*g_score_visible_rows, 0);
+  for (int i = 0; i < 5; ++i) Press(0);
+  EXPECT_TRUE(Posted().empty());
+  ScoreViewScreen::NextPage();
+  Settle();
+  EXPECT_TRUE(*g_score_no_rows);
+  EXPECT_NE(*g_score_no_rows, kScoreReadFailed);
+  EXPECT_EQ(*g_score_visible_rows, 0);
+  // Only a read without results is a failure.
   ScoreViewScreen::RequestRows();
   ScoreViewRankTask::OnResults(PostedRank(), 0);
   EXPECT_TRUE(*g_score_no_rows);
+  EXPECT_EQ(*g_score_no_rows, kScoreReadFailed);
   EXPECT_FALSE(*g_score_read_in_flight);
   DropReads();
   for (int i = 0; i < 5; ++i) Press(0);

@@ -12,6 +12,7 @@
 
 #include "vos/cvar/cvar.h"
 #include "vos/logging/log.h"
+#include "vos/profile/console_users.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ui/window.h"
 #include "vos/video/video.h"
@@ -378,22 +379,41 @@ bool InputSystem::GetState(uint32_t user, GamepadState* state, uint32_t* packet_
     active = active_callback_;
   }
   bool taking_input = !active || active();  // asked outside our lock: it reads the overlay's state
-  std::lock_guard guard(lock_);
-  ApplyScriptLocked(video::SwapCount());
-  Pad& pad = pads_[user];
-  bool keyboard = keyboard_ && user == 0;
-  if (pad.controller < 0 && !keyboard && !pad.scripted) return false;
-  GamepadState s;
-  if (pad.controller >= 0) s = Merge(s, pad.controller_state);
-  if (keyboard) s = Merge(s, KeyboardStateLocked());
-  if (pad.scripted) s = Merge(s, pad.script_state);
-  if (!taking_input) s = {};
-  if (!(s == pad.last_reported)) {
-    pad.last_reported = s;
-    ++pad.packet;
+  system::xam::ConsoleUsers& users = system::xam::ConsoleUsers::Get();
+  const bool panel_open = users.open_panel() != system::xam::Panel::kNone;
+  bool close_panel = false;
+  {
+    std::lock_guard guard(lock_);
+    ApplyScriptLocked(video::SwapCount());
+    Pad& pad = pads_[user];
+    bool keyboard = keyboard_ && user == 0;
+    if (pad.controller < 0 && !keyboard && !pad.scripted) return false;
+    GamepadState s;
+    if (pad.controller >= 0) s = Merge(s, pad.controller_state);
+    if (keyboard) s = Merge(s, KeyboardStateLocked());
+    if (pad.scripted) s = Merge(s, pad.script_state);
+    if (!taking_input) s = {};
+    // A system panel owns the pads, as on the console: A (OK), B and Back close it, and the title sees pads at
+    // rest. What is held while it shows stays with it until released, so the title never takes the closing press
+    // (or the press that opened it) for a press of its own.
+    const uint16_t pressed = uint16_t(s.buttons & ~pad.last_buttons);
+    pad.last_buttons = s.buttons;
+    if (panel_open) {
+      close_panel = (pressed & (kA | kB | kBack)) != 0;
+      pad.panel_held = s.buttons;
+      s = {};
+    } else {
+      pad.panel_held &= s.buttons;
+      s.buttons &= uint16_t(~pad.panel_held);
+    }
+    if (!(s == pad.last_reported)) {
+      pad.last_reported = s;
+      ++pad.packet;
+    }
+    if (state) *state = s;
+    if (packet_number) *packet_number = pad.packet;
   }
-  if (state) *state = s;
-  if (packet_number) *packet_number = pad.packet;
+  if (close_panel) users.ClosePanel();  // outside our lock: closing notifies the title's listeners
   return true;
 }
 

@@ -129,7 +129,8 @@ class InputSystem {
   bool LoadScript(const std::filesystem::path& path);
   void SetScript(std::vector<ScriptEvent> events);
 
-  // Reading, from any thread: false when no controller, keyboard or script drives the pad.
+  // Reading, from any thread: false when no controller, keyboard or script drives the pad. While a system panel
+  // of the user services is open the title reads the pad at rest, and a new press of A, B or Back closes it.
   bool GetState(uint32_t user, GamepadState* state, uint32_t* packet_number);
   void SetVibration(uint32_t user, uint16_t left, uint16_t right);
 
@@ -142,6 +143,8 @@ class InputSystem {
     GamepadState script_state;
     GamepadState last_reported;
     uint32_t packet = 0;
+    uint16_t last_buttons = 0;  // as last read, before a system panel takes them
+    uint16_t panel_held = 0;    // held while a system panel showed: hidden from the title until released
   };
   Pad* PadOfController(int32_t instance_id);
   void ApplyScriptLocked(uint64_t frame);

@@ -220,7 +220,9 @@ void SystemPanelDialog::OnDraw() {
                       : panel == Panel::kAchievements ? "Achievements###system_panel"
                                                       : "Gamer card###system_panel";
   ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Appearing);
-  ImGui::Begin(title, nullptr, ImGuiWindowFlags_NoCollapse);
+  // No keyboard navigation of its own: the keys reach the pads, whose A, B and Back close the panel (the input
+  // system routes them) as the console's buttons do. Typing into a name field still takes the keys.
+  ImGui::Begin(title, nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoNavInputs);
   if (panel == Panel::kSignin) {
     for (int i = 0; i < system::xam::kMaxUsers; ++i) {
       ImGui::PushID(i);
@@ -234,9 +236,10 @@ void SystemPanelDialog::OnDraw() {
         ImGui::Text("Controller %d:", i + 1);
         ImGui::SameLine();
         ImGui::SetNextItemWidth(140);
-        ImGui::InputText("##name", names_[i], sizeof(names_[i]));
+        const bool entered =
+            ImGui::InputText("##name", names_[i], sizeof(names_[i]), ImGuiInputTextFlags_EnterReturnsTrue);
         ImGui::SameLine();
-        if (ImGui::Button("Sign in") && names_[i][0]) users.SignIn(i, names_[i]);
+        if ((ImGui::Button("Sign in") || entered) && names_[i][0]) users.SignIn(i, names_[i]);
       }
       ImGui::PopID();
     }
@@ -254,6 +257,8 @@ void SystemPanelDialog::OnDraw() {
     ImGui::Text("Player id %016llX", static_cast<unsigned long long>(player_id));
   }
   if (ImGui::Button("Close")) users.ClosePanel();
+  ImGui::SameLine();
+  ImGui::TextDisabled("(A) OK   (B) Back");
   ImGui::End();
 }
 
