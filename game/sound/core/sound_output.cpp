@@ -16,6 +16,7 @@
 #include "sound/core/sound_memory.h"
 #include "sound/core/sound_tunables.h"
 #include "vos/audio/audio_library.h"
+#include "vos/kernel/host_priority.h"
 #include "vos/kernel/system_library.h"
 #include "vos/kernel/thread_control.h"
 #include "vos/memory/guest_heap.h"
@@ -245,6 +246,7 @@ void SoundOutput::AdvanceBusRead(vos::PPCContext& ctx, SoundOutput* self, be<uin
   uint32_t read = self->read_count;
   if (Drained(ctx, write, read, n)) {
     vos::AtomicStore(self->underrun_count, vos::AtomicLoad(self->underrun_count) + 1u);
+    audio::NoteLateFrame();
   } else {
     read = AtomicIncrement(ctx, 0, Address(self->read_count));
   }
@@ -472,6 +474,9 @@ void SoundOutput::WorkerPass(vos::PPCContext& ctx, SoundOutput* self) {
 
 void SoundOutput::Run(vos::PPCContext& ctx, SoundOutput* self, uint32_t argument) {
   vos::kernel::SetThreadPriorityWrapper(vos::kernel::kCurrentThreadHandle, kOutputWorkerPriority);
+  // The title's priority is its own threads' order on the console; on the host the worker competes with
+  // everything else, so it asks for the sound path's edge.
+  vos::kernel::GiveAudioThreadTheEdge();
   do {
     WorkerPass(ctx, self);
   } while (!LoadByte(*g_sound_stop) && !LoadByte(self->stop_requested));
