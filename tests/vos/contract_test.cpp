@@ -169,6 +169,8 @@ TEST(TrapTest, LogsByType) {
   EXPECT_TRUE(capture.Contains("Unknown trap type 21"));
   ppc_trap(ctx, nullptr, 22);
   EXPECT_TRUE(capture.Contains("tw/td trap hit (type 22)"));
+  ppc_trap(ctx, nullptr, 22, "bank b: entry e");
+  EXPECT_TRUE(capture.Contains("tw/td trap hit (type 22): bank b: entry e"));
 }
 
 TEST_F(GuestTest, ServiceTrapPrintsTheGuestText) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vos/audio/audio_fifo.h"
+#include "vos/kernel/host_priority.h"
 #include "vos/kernel/system_library.h"
 #include "vos/logging/log.h"
 #include "vos/memory/guest_global.h"
@@ -266,6 +267,7 @@ void RenderQuantum(PPCContext& ctx, float* interleaved) {
 // The render thread: keeps the device's FIFO filled to its target, one quantum at a time.
 uint32_t AudioRenderThreadMain(PPCContext& ctx, uint32_t parameter) {
   Library& lib = Lib();
+  kernel::GiveAudioThreadTheEdge();
   float quantum[kQuantumFrames * kBusChannels];
   while (!lib.stop.load(std::memory_order_acquire)) {
     AudioOutput* output = lib.output.load(std::memory_order_acquire);
@@ -412,6 +414,10 @@ void ShutdownAudioLibrary() {
   lib.owned.clear();
 }
 
+namespace {
+std::atomic<uint64_t> g_late_frames{0};
+}  // namespace
+
 void LogAudioOutputSummary() {
   AudioOutput* output = Lib().output.load(std::memory_order_acquire);
   if (!output) {
@@ -419,10 +425,15 @@ void LogAudioOutputSummary() {
     return;
   }
   logging::Category("audio")->info(
-      "Audio output: {} underruns in {:.1f} seconds pulled; sound in {:.1f} seconds, loudest sample {:.3f}",
+      "Audio output: {} underruns in {:.1f} seconds pulled; sound in {:.1f} seconds, loudest sample {:.3f}; {} late "
+      "frames",
       output->underruns(), double(output->frames_pulled()) / double(kSampleRate),
-      double(output->frames_sounding()) / double(kSampleRate), output->peak());
+      double(output->frames_sounding()) / double(kSampleRate), output->peak(),
+      g_late_frames.load(std::memory_order_relaxed));
 }
+
+void NoteLateFrame() { g_late_frames.fetch_add(1, std::memory_order_relaxed); }
+uint64_t LateFrames() { return g_late_frames.load(std::memory_order_relaxed); }
 
 VoiceInfo GetVoiceInfo(uint32_t handle) {
   Library& lib = Lib();

@@ -159,6 +159,10 @@ void ShutdownAudioLibrary();
 // Logs what the device took so far: "Audio output: N underruns in S seconds pulled; sound in T seconds, loudest
 // sample P" (or that there is none).
 void LogAudioOutputSummary();
+// A frame the title's sound worker had not made when the render thread needed it (the frame before plays
+// again); the summary counts them beside the device's underruns.
+void NoteLateFrame();
+uint64_t LateFrames();
 
 // What a voice was told, for the runtime's overlays and the tests.
 struct VoiceInfo {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "vos/kernel/host_priority.h"
 #include "vos/logging/log.h"
 
 namespace vos::audio {
@@ -10,6 +11,12 @@ namespace {
 
 // Runs on SDL's audio thread: no lock, no guest code, only the FIFO.
 void PullCallback(void* user, Uint8* stream, int length) {
+  // SDL's thread is the last step to the device: it gets the sound path's edge on its first call.
+  thread_local bool edged = false;
+  if (!edged) {
+    edged = true;
+    kernel::GiveAudioThreadTheEdge();
+  }
   auto* output = static_cast<AudioOutput*>(user);
   uint32_t frame_bytes = sizeof(float) * output->device_channels();
   output->Pull(reinterpret_cast<float*>(stream), uint32_t(length) / frame_bytes);

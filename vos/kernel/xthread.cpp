@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vos/kernel/host_priority.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/logging/log.h"
 #include "vos/memory/guest_memory.h"
@@ -115,8 +116,18 @@ uint32_t XThread::Suspend() {
   return suspend_count_++;
 }
 
+void XThread::set_priority(int32_t priority) {
+  priority_.store(priority);
+  priority_set_.store(true);
+  // A thread not yet running takes it at its start.
+  if (int32_t tid = host_tid_.load()) ApplyHostPriority(tid, priority);
+}
+
 void XThread::Run() {
   t_current = this;
+  host_tid_.store(CurrentHostThreadId());
+  // The title's own threads run at their priority; while the sound path cannot be raised, they run lowered.
+  if (priority_set_.load() || (background_heap_ && LowerTitleThreads())) ApplyHostPriority(0, priority_.load());
   {
     std::unique_lock lock(suspend_lock_);
     while (!suspend_cv_.wait_for(lock, kStopCheckInterval, [&] { return suspend_count_ == 0; })) {

@@ -49,9 +49,10 @@ class XThread : public XObject {
   // Raises the suspend count; returns the previous one. The host cannot stop a thread from outside, so a thread
   // that already runs keeps running; one that has not started yet waits for as many resumes.
   uint32_t Suspend();
-  // The console priority last set (-15 idle .. 15 time-critical); the host schedules freely.
+  // The console priority last set (-15 idle .. 15 time-critical); the host thread runs at its nice value
+  // (host_priority.h) from its start on.
   int32_t priority() const { return priority_.load(); }
-  void set_priority(int32_t priority) { priority_.store(priority); }
+  void set_priority(int32_t priority);
   uint32_t thread_id() const { return thread_id_; }
   PPCContext& context() { return *context_; }
   uint32_t stack_base() const { return stack_base_; }
@@ -78,6 +79,8 @@ class XThread : public XObject {
   std::condition_variable suspend_cv_;
   uint32_t suspend_count_ = 0;
   std::atomic<int32_t> priority_{0};
+  std::atomic<int32_t> host_tid_{0};  // 0 until the host thread runs
+  std::atomic<bool> priority_set_{false};
 };
 
 // How often a blocked guest thread looks whether it must stop.

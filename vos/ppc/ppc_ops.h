@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_memory.h"
@@ -153,6 +154,8 @@ inline void GuestDcbz128(uint8_t* base, uint32_t ea) { std::memset(GuestAddr(bas
 // --- Traps, unresolved branches, setjmp/longjmp --------------------------------------------------------------------
 
 void ppc_trap(PPCContext& ctx, uint8_t* base, uint16_t type);
+// The same, with what the trap guards (a text of one line) added to its warning.
+void ppc_trap(PPCContext& ctx, uint8_t* base, uint16_t type, std::string_view about);
 
 // Logs "[FATAL] Unresolved branch from 0x........ to 0x........", flushes and aborts.
 [[noreturn]] void UnresolvedBranch(uint32_t from, uint32_t to);

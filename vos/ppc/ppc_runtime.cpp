@@ -79,12 +79,15 @@ void GuestMtmsrdLeave(PPCContext& ctx, uint64_t value) {
 
 int32_t GuestInterruptDepth() { return g_interrupt_depth.load(); }
 
-void ppc_trap(PPCContext& ctx, uint8_t* base, uint16_t type) {
+void ppc_trap(PPCContext& ctx, uint8_t* base, uint16_t type) { ppc_trap(ctx, base, type, {}); }
+
+void ppc_trap(PPCContext& ctx, uint8_t* base, uint16_t type, std::string_view about) {
   auto* log = logging::Cpu();
   switch (type) {
     case 0:
     case 22:
-      log->warn("tw/td trap hit (type {})", type);
+      if (about.empty()) log->warn("tw/td trap hit (type {})", type);
+      else log->warn("tw/td trap hit (type {}): {}", type, about);
       break;
     case 20:
     case 26: {

@@ -1,6 +1,7 @@
 #include "sound/common/diagnostics.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "sound/common/sound_hooks.h"
 #include "vos/kernel/system_library.h"
@@ -69,7 +70,10 @@ void SoundFatalV(vos::PPCContext& ctx, const char* format, vos::crt::FormatArgs&
   Message m;
   Format(m, format, args);
   vos::kernel::OutputDebugStringWrapper(m.text);
-  vos::ppc_trap(ctx, vos::g_guest_base, kDebugBreakTrap);
+  // The break's warning names what it guards: the report, without its line end.
+  std::string_view about(m.text);
+  while (!about.empty() && (about.back() == '\n' || about.back() == '\r')) about.remove_suffix(1);
+  vos::ppc_trap(ctx, vos::g_guest_base, kDebugBreakTrap, about);
 }
 
 // The register forms read their values relative to the caller's stack pointer, so they format before any guest

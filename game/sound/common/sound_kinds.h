@@ -140,6 +140,7 @@ enum class SoundOpcode : uint32_t {
   kSetVector = 2,
   kModuleMessage = 3,
   kObjectCommand = 4,
+  kConnectOutput = 5,  // {mix node, instance, source}: a connection made on the worker, between its passes
 };
 
 // Kinds of an input link ({kind, offset}): 0, 2, 3 and 4 are connected (the source's DSP-object kind).

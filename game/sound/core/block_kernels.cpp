@@ -1,11 +1,13 @@
 #include "sound/core/block_kernels.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 #include "sound/common/diagnostics.h"
 #include "sound/common/sound_numeric.h"
 #include "vos/base/byte_order.h"
+#include "vos/logging/logging.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
@@ -35,8 +37,14 @@ void Store(uint32_t block, const Lanes& lanes) {
 
 void ClearChannelBuffers(uint32_t base, uint32_t count) {
   if (count == 0) return;
-  uint32_t start = base & ~127u;
-  for (uint32_t c = 0; c < count; ++c) std::memset(vos::GuestToHost(start + c * kChannelBlockSize), 0, kChannelBlockSize);
+  // Every block set starts on a 128-byte line; one that does not is a fault of its maker, and clearing the line
+  // below it would silence a neighbour's block.
+  if (base & 127u) {
+    vos::logging::Core()->critical("Sound blocks at 0x{:08X} do not start on a 128-byte line", base);
+    vos::logging::Flush();
+    std::abort();
+  }
+  for (uint32_t c = 0; c < count; ++c) std::memset(vos::GuestToHost(base + c * kChannelBlockSize), 0, kChannelBlockSize);
 }
 
 void CopyBlock256(vos::PPCContext& ctx, uint32_t dst, uint32_t src) {

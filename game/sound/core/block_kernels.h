@@ -12,7 +12,8 @@ namespace ozu {
 constexpr uint32_t kChannelBlockFloats = 256;
 constexpr uint32_t kChannelBlockSize = 1024;
 
-// Zeroes `count` blocks from `base` on (whole 128-byte lines; the set starts on a 128-byte boundary).
+// Zeroes `count` blocks from `base` on (whole 128-byte lines). A set that does not start on a 128-byte line
+// ends the program with a critical log line.
 void ClearChannelBuffers(uint32_t base, uint32_t count);
 // dst = src; a copy onto itself is reported and leaves the block as it was.
 void CopyBlock256(vos::PPCContext& ctx, uint32_t dst, uint32_t src);

@@ -7,6 +7,7 @@
 #include "sound/common/diagnostics.h"
 #include "sound/common/sound_kinds.h"
 #include "sound/core/sound_thread.h"
+#include "sound/streams/mix_node.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 
@@ -52,6 +53,12 @@ void Execute(vos::PPCContext& ctx, SoundCommandQueue* self, uint32_t opcode, uin
       return;
     case SoundOpcode::kModuleMessage:
       ExecuteModuleCommand(ctx, first, payload, size);
+      return;
+    case SoundOpcode::kConnectOutput:
+      if (size >= 12) {
+        const auto* words = vos::GuestToHost<be<uint32_t>>(payload);
+        MixNode::PrepareState(ctx, words[0], words[1], words[2]);
+      }
       return;
     case SoundOpcode::kObjectCommand: {
       uint32_t engine = vos::HostToGuest(self) - kEngineCommandQueueOffset;

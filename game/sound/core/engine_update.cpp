@@ -42,11 +42,13 @@ int64_t Counter() {
 float Seconds(int64_t t0, int64_t t1, int64_t frequency) { return float(t1 - t0) / float(frequency); }
 
 void AddTiming(SoundEngine* self, SoundTiming which, int64_t t0, int64_t frequency) {
+  // The worker writes the records; the game's report reads them: whole words, as the console's.
   SoundTimingRecord::AddSample(&self->timing[uint32_t(which)], Seconds(t0, Counter(), frequency));
 }
 
-void CallCallback(vos::PPCContext& ctx, uint32_t callback) {
-  if (callback) vos::CallGuest(ctx, callback, 0u);
+// The callbacks are set by the game's thread and called on the worker's: read whole, as they were written.
+void CallCallback(vos::PPCContext& ctx, const be<uint32_t>& slot) {
+  if (uint32_t callback = vos::AtomicLoad(slot)) vos::CallGuest(ctx, callback, 0u);
 }
 
 }  // namespace
@@ -54,16 +56,17 @@ void CallCallback(vos::PPCContext& ctx, uint32_t callback) {
 void SoundTimingRecord::AddSample(SoundTimingRecord* self, float seconds) {
   int32_t index = self->index + 1;
   if (index >= int32_t(kTimingSamples)) index = 0;
-  self->index = index;
-  self->samples[index] = seconds;
+  // The sample before the index that names it, so a reader never takes a slot not yet written.
+  vos::AtomicStore(self->samples[index], seconds);
+  vos::AtomicStore(self->index, index);
   float sum = 0.0f;
   for (const auto& sample : self->samples) sum = sum + float(sample);
-  self->mean = sum * kTimingAveragingFactor;
+  vos::AtomicStore(self->mean, sum * kTimingAveragingFactor);
 }
 
 void SoundEngine::Update(vos::PPCContext& ctx, SoundEngine* self) {
   SetPhase(kPhaseStart);
-  if (self->update_suspended) return;
+  if (__atomic_load_n(&self->update_suspended, __ATOMIC_ACQUIRE)) return;
   be<int64_t> frequency_word;
   vos::kernel::QueryPerformanceFrequencyWrapper(&frequency_word);
   int64_t frequency = frequency_word;
@@ -117,7 +120,8 @@ void SoundEngine::GetPerformanceReport(vos::PPCContext& ctx, SoundEngine* self, 
                                                SoundTiming::kPostUpdate,  SoundTiming::kVoices};
   for (uint32_t i = 0; i < 6; ++i) {
     const SoundTimingRecord& record = self->timing[uint32_t(kReported[i])];
-    float value = mean ? float(record.mean) : float(record.samples[uint32_t(int32_t(record.index)) % kTimingSamples]);
+    float value = mean ? vos::AtomicLoad(record.mean)
+                       : vos::AtomicLoad(record.samples[uint32_t(vos::AtomicLoad(record.index)) % kTimingSamples]);
     report->timings[i] = value * kReportScale;
   }
 }

@@ -11,6 +11,7 @@
 #include "sound/streams/mix_node.h"
 #include "sound/voices/voice_manager.h"
 #include "sound/voices/xma_pool.h"
+#include "vos/audio/audio_library.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 
@@ -88,12 +89,26 @@ void Connect(vos::PPCContext& ctx, SoundEngine* self, uint32_t instance, uint32_
   SoundCheck(ctx, handle != 0);
   // A zero handle would be read through below.
   if (!handle) return;
-  MixNode::PrepareState(ctx, handle, instance, source);
+  // Once the worker runs it pulls the node outside the engine's lock: the connection is made on the worker,
+  // through the command ring, between two of its passes. Before the start there is no one to race.
+  if (!self->output) {
+    MixNode::PrepareState(ctx, handle, instance, source);
+    return;
+  }
+  vos::GuestStackFrame frame(ctx, 12);
+  auto* words = frame.host<be<uint32_t>>();
+  words[0] = handle;
+  words[1] = instance;
+  words[2] = source;
+  SoundCommandQueue::Push(ctx, &self->commands, uint32_t(SoundOpcode::kConnectOutput), frame.guest(), 12);
 }
 
-// Deletes the output object through its own table and forgets it.
+// Deletes the output object through its own table and forgets it. The worker and the library's render thread
+// read the rings it frees: both are stopped and joined first.
 void DropOutput(vos::PPCContext& ctx, SoundEngine* self) {
   if (!self->output) return;
+  SoundOutput::StopWorker(ctx, OutputOf(self));
+  vos::audio::ShutdownAudioLibrary();
   DeleteSoundObject(ctx, self->output);
   self->output = 0u;
   *g_sound_output = 0u;
@@ -181,7 +196,7 @@ uint32_t SoundEngine::Start(vos::PPCContext& ctx, SoundEngine* self) {
       if (table) std::memset(vos::GuestToHost(table), 0, kXmaContextCount * kXmaContextBytes);
       *g_xma_context_table = table;
       *g_xma_context_count = kXmaContextCount;
-      SoundThread::Start(ctx, &output->thread, 0);
+      if (SoundThread::Start(ctx, &output->thread, 0)) output->worker_running = 1;
       // The worker spins on this byte from its first pass.
       __atomic_store_n(&output->started, uint8_t(1), __ATOMIC_RELEASE);
       self->output = vos::HostToGuest(output);
@@ -238,8 +253,13 @@ SoundEngineAuxInterface* SoundEngineAuxInterface::DeletingDestructor(vos::PPCCon
   return self;
 }
 
-uint8_t SoundEngine::IsUpdateSuspended(SoundEngine* self) { return self->update_suspended; }
-void SoundEngine::SetUpdateSuspended(SoundEngine* self, uint8_t suspended) { self->update_suspended = suspended; }
+// Set by the game's thread, read by the worker at the start of every update.
+uint8_t SoundEngine::IsUpdateSuspended(SoundEngine* self) {
+  return __atomic_load_n(&self->update_suspended, __ATOMIC_ACQUIRE);
+}
+void SoundEngine::SetUpdateSuspended(SoundEngine* self, uint8_t suspended) {
+  __atomic_store_n(&self->update_suspended, suspended, __ATOMIC_RELEASE);
+}
 PtrArray* SoundEngine::GetArrayMember(SoundEngine* self) { return &self->loaded_data; }
 SoundObjectManager* SoundEngine::GetObjectManager(SoundEngine* self) { return &self->object_manager; }
 
@@ -309,7 +329,7 @@ void SoundEngine::SetOutputIntValue(vos::PPCContext& ctx, SoundEngine* self, uin
   if (self->output) SoundOutput::SetSubmixWord(ctx, OutputOf(self), value);
 }
 uint32_t SoundEngine::GetOutputValue(SoundEngine* self) {
-  return self->output ? uint32_t(OutputOf(self)->underrun_count) : 0;
+  return self->output ? vos::AtomicLoad(OutputOf(self)->underrun_count) : 0;
 }
 void SoundEngine::SetOutputFlag(SoundEngine* self) {
   if (self->output) OutputOf(self)->output_flag = 1;
@@ -320,7 +340,9 @@ void SoundEngine::ClearOutputFlag(SoundEngine* self) {
 void SoundEngine::SignalOutput(vos::PPCContext& ctx, SoundEngine* self) {
   if (self->output) SoundOutput::Signal(ctx, OutputOf(self));
 }
-void SoundEngine::SetPostUpdateCallback(SoundEngine* self, uint32_t callback) { self->post_update_callback = callback; }
+void SoundEngine::SetPostUpdateCallback(SoundEngine* self, uint32_t callback) {
+  vos::AtomicStore(self->post_update_callback, callback);
+}
 void SoundEngine::SetCallbackContext(SoundEngine* self, uint32_t word) { self->callback_context = word; }
 void SoundEngine::SetOptionByte(SoundEngine* self, uint8_t value) { self->option_byte = value; }
 

@@ -16,6 +16,7 @@
 #include "sound/core/sound_memory.h"
 #include "sound/core/sound_tunables.h"
 #include "vos/audio/audio_library.h"
+#include "vos/kernel/host_priority.h"
 #include "vos/kernel/system_library.h"
 #include "vos/kernel/thread_control.h"
 #include "vos/memory/guest_heap.h"
@@ -132,7 +133,8 @@ void SoundOutput::Construct(vos::PPCContext& ctx, SoundOutput* self, uint32_t ri
   self->ring_length = ring_length;
   self->thread.table = kSoundOutputVTable.guest();
   EventCreate(&self->wake_event, 0, 0);
-  self->reserved_a = 0;
+  self->stop_requested = 0;
+  self->worker_running = 0;
   self->started = 0;
   self->aux_count = 0u;
   self->write_count = 0u;
@@ -243,7 +245,8 @@ void SoundOutput::AdvanceBusRead(vos::PPCContext& ctx, SoundOutput* self, be<uin
   uint32_t write = AtomicLoad(self->write_count);
   uint32_t read = self->read_count;
   if (Drained(ctx, write, read, n)) {
-    self->underrun_count = self->underrun_count + 1u;
+    vos::AtomicStore(self->underrun_count, vos::AtomicLoad(self->underrun_count) + 1u);
+    audio::NoteLateFrame();
   } else {
     read = AtomicIncrement(ctx, 0, Address(self->read_count));
   }
@@ -451,7 +454,7 @@ uint32_t SoundOutput::RenderPass(vos::PPCContext& ctx, SoundOutput* self) {
 void SoundOutput::FinishPass(vos::PPCContext& ctx, SoundOutput* self) {
   uint32_t engine = self->engine;
   // A stop request ends every wait, so the thread can always be joined.
-  auto stopping = [] { return LoadByte(*g_sound_stop) != 0; };
+  auto stopping = [self] { return LoadByte(*g_sound_stop) != 0 || LoadByte(self->stop_requested) != 0; };
   if (AtomicLoad(g_output_tap->mode) == 0 && !(Budget() > 0.0f)) {
     while (MustWait(ctx, self) && !stopping()) vos::kernel::SleepWrapper(1);
   } else {
@@ -471,9 +474,20 @@ void SoundOutput::WorkerPass(vos::PPCContext& ctx, SoundOutput* self) {
 
 void SoundOutput::Run(vos::PPCContext& ctx, SoundOutput* self, uint32_t argument) {
   vos::kernel::SetThreadPriorityWrapper(vos::kernel::kCurrentThreadHandle, kOutputWorkerPriority);
+  // The title's priority is its own threads' order on the console; on the host the worker competes with
+  // everything else, so it asks for the sound path's edge.
+  vos::kernel::GiveAudioThreadTheEdge();
   do {
     WorkerPass(ctx, self);
-  } while (!LoadByte(*g_sound_stop));
+  } while (!LoadByte(*g_sound_stop) && !LoadByte(self->stop_requested));
+}
+
+void SoundOutput::StopWorker(vos::PPCContext& ctx, SoundOutput* self) {
+  __atomic_store_n(&self->stop_requested, uint8_t(1), __ATOMIC_RELEASE);
+  uint32_t handle = self->thread.handle;
+  if (!handle) return;
+  // A thread that was made but never resumed (its start failed part-way) would never end: it is not waited for.
+  if (LoadByte(self->worker_running)) vos::kernel::WaitForObjectWrapper(handle, vos::kernel::kWaitInfinite, 0);
 }
 
 VOS_GUEST_FUNCTION(SoundOutput::Construct);
@@ -498,6 +512,7 @@ VOS_GUEST_FUNCTION(SoundOutput::WorkerPass);
 VOS_GUEST_FUNCTION(SoundOutput::RenderPass);
 VOS_GUEST_FUNCTION(SoundOutput::FinishPass);
 VOS_GUEST_FUNCTION(SoundOutput::MustWait);
+VOS_GUEST_FUNCTION(SoundOutput::StopWorker);
 VOS_GUEST_FUNCTION(StartOutputTap);
 VOS_GUEST_FUNCTION(StopOutputTap);
 VOS_GUEST_FUNCTION(MusicVoiceCallback);

@@ -35,7 +35,7 @@ constexpr float kOutputTapPassAmount = 1.0f;
 struct SoundOutput {
   /* 0x000 */ SoundThread thread;
   /* 0x01C */ be<uint32_t> ring_length;  // N
-  /* 0x020 */ uint8_t reserved_a;
+  /* 0x020 */ uint8_t stop_requested;  // the worker ends after its pass
   /* 0x021 */ uint8_t started;  // the worker renders only while set
   /* 0x022 */ uint8_t pad_a[2];
   /* 0x024 */ be<uint32_t> aux_count;
@@ -43,7 +43,7 @@ struct SoundOutput {
   /* 0x02C */ be<uint32_t> read_count;   // bus ring: the frame being played
   /* 0x030 */ be<uint32_t> aux_write_count[kOutputAuxSlots];
   /* 0x050 */ be<uint32_t> aux_read_count[kOutputAuxSlots];
-  /* 0x070 */ be<uint32_t> underrun_count;
+  /* 0x070 */ be<uint32_t> underrun_count;  // written by the render thread, read by any
   /* 0x074 */ be<uint32_t> bus_buffer[kOutputBusCount];  // (N + 1) slots of C blocks; slot 0 is the render slot
   /* 0x084 */ be<uint32_t> aux_buffer[kOutputAuxSlots];
   /* 0x0A4 */ be<uint32_t> bus_object[kOutputBusCount];  // VoiceObjects; 0 = the bus is absent
@@ -55,7 +55,8 @@ struct SoundOutput {
   /* 0x20C */ be<uint32_t> aux_voice[kOutputAuxSlots];
   /* 0x22C */ be<uint32_t> music_voice;
   /* 0x230 */ be<uint32_t> submix_voice;
-  /* 0x234 */ uint8_t reserved_c[14];
+  /* 0x234 */ uint8_t worker_running;  // its thread was resumed: a stop waits for it
+  /* 0x235 */ uint8_t reserved_c[13];
   /* 0x242 */ uint8_t output_flag;
   /* 0x243 */ uint8_t pad_b;
   /* 0x244 */ be<uint32_t> wake_event;  // a HandleSlot
@@ -100,6 +101,8 @@ struct SoundOutput {
   static void FinishPass(vos::PPCContext& ctx, SoundOutput* self);
   // The pacing test: 1 while the worker must wait for the consumers.
   static uint32_t MustWait(vos::PPCContext& ctx, SoundOutput* self);
+  // Asks the worker to end and waits until its thread has (nothing to wait for without one).
+  static void StopWorker(vos::PPCContext& ctx, SoundOutput* self);
 };
 static_assert(offsetof(SoundOutput, ring_length) == 28);
 static_assert(offsetof(SoundOutput, started) == 33);

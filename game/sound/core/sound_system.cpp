@@ -111,6 +111,33 @@ void ReleaseRecord(vos::PPCContext& ctx, SoundSystemObject* self, SoundBankRecor
   vos::GuestDelete(vos::HostToGuest(record));
   HandleTable::Remove(ctx, &self->banks, index);
 }
+// A bank whose load failed keeps its record, without entries, so that every later use of the name meets the same
+// status at once instead of another load and another report. A loaded bank always has entries, so no entries
+// marks the failure; the version word, of no use without entries, keeps the status.
+void MarkLoadFailed(vos::PPCContext& ctx, SoundBank* bank, const char* name, uint32_t file, int32_t status) {
+  SoundBank::ReleaseEntries(ctx, bank);
+  bank->file_name = 0u;
+  PtrArray::MakeEmpty(&bank->entries);
+  CopyNameString(ctx, bank, file);
+  // The header may hold whatever the damaged file said: the name asked for is the one found again.
+  std::memset(bank->header.name, 0, kBankNameLength);
+  std::strncpy(bank->header.name, name, kBankNameLength);
+  bank->header.streamed = 0;
+  bank->header.entry_count = 0u;
+  bank->header.version = uint32_t(status);
+}
+uint32_t LoadFailure(SoundBank* bank) {
+  return bank && bank->header.entry_count == 0u ? uint32_t(bank->header.version) : uint32_t(kSystemOk);
+}
+VOS_GUEST_TEXT(kBankLoadWhyVersion, "a version this game does not read");
+VOS_GUEST_TEXT(kBankLoadWhyData, "damaged data");
+VOS_GUEST_TEXT(kBankLoadWhyRead, "a failed read");
+void ReportLoadFailure(vos::PPCContext& ctx, uint32_t name, uint32_t file, int32_t status) {
+  uint32_t why = status == kLoadWrongVersion ? kBankLoadWhyVersion.guest()
+                 : status == kLoadBadData    ? kBankLoadWhyData.guest()
+                                             : kBankLoadWhyRead.guest();
+  SoundWarningF(ctx, "sound system: bank %s (%s) does not load, %s: its sounds stay silent", name, file, why);
+}
 // A record left by a failed load has no reference to drop: it is released rather than counted below 0.
 void DropReference(vos::PPCContext& ctx, SoundSystemObject* self, SoundBankRecord* record) {
   if (record->ref_count != 0u) record->ref_count = record->ref_count - 1;
@@ -275,7 +302,11 @@ uint32_t SoundSystemObject::LoadBank(vos::PPCContext& ctx, SoundSystemObject* se
         SoundTraceF(ctx, "sound system: bank %s not found", used);
         return kSystemNotFound;
       }
-      if (result != kLoadOk) return uint32_t(result);
+      if (result != kLoadOk) {
+        ReportLoadFailure(ctx, used, g_bank_file_name_buffer.guest(), result);
+        MarkLoadFailed(ctx, bank, Host<const char>(used), g_bank_file_name_buffer.guest(), result);
+        return uint32_t(result);
+      }
       path_used = g_bank_file_name_buffer.guest();
     } else {
       uint32_t path = frame.guest() + 4;
@@ -290,8 +321,13 @@ uint32_t SoundSystemObject::LoadBank(vos::PPCContext& ctx, SoundSystemObject* se
           }
           CopyNameString(ctx, bank, path);
           int32_t result = loader.Load(ctx);
-          if (result == kLoadOk) loaded = true;
-          else if (result != kLoadCannotOpen) return uint32_t(result);
+          if (result == kLoadOk) {
+            loaded = true;
+          } else if (result != kLoadCannotOpen) {
+            ReportLoadFailure(ctx, used, path, result);
+            MarkLoadFailed(ctx, bank, Host<const char>(used), path, result);
+            return uint32_t(result);
+          }
         }
       }
       if (!loaded) {
@@ -304,6 +340,8 @@ uint32_t SoundSystemObject::LoadBank(vos::PPCContext& ctx, SoundSystemObject* se
                                                      : kNoStreamSlot;
   }
   SoundBank* bank = BankOf(record);
+  // Reported when the load failed; its users stay silent without a word each.
+  if (uint32_t failure = LoadFailure(bank)) return failure;
   int32_t index = FindEntry(ctx, bank, Host<const char>(entry_name), kBankNameLength);
   if (index < 0) {
     SoundWarningF(ctx, "sound system: no entry %s in bank %s", entry_name, used);

@@ -90,7 +90,7 @@ uint32_t TypedNode6::PlaceInstance(vos::PPCContext& ctx, SoundModule* self, uint
   for (uint32_t i = 0; i < k; ++i) {
     uint32_t kind = tn::GetKind(ctx, self, node->sample_handles[i]);
     uint32_t stride = PlayerBytes(kind, 1);
-    if (!stride) SoundTraceF(ctx, "Sound node %u: sample kind %u is not played", kTypeCode, kind);
+    if (!stride) tn::ReportUnplayedKind(ctx, kTypeCode, kind);
     p += uint64_t(n) * stride;
   }
   node->mixer_offset = kNoMixer;
@@ -120,7 +120,7 @@ void TypedNode6::InitInstance(vos::PPCContext& ctx, SoundModule* self, uint32_t 
     uint32_t kind = tn::GetKind(ctx, self, node->sample_handles[i]);
     uint32_t stride = PlayerBytes(kind, 1);
     if (!stride || o + n * stride > PlayersEnd(self)) {  // unplayable, or more than placement made room for
-      SoundTraceF(ctx, "Sound node %u: sample kind %u is not played", kTypeCode, kind);
+      tn::ReportUnplayedKind(ctx, kTypeCode, kind);
       continue;
     }
     players[i] = {o, stride};

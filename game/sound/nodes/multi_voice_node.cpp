@@ -74,7 +74,7 @@ uint32_t MultiVoiceNodeClass<C>::PlaceInstance(vos::PPCContext& ctx, SoundModule
   node->voice_offset = offset;
   uint32_t kind = tn::GetKind(ctx, self, node->sample_handle);
   uint32_t stride = PlayerBytes(kind, C);
-  if (!stride) SoundTraceF(ctx, "Sound node %u: sample kind %u is not played", uint32_t(kTypeCode), kind);
+  if (!stride) tn::ReportUnplayedKind(ctx, uint32_t(kTypeCode), kind);
   node->voice_stride = stride;
   uint64_t end = uint64_t(offset) + uint64_t(n) * stride;
   node->mixer_offset = kNoMixer;
@@ -113,7 +113,7 @@ void MultiVoiceNodeClass<C>::InitInstance(vos::PPCContext& ctx, SoundModule* sel
       player_call::SetEndNotify(ctx, player, self->slot_offset, kTypeCode);
     }
   } else {
-    SoundTraceF(ctx, "Sound node %u: sample kind %u is not played", uint32_t(kTypeCode), kind);
+    tn::ReportUnplayedKind(ctx, uint32_t(kTypeCode), kind);
   }
   MatrixMixNode* mixer = nullptr;
   if (n > 1 && HasMixer(self)) {

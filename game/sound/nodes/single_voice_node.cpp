@@ -73,7 +73,7 @@ uint32_t SingleVoiceNodeClass<C>::PlaceInstance(vos::PPCContext& ctx, SoundModul
   node->voice_offset = offset;
   uint32_t kind = tn::GetKind(ctx, self, node->sample_handle);
   uint32_t bytes = PlayerBytes(kind, C);
-  if (!bytes) SoundTraceF(ctx, "Sound node %u: sample kind %u is not played", uint32_t(kTypeCode), kind);
+  if (!bytes) tn::ReportUnplayedKind(ctx, uint32_t(kTypeCode), kind);
   // The stage always has its place, right after the voice (which may take none).
   node->stage_offset = offset + bytes;
   uint64_t stage = (8 * uint64_t(Record(self)->input_count) + 87) & ~uint64_t(15);  // TypedNode::GetSize, unwrapped
@@ -104,7 +104,7 @@ void SingleVoiceNodeClass<C>::InitInstance(vos::PPCContext& ctx, SoundModule* se
   } else if (PlayerBytes(kind, C)) {
     SoundTraceF(ctx, "Sound node %u: sample kind %u changed since placement", uint32_t(kTypeCode), kind);
   } else {
-    SoundTraceF(ctx, "Sound node %u: sample kind %u is not played", uint32_t(kTypeCode), kind);
+    tn::ReportUnplayedKind(ctx, uint32_t(kTypeCode), kind);
   }
   TypedNode* stage = Stage(self, instance);
   TypedNode::InitObject(stage, self->name, C, r->input_count, 0);

@@ -106,12 +106,19 @@ void LookUpSample(vos::PPCContext& ctx, SoundModule* self, uint32_t first_offset
   vos::GuestStackFrame frame(ctx, 4);
   *frame.host<uint8_t>() = 0;
   uint32_t status = first && second ? Lookup(ctx, self, first, second, handle_address, frame.guest()) : 1u;
-  if (status != 0)
-    SoundFatalF(ctx, "Sound node: sample %s of bank %s not found", Text(self, second_offset), Text(self, first_offset));
+  // A bank that did not load was reported by the system; the node keeps a null handle and stays silent.
+  if (status != 0 && (!(first && second) || SampleMissingFromLoadedBank(status)))
+    SoundFatalF(ctx, "Sound node %s: sample %s of bank %s not found", NameOf(self), Text(self, second_offset),
+                Text(self, first_offset));
   if (*frame.host<uint8_t>()) {
     LockedObject* definition = Definition(self);
     definition->streamed_sample_count = definition->streamed_sample_count + 1u;
   }
+}
+
+void ReportUnplayedKind(vos::PPCContext& ctx, uint32_t type_code, uint32_t kind) {
+  if (SampleKind(kind) == SampleKind::kNullHandle) return;  // no sample: its lookup said why
+  SoundTraceF(ctx, "Sound node %u: sample kind %u is not played", type_code, kind);
 }
 
 uint32_t LoadSampleRecord(vos::PPCContext& ctx, SoundModule* self, uint32_t record, uint32_t header_bytes,

@@ -88,6 +88,10 @@ bool Refresh(be<float>& cache, float value);
 // fails and every kind is unresolved.
 uint32_t Lookup(vos::PPCContext& ctx, const SoundModule* self, uint32_t first_name, uint32_t second_name,
                 uint32_t handle_address, uint32_t streamed_address);
+// The trace for a sample kind no player plays; a node without a sample (a null handle) says nothing more.
+void ReportUnplayedKind(vos::PPCContext& ctx, uint32_t type_code, uint32_t kind);
+// A lookup status saying the bank loaded but holds no such sample (a failed bank load says nothing here).
+bool SampleMissingFromLoadedBank(uint32_t status);
 uint32_t GetKind(vos::PPCContext& ctx, const SoundModule* self, uint32_t handle);
 uint32_t GetFormat(vos::PPCContext& ctx, const SoundModule* self, uint32_t handle, uint32_t format);
 uint32_t QueryHandle(vos::PPCContext& ctx, const SoundModule* self, uint32_t handle);

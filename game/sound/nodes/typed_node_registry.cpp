@@ -19,6 +19,8 @@ uint32_t Lookup(vos::PPCContext& ctx, const SoundModule* self, uint32_t first_na
                                streamed_address);
 }
 
+bool SampleMissingFromLoadedBank(uint32_t status) { return status == kSystemNoSuchEntry; }
+
 uint32_t GetKind(vos::PPCContext& ctx, const SoundModule* self, uint32_t handle) {
   uint32_t registry = Registry(self);
   if (!registry) return uint32_t(SampleKind::kUnresolved);

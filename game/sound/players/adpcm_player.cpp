@@ -47,12 +47,13 @@ bool LastBlockOfInterval(const BlockContext* ctx) {
 }
 
 // Decodes one channel's block at `address` into decoded[half * 64 ..], with that channel's history. A block that
-// lies past the end of data in memory decodes as silence, so a damaged header never reads outside the data.
+// lies outside the data decodes as silence, so a damaged header never reads outside it, and a player without
+// data (its bank's load failed, or a stream that delivers none to this address) never reads at all.
 void DecodeChannel(AdpcmPlayer* self, uint32_t address, uint32_t half) {
   uint8_t block[kAdpcmBlockBytes] = {};
   uint32_t data = self->data;
-  bool inside = Streamed(self) ||
-                (address >= data && uint64_t(address - data) + kAdpcmBlockBytes <= uint64_t(uint32_t(self->data_size)));
+  bool inside = data != 0 && address >= data &&
+                uint64_t(address - data) + kAdpcmBlockBytes <= uint64_t(uint32_t(self->data_size));
   if (inside) std::memcpy(block, vos::GuestToHost(address), kAdpcmBlockBytes);
   AdpcmHistory h{self->history[2 * half], self->history[2 * half + 1]};
   float out[kAdpcmBlockFrames];
@@ -251,7 +252,7 @@ void AdpcmPlayer::Activate(AdpcmPlayer* self) {
   self->rate_end = ratio;
   // Data in memory too short for its header (or none) has no samples.
   uint32_t data = self->data;
-  if (data && (Streamed(self) || uint32_t(self->data_size) >= kAdpcmHeaderBytes)) {
+  if (data && uint32_t(self->data_size) >= kAdpcmHeaderBytes) {
     self->first_block = ReadLittle32(data);
     self->total_length = ReadLittle32(data + 4);
   } else if (!Streamed(self)) {

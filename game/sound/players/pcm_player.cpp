@@ -213,7 +213,9 @@ void SkipBlock(vos::PPCContext& ctx, PcmPlayer* self, be<float>* carries, bool s
 
 int32_t PcmPlayer::Length() const {
   uint32_t frame_bytes = 2u * channels;
-  return frame_bytes ? int32_t(uint32_t(data_size) / frame_bytes) : 0;
+  // A sound in memory without data has nothing to play, whatever its size says.
+  bool none = !data && uint32_t(int32_t(stream_voice)) == kNoStreamVoice;
+  return frame_bytes && !none ? int32_t(uint32_t(data_size) / frame_bytes) : 0;
 }
 
 void PcmPlayer::Activate(PcmPlayer* self) {

@@ -115,6 +115,22 @@ bool ReadFrames(vos::PPCContext& ctx, XmaVoice* self, const Work& w, uint32_t n,
   return true;
 }
 
+// The decoder stopped short of a whole half (a length that is not a multiple of 1024 frames): the frames it left
+// in the filling half are the sound's last. Close that half with silence so the reader takes it before the end
+// test. A stream that only starves for a while keeps its half open.
+void CloseLastHalf(vos::PPCContext& ctx, XmaVoice* self) {
+  uint32_t fill = self->fill_frames;
+  if (self->decoding || !fill || self->fill_half == self->read_half || !HasSet(self)) return;
+  if (xma::XmaOutputFramesReady(self->contexts, 0) != 0) return;
+  if (Streamed(self) && !VoiceManager::IsVoiceDrained(ctx, EngineVoices(), StreamId(self))) return;
+  uint32_t per_half = uint32_t(self->blocks_per_half) * 128u, channels = Channels(self);
+  if (fill < per_half)
+    std::memset(vos::GuestToHost(uint32_t(self->half_address[self->fill_half]) + fill * channels * 2), 0,
+                (per_half - fill) * channels * 2);
+  self->fill_frames = 0u;
+  self->fill_half = uint8_t(1 - self->fill_half);
+}
+
 }  // namespace
 
 VOS_GUEST_FUNCTION(InitAntiAlias);
@@ -373,6 +389,7 @@ uint32_t XmaVoiceRender(vos::PPCContext& ctx, XmaVoice* self, uint32_t out, cons
       VoiceManager::GetVoiceBufferedBytes(ctx, EngineVoices(), StreamId(self)) > BufferSetting())
     XmaVoice::ProgramDecoder(ctx, self);
   XmaVoice::ServiceDecoder(ctx, self);
+  CloseLastHalf(ctx, self);
   float rate = BlockRate(self, context);
   if (channels > 1) std::memset(vos::GuestToHost(out + 1024), 0, 1024);
   if (self->read_exhausted && self->programmed && HasSet(self)) {

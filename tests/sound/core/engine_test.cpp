@@ -266,9 +266,11 @@ TEST_F(SoundEngineTest, DestroyReleasesEverythingAndAllowsAFreshEngine) {
   uint64_t baseline = machine.heap().bytes_in_use();
   SoundEngine* engine = Create();
   SoundEngine::Start(ctx, engine);
-  StopOutput();
-  vos::audio::ShutdownAudioLibrary();
+  // The worker and the render thread run; the destroy itself stops and joins them before the rings go.
+  uint32_t worker = vos::GuestToHost<SoundOutput>(engine->output)->thread.handle;
+  ASSERT_NE(worker, 0u);
   SoundEngineDestroy(ctx);
+  EXPECT_EQ(k::WaitForObjectWrapper(worker, 0, 0), k::kWaitObject0);
   EXPECT_EQ(*g_sound_engine, 0u);
   EXPECT_EQ(*g_sound_output, 0u);
   EXPECT_EQ(*g_render_scratch, 0u);
@@ -281,6 +283,23 @@ TEST_F(SoundEngineTest, DestroyReleasesEverythingAndAllowsAFreshEngine) {
   EXPECT_NE(again->output, 0u);
   EXPECT_NE(*g_xma_context_table, 0u);
   EXPECT_NE(*g_render_scratch, 0u);
+}
+
+// Once the worker runs, a connection to the output is made on it: posted to the command ring, not made by the
+// caller while the worker pulls the node.
+TEST_F(SoundEngineTest, AfterTheStartAConnectionIsPostedToTheWorker) {
+  SoundEngine* engine = Create();
+  SoundEngine::SetUpdateSuspended(engine, 1);  // the worker leaves the ring alone
+  SoundEngine::Start(ctx, engine);
+  uint32_t before = vos::AtomicLoad(engine->commands.write);
+  SoundEngine::ConnectToOutput(ctx, engine, 0x1000u, 0x2000u);
+  ASSERT_EQ(vos::AtomicLoad(engine->commands.write), before + SoundCommandWords(12));
+  const auto* words = vos::GuestToHost<be<uint32_t>>(engine->commands.buffer) + before;
+  EXPECT_EQ(uint32_t(words[0]), uint32_t(SoundOpcode::kConnectOutput));
+  EXPECT_EQ(uint32_t(words[1]), 12u);
+  EXPECT_EQ(uint32_t(words[2]), 0x2000u);
+  EXPECT_EQ(uint32_t(words[3]), 0x1000u);
+  EXPECT_EQ(uint32_t(words[4]), uint32_t(vos::GuestToHost<SoundOutput>(engine->output)->bus_object[0]));
 }
 
 TEST_F(SoundEngineTest, UpdateRunsItsStepsAndTimesThem) {

@@ -225,8 +225,19 @@ TEST_F(SoundSystemTest, SearchOrderFailuresAndLongNames) {
   files.files["A/interface.osb"] = bad;
   files.files["B/interface.osb"] = Authored("interface");
   files.opened.clear();
+  g_test_warnings.Clear();
   EXPECT_EQ(Load("interface", "click"), uint32_t(kLoadBadData));
   EXPECT_EQ(files.opened, (std::vector<std::string>{"A/interface.osb"}));
+  EXPECT_EQ(Handle(), 0u);
+  // One report names the bank and its file; later uses meet the same status without a load or a word.
+  ASSERT_EQ(g_test_warnings.Texts().size(), 1u);
+  EXPECT_NE(g_test_warnings.Texts()[0].find("bank interface (A/interface.osb) does not load"), std::string::npos)
+      << g_test_warnings.Texts()[0];
+  EXPECT_EQ(Load("interface", "confirm"), uint32_t(kLoadBadData));
+  EXPECT_EQ(Load("INTERFACE", "click"), uint32_t(kLoadBadData));
+  EXPECT_EQ(files.opened.size(), 1u);
+  EXPECT_EQ(g_test_warnings.Texts().size(), 1u);
+  EXPECT_EQ(Handle(), 0u);
   // The failed load left its record registered without a reference; unloading it by name releases it.
   EXPECT_TRUE(Loaded("interface"));
   EXPECT_EQ(SoundSystemObject::UnloadBankByName(ctx, system, machine.String("interface")), kSystemOk);

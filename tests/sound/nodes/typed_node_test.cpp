@@ -477,5 +477,38 @@ TEST_F(TypedNodeTest, MissingSampleBuildsNoVoiceAndStartsNothing) {
   EXPECT_EQ(Value(voice, obj, 1), 0.0f);
 }
 
+// A bank that does not load: one warning names it, its nodes stay silent without a report or a break each. A
+// sample missing from a bank that did load is an authoring fault: the break's warning names the node and bank.
+TEST_F(TypedNodeTest, ABankThatDoesNotLoadIsReportedOnceAndItsNodesStaySilent) {
+  std::vector<uint8_t> bank = sound_banks::WriteBank(sound_banks::ReadBankSource(kBank, "broken"));
+  bank.erase(bank.begin() + 200, bank.begin() + 204);  // four bytes gone inside the first data chunk
+  std::ofstream(folder_ / "broken.osb", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
+  LogCapture log;
+  g_test_warnings.Clear();
+  LockedObject* d = LoadNodes(
+      "sample_stereo a $broken $stereo " + Sound() + " " + Constant(0.0f) + " -1 0\n"
+      "sample_stereo b $broken $short " + Sound() + " " + Constant(0.0f) + " -1 0\n"
+      "mix_node2 out @a\n");
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(g_test_warnings.Texts().size(), 1u);
+  EXPECT_NE(g_test_warnings.Texts()[0].find("bank broken ("), std::string::npos) << g_test_warnings.Texts()[0];
+  EXPECT_NE(g_test_warnings.Texts()[0].find("does not load"), std::string::npos);
+  SoundObject* obj = Started(d, 2);
+  Event(ModuleAddress(d, 0), obj, 0);
+  Event(ModuleAddress(d, 1), obj, 0);
+  for (int i = 0; i < 4; ++i) {
+    Update();
+    EXPECT_EQ(Peak(0), 0.0f);
+    EXPECT_EQ(Peak(1), 0.0f);
+  }
+  EXPECT_FALSE(log.Contains("trap hit"));
+  EXPECT_FALSE(log.Contains("not found"));
+  EXPECT_EQ(g_test_warnings.Texts().size(), 1u);
+
+  ASSERT_NE(LoadNodes("sample_stereo lost $tones $nothing " + Sound() + " " + Constant(0.0f) + " -1 0\n"), nullptr);
+  EXPECT_TRUE(log.Contains("tw/td trap hit (type 22): Sound node lost: sample nothing of bank tones not found"));
+}
+
 }  // namespace
 }  // namespace ozu::test

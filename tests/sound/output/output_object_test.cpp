@@ -8,6 +8,7 @@
 #include "sound/core/block_kernels.h"
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_tunables.h"
+#include "vos/audio/audio_library.h"
 #include "vos/kernel/system_library.h"
 
 namespace {
@@ -116,9 +117,11 @@ TEST_F(OutputTest, BusConsumerStepsThroughTheRing) {
     output->write_count = c.write;
     output->read_count = c.read;
     output->underrun_count = 0u;
+    uint64_t late = vos::audio::LateFrames();
     SoundOutput::AdvanceBusRead(ctx, output, &w[0], &w[1], &w[2], &w[3]);
     EXPECT_EQ(uint32_t(output->read_count), c.expect_read) << c.write << "/" << c.read;
     EXPECT_EQ(uint32_t(output->underrun_count), c.underruns);
+    EXPECT_EQ(vos::audio::LateFrames() - late, c.underruns);  // the close-down summary counts them
     const uint32_t channels[4] = {6, 5, 2, 1};
     const uint32_t bus[4] = {3, 2, 1, 0};
     for (uint32_t k = 0; k < 4; ++k) {

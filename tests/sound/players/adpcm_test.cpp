@@ -320,5 +320,31 @@ TEST_F(AdpcmPlayerTest, StreamVoices) {
   EXPECT_EQ(VoiceManager::IsVoiceStopPending(ctx, vm, drained), 1u);
 }
 
+// A player whose entry has a size but no data (a bank whose load failed part-way, a stream that hands this
+// player no address) plays silence and reads nothing: guest address 0 is unmapped, so a read would fault.
+TEST_F(AdpcmPlayerTest, PlayersWithoutDataReadNothing) {
+  VoiceManager* vm = MakeEngineVoices(ctx);
+  std::vector<uint8_t> bytes = EncodeAdpcm(Tone(2000, 1, 440.0, 48000.0, 0.5), 1);
+  uint32_t stream = ReadyVoice(ctx, vm, bytes, kVoicePlaying);
+  std::vector<void*> players = {
+      AdpcmPlayerAt<AdpcmPlayerMono>(0, 0, 4000, 1, 0, 0),
+      AdpcmPlayerAt<AdpcmPlayerStereo>(1024, 0, 4000, 2, 1, 1),
+      AdpcmPlayerAt<AdpcmPlayerMono>(2048, 0, uint32_t(bytes.size()), 1, 0, 0, 48000, int32_t(stream)),
+      PcmPlayerAt<PcmPlayerMono>(3072, 0, 1000, 1, 1, 0),
+      PcmPlayerAt<PcmPlayerStereo>(4096, 0, 1000, 2, 0, 1),
+  };
+  for (size_t i = 0; i < players.size(); ++i) {
+    SCOPED_TRACE(i);
+    player_call::Start(ctx, Guest(players[i]));
+    for (int block = 0; block < 3; ++block) {
+      Fill(Block(0), 512, 9.0f);
+      // An ended player leaves the block to its owner; one still playing writes silence.
+      if (!Render(players[i], Block(0))) continue;
+      SkipBlock(players[i]);
+      for (uint32_t k = 0; k < 256; ++k) ASSERT_EQ(At(Block(0), k), 0.0f) << block << " " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ozu::test

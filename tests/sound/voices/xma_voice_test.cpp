@@ -103,6 +103,38 @@ TEST_F(XmaVoiceTest, AMemoryVoicePlaysTheDecodedSamplesThenEnds) {
   }
 }
 
+TEST_F(XmaVoiceTest, ASoundOfPartHalvesPlaysItsLastFramesBeforeItEnds) {
+  // The decoder stops with the filling half part full: those frames still play, silence pads the half.
+  struct Case {
+    uint32_t frames;
+    uint8_t channels;
+  } cases[] = {{512, 1}, {1536, 1}, {2560, 1}, {2560, 2}, {3584, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frames << " frames, " << int(c.channels) << " channels");
+    ResetEndRoute();
+    CompressedStream s = sound_banks::EncodeCompressed(Signal(c.frames, c.channels), c.channels);
+    std::vector<int16_t> decoded = sound_banks::DecodeCompressed(s, c.channels);
+    ASSERT_EQ(decoded.size(), size_t(c.frames) * c.channels);
+    XmaVoice* v = Voice(s, c.channels, false, 0);
+    XmaVoice::Play(v);
+    NotifyEndsTo(v, 0x55, '6');
+    uint32_t blocks = 0;
+    for (; blocks < 40 && Render(v); ++blocks) {
+      ASSERT_TRUE(EndMessages().empty()) << blocks;
+      for (uint32_t ch = 0; ch < c.channels; ++ch)
+        for (uint32_t i = 0; i < 256; ++i) {
+          uint32_t frame = blocks * 256 + i;
+          float want = frame < c.frames ? S(decoded[frame * c.channels + ch]) : 0.0f;
+          ASSERT_EQ(Out(ch, i), want) << "frame " << frame << " channel " << ch;
+        }
+    }
+    EXPECT_EQ(blocks, (c.frames + 1023) / 1024 * 4);  // whole halves, the last padded
+    EXPECT_EQ(EndMessages().size(), 1u);
+    EXPECT_EQ(XmaVoice::IsPlaying(v), 0);
+    XmaVoicePool::DrainReleaseQueue(ctx);
+  }
+}
+
 TEST_F(XmaVoiceTest, ALoopingVoiceRepeatsAndWrapsItsPosition) {
   CompressedStream s = sound_banks::EncodeCompressed(Signal(1000, 1), 1);  // 1024 samples
   std::vector<int16_t> decoded = sound_banks::DecodeCompressed(s, 1);
