@@ -117,7 +117,7 @@ TEST_F(XmaVoiceTest, ASoundOfPartHalvesPlaysItsLastFramesBeforeItEnds) {
     ASSERT_EQ(decoded.size(), size_t(c.frames) * c.channels);
     XmaVoice* v = Voice(s, c.channels, false, 0);
     XmaVoice::Play(v);
-    NotifyEndsTo(v, 0x55, '6');
+    NotifyEndsTo(v, 0x54, '6');  // a word-aligned slot, as the engine lays them out
     uint32_t blocks = 0;
     for (; blocks < 40 && Render(v); ++blocks) {
       ASSERT_TRUE(EndMessages().empty()) << blocks;
