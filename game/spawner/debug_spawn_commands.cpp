@@ -41,7 +41,7 @@ void DebugSpawnFacingRows(vos::PPCContext& ctx) {
   WorldObject* ship = FindEarliestPlayer();
   if (!ship) return;
   const be<float> centre[2] = {float(ship->x), float(ship->y)};
-  SpawnFacingRows(ctx, DebugType(), DebugCount(), centre, ship->angle, kDebugRowStart, kShortSpacing);
+  SpawnFacingRows(ctx, DebugType(), DebugCount(), centre, ship->angle, kDebugRowStart, kDebugRowSpacing);
 }
 
 VOS_GUEST_FUNCTION(DebugSpawnAwayFromPlayers);

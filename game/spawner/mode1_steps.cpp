@@ -38,9 +38,9 @@ void MenuAndExtras(vos::PPCContext& ctx) {
   const float r = Draw01();
   if (r < kMenuChance1) {
     SpawnW(ctx, 22), SpawnW(ctx, 1), SpawnD(ctx, 2);
-  } else if (r < kMainStep) {
+  } else if (r < kMenuChance2) {
     SpawnW(ctx, 1), SpawnW(ctx, 1), SpawnD(ctx, 12);
-  } else if (r < kPowerUpNearChance) {
+  } else if (r < kMenuChance3) {
     SpawnW(ctx, 2), SpawnW(ctx, 2), SpawnD(ctx, 16);
   } else if (r < kMenuChance4) {
     SpawnW(ctx, 22), SpawnD(ctx, 12), SpawnD(ctx, 4);
@@ -52,16 +52,16 @@ void MenuAndExtras(vos::PPCContext& ctx) {
 }
 
 void BandEExtras(vos::PPCContext& ctx, float level) {
-  if (Draw01() < kExtraChanceB) SpawnAtAllCorners(ctx, Draw01() < kPowerUpNearChance ? 3 : 8);
+  if (Draw01() < kBandEAllCornersChance) SpawnAtAllCorners(ctx, Draw01() < kBandECornerTypeChance ? 3 : 8);
   if (level > kBandEExtraLevel0) SpawnD(ctx, Draw01() < 0.5f ? 2 : 3);
-  if (level > kPowerUpOffset && Draw01() < kExtraChanceA) SpawnAtCorner(ctx, 6, RandomCorner());
-  if (level > kBandECornerLevel2 && Draw01() < kExtraChanceB) SpawnAtCorner(ctx, 6, RandomCorner());
-  if (level > kBandECornerLevel3 && Draw01() < kStep4ChanceD) SpawnAtCorner(ctx, 6, RandomCorner());
+  if (level > kBandECornerLevel1 && Draw01() < kBandECornerChance1) SpawnAtCorner(ctx, 6, RandomCorner());
+  if (level > kBandECornerLevel2 && Draw01() < kBandECornerChance2) SpawnAtCorner(ctx, 6, RandomCorner());
+  if (level > kBandECornerLevel3 && Draw01() < kBandECornerChance3) SpawnAtCorner(ctx, 6, RandomCorner());
   if (level > kBandEExtraLevel1) SpawnD(ctx, 2);
-  if (level > kBandECornerLevel2) SpawnD(ctx, 3);
+  if (level > kBandEType3Level) SpawnD(ctx, 3);
   if (level > kBandEExtraLevel2) SpawnD(ctx, 4);
   if (level > kBandEExtraLevel3) SpawnD(ctx, 2);
-  if (level > kBandECornerLevel3) SpawnD(ctx, 3);
+  if (level > kBandELateType3Level) SpawnD(ctx, 3);
   if (Draw01() < kBandEBurstChance) {
     for (int burst = 0; burst < 2; ++burst) {
       be<float> corner[2];
@@ -80,14 +80,14 @@ void BandEChoice(Mode1State* state, float level) {
     int32_t type, uses;
     if (r2 < kSideChoice1) type = 3, uses = 10;
     else if (r2 < kSideChoice2) type = 4, uses = 8;
-    else if (r2 < kLossShareMid) type = 8, uses = 6;
+    else if (r2 < kSideChoice3) type = 8, uses = 6;
     else type = 2, uses = 20;
-    if (level > kWideSpacing) {
-      const float s = level < kMode3Spread        ? kUsesScaleLow
-                      : level < kBandECornerLevel2 ? kEaseOffDelay
-                      : level < kBandEExtraLevel2  ? kResetDelay
-                      : level < kUsesLevel4        ? kUsesScaleHigh
-                                                   : kMode3ClusterLevel2;
+    if (level > kUsesGrowthLevel) {
+      const float s = level < kUsesLevel1   ? kUsesScaleLow
+                      : level < kUsesLevel2 ? kUsesScale2
+                      : level < kUsesLevel3 ? kUsesScale3
+                      : level < kUsesLevel4 ? kUsesScaleHigh
+                                            : kUsesScaleTop;
       uses = vos::GuestFctiwz(float(uses) * s);
     }
     state->corner_type = type;
@@ -99,13 +99,13 @@ void BandEChoice(Mode1State* state, float level) {
     const float r2 = Draw01();
     if (r2 < kSideChoice1) state->corner_type = 3, state->uses_left = 7;
     else if (r2 < kSideChoice2) state->corner_type = 4, state->uses_left = 4;
-    else if (r2 < kLossShareMid) state->corner_type = 2, state->uses_left = 12;
-    else state->uses_left = 8, state->corner_type = r2 < kPowerUpNearChance ? 12 : 8;
+    else if (r2 < kSideChoice3) state->corner_type = 2, state->uses_left = 12;
+    else state->uses_left = 8, state->corner_type = r2 < kRingTypeChance ? 12 : 8;
   } else if (r < kStep3ChanceE) {
     state->step = kStepCornerVolley;
     state->interval_timer = 1.0f;
     state->uses_left = 1;
-    if (level > kWideSpacing) {
+    if (level > kUsesGrowthLevel) {
       state->uses_left = level < kVolleyLevel2 ? 2 : level < kVolleyLevel3 ? 3 : level < kVolleyLevel4 ? 4 : 5;
     }
   } else if (r < kStep4ChanceE) {
@@ -118,26 +118,27 @@ void SpawnDirector::Mode1Escalate(vos::PPCContext& ctx, Mode1State* state) {
   const float old = state->level;
   const float level = old + kMainStep;
   state->level = level;
-  const float t = Descend(kResetDelay, old, kEscalateSlope);
-  state->interval_timer = Limit(t, kResetDelay, kEscalateMaxInterval, kEscalateFloorTest, kEscalateMinInterval);
+  const float t = Descend(kEscalateIntervalBase, old, kEscalateSlope);
+  state->interval_timer =
+      Limit(t, kEscalateIntervalBase, kEscalateMaxInterval, kEscalateFloorTest, kEscalateMinInterval);
 
-  if (level < kResetDelay) {  // band A
+  if (level < kBandALevel) {  // band A
     SpawnW(ctx, 1);
     SpawnW(ctx, 22);
-    SpawnW(ctx, UnitDraw() < kPowerUpNearChance ? 22 : 12);
-    state->interval_timer = float(state->interval_timer) + kRecoveryDelay;
+    SpawnW(ctx, UnitDraw() < kBandAChance ? 22 : 12);
+    state->interval_timer = float(state->interval_timer) + kBandADelay;
     return;
   }
-  if (level < kWaveInterval) {  // band B
+  if (level < kBandBLevel) {  // band B
     for (int i = 0; i < 3; ++i) SpawnW(ctx, 22);
     SpawnW(ctx, UnitDraw() < 0.5f ? 22 : 12);
     SpawnD(ctx, 2);
     SpawnD(ctx, 1);
     SpawnD(ctx, 1);
-    state->interval_timer = float(state->interval_timer) + kEaseOffDelay;
+    state->interval_timer = float(state->interval_timer) + kBandBDelay;
     return;
   }
-  if (level < kEarlyReleaseLevel) {  // band C
+  if (level < kBandCLevel) {  // band C
     const float r = Draw01();
     SpawnD(ctx, r < 0.5f ? 2 : r < kBandCChance3 ? 3 : 4);
     SpawnD(ctx, 1);
@@ -146,9 +147,9 @@ void SpawnDirector::Mode1Escalate(vos::PPCContext& ctx, Mode1State* state) {
   }
   MenuAndExtras(ctx);
   if (level < kBandELevel) {  // band D
-    if (level > kMode3RatioLimit) {
+    if (level > kBandDSwitchLevel) {
       const float r = Draw01();
-      if (r < kExtraChanceA) {
+      if (r < kBandDStep1Chance) {
         state->step = kStepCorners;
         if (Draw01() < 0.5f)
           state->corner_type = 3, state->uses_left = 5;
@@ -167,28 +168,28 @@ void SpawnDirector::Mode1Escalate(vos::PPCContext& ctx, Mode1State* state) {
 
 void SpawnDirector::Mode1Corners(vos::PPCContext& ctx, Mode1State* state) {
   const float level = state->level;
-  float interval = Limit(Descend(kLossShareMid, level, kCornerSlope), kLossShareMid, kCornerMaxInterval,
-                         kExtraChanceA, kCornerMinInterval) *
-                   kUsesScaleLow;
+  float interval = Limit(Descend(kCornerIntervalBase, level, kCornerSlope), kCornerIntervalBase, kCornerMaxInterval,
+                         kCornerFloorTest, kCornerMinInterval) *
+                   kCornerIntervalScale;
   if (state->corner_type == 4) interval = interval * kCornerFourScale;
   state->interval_timer = interval;
   state->uses_left = state->uses_left - 1;
   if (state->uses_left <= 0) {
-    state->interval_timer = float(state->interval_timer) * kEarlyReleaseLevel;
+    state->interval_timer = float(state->interval_timer) * kCornerExitScale;
     state->step = kStepEscalate;
   }
   SpawnAtAllCorners(ctx, state->corner_type);
   if (level > kSideExtraLevel1) SpawnD(ctx, 2);
   if (level > kSideExtraLevel2) SpawnD(ctx, 3);
-  if (level > kBandECornerLevel3 && UnitDraw() < 0.5f) SpawnD(ctx, 4);
-  if (level > kCornerBonusLevel3 && UnitDraw() < kEaseOffShare) SpawnD(ctx, 6);
+  if (level > kCornerType4Level && UnitDraw() < 0.5f) SpawnD(ctx, 4);
+  if (level > kCornerBonusLevel3 && UnitDraw() < kCornerBonusChance) SpawnD(ctx, 6);
 }
 
 void SpawnDirector::Mode1Rings(vos::PPCContext& ctx, Mode1State* state) {
   const float level = state->level;
   const float scale = state->corner_type == 4 ? kCornerFourScale : 1.0f;
-  state->interval_timer = Limit(Descend(kPowerUpNearChance, level, kEscalateSlope), kPowerUpNearChance,
-                                kRingMaxInterval, kEaseOffShare, kSideMinInterval);
+  state->interval_timer = Limit(Descend(kRingIntervalBase, level, kSideStepSlope), kRingIntervalBase,
+                                kRingMaxInterval, kSideFloorTest, kSideMinInterval);
   const int32_t type = state->corner_type, uses = state->uses_left;
   SpawnRingAroundEarliestPlayer(ctx, type, uses, kRingRadiusA * scale);
   SpawnRingAroundEarliestPlayer(ctx, type, 2 * uses, kRingRadiusB * scale);
@@ -196,15 +197,15 @@ void SpawnDirector::Mode1Rings(vos::PPCContext& ctx, Mode1State* state) {
   if (level > kSideExtraLevel2) SpawnD(ctx, 3, 2);
   if (level > kCornerBonusLevel3) SpawnD(ctx, 4, 3);
   if (level > kRingLevel4)
-    SpawnRingAroundEarliestPlayer(ctx, type, vos::GuestFctiwz(float(uses) * kUsesScaleHigh), kRingRadiusD * scale);
-  state->interval_timer = float(state->interval_timer) * kTimeLeftLow;
+    SpawnRingAroundEarliestPlayer(ctx, type, vos::GuestFctiwz(float(uses) * kRingDCountScale), kRingRadiusD * scale);
+  state->interval_timer = float(state->interval_timer) * kSideExitScale;
   state->step = kStepEscalate;
 }
 
 void SpawnDirector::Mode1CornerVolley(vos::PPCContext& ctx, Mode1State* state) {
   const float level = state->level;
-  state->interval_timer = Limit(Descend(kVolleyIntervalBase, level, kEscalateSlope), kVolleyIntervalBase,
-                                kVolleyMaxInterval, kEaseOffShare, kSideMinInterval);
+  state->interval_timer = Limit(Descend(kVolleyIntervalBase, level, kSideStepSlope), kVolleyIntervalBase,
+                                kVolleyMaxInterval, kSideFloorTest, kSideMinInterval);
   SpawnAtAllCorners(ctx, 2);
   SpawnAtAllCorners(ctx, 4);
   SpawnAtAllCorners(ctx, 3);
@@ -215,13 +216,13 @@ void SpawnDirector::Mode1CornerVolley(vos::PPCContext& ctx, Mode1State* state) {
   state->uses_left = state->uses_left - 1;
   if (state->uses_left <= 0) {
     SpawnAtAllCorners(ctx, 5);
-    state->interval_timer = float(state->interval_timer) * kTimeLeftLow;
+    state->interval_timer = float(state->interval_timer) * kSideExitScale;
     state->step = kStepEscalate;
   }
 }
 
 void SpawnDirector::Mode1SideFormation(vos::PPCContext& ctx, Mode1State* state) {
-  if (state->level < kWideSpacing) {
+  if (state->level < kSideRowsLevel) {
     const uint8_t alternate = state->deck.alternate;
     const int32_t side = SpawnDeck::Draw(&state->deck);
     SpawnRowsAlongSide(ctx, 12, side, alternate);
@@ -230,7 +231,7 @@ void SpawnDirector::Mode1SideFormation(vos::PPCContext& ctx, Mode1State* state) 
     SpawnLineAlongSide(ctx, 12, side, 0);
   }
   // The interval left over from the expiry is 0 or below, so step 0 follows within a frame or so.
-  state->interval_timer = float(state->interval_timer) * kTimeLeftLow;
+  state->interval_timer = float(state->interval_timer) * kSideExitScale;
   state->step = kStepEscalate;
 }
 

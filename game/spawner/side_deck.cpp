@@ -59,7 +59,7 @@ void SpawnDeck::Shuffle(SpawnDeck* self) {
     self->cards[i] = i;
     self->tags[i] = 0;
   }
-  const int32_t k = vos::GuestFctiwz(float(StateOfDeck(self)->level) + kEaseOffDelay);
+  const int32_t k = vos::GuestFctiwz(float(StateOfDeck(self)->level) + kDeckLevelOffset);
   int32_t tagged = k / 5;
   if (tagged < 0) tagged = 0;
   if (tagged > 4) tagged = 4;

@@ -104,7 +104,7 @@ void SpawnDirector::UpdateMode0(vos::PPCContext& ctx) {
 
   const float collected = float(int32_t(p.collected));
   int32_t n = p.kill_weight - Trunc(collected * kCollectedPenalty) + 2;
-  const int32_t cap = Trunc(std::fma(float(int32_t(p.intensity)), kEaseOffDelay, kWaveInterval));
+  const int32_t cap = Trunc(std::fma(float(int32_t(p.intensity)), kWaveCapStep, kWaveCapBase));
   if (n < p.intensity)
     n = p.intensity;
   else if (n > cap)
@@ -191,14 +191,14 @@ int32_t SpawnDirector::CountMarkedEnemies() {
 namespace {
 void Mode6(vos::PPCContext& ctx, Mode1State* state) {
   SpawnAwayFromPlayers(ctx, 2, kWideSpacing);
-  const float t = Descend(kRecoveryDelay, state->level, kMode6Slope);
+  const float t = Descend(kMode4To6IntervalBase, state->level, kMode6Slope);
   state->level = float(state->level) + 1.0f;
-  state->interval_timer = Limit(t, kRecoveryDelay, kMode6MaxInterval, kEaseOffDelay, kMode6MinInterval);
+  state->interval_timer = Limit(t, kMode4To6IntervalBase, kMode6MaxInterval, kMode6FloorTest, kMode6MinInterval);
 }
 
 void Mode7(vos::PPCContext& ctx, Mode1State* state) {
   if (*g_enemy_type9_count > 0) {
-    state->interval_timer = kResetDelay;
+    state->interval_timer = kMode7WaitInterval;
     return;
   }
   // The timer stays below zero: the next frame sees the new enemies and waits.
@@ -206,14 +206,14 @@ void Mode7(vos::PPCContext& ctx, Mode1State* state) {
     const uint32_t memory = vos::GuestNew(140);
     if (!memory) continue;
     be<float> position[2];
-    RandomSpawnPosition(position, g_random.get(), kWideSpacing);
+    RandomSpawnPosition(position, g_random.get(), kMode7SpawnHalfSize);
     EnemyType9::Construct(ctx, vos::GuestToHost<EnemyType9>(memory), position);
   }
 }
 
 void Mode4(vos::PPCContext& ctx, Mode1State* state) {
   be<float> centre[2] = {0.0f, 0.0f};
-  if (state->level < kTimeLeftLow && !g_game_object->rules.multiplayer) {
+  if (state->level < kMode4FarCornerLevel && !g_game_object->rules.multiplayer) {
     // Early on the cluster comes from a corner outside the ship's own quadrant (the tenth draw stands).
     if (WorldObject* ship = FindEarliestPlayer()) {
       for (int32_t attempt = 0; attempt < 10; ++attempt) {
@@ -226,7 +226,7 @@ void Mode4(vos::PPCContext& ctx, Mode1State* state) {
   }
   SpawnClusterAt(ctx, 2, centre, 3 - Trunc(float(state->level) * kMode4ClusterSlope), kMode4Spread);
   if (Trunc(state->level) % 3 < 2) SpawnAwayFromPlayers(ctx, 16, kWideSpacing);
-  const float t = Descend(kRecoveryDelay, state->level, 0.5f);
+  const float t = Descend(kMode4To6IntervalBase, state->level, 0.5f);
   state->level = float(state->level) + 1.0f;
   state->interval_timer = Limit(t, kIntervalCeilingB, kIntervalMaxB, 1.0f, kMode45MinInterval);
 }
@@ -239,12 +239,12 @@ void Mode5(vos::PPCContext& ctx, Mode1State* state) {
     SpawnAwayFromPlayers(ctx, 1, kSpawnSpacing);
     SpawnAwayFromPlayers(ctx, 2, kSpawnSpacing);
     SpawnAwayFromPlayers(ctx, 2, kSpawnSpacing);
-    if (level > kEarlyReleaseLevel) SpawnAwayFromPlayers(ctx, 8, kSpawnSpacing);
-    if (level > kMode3RatioLimit) SpawnAwayFromPlayers(ctx, 14, kSpawnSpacing);
+    if (level > kMode5Type8Level) SpawnAwayFromPlayers(ctx, 8, kSpawnSpacing);
+    if (level > kMode5Type14Level) SpawnAwayFromPlayers(ctx, 14, kSpawnSpacing);
   }
-  const float t = Descend(kRecoveryDelay, level, 0.5f);
+  const float t = Descend(kMode4To6IntervalBase, level, 0.5f);
   state->level = level + 1.0f;
-  state->interval_timer = kWaveInterval * Limit(t, kIntervalCeilingB, kIntervalMaxB, 1.0f, kMode45MinInterval);
+  state->interval_timer = kMode5IntervalScale * Limit(t, kIntervalCeilingB, kIntervalMaxB, 1.0f, kMode45MinInterval);
 }
 
 void Mode3(vos::PPCContext& ctx, Mode1State* state) {
@@ -259,7 +259,7 @@ void Mode3(vos::PPCContext& ctx, Mode1State* state) {
   float t, high;
   double high_value;
   if (away) {
-    if (level > kWaveInterval) SpawnAwayFromPlayers(ctx, 22, kSpawnSpacing);
+    if (level > kMode3AwayLevel22) SpawnAwayFromPlayers(ctx, 22, kSpawnSpacing);
     if (level > kMode3AwayLevel2) SpawnAwayFromPlayers(ctx, 2, kSpawnSpacing);
     if (level > kMode3AwayLevel3) SpawnAwayFromPlayers(ctx, 3, kSpawnSpacing);
     if (level > kMode3AwayLevel16) SpawnAwayFromPlayers(ctx, 16, kWideSpacing);

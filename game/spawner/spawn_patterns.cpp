@@ -108,8 +108,8 @@ void SpawnFacingRows(vos::PPCContext& ctx, int32_t type, int32_t count, const be
   const float lx = -float(std::sin(double(heading))), ly = float(std::cos(double(heading)));
   for (int32_t i = 0; i < count; ++i) {
     const float d = std::fma(float(i), spacing, start);
-    Create(ctx, type, float(centre[0]) + d * lx, float(centre[1]) + d * ly, 0, heading - kHeadingNegY);
-    Create(ctx, type, float(centre[0]) - d * lx, float(centre[1]) - d * ly, 0, heading + kHeadingNegY);
+    Create(ctx, type, float(centre[0]) + d * lx, float(centre[1]) + d * ly, 0, heading - kQuarterTurn);
+    Create(ctx, type, float(centre[0]) - d * lx, float(centre[1]) - d * ly, 0, heading + kQuarterTurn);
   }
 }
 

@@ -37,7 +37,7 @@ void ResetIntroducedTypes() {
   for (uint8_t& b : g_spawner_pacing->introduced) b = 0;
 }
 
-void SpawnDirector::Mode1LevelUp() { g_mode1_state->level = float(g_mode1_state->level) + kMode3AwayLevel16; }
+void SpawnDirector::Mode1LevelUp() { g_mode1_state->level = float(g_mode1_state->level) + kLevelUpStep; }
 
 float SpawnDirector::GetMode1Level() { return g_mode1_state->level; }
 

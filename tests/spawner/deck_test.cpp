@@ -73,7 +73,7 @@ TEST_F(DeckTest, AReshuffleNeverStartsWithTheLastCard) {
 }
 
 TEST_F(DeckTest, TaggedCardsGrowWithTheLevel) {
-  // trunc(level + kEaseOffDelay) / 5 cards, between 0 and 4.
+  // trunc(level + kDeckLevelOffset) / 5 cards, between 0 and 4.
   const std::pair<float, int> cases[] = {{0.0f, 0}, {2.9f, 0}, {3.0f, 1}, {13.0f, 3}, {18.0f, 4}, {90.0f, 4}};
   SpawnDeck& deck = g_mode1_state->deck;
   for (auto [level, tagged] : cases) {

@@ -85,7 +85,7 @@ TEST_F(DirectorTest, FirstWaveAndAnEightWave) {
   EXPECT_EQ(float(g_spawner_pacing->wave_timer), kWaveInterval);
 
   ClearRecordedCalls();
-  g_spawner_pacing->intensity = 3;  // caps the wave at 3 x kEaseOffDelay + kWaveInterval
+  g_spawner_pacing->intensity = 3;  // caps the wave at 3 x kWaveCapStep + kWaveCapBase
   g_spawner_pacing->kill_weight = 6;
   g_spawner_pacing->wave_timer = 0.0f;
   Frame();
@@ -212,10 +212,10 @@ TEST_F(DirectorTest, ModeSevenMakesItsCountThenWaits) {
   State().interval_timer = -1.0f;
   Frame();
   EXPECT_EQ(MadeClasses(), (std::vector<std::string>{"EnemyType9", "EnemyType9", "EnemyType9"}));
-  for (const Made& m : MadeObjects()) EXPECT_LE(std::abs(m.x), int64_t(kWideSpacing));
+  for (const Made& m : MadeObjects()) EXPECT_LE(std::abs(m.x), int64_t(kMode7SpawnHalfSize));
   *g_enemy_type9_count = 3;
   Frame();
-  EXPECT_EQ(float(State().interval_timer), kResetDelay);
+  EXPECT_EQ(float(State().interval_timer), kMode7WaitInterval);
   EXPECT_EQ(MadeObjects().size(), 3u);
 }
 
@@ -228,7 +228,7 @@ TEST_F(DirectorTest, RecipesOfModesThreeToSix) {
   };
   const Case cases[] = {
       {6, float(kMode6MaxInterval), {"EnemyType1"}},
-      {5, kWaveInterval * float(kIntervalMaxB), {"EnemyType0", "EnemyType0", "EnemyType1", "EnemyType1"}},
+      {5, kMode5IntervalScale * float(kIntervalMaxB), {"EnemyType0", "EnemyType0", "EnemyType1", "EnemyType1"}},
       {4, float(kIntervalMaxB), {"EnemyType1", "EnemyType1", "EnemyType1", "EnemyType15"}},
       {3, float(kMode3AwayMaxInterval), {"EnemyType11"}},
   };
@@ -266,9 +266,9 @@ TEST_F(DirectorTest, EscalationBands) {
     float interval;  // before the frame's own subtraction
   };
   const Case cases[] = {
-      {0.0f, float(kEscalateMaxInterval) + kRecoveryDelay},                  // band A adds
-      {2.0f, (kResetDelay - 2.0f * kEscalateSlope) + kEaseOffDelay},         // band B adds
-      {3.0f, kResetDelay - 3.0f * kEscalateSlope},                          // band C does not
+      {0.0f, float(kEscalateMaxInterval) + kBandADelay},                     // band A adds
+      {2.0f, (kEscalateIntervalBase - 2.0f * kEscalateSlope) + kBandBDelay},  // band B adds
+      {3.0f, kEscalateIntervalBase - 3.0f * kEscalateSlope},                 // band C does not
   };
   for (const Case& c : cases) {
     Mode1State& s = State();
@@ -304,7 +304,7 @@ TEST_F(DirectorTest, SideStepsReturnToEscalation) {
   s.interval_timer = -0.02f;
   ClearRecordedCalls();
   SpawnDirector::Mode1SideFormation(ctx, &s);
-  EXPECT_FLOAT_EQ(s.interval_timer, -0.02f * kTimeLeftLow);
+  EXPECT_FLOAT_EQ(s.interval_timer, -0.02f * kSideExitScale);
   EXPECT_EQ(s.step, kStepEscalate);
   EXPECT_FALSE(MadeObjects().empty());
 }

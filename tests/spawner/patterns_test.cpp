@@ -129,10 +129,10 @@ TEST_F(PatternsTest, RingsFaceTheirCentre) {
 TEST_F(PatternsTest, FacingRows) {
   const be<float> centre[2] = {10.0f, 20.0f};
   SpawnFacingRows(ctx, kType, 2, centre, 0.0f, 30.0f, 15.0f);
-  EXPECT_EQ(MadeObjects(), (std::vector<Made>{{"EnemyType11", 10, 50, Micro(-kHeadingNegY)},
-                                               {"EnemyType11", 10, -10, Micro(kHeadingNegY)},
-                                               {"EnemyType11", 10, 65, Micro(-kHeadingNegY)},
-                                               {"EnemyType11", 10, -25, Micro(kHeadingNegY)}}));
+  EXPECT_EQ(MadeObjects(), (std::vector<Made>{{"EnemyType11", 10, 50, Micro(-kQuarterTurn)},
+                                               {"EnemyType11", 10, -10, Micro(kQuarterTurn)},
+                                               {"EnemyType11", 10, 65, Micro(-kQuarterTurn)},
+                                               {"EnemyType11", 10, -25, Micro(kQuarterTurn)}}));
 }
 
 TEST_F(PatternsTest, ClusterOutsideTheArenaStillMakesEveryMember) {
