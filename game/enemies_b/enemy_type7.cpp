@@ -62,7 +62,7 @@ constexpr float kSegmentOutline[2 * kEnemyType7SegmentPoints] = {-10.0f, 12.0f, 
                                                                  -10.0f, -12.0f, -10.0f, -12.0f, -10.0f, 12.0f};
 // Scale factor, brightness and radius factor of the six segments at the tail; the rest use 1.0.
 constexpr float kTailTaper[6][3] = {{0.4f, 0.5f, 0.4f}, {0.5f, 0.6f, 0.5f}, {0.6f, 0.7f, 0.6f},
-                                    {0.7f, 0.8f, 0.7f}, {0.8f, 0.9f, 0.8f}, {0.9f, 0.95f, kEnemy7RimFactor}};
+                                    {0.7f, 0.8f, 0.7f}, {0.8f, 0.9f, 0.8f}, {0.9f, 0.95f, kEnemy7LastTaperRadius}};
 
 void InitEnemyType7Data() {
   for (uint32_t i = 0; i < 2 * kEnemyType7HeadPoints; ++i) (*g_enemy_type7_outline)[i] = kHeadOutline[i];
@@ -218,7 +218,7 @@ void EnemyType7Segment::Update(vos::PPCContext& ctx, EnemyType7Segment* self) {
   const float t3 = t * t * t;
   const be<float>* c = g_enemy_type7_segment_colour->value;
   const float brightness = self->brightness;
-  const float flash_colour[3] = {kEnemy7FlashRed, kEnemy7WobbleFrequency, kEnemy7FlashBlue};
+  const float flash_colour[3] = {kEnemy7FlashRed, kEnemy7FlashGreen, kEnemy7FlashBlue};
   for (int i = 0; i < 3; ++i) o->colour[i] = (c[i] + (flash_colour[i] - c[i]) * t3) * brightness;
   o->colour[3] = c[3] + (1.0f - c[3]) * t3;
   const float faded = t - kEnemy7FadeStep;
@@ -242,8 +242,8 @@ void EnemyType7Segment::Update(vos::PPCContext& ctx, EnemyType7Segment* self) {
     const float pull = kEnemy7Thrust * g;
     o->vx = (o->vx + pull * ux) * kEnemy7Damping;
     o->vy = (o->vy + pull * uy) * kEnemy7Damping;
-    o->vx = o->vx + kEnemy7FadeStep * (leader->vx - o->vx);
-    o->vy = o->vy + kEnemy7FadeStep * (leader->vy - o->vy);
+    o->vx = o->vx + kEnemy7VelocityMatch * (leader->vx - o->vx);
+    o->vy = o->vy + kEnemy7VelocityMatch * (leader->vy - o->vy);
     o->angle = float(std::atan2(double(uy), double(ux)));
     return;
   }
@@ -269,7 +269,7 @@ void EnemyType7Segment::GetModelTransform(Matrix* result, EnemyType7Segment* sel
   Matrix::FromAngle(&rotation, &axis, o->angle);
   rotation.m[12] = rotation.m[12] + o->x;
   rotation.m[13] = rotation.m[13] + o->y;
-  const float m = o->scale_y * kEnemy7PullLimit;
+  const float m = o->scale_y * kEnemy7ModelStretch;
   for (int i = 0; i < 16; ++i) identity.m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
   const Vector4 factors{1.0f, m, m, 0.0f};
   Matrix::ScaleByVector(&scale, &identity, &factors);
@@ -292,7 +292,7 @@ void EnemyType7Segment::OnMessage(vos::PPCContext& ctx, EnemyType7Segment* self,
     CallOnKilled(ctx, &head->base.base, vos::HostToGuest(message));
   const Vector4 centre{o->x, o->y, 0.0f, 0.0f};
   const ColourRecord unused{};
-  EmitBurst(&centre, kEnemyType7ShatterParticles, &unused, &unused, kEnemy7WobbleFrequency);
+  EmitBurst(&centre, kEnemyType7ShatterParticles, &unused, &unused, kEnemy7ShatterSpread);
   if (self->drops_on_death) DropCollectibles(message, o);
   const ShapeRecord* model = ClassModel(&self->base);
   WorldObject* source = message->source.get();
@@ -300,7 +300,7 @@ void EnemyType7Segment::OnMessage(vos::PPCContext& ctx, EnemyType7Segment* self,
     const float dx = source->x - o->x, dy = source->y - o->y;
     const float length = std::sqrt(dx * dx + dy * dy);
     be<float> origin[2] = {source->x, source->y};
-    if (length > kEnemy7TurnGain) {
+    if (length > kEnemy7NearDistance) {
       origin[0] = o->x + (dx / length) * o->radius * kEnemy7RimFactor;
       origin[1] = o->y + (dy / length) * o->radius * kEnemy7RimFactor;
     }

@@ -28,31 +28,49 @@ constexpr uint32_t kCueEnemyType7Destroyed = 78;
 constexpr uint32_t kCueEnemyType7SegmentShot = 79;
 constexpr int32_t kEnemyType7ShatterParticles = 40;
 
-// Title constants (some roles share one stored value, as noted).
+// Title constants. Where the title keeps one value for unrelated roles, each further role has its own name defined
+// from it.
 constexpr float kEnemy7HeadRadius = 16.0f;
 constexpr float kEnemy7HeadScale = 1.0f;
-constexpr float kEnemy7AngleRange = 6.2831855f;    // G: random angles are a fraction of it
-constexpr float kEnemy7Thrust = 14.0f;             // A, head and segments
-constexpr float kEnemy7Damping = 0.92f;            // D, head and segments
-constexpr float kEnemy7WobbleFrequency = 2.3f;     // W1; also the flash green F_g and the burst spread B
-constexpr float kEnemy7WobbleAmount = 0.5f;        // W2
-constexpr float kEnemy7TurnGain = 0.1f;            // K; also the copies' base P_base and the near distance N
-constexpr float kEnemy7SegmentRadius = 10.0f;      // R_seg
-constexpr float kEnemy7SegmentMinRadius = 4.0f;    // R_min
-constexpr float kEnemy7CountdownSteps = 1.0f;      // C1
-constexpr float kEnemy7CountdownStep = 0.15f;      // C2: seconds between two shatters
-constexpr float kEnemy7FlashRed = 1.0f;            // F_r
-constexpr float kEnemy7FlashBlue = 3.0f;           // F_b; also the copies' rate P_rate
-constexpr float kEnemy7FadeStep = 0.05f;           // K_fade, per update; also the velocity match
-constexpr float kEnemy7DistanceEpsilon = 1.0e-4f;  // E
-constexpr float kEnemy7Spring = 0.002f;            // K_spring
-constexpr double kEnemy7PullLow = 0.0;             // G_lo
-constexpr float kEnemy7PullLimit = 2.0f;           // G_max; also the copies' fold P_fold and K_model
-constexpr double kEnemy7PullHigh = 2.0;            // G_hi
-constexpr float kEnemy7RimFactor = 0.9f;           // M_rim; also r_5
-constexpr float kEnemy7SelfScale = 0.5f;           // K_self
-constexpr MaterialiseTiming kEnemy7Materialise = {kEnemy7FlashBlue, 1.0, kEnemy7PullLimit, 0.05f, 1.5f,
-                                                  kEnemy7TurnGain};
+constexpr float kEnemy7AngleRange = 6.2831855f;  // random angles are a fraction of it
+// The head's thrust and damping also pull and damp the segments.
+constexpr float kEnemy7Thrust = 14.0f;
+constexpr float kEnemy7Damping = 0.92f;
+constexpr float kEnemy7WobbleFrequency = 2.3f;
+constexpr float kEnemy7WobbleAmount = 0.5f;
+constexpr float kEnemy7TurnGain = 0.1f;  // share of the heading error turned per update
+// A segment's hit flash: its colour, and how much it fades per update.
+constexpr float kEnemy7FlashRed = 1.0f;
+constexpr float kEnemy7FlashGreen = kEnemy7WobbleFrequency;
+constexpr float kEnemy7FlashBlue = 3.0f;
+constexpr float kEnemy7FadeStep = 0.05f;
+// The chain: a segment's size, its countdown once released, and how it follows its leader.
+constexpr float kEnemy7SegmentRadius = 10.0f;
+constexpr float kEnemy7SegmentMinRadius = 4.0f;
+constexpr float kEnemy7CountdownSteps = 1.0f;
+constexpr float kEnemy7CountdownStep = 0.15f;  // seconds between two shatters
+constexpr float kEnemy7DistanceEpsilon = 1.0e-4f;
+constexpr float kEnemy7Spring = 0.002f;
+constexpr double kEnemy7PullLow = 0.0;
+constexpr float kEnemy7PullLimit = 2.0f;
+constexpr double kEnemy7PullHigh = 2.0;
+constexpr float kEnemy7VelocityMatch = kEnemy7FadeStep;  // share of the leader's velocity taken per update
+constexpr float kEnemy7ModelStretch = kEnemy7PullLimit;  // of a segment's model across the chain
+// A segment's shatter.
+constexpr float kEnemy7ShatterSpread = kEnemy7WobbleFrequency;
+constexpr float kEnemy7NearDistance = kEnemy7TurnGain;  // a sender this close sends the pieces from its own position
+constexpr float kEnemy7RimFactor = 0.9f;                // else they start on the rim facing it
+constexpr float kEnemy7SelfScale = 0.5f;                // of the pieces when a segment shatters by itself
+constexpr float kEnemy7LastTaperRadius = kEnemy7RimFactor;  // radius factor of the sixth segment from the tail
+// The two pulsing copies drawn while a segment materialises.
+constexpr float kEnemy7CopyRate = kEnemy7FlashBlue;
+constexpr double kEnemy7CopyPeriod = 1.0;
+constexpr float kEnemy7CopyFold = kEnemy7PullLimit;
+constexpr float kEnemy7CopyMinimum = 0.05f;
+constexpr float kEnemy7CopyGrowth = 1.5f;
+constexpr float kEnemy7CopyBase = kEnemy7TurnGain;
+constexpr MaterialiseTiming kEnemy7Materialise = {kEnemy7CopyRate,    kEnemy7CopyPeriod, kEnemy7CopyFold,
+                                                  kEnemy7CopyMinimum, kEnemy7CopyGrowth, kEnemy7CopyBase};
 
 struct EnemyType7 {
   /* 0x00 */ Entity base;
