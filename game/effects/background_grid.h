@@ -45,9 +45,13 @@ constexpr double kGridAttractorRange = 1.0 / 250.0;
 constexpr double kGridAttractorFalloff = 100.0;
 constexpr double kGridSnapValue = 0.0;
 constexpr double kGridBucketBlend = 0.75;
-constexpr double kGridPlayerPull = 0.3;
-constexpr double kGridBlastPush = 3.0;
-constexpr float kGridNeighbourWeight = 0.25f;
+// The player's pull and the blast's push have the same size at any distance, so they stay small: the ship bends
+// the grid by less than a cell, and a bomb's wave springs back without folding lines into a knot.
+constexpr double kGridPlayerPull = 0.05;
+constexpr double kGridBlastPush = 1.5;
+// Below a quarter, so every point keeps a hold on its own lattice place: at a quarter a steady force that is
+// even across the grid meets no spring but the border's and draws the whole lattice into its source.
+constexpr float kGridNeighbourWeight = 0.24f;
 constexpr float kGridStiffness = 0.25f;
 constexpr float kGridDamping = 0.92f;
 constexpr double kGridVelocityDeadZone = 1.0e-4;

@@ -51,9 +51,11 @@ constexpr float kTableBodyHeight = kTableRowPitch * 5.0f + kSectionGap * 2.0f;
 // The pages' first header.
 constexpr float kPageTop = 40.0f;
 
-// Score lists (one full width on the set-up scores page, two columns on the online page). The row pitch equals
-// the header height, the text scale the title scale and the gap the header advance.
-constexpr float kListRowPitch = kHeaderHeight;
+// Score lists (one full width on the set-up scores page, two columns on the online page). The text scale equals
+// the title scale and the gap the header advance. The eight rows fill the list area: the curved screen lifts a
+// row's middle above its ends by up to half a text height, and at a tighter pitch a name at the column's edge
+// reads as the row of the score below it.
+constexpr float kListRowPitch = 20.0f;
 constexpr float kListTextScale = kHeaderTitleScale;
 constexpr float kListGap = kHeaderAdvance;
 constexpr float kListNameX = 40.0f;

@@ -2,6 +2,7 @@
 // update, each by a table of cases where the cases differ only in data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -348,6 +349,70 @@ TEST_F(GridTest, SourcesPushAndPullThePoints) {
   EXPECT_GT(float(far->velocity[0]), 0.0f);
   EXPECT_LT(float(At(44, 30)->velocity[0]), 0.0f);
   EXPECT_EQ(float(At(44, 66)->velocity[0]), 0.0f);  // on the blast: too close to act
+}
+
+
+TEST_F(GridTest, SteadySourcesBendTheGridBoundedlyAndItSettlesWhenTheyGo) {
+  // How far the lattice is from rest: the largest displacement of any point, and whether any line's neighbouring
+  // points have swapped order (lines crossing, folded into a knot); points held together at the border do not count.
+  auto measure = [](float* largest, bool* folded) {
+    *largest = 0.0f;
+    *folded = false;
+    for (int32_t r = 1; r < kGridRows - 1; ++r)
+      for (int32_t c = 1; c < kGridColumns - 1; ++c) {
+        const GridPoint* p = At(r, c);
+        const int k = *g_grid_position_index;
+        float dx = p->positions[k][0] - p->rest_position[0], dy = p->positions[k][1] - p->rest_position[1];
+        *largest = std::max(*largest, std::sqrt(dx * dx + dy * dy));
+        *folded |= float(At(r, c + 1)->positions[k][0]) < float(p->positions[k][0]) ||
+                   float(At(r + 1, c)->positions[k][1]) < float(p->positions[k][1]);
+      }
+  };
+  auto empty = [](int list) {
+    (*g_entity_lists)[size_t(list)].next = vos::HostToGuest(&(*g_entity_lists)[size_t(list)]);
+    (*g_entity_lists)[size_t(list)].prev = vos::HostToGuest(&(*g_entity_lists)[size_t(list)]);
+  };
+  const float cell = 2.0f * kArenaResetHalfWidth / float(kGridColumns - 1);
+  struct Case {
+    const char* name;
+    int list;          // the source's entity list
+    uint32_t flags;
+    int frames;        // how long it stays
+    float bound;       // the largest displacement allowed while it stays
+  };
+  const Case cases[] = {
+      // A ship parked off centre for ten seconds: a gentle bend, no lines drawn into it.
+      {"parked ship", 2, 0x10, 600, cell},
+      // A bomb's blast lives about two thirds of a second: a big wave, but no knot where it springs back.
+      {"bomb blast", 6, 0, 40, kArenaResetHalfWidth},
+  };
+  for (const Case& c : cases) {
+    BackgroundGrid::Reset();
+    for (int32_t i = 0; i < kGridPointCount; ++i) {
+      g_background_grid->get()[i].velocity[0] = 0.0f;
+      g_background_grid->get()[i].velocity[1] = 0.0f;
+    }
+    Put(c.list, 200.0f, 100.0f, c.flags);
+    float largest = 0.0f;
+    bool folded = false, ever_folded = false;
+    for (int f = 0; f < c.frames; ++f) {
+      RunFrame();
+      measure(&largest, &folded);
+      ever_folded |= folded;
+    }
+    EXPECT_GT(largest, 0.1f) << c.name;  // it does bend the grid
+    EXPECT_LT(largest, c.bound) << c.name;
+    EXPECT_FALSE(ever_folded) << c.name;
+    // Gone, the source leaves a lattice that returns to rest within five seconds.
+    empty(c.list);
+    for (int f = 0; f < 300; ++f) {
+      RunFrame();
+      measure(&largest, &folded);
+      ever_folded |= folded;
+    }
+    EXPECT_LT(largest, 1.0f) << c.name;
+    EXPECT_FALSE(ever_folded) << c.name;
+  }
 }
 
 }  // namespace

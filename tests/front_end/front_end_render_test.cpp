@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "core/game_flow.h"
 #include "core/game_object.h"
+#include "core/high_scores.h"
 #include "core/mode_presets.h"
 #include "draw/frame.h"
 #include "draw/graphics_startup.h"
@@ -289,3 +292,56 @@ TEST_F(FrontEndRenderTest, AGamesDisplayReachesTheScreen) {
 }
 
 }  // namespace
+
+TEST_F(FrontEndRenderTest, TheRecentScoresSitBesideTheirNamesOnTheCurvedScreen) {
+  // Eight earlier games, none of them the one just played, so every row is in the text colour. The names sit at
+  // the screen's edge and the scores near its middle, where the curved screen lifts a row the most.
+  GameObject& game = *g_game_object;
+  game.rules.multiplayer = 0;
+  game.rules.mode = 0;
+  HighScoreTable::ResetDefaults(0);
+  for (int32_t k = 0; k < kResultsRows; ++k) {
+    HighScoreEntry& e = game.high_scores[0].entries[kHighScoreHistoryFirst + k];
+    e.score = 10000 * (k + 1) + 1111;
+    std::snprintf(e.name, sizeof(e.name), "Pilot");
+  }
+  g_game_flow->game_user = 0;
+  LeaderboardScreen::Open();
+  Image results = Frame("front_end_results_recent.png");
+
+  // The centre heights of the rows of text-coloured (yellow) ink between two columns of pixels, below the last
+  // score; gaps of a pixel or two inside a glyph are bridged.
+  auto rows = [&](int x0, int x1) {
+    std::vector<float> centres;
+    int first = -1, last = -1;
+    for (int y = 200; y <= 560; ++y) {
+      bool ink = false;
+      for (int x = x0; x < x1 && !ink; ++x) {
+        const float* p = results.at(x, y);
+        ink = std::min(p[0], p[1]) - p[2] > 0.6f;
+      }
+      if (!ink) continue;
+      if (first >= 0 && y - last > 3) {
+        centres.push_back(0.5f * float(first + last));
+        first = -1;
+      }
+      if (first < 0) first = y;
+      last = y;
+    }
+    if (first >= 0) centres.push_back(0.5f * float(first + last));
+    return centres;
+  };
+  std::vector<float> names = rows(130, 330), scores = rows(460, 625);
+  ASSERT_EQ(names.size(), size_t(kResultsRows));
+  ASSERT_EQ(scores.size(), size_t(kResultsRows));
+  // Each name is nearer its own score than the score of the row above or below.
+  for (size_t r = 0; r < names.size(); ++r) {
+    float own = std::fabs(names[r] - scores[r]);
+    if (r > 0) {
+      EXPECT_LT(own, std::fabs(names[r] - scores[r - 1])) << "row " << r;
+    }
+    if (r + 1 < names.size()) {
+      EXPECT_LT(own, std::fabs(names[r] - scores[r + 1])) << "row " << r;
+    }
+  }
+}
