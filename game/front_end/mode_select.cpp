@@ -113,6 +113,7 @@ int32_t BoardFromItemLabel(int32_t label) {
 }
 
 void MainMenu::Build(vos::PPCContext& ctx, uint8_t refresh_boards) {
+  LogScreen("mode select");
   MenuSystem::GoToScreen(kSlotModeSelect, Address<&StartMenu::Reopen>(), Address<&MainMenu::DrawFrame>(), 0,
                          Address<&MainMenu::Run>(), 0);
   MenuSystem::SetPromptFiller(Address<&MainMenu::BuildButtonLegend>());

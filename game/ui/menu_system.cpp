@@ -48,6 +48,8 @@ void MoveCursor(vos::PPCContext& ctx, MenuState* s, int32_t n, int32_t& c, int32
 
 }  // namespace
 
+void LogScreen(const char* name) { vos::logging::Core()->info("Screen: {}", name); }
+
 void MenuSystem::GoToScreen(int32_t slot, uint32_t back_handler, uint32_t screen_draw, uint8_t reset_cursor,
                             uint32_t update_callback, int32_t title_id) {
   MenuState* s = g_menu_state.get();
