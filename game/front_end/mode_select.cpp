@@ -33,7 +33,7 @@ VOS_GUEST_TEXT(kModeSelectTitleFormat, "%s");
 // framework's anchor.
 constexpr float kHeaderTop = 8.0f;
 constexpr float kHeaderBottom = 40.0f;
-constexpr float kTitleY = 18.0f;
+constexpr float kTitleY = 23.0f;  // below the name banner (y 12 to 20)
 constexpr float kTitleScale = 11.0f;
 constexpr float kTitleWidth = 400.0f;
 constexpr float kFrameTop = 44.0f;
