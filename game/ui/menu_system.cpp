@@ -127,6 +127,7 @@ bool MenuSystem::IsItemEnabled(vos::PPCContext& ctx, int32_t n) {
 bool MenuSystem::SetCursor(vos::PPCContext& ctx, int32_t n) {
   if (!IsItemEnabled(ctx, n)) return false;
   Cursor(g_menu_state.get()) = n;
+  vos::logging::Core()->debug("Menu cursor: item {}", n);
   return true;
 }
 
@@ -174,6 +175,7 @@ void MenuSystem::Run(vos::PPCContext& ctx, MenuInput* input) {
   if (p & kMenuButtonUp) MoveCursor(ctx, s, n, c, -1);
   if (p & kMenuButtonDown) MoveCursor(ctx, s, n, c, +1);
   Cursor(s) = c;
+  if (p & (kMenuButtonUp | kMenuButtonDown)) vos::logging::Core()->debug("Menu cursor: item {}", c);
 
   const MenuItem& item = s->items[c];
   if (p & kMenuButtonConfirm) {

@@ -90,6 +90,7 @@ class Run:
         self.extra = extra
         self.proc = None
         self.held = set()
+        self.cursor = None  # the item the menu's cursor is on, once a move has shown it
 
     # ---- the program ----
 
@@ -97,7 +98,7 @@ class Run:
         command = [os.path.join(self.args.build, "ozu_recompiled"), f"--game_data_root={self.args.build}/game",
                    f"--user_data_root={self.out}/user", f"--log_file={self.out}/log.txt", "--gpu_plugin=opengl",
                    "--random_seed=1", f"--console_language={LANGUAGES[self.lang]}",
-                   "--console_friends=Bea,Cyd"] + self.extra
+                   "--console_friends=Bea,Cyd", "--log_level=debug"] + self.extra
         if script is not None:
             path = os.path.join(self.out, "input.txt")
             with open(path, "w") as f:
@@ -196,24 +197,55 @@ class Run:
         self.held.discard(key)
 
     def press(self, control, expect=None, note=None, pattern=None, timeout=None, shoot_every=None):
-        """One press of a pad control by its key, held long enough for a frame poll to see it. With `expect`,
-        waits for that screen (or `pattern`) to show in the log."""
+        """One press of a pad control by its key. With `expect`, waits for that screen (or `pattern`) to show in
+        the log, and holds the key down until then: a slow frame cannot miss the press, and a held button acts only
+        once. Without, the key is held for `--hold` seconds."""
         self.check_alive(f"a press of {control}")
         self.step(f"press {control}" + (f": {note}" if note else ""))
         self.log.mark()
         key = KEYS[control]
         self.key_down(key)
-        time.sleep(self.args.hold)
-        self.key_up(key)
-        time.sleep(self.args.hold)
-        if expect or pattern:
-            self.wait_for(expect, pattern, timeout, shoot_every)
-            time.sleep(self.args.settle)
+        try:
+            if expect or pattern:
+                time.sleep(self.args.hold)
+                self.wait_for(expect, pattern, timeout, shoot_every)
+                self.cursor = None
+            else:
+                time.sleep(self.args.hold)
+        finally:
+            self.key_up(key)
+        time.sleep(self.args.settle if expect or pattern else self.args.hold)
 
-    def presses(self, control, count, note=None):
-        for i in range(count):
-            self.press(control, note=note if i == 0 else None)
-        time.sleep(self.args.settle / 2)
+    def select(self, item, note=None):
+        """Moves the menu's cursor to an item with the d-pad, following the log's "Menu cursor: item n" lines: a
+        press a slow frame missed is pressed again, one too many is undone."""
+        if note:
+            self.step(f"select item {item}: {note}")
+        for attempt in range(16):
+            if self.cursor == item:
+                time.sleep(self.args.settle / 2)
+                return
+            control = "down" if self.cursor is None or self.cursor < item else "up"
+            self.log.mark()
+            self.check_alive(f"the menu's cursor")
+            key = KEYS[control]
+            self.key_down(key)
+            time.sleep(self.args.hold)
+            self.key_up(key)
+            deadline = time.monotonic() + self.args.timeout / 4
+            while time.monotonic() < deadline:
+                time.sleep(0.2)
+                moves = re.findall(r"Menu cursor: item (\d+)", self.read_since_mark())
+                if moves:
+                    self.cursor = int(moves[-1])
+                    self.step(f"  {control}: cursor on item {self.cursor}")
+                    break
+            else:
+                self.step(f"  {control}: no cursor move seen; pressing again")
+        raise WalkError(f"the menu's cursor did not reach item {item} (last seen on {self.cursor})")
+
+    def read_since_mark(self):
+        return self.log.read()[self.log.marked:]
 
     def shot(self, name):
         self.shots += 1
@@ -222,7 +254,7 @@ class Run:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.step(f"  picture {os.path.basename(path)}")
 
-    def fly(self, seconds, name, until=None, timeout=None):
+    def fly(self, seconds, name, until=None, timeout=None, fire=True):
         """Flies in circles and fires the other way round, so the arena, the enemies and the blasts all show.
         With `until`, flies until that log pattern shows (within `timeout`) rather than for `seconds`."""
         self.step(f"fly: {name}")
@@ -232,7 +264,7 @@ class Run:
         turn = 0
         try:
             while time.monotonic() < end:
-                want = set(MOVE[turn % 8]) | {AIM[k] for k in MOVE[(turn + 4) % 8]}
+                want = set(MOVE[turn % 8]) | ({AIM[k] for k in MOVE[(turn + 4) % 8]} if fire else set())
                 for key in sorted(self.held - want):
                     self.key_up(key)
                 for key in sorted(want - self.held):
@@ -268,18 +300,18 @@ def walk_menus(r):
     time.sleep(r.args.settle)  # the menu takes no input while it slides in
     r.shot("start-menu")
 
-    r.presses("down", 5, "to Exit game")
+    r.select(5, "Exit game")
     r.press("a", expect="exit confirmation")
     r.shot("exit-confirmation")
     r.press("b", expect="start menu")
-    r.presses("up", 2, "to Achievements")
+    r.select(3, "Achievements")
     r.shot("start-menu-achievements")
     r.press("a", pattern=r"System panel \d+ shown", note="achievements")
     r.shot("achievements-panel")
     r.press("b", pattern=r"System panel closed", note="B closes the panel")
     r.shot("achievements-closed")
 
-    r.presses("up", 3, "to Select mode")
+    r.select(0, "Play")
     r.press("a", expect="mode select", timeout=r.args.timeout, shoot_every=1.5)  # a first profile prompt
     r.shot("mode-select")
     r.press("x", expect="mode information")
@@ -303,14 +335,20 @@ def walk_menus(r):
     r.fly(20, "survival")
     r.press("start", pattern=r"Game paused", note="pause")
     r.shot("pause-menu")
-    r.press("down")
+    r.select(1, "Options")
     r.press("a", expect="options", note="options in game")
     r.shot("pause-options")
     r.press("b", expect="pause menu")
-    r.press("up")
+    r.select(4, "Quit game")
+    r.press("a", expect="quit confirmation")
+    r.shot("quit-confirmation")
+    r.press("b", expect="pause menu", note="stay")
+    r.select(0, "Resume")
     r.press("a", expect="play", note="resume")
     r.shot("resumed")
-    r.fly(0, "survival", until=r"Game over: mode", timeout=max(r.args.timeout, 600))
+    # Without firing the ship soon meets an enemy, and Survival has no spare ship: the game ends without waiting
+    # for its clock.
+    r.fly(0, "survival", until=r"Game over: mode", timeout=max(r.args.timeout, 1800), fire=False)
     r.log.mark()
     r.wait_for("results", timeout=max(r.args.timeout, 120), shoot_every=1.0)  # the profile prompt comes first
     for i in range(4):
@@ -320,7 +358,7 @@ def walk_menus(r):
     r.shot("mode-select-after-game")  # the locked modes' panels show their progress
     r.press("b", expect="start menu")
 
-    r.presses("down", 2, "to Leaderboards")
+    r.select(2, "Leaderboards")
     r.press("a", expect="leaderboard modes")
     r.shot("leaderboard-modes")
     r.press("a", expect="score view", note="Survival's board")
@@ -342,25 +380,25 @@ def walk_menus(r):
     r.press("b", expect="leaderboard modes")
     r.press("b", expect="start menu")
 
-    r.presses("down", 2, "to Options")
+    r.select(4, "Options")
     r.press("a", expect="options")
     r.shot("options")
     r.press("a", expect="mode list")
     r.shot("mode-list")
-    r.presses("down", 2, "third mode")
+    r.select(2, "the third mode")
     r.press("a", expect="mode information")
     r.shot("mode-information-from-list")
     r.press("b", expect="mode list")
     r.press("b", expect="options")
-    r.press("down")
+    r.select(1, "Controls")
     r.press("a", expect="controls")
     r.shot("controls")
     r.press("b", expect="options")
-    r.press("down")
+    r.select(2, "Sound and display")
     r.press("a", expect="sound and display")
     r.shot("sound-and-display")
     r.press("b", expect="options")
-    r.press("down")
+    r.select(3, "Scrolling text")
     r.press("a", expect="scrolling text")
     for i in range(3):
         r.shot("scrolling-text")
@@ -368,7 +406,7 @@ def walk_menus(r):
     r.press("b", expect="options")
     r.press("b", expect="start menu")
 
-    r.presses("up", 3, "to Players")
+    r.select(1, "Players")
     r.press("a", expect="player set-up")
     r.shot("player-set-up")
     r.press("right", note="a mode cell to the right")
@@ -376,9 +414,9 @@ def walk_menus(r):
     r.shot("player-set-up-cell")
     r.press("b", expect="start menu", note="alone on the set-up screen, B leaves")
 
-    r.presses("down", 4, "to Exit game")
+    r.select(5, "Exit game")
     r.press("a", expect="exit confirmation")
-    r.press("down")
+    r.select(1, "Yes")
     r.shot("exit-confirmation-yes")
     r.press("a", note="exit game")
     return r.finish()
@@ -420,9 +458,9 @@ def walk_mode(r, mode):
     s = Script()
     if mode >= 6:
         s.lines.append("0 1 lx 0")  # the second player's pad, connected from the start
-    s.frame = 240
+    s.frame = 120
     s.play(12)
-    s.press("start", wait=300)  # long enough for a picture of the pause menu
+    s.press("start", wait=150)  # long enough for a picture of the pause menu
     s.press("a", wait=30)
     s.play(12)
     s.frame += 90
@@ -492,7 +530,7 @@ def main():
     parser.add_argument("--out", default=None)
     parser.add_argument("--timeout", type=float, default=60, help="seconds to wait for a screen")
     parser.add_argument("--settle", type=float, default=1.5, help="seconds a new screen is given to fade in")
-    parser.add_argument("--hold", type=float, default=0.25, help="seconds a key stays down")
+    parser.add_argument("--hold", type=float, default=0.4, help="seconds a key stays down")
     parser.add_argument("--play_shots", type=float, default=3.0, help="seconds between pictures of play")
     parser.add_argument("--display", help="an X display to use (default: an Xvfb of the walk's own)")
     parser.add_argument("--verbose", action="store_true", help="print every step")
