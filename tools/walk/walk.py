@@ -343,6 +343,13 @@ def walk_menus(r):
     r.press("a", expect="quit confirmation")
     r.shot("quit-confirmation")
     r.press("b", expect="pause menu", note="stay")
+    if r.args.quick:
+        r.select(4, "Quit game")
+        r.press("a", expect="quit confirmation")
+        r.select(1, "Yes")
+        r.press("a", expect="mode select", note="quit the game")
+        r.press("b", expect="start menu")
+        return walk_menus_after_game(r)
     r.select(0, "Resume")
     r.press("a", expect="play", note="resume")
     r.shot("resumed")
@@ -357,7 +364,10 @@ def walk_menus(r):
     r.press("a", expect="mode select", note="accept the results")
     r.shot("mode-select-after-game")  # the locked modes' panels show their progress
     r.press("b", expect="start menu")
+    return walk_menus_after_game(r)
 
+
+def walk_menus_after_game(r):
     r.select(2, "Leaderboards")
     r.press("a", expect="leaderboard modes")
     r.shot("leaderboard-modes")
@@ -534,6 +544,8 @@ def main():
     parser.add_argument("--play_shots", type=float, default=3.0, help="seconds between pictures of play")
     parser.add_argument("--display", help="an X display to use (default: an Xvfb of the walk's own)")
     parser.add_argument("--verbose", action="store_true", help="print every step")
+    parser.add_argument("--quick", action="store_true",
+                        help="the menus run quits its Survival game after the pause rather than playing it out")
     args = parser.parse_args()
     if not shutil.which("xdotool") or not shutil.which("import"):
         sys.exit("the walk needs xdotool and ImageMagick's import")
