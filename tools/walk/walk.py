@@ -356,7 +356,7 @@ def walk_menus(r):
     # Without firing the ship soon meets an enemy, and Survival has no spare ship: the game ends without waiting
     # for its clock.
     r.fly(0, "survival", until=r"Game over: mode", timeout=max(r.args.timeout, 1800), fire=False)
-    r.log.mark()
+    # No new mark: the results may follow the game over in the same lines.
     r.wait_for("results", timeout=max(r.args.timeout, 120), shoot_every=1.0)  # the profile prompt comes first
     for i in range(4):
         time.sleep(r.args.settle)
