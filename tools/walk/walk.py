@@ -469,10 +469,11 @@ def walk_mode(r, mode):
     if mode >= 6:
         s.lines.append("0 1 lx 0")  # the second player's pad, connected from the start
     s.frame = 120
-    s.play(12)
+    # The pause comes early: in the one-ship modes a round can end within its first twelve seconds.
+    s.play(6)
     s.press("start", wait=150)  # long enough for a picture of the pause menu
     s.press("a", wait=30)
-    s.play(12)
+    s.play(18)
     s.frame += 90
     r.start(s)
     r.wait_for("play", pattern=rf"Round started: mode {mode}\b")
