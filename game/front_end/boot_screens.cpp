@@ -43,6 +43,7 @@ OZU_FLOAT_RANGE_VARIABLE("13.frontend.splash.11", g_banner_brightness, "BannerBr
                          kSplashFadeRate);
 
 void SplashScreen::Open() {
+  LogScreen("boot splash");
   MenuSystem::GoToScreen(kSlotTransient, 0, vos::GuestAddressOf<&LegalSplashScreen::Draw>(), 0,
                          vos::GuestAddressOf<&SplashScreen::Update>(), 0);
 }
@@ -127,6 +128,7 @@ void LegalSplashScreen::Draw(vos::PPCContext& ctx) {
 }
 
 void BannerScreen::Open() {
+  LogScreen("banner");
   MenuSystem::GoToScreen(kSlotTransient, 0, vos::GuestAddressOf<&BannerScreen::Draw>(), 0, 0, 0);
   MenuSystem::SetAltHandler(vos::GuestAddressOf<&StartMenu::Reopen>());
 }

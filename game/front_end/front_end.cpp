@@ -42,6 +42,7 @@ VOS_GUEST_FUNCTION(InitBloomLevel);
 VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 
 void HudScreen::Open() {
+  LogScreen("play");
   MenuSystem::GoToScreen(kSlotTransient, 0, vos::GuestAddressOf<&PlayDisplay::Draw>(), 0, 0, 0);
 }
 
@@ -57,6 +58,7 @@ void ReturnToModeSelect(vos::PPCContext& ctx, MenuInput*, MenuItemRef*) {
 }
 
 void ReturnToStartNotice() {
+  LogScreen("notice");
   MenuSystem::GoToScreen(kSlotTransient, vos::GuestAddressOf<&StartMenu::Reopen>(), 0, 0, 0, kNoticeTitle);
   MenuSystem::SetPromptFiller(vos::GuestAddressOf<&BuildNoticeLegend>());
   MenuSystem::SetAltHandler(vos::GuestAddressOf<&StartMenu::Reopen>());

@@ -10,6 +10,7 @@
 namespace ozu {
 
 void LeaderboardModeList::Open(uint8_t reset) {
+  LogScreen("leaderboard modes");
   const bool in_game = GameFlow::IsInGame();
   const uint32_t back = in_game ? vos::GuestAddressOf<&PauseMenu::Reopen>() : vos::GuestAddressOf<&StartMenu::Reopen>();
   const uint32_t draw =

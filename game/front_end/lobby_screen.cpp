@@ -223,6 +223,7 @@ void LobbyState::ApplyTeams() {
 }
 
 void LobbyScreen::Register(uint8_t reset) {
+  LogScreen("player set-up");
   MenuSystem::GoToScreen(kSlotLobby, Address<&LobbyScreen::OnBack>(), Address<&LobbyScreen::Draw>(), reset,
                          Address<&LobbyScreen::Update>(), 0);
   MenuSystem::SetPromptFiller(Address<&LobbyScreen::FillLegend>());
@@ -302,6 +303,7 @@ void LobbyScreen::OnBack(MenuInput*, MenuItemRef*) {
     }
   }
   if (has_results || joined >= 2) {
+    LogScreen("leave confirmation");
     MenuSystem::GoToScreen(kSlotTransient, Address<&LobbyScreen::Reopen>(), 0, 0, 0, kLobbyLeaveTitle);
     MenuSystem::SetPromptFiller(Address<&BuildStandardLegend>());
     MenuSystem::AddItem(kLobbyStayItem, Address<&LobbyScreen::Reopen>(), 0, 0, 0, 0, 0);

@@ -163,6 +163,9 @@ void DrawPage(vos::PPCContext& ctx, int32_t mode) {
 }
 
 void OpenPage(int32_t mode, uint32_t back_handler) {
+  static constexpr const char* kNames[] = {"mode information 0", "mode information 1", "mode information 2",
+                                           "mode information 3", "mode information 4", "mode information 5"};
+  LogScreen(uint32_t(mode) < 6 ? kNames[mode] : "mode information");
   MenuSystem::GoToScreen(kSlotTransient, back_handler, PageOfMode(mode), 0,
                          vos::GuestAddressOf<&ModeInfoScreen::Update>(), 0);
   MenuSystem::SetItemDrawer(vos::GuestAddressOf<&EmptyFunction>());
@@ -171,6 +174,7 @@ void OpenPage(int32_t mode, uint32_t back_handler) {
 }  // namespace
 
 void ModeListScreen::Open(vos::PPCContext& ctx, uint8_t reset) {
+  LogScreen("mode list");
   using vos::GuestAddressOf;
   const bool in_game = GameFlow::IsInGame() != 0;
   MenuSystem::GoToScreen(kSlotModeList, GuestAddressOf<&OptionsScreen::ReturnFromPage>(),

@@ -33,7 +33,7 @@ VOS_GUEST_TEXT(kModeSelectTitleFormat, "%s");
 // framework's anchor.
 constexpr float kHeaderTop = 8.0f;
 constexpr float kHeaderBottom = 40.0f;
-constexpr float kTitleY = 18.0f;
+constexpr float kTitleY = 23.0f;  // below the name banner (y 12 to 20)
 constexpr float kTitleScale = 11.0f;
 constexpr float kTitleWidth = 400.0f;
 constexpr float kFrameTop = 44.0f;
@@ -113,6 +113,7 @@ int32_t BoardFromItemLabel(int32_t label) {
 }
 
 void MainMenu::Build(vos::PPCContext& ctx, uint8_t refresh_boards) {
+  LogScreen("mode select");
   MenuSystem::GoToScreen(kSlotModeSelect, Address<&StartMenu::Reopen>(), Address<&MainMenu::DrawFrame>(), 0,
                          Address<&MainMenu::Run>(), 0);
   MenuSystem::SetPromptFiller(Address<&MainMenu::BuildButtonLegend>());

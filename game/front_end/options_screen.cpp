@@ -128,6 +128,7 @@ int32_t VolumeDisplayNumber(float value) {
 }
 
 void OptionsScreen::Open(uint8_t reset) {
+  LogScreen("options");
   const bool in_game = GameFlow::IsInGame() != 0;
   MenuSystem::GoToScreen(kSlotOptions, GuestAddressOf<&OptionsScreen::OnBack>(),
                          in_game ? GuestAddressOf<&HudScreen::Draw>() : GuestAddressOf<&StartMenu::DrawShapeLayer>(),
@@ -173,6 +174,7 @@ void OptionsScreen::OpenScrollingText(MenuInput* input, MenuItemRef* item) {
 }
 
 void OptionsScreen::Register(MenuInput*, MenuItemRef*) {
+  LogScreen("controls");
   MenuSystem::GoToScreen(kSlotTransient, GuestAddressOf<&OptionsScreen::ReturnFromPage>(),
                          GuestAddressOf<&OptionsScreen::DrawControlsPage>(), 0, 0, 0);
   MenuSystem::SetMinItemWidth(kControlsItemWidth);
@@ -186,6 +188,7 @@ void OptionsScreen::Register(MenuInput*, MenuItemRef*) {
 }
 
 void OptionsScreen::RegisterSoundDisplayPage(MenuInput*, MenuItemRef*) {
+  LogScreen("sound and display");
   const bool in_game = GameFlow::IsInGame() != 0;
   MenuSystem::GoToScreen(kSlotTransient, GuestAddressOf<&OptionsScreen::ReturnFromPage>(),
                          in_game ? GuestAddressOf<&HudScreen::Draw>() : GuestAddressOf<&StartMenu::DrawShapeLayer>(),

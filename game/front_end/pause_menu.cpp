@@ -7,6 +7,7 @@
 namespace ozu {
 
 void PauseMenu::Open(uint8_t reset) {
+  LogScreen("pause menu");
   using vos::GuestAddressOf;
   MenuSystem::GoToScreen(kSlotPauseMenu, GuestAddressOf<&PauseMenu::OnResume>(), GuestAddressOf<&HudScreen::Draw>(),
                          reset, 0, kPauseTitle);
@@ -23,6 +24,7 @@ void PauseMenu::Reopen(MenuInput*, MenuItemRef*) { Open(0); }
 void PauseMenu::OnResume(MenuInput*, MenuItemRef*) { GameFlow::Resume(); }
 
 void QuitConfirm::Open(MenuInput*, MenuItemRef*) {
+  LogScreen("quit confirmation");
   using vos::GuestAddressOf;
   MenuSystem::GoToScreen(kSlotTransient, GuestAddressOf<&PauseMenu::Reopen>(), GuestAddressOf<&HudScreen::Draw>(), 0,
                          0, kQuitConfirmTitle);

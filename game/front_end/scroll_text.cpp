@@ -80,6 +80,7 @@ VOS_GUEST_FUNCTION(InitScrollTextTable);
 VOS_STATIC_INITIALIZER("13.frontend.scroll_text", InitScrollTextTable);
 
 void MenuWidgets::OpenScrollingTextScreen(MenuInput*, MenuItemRef*) {
+  LogScreen("scrolling text");
   using vos::GuestAddressOf;
   MenuSystem::GoToScreen(0, GuestAddressOf<&OptionsScreen::ReturnFromPage>(),
                          GuestAddressOf<&ScrollingTextScreen::Draw>(), 0,

@@ -54,6 +54,7 @@ int32_t SignedInMenuUser(const MenuInput* input) {
 }
 
 void StartMenu::Open(uint8_t reset) {
+  LogScreen("start menu");
   MenuSystem::GoToScreen(kSlotStartMenu, 0, Address<&StartMenu::Draw>(), reset, 0, 0);
   MenuSystem::SetPromptFiller(Address<&BuildStandardLegend>());
   MenuSystem::AddItem(kStartItemSelectMode, Address<&StartMenu::OnSelectMode>(), 0, 0, 0, 0, 0);
@@ -114,6 +115,7 @@ void StartMenu::OnOptions(MenuInput* input, MenuItemRef*) {
 void StartMenu::OnExit(MenuInput*, MenuItemRef*) { ExitConfirm::Open(); }
 
 void ExitConfirm::Open() {
+  LogScreen("exit confirmation");
   MenuSystem::GoToScreen(kSlotTransient, Address<&StartMenu::Reopen>(), 0, 0, 0, kExitConfirmTitle);
   MenuSystem::SetPromptFiller(Address<&BuildStandardLegend>());
   MenuSystem::AddItem(kConfirmItemNo, Address<&StartMenu::Reopen>(), 0, 0, 0, 0, 0);

@@ -23,6 +23,7 @@ ProfilePromptState& Prompt() { return *g_profile_prompt; }
 
 // The prompt's waiting screen: no items and no title until the update gives it one.
 void ShowWaitingScreen() {
+  LogScreen("profile prompt");
   MenuSystem::GoToScreen(kSlotTransient, 0, Address<&ProfilePrompt::Draw>(), 0, Address<&ProfilePrompt::Update>(), 0);
   MenuSystem::SetDrawFlagB(1);
 }
@@ -35,6 +36,7 @@ void RefreshNeutral(vos::PPCContext& ctx) {
 }
 
 void ShowMenu(int32_t title, std::initializer_list<std::pair<int32_t, uint32_t>> items) {
+  LogScreen("profile prompt menu");
   MenuSystem::GoToScreen(kSlotTransient, Prompt().continuation, Address<&ProfilePrompt::Draw>(), 0, 0, title);
   MenuSystem::SetPromptFiller(Address<&BuildStandardLegend>());
   for (auto [label, handler] : items) MenuSystem::AddItem(label, handler, 0, 0, 0, 0, 0);

@@ -66,6 +66,7 @@ bool CacheReading(const LeaderboardCache& cache) {
 }  // namespace
 
 void LeaderboardScreen::Open() {
+  LogScreen("results");
   MenuSystem::GoToScreen(kSlotTransient, Address<&LeaderboardScreen::OnBack>(), Address<&LeaderboardScreen::Draw>(),
                          0, Address<&LeaderboardScreen::Update>(), 0);
   MenuSystem::SetPromptFiller(Address<&LeaderboardScreen::FillFooter>());

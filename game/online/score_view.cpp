@@ -111,6 +111,7 @@ void FailRead() {
 // ---- Opening, paging, scrolling ----
 
 void ScoreViewScreen::Open(int32_t board, uint32_t back_handler, uint8_t from_mode_select) {
+  LogScreen("score view");
   MenuSystem::GoToScreen(0, back_handler, Address<&ScoreViewScreen::Draw>(), 0, Address<&ScoreViewScreen::Update>(),
                          0);
   MenuSystem::SetPromptFiller(Address<&ScoreViewScreen::BuildLegend>());

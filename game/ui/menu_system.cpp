@@ -48,6 +48,8 @@ void MoveCursor(vos::PPCContext& ctx, MenuState* s, int32_t n, int32_t& c, int32
 
 }  // namespace
 
+void LogScreen(const char* name) { vos::logging::Core()->info("Screen: {}", name); }
+
 void MenuSystem::GoToScreen(int32_t slot, uint32_t back_handler, uint32_t screen_draw, uint8_t reset_cursor,
                             uint32_t update_callback, int32_t title_id) {
   MenuState* s = g_menu_state.get();
@@ -125,6 +127,7 @@ bool MenuSystem::IsItemEnabled(vos::PPCContext& ctx, int32_t n) {
 bool MenuSystem::SetCursor(vos::PPCContext& ctx, int32_t n) {
   if (!IsItemEnabled(ctx, n)) return false;
   Cursor(g_menu_state.get()) = n;
+  vos::logging::Core()->debug("Menu cursor: item {}", n);
   return true;
 }
 
@@ -172,6 +175,7 @@ void MenuSystem::Run(vos::PPCContext& ctx, MenuInput* input) {
   if (p & kMenuButtonUp) MoveCursor(ctx, s, n, c, -1);
   if (p & kMenuButtonDown) MoveCursor(ctx, s, n, c, +1);
   Cursor(s) = c;
+  if (p & (kMenuButtonUp | kMenuButtonDown)) vos::logging::Core()->debug("Menu cursor: item {}", c);
 
   const MenuItem& item = s->items[c];
   if (p & kMenuButtonConfirm) {

@@ -146,6 +146,9 @@ struct MenuSystem {
                             uint8_t has_next);
 };
 
+// Names the screen just opened in the log ("Screen: <name>"), so a run can be followed screen by screen.
+void LogScreen(const char* name);
+
 // Registered variables of the menu drawing.
 extern vos::GuestGlobal<FlagVariable> g_menu_prompt_bar;
 extern vos::GuestGlobal<FlagVariable> g_menu_side_panels;

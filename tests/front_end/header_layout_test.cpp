@@ -1,8 +1,9 @@
 // Screen headers: what is drawn near a title stays off it. The mode information pages' controls diagram puts its
-// top label below the page title; the results screen's title sits below the menu user's name banner.
+// top label below the page title; the results and mode select titles sit below the menu user's name banner.
 #include "front_end_fixture.h"
 #include "front_end/menu_widgets.h"
 #include "front_end/mode_info.h"
+#include "front_end/mode_select.h"
 #include "online/results_screen.h"
 #include "ui/ui_palette.h"
 
@@ -21,6 +22,19 @@ class HeaderLayoutTest : public FrontEndTest {
     for (int k = 0; k < kUiColourCount; ++k) g_ui_style->colours[k] = {float(k + 1) / 32.0f, 1.0f, 0.5f, 1.0f};
     flow().fade_level = 1.0f;
     flow().menu_user = 0;
+  }
+
+  // The banner is drawn in the fade level (white); the title in `title_colour`.
+  void ExpectTitleBelowBanner(int32_t title_colour) {
+    float banner_low = -1.0f, title_top = 1e9f;
+    for (const Stroke& s : Strokes()) {
+      if (s.y > 40.0f) continue;
+      if (s.entry == 31) banner_low = std::max(banner_low, s.y);
+      if (s.entry == title_colour) title_top = std::min(title_top, s.y);
+    }
+    ASSERT_GT(banner_low, 0.0f);
+    ASSERT_LT(title_top, 40.0f);
+    EXPECT_GE(title_top, banner_low + 2.0f);
   }
 };
 
@@ -56,16 +70,15 @@ TEST_F(HeaderLayoutTest, TheResultsTitleSitsBelowTheNameBanner) {
   flow().game_user = 0;
   LeaderboardScreen::Open();
   DrawFrame();
-  // The banner is drawn in the fade level (white), the title in the accent colour.
-  float banner_low = -1.0f, title_top = 1e9f;
-  for (const Stroke& s : Strokes()) {
-    if (s.y > 40.0f) continue;
-    if (s.entry == 31) banner_low = std::max(banner_low, s.y);
-    if (s.entry == kUiAccentColour) title_top = std::min(title_top, s.y);
-  }
-  ASSERT_GT(banner_low, 0.0f);
-  ASSERT_LT(title_top, 40.0f);
-  EXPECT_GE(title_top, banner_low + 2.0f);
+  ExpectTitleBelowBanner(kUiAccentColour);
+}
+
+TEST_F(HeaderLayoutTest, TheModeSelectTitleSitsBelowTheNameBanner) {
+  std::strcpy(OnlineServices::GetPlayerRecord(0)->display_name, "BBBBB");
+  SetString(kModeSelectTitle, "BBBBBBBB");
+  MainMenu::Build(ctx, 0);
+  DrawFrame();
+  ExpectTitleBelowBanner(kUiTextColour);
 }
 
 }  // namespace

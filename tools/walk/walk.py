@@ -1,18 +1,24 @@
 #!/usr/bin/env python3
-"""The walk: the real program in a window under Xvfb (OpenGL through Mesa), driven by a pad script through every
+"""The walk: the real program in a window under Xvfb (OpenGL through Mesa), played as a person would through every
 front-end screen, a whole Survival game to its results and boards, and twenty seconds and more of play in each mode
-0 to 7 with a pause and a resume, in English and German. Screenshots of the screen are taken every `--interval`
-seconds while each run lasts; they go to build/test-output/walk/<language>/<run>/, with the run's pad script, its
-log and a timeline of what the script does at which frame.
+0 to 7 with a pause and a resume, in English and German.
 
-Frames are counted by the program and screenshots by the clock, so every screen is held long enough for several
-shots whatever the frame rate. Usage (from the source folder, after a build):
+The walk follows the screens the program names in its log ("Screen: start menu", "System panel ... shown", ...):
+after each press it waits for the line of the screen it expects before it goes on, so it keeps its place however
+slowly the machine draws. A screen that does not come within `--timeout` seconds ends the run with a message that
+names it. The front end is walked by keyboard (keys sent to the window with xdotool); the mode runs are driven by a
+pad script (`--input_script`), whose frames follow the round from start-up.
+
+Pictures go to build/test-output/walk/<language>/<run>/, numbered and named after what they show, beside the run's
+log (`log.txt`) and `steps.txt` (what was pressed, what was waited for, which picture was taken). Usage (from the
+source folder, after a build):
 
     python3 tools/walk/walk.py                      # everything, English and German
     python3 tools/walk/walk.py --lang en --runs menus mode3
 """
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -21,46 +27,426 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LANGUAGES = {"en": 1, "de": 3}
-HOLD = 6  # frames a button stays down
+WINDOW_NAME = "ozu_recompiled"
 
+# Pad controls by key position, as the program's keyboard maps them onto pad 0.
+KEYS = {"a": "Return", "b": "BackSpace", "x": "x", "y": "y", "start": "space", "back": "Escape",
+        "up": "i", "down": "k", "left": "j", "right": "l"}
+# The eight directions of a circle, as keys of the left stick (WASD) and of the right stick (the arrows).
+MOVE = [("d",), ("d", "w"), ("w",), ("w", "a"), ("a",), ("a", "s"), ("s",), ("s", "d")]
+AIM = {"w": "Up", "a": "Left", "s": "Down", "d": "Right"}
+
+PAD_HOLD = 6  # frames a scripted button stays down
+
+
+class WalkError(Exception):
+    pass
+
+
+class LogFollower:
+    """Reads the program's log as it grows. `mark` remembers where the log stood; `wait` looks for a line after
+    the mark, so a press is matched only by what it caused."""
+
+    def __init__(self, path):
+        self.path = path
+        self.data = b""
+        self.text = ""
+        self.marked = 0
+
+    def read(self):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(len(self.data))
+                self.data += f.read()
+        except FileNotFoundError:
+            pass
+        # Only whole lines: the program may be half-way through writing the last one.
+        self.text = self.data[:self.data.rfind(b"\n") + 1].decode("utf-8", errors="replace")
+        return self.text
+
+    def mark(self):
+        self.marked = len(self.read())
+
+    def find(self, pattern):
+        match = re.search(pattern, self.read()[self.marked:], re.MULTILINE)
+        if match:
+            self.marked += match.end()
+        return match
+
+
+class Run:
+    def __init__(self, name, lang, args, display, extra):
+        self.name = name
+        self.lang = lang
+        self.args = args
+        self.display = display
+        self.out = os.path.join(args.out, lang, name)
+        shutil.rmtree(self.out, ignore_errors=True)
+        os.makedirs(self.out)
+        self.log = LogFollower(os.path.join(self.out, "log.txt"))
+        self.steps = open(os.path.join(self.out, "steps.txt"), "w")
+        self.shots = 0
+        self.started = time.monotonic()
+        self.extra = extra
+        self.proc = None
+        self.held = set()
+        self.cursor = None  # the item the menu's cursor is on, once a move has shown it
+
+    # ---- the program ----
+
+    def start(self, script=None):
+        command = [os.path.join(self.args.build, "ozu_recompiled"), f"--game_data_root={self.args.build}/game",
+                   f"--user_data_root={self.out}/user", f"--log_file={self.out}/log.txt", "--gpu_plugin=opengl",
+                   "--random_seed=1", f"--console_language={LANGUAGES[self.lang]}",
+                   "--console_friends=Bea,Cyd", "--log_level=debug"] + self.extra
+        if script is not None:
+            path = os.path.join(self.out, "input.txt")
+            with open(path, "w") as f:
+                f.write(script.text())
+            command += [f"--input_script={path}", f"--max_frames={script.frame}"]
+        env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
+        self.step("start: " + " ".join(command[1:]))
+        self.proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def focus(self):
+        """Gives the program's window the keyboard (there is no window manager to do it)."""
+        deadline = time.monotonic() + self.args.timeout
+        while time.monotonic() < deadline:
+            self.check_alive("its window")
+            found = self.xdotool("search", "--name", WINDOW_NAME, capture=True).split()
+            if found:
+                self.xdotool("windowfocus", found[0])
+                self.xdotool("mousemove", "--window", found[0], "10", "10")
+                return
+            time.sleep(0.5)
+        raise WalkError(f"no window named {WINDOW_NAME} within {self.args.timeout:.0f} s")
+
+    def check_alive(self, waiting_for):
+        if self.proc.poll() is not None:
+            raise WalkError(f"the program ended (exit code {self.proc.returncode}) while the walk waited for "
+                            f"{waiting_for}")
+
+    def finish(self, timeout=None):
+        """Waits for the program to end on its own; the exit code is the run's result."""
+        deadline = time.monotonic() + (timeout or self.args.timeout)
+        while self.proc.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.2)
+        if self.proc.poll() is None:
+            raise WalkError(f"the program did not end within {timeout or self.args.timeout:.0f} s")
+        time.sleep(0.2)
+        for line in ("State hash: ", "Audio output: "):
+            if line not in self.log.read():
+                raise WalkError(f"the log has no closing line \"{line.strip()}\"")
+        self.step(f"program ended, exit code {self.proc.returncode}")
+        return self.proc.returncode
+
+    def stop(self):
+        for key in list(self.held):
+            self.key_up(key)
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.steps.close()
+
+    # ---- following the log ----
+
+    def step(self, text):
+        line = f"{time.monotonic() - self.started:7.1f}  {text}"
+        self.steps.write(line + "\n")
+        self.steps.flush()
+        if self.args.verbose:
+            print(f"  {self.lang}/{self.name} {line}", flush=True)
+
+    def wait_for(self, what, pattern=None, timeout=None, shoot_every=None):
+        """Waits for a log line after the last mark: a screen by name, or a pattern. Pictures may be taken while
+        it waits (a screen that comes and goes on its own, like the profile prompt)."""
+        pattern = pattern or rf"Screen: {re.escape(what)}\b"
+        timeout = timeout or self.args.timeout
+        deadline = time.monotonic() + timeout
+        next_shot = time.monotonic() + shoot_every if shoot_every else None
+        while True:
+            match = self.log.find(pattern)
+            if match:
+                self.step(f"  saw {match.group(0)!r}")
+                return match
+            self.check_alive(f"\"{what}\"")
+            if time.monotonic() > deadline:
+                raise WalkError(f"waited {timeout:.0f} s for \"{what}\" and the log does not show it")
+            if next_shot and time.monotonic() >= next_shot:
+                self.shot(f"waiting-{re.sub(r'[^a-z0-9]+', '-', what.lower())}")
+                next_shot += shoot_every
+            time.sleep(0.1)
+
+    # ---- keys ----
+
+    def xdotool(self, *words, capture=False):
+        result = subprocess.run(["xdotool", *words], env=dict(os.environ, DISPLAY=self.display),
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        return result.stdout if capture else None
+
+    def key_down(self, key):
+        self.xdotool("keydown", key)
+        self.held.add(key)
+
+    def key_up(self, key):
+        self.xdotool("keyup", key)
+        self.held.discard(key)
+
+    def press(self, control, expect=None, note=None, pattern=None, timeout=None, shoot_every=None):
+        """One press of a pad control by its key. With `expect`, waits for that screen (or `pattern`) to show in
+        the log, and holds the key down until then: a slow frame cannot miss the press, and a held button acts only
+        once. Without, the key is held for `--hold` seconds."""
+        self.check_alive(f"a press of {control}")
+        self.step(f"press {control}" + (f": {note}" if note else ""))
+        self.log.mark()
+        key = KEYS[control]
+        self.key_down(key)
+        try:
+            if expect or pattern:
+                time.sleep(self.args.hold)
+                self.wait_for(expect, pattern, timeout, shoot_every)
+                self.cursor = None
+            else:
+                time.sleep(self.args.hold)
+        finally:
+            self.key_up(key)
+        time.sleep(self.args.settle if expect or pattern else self.args.hold)
+
+    def select(self, item, note=None):
+        """Moves the menu's cursor to an item with the d-pad, following the log's "Menu cursor: item n" lines: a
+        press a slow frame missed is pressed again, one too many is undone."""
+        if note:
+            self.step(f"select item {item}: {note}")
+        for attempt in range(16):
+            if self.cursor == item:
+                time.sleep(self.args.settle / 2)
+                return
+            control = "down" if self.cursor is None or self.cursor < item else "up"
+            self.log.mark()
+            self.check_alive(f"the menu's cursor")
+            key = KEYS[control]
+            self.key_down(key)
+            time.sleep(self.args.hold)
+            self.key_up(key)
+            deadline = time.monotonic() + self.args.timeout / 4
+            while time.monotonic() < deadline:
+                time.sleep(0.2)
+                moves = re.findall(r"Menu cursor: item (\d+)", self.read_since_mark())
+                if moves:
+                    self.cursor = int(moves[-1])
+                    self.step(f"  {control}: cursor on item {self.cursor}")
+                    break
+            else:
+                self.step(f"  {control}: no cursor move seen; pressing again")
+        raise WalkError(f"the menu's cursor did not reach item {item} (last seen on {self.cursor})")
+
+    def read_since_mark(self):
+        return self.log.read()[self.log.marked:]
+
+    def shot(self, name):
+        self.shots += 1
+        path = os.path.join(self.out, f"{self.shots:03d}-{name}.png")
+        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.step(f"  picture {os.path.basename(path)}")
+
+    def fly(self, seconds, name, until=None, timeout=None, fire=True):
+        """Flies in circles and fires the other way round, so the arena, the enemies and the blasts all show.
+        With `until`, flies until that log pattern shows (within `timeout`) rather than for `seconds`."""
+        self.step(f"fly: {name}")
+        self.log.mark()
+        end = time.monotonic() + (timeout if until else seconds)
+        next_shot = time.monotonic() + self.args.play_shots
+        turn = 0
+        try:
+            while time.monotonic() < end:
+                want = set(MOVE[turn % 8]) | ({AIM[k] for k in MOVE[(turn + 4) % 8]} if fire else set())
+                for key in sorted(self.held - want):
+                    self.key_up(key)
+                for key in sorted(want - self.held):
+                    self.key_down(key)
+                turn += 1
+                time.sleep(0.5)
+                if time.monotonic() >= next_shot:
+                    self.shot(name)
+                    next_shot += self.args.play_shots
+                if until and self.log.find(until):
+                    self.step(f"  saw {until!r}")
+                    return
+                self.check_alive(f"the end of \"{name}\"")
+        finally:
+            for key in sorted(self.held):
+                self.key_up(key)
+        if until:
+            raise WalkError(f"flew {timeout:.0f} s waiting for \"{until}\" and the log does not show it")
+
+
+# ---- the front end, by keyboard ----
+
+def walk_menus(r):
+    r.start()
+    r.focus()
+    r.wait_for("boot splash")
+    time.sleep(r.args.settle)
+    r.shot("boot-image")
+    r.press("a", note="skips the first boot screen")
+    time.sleep(r.args.settle * 2)
+    r.shot("boot-logo")
+    r.press("a", expect="start menu", note="skips the logo")
+    time.sleep(r.args.settle)  # the menu takes no input while it slides in
+    r.shot("start-menu")
+
+    r.select(5, "Exit game")
+    r.press("a", expect="exit confirmation")
+    r.shot("exit-confirmation")
+    r.press("b", expect="start menu")
+    r.select(3, "Achievements")
+    r.shot("start-menu-achievements")
+    r.press("a", pattern=r"System panel \d+ shown", note="achievements")
+    r.shot("achievements-panel")
+    r.press("b", pattern=r"System panel closed", note="B closes the panel")
+    r.shot("achievements-closed")
+
+    r.select(0, "Play")
+    r.press("a", expect="mode select", timeout=r.args.timeout, shoot_every=1.5)  # a first profile prompt
+    r.shot("mode-select")
+    r.press("x", expect="mode information")
+    r.shot("mode-information")
+    r.press("b", expect="mode select")
+    r.press("y", expect="score view")
+    r.shot("score-view-friends")
+    r.press("x")
+    time.sleep(r.args.settle)
+    r.shot("score-view-around")
+    r.press("x")
+    time.sleep(r.args.settle)
+    r.shot("score-view-top")
+    r.press("y", expect="mode select")
+    r.press("a", expect="mode information")
+    r.shot("mode-information-before-game")
+    r.press("a", pattern=r"Round started: mode \d+", note="the game starts")
+    time.sleep(r.args.settle)
+    r.shot("survival-start")
+
+    r.fly(20, "survival")
+    r.press("start", pattern=r"Game paused", note="pause")
+    r.shot("pause-menu")
+    r.select(1, "Options")
+    r.press("a", expect="options", note="options in game")
+    r.shot("pause-options")
+    r.press("b", expect="pause menu")
+    r.select(4, "Quit game")
+    r.press("a", expect="quit confirmation")
+    r.shot("quit-confirmation")
+    r.press("b", expect="pause menu", note="stay")
+    if r.args.quick:
+        r.select(4, "Quit game")
+        r.press("a", expect="quit confirmation")
+        r.select(1, "Yes")
+        r.press("a", expect="mode select", note="quit the game")
+        r.press("b", expect="start menu")
+        return walk_menus_after_game(r)
+    r.select(0, "Resume")
+    r.press("a", expect="play", note="resume")
+    r.shot("resumed")
+    # Without firing the ship soon meets an enemy, and Survival has no spare ship: the game ends without waiting
+    # for its clock.
+    r.fly(0, "survival", until=r"Game over: mode", timeout=max(r.args.timeout, 1800), fire=False)
+    # No new mark: the results may follow the game over in the same lines.
+    r.wait_for("results", timeout=max(r.args.timeout, 120), shoot_every=1.0)  # the profile prompt comes first
+    for i in range(4):
+        time.sleep(r.args.settle)
+        r.shot("results")
+    r.press("a", expect="mode select", note="accept the results")
+    r.shot("mode-select-after-game")  # the locked modes' panels show their progress
+    r.press("b", expect="start menu")
+    return walk_menus_after_game(r)
+
+
+def walk_menus_after_game(r):
+    r.select(2, "Leaderboards")
+    r.press("a", expect="leaderboard modes")
+    r.shot("leaderboard-modes")
+    r.press("a", expect="score view", note="Survival's board")
+    time.sleep(r.args.settle)
+    r.shot("leaderboard-survival")
+    # The gamer card of the player's row closes with B, with Back (Escape) and with A.
+    for close, note in (("b", "B closes the gamer card"), ("back", "Escape closes the gamer card"),
+                        ("a", "A confirms the gamer card")):
+        r.press("a", pattern=r"System panel \d+ shown", note="gamer card")
+        r.shot("gamer-card")
+        r.press(close, pattern=r"System panel closed", note=note)
+        r.shot(f"gamer-card-closed-by-{close}")
+    r.press("x")
+    time.sleep(r.args.settle)
+    r.shot("leaderboard-survival-around")
+    r.press("x")
+    time.sleep(r.args.settle)
+    r.shot("leaderboard-survival-top")
+    r.press("b", expect="leaderboard modes")
+    r.press("b", expect="start menu")
+
+    r.select(4, "Options")
+    r.press("a", expect="options")
+    r.shot("options")
+    r.press("a", expect="mode list")
+    r.shot("mode-list")
+    r.select(2, "the third mode")
+    r.press("a", expect="mode information")
+    r.shot("mode-information-from-list")
+    r.press("b", expect="mode list")
+    r.press("b", expect="options")
+    r.select(1, "Controls")
+    r.press("a", expect="controls")
+    r.shot("controls")
+    r.press("b", expect="options")
+    r.select(2, "Sound and display")
+    r.press("a", expect="sound and display")
+    r.shot("sound-and-display")
+    r.press("b", expect="options")
+    r.select(3, "Scrolling text")
+    r.press("a", expect="scrolling text")
+    for i in range(3):
+        r.shot("scrolling-text")
+        time.sleep(2)
+    r.press("b", expect="options")
+    r.press("b", expect="start menu")
+
+    r.select(1, "Players")
+    r.press("a", expect="player set-up")
+    r.shot("player-set-up")
+    r.press("right", note="a mode cell to the right")
+    time.sleep(r.args.settle)
+    r.shot("player-set-up-cell")
+    r.press("b", expect="start menu", note="alone on the set-up screen, B leaves")
+
+    r.select(5, "Exit game")
+    r.press("a", expect="exit confirmation")
+    r.select(1, "Yes")
+    r.shot("exit-confirmation-yes")
+    r.press("a", note="exit game")
+    return r.finish()
+
+
+# ---- the modes, by pad script ----
 
 class Script:
     """A pad script built step by step: presses at the current frame, then a wait."""
 
-    def __init__(self, gap):
+    def __init__(self):
         self.frame = 0
-        self.gap = gap
-        self.lines = []
-        self.timeline = []
+        self.lines = ["# The walk's pad script (tools/walk/walk.py)."]
 
-    def note(self, text):
-        self.timeline.append(f"{self.frame:6d}  {text}")
-
-    def wait(self, frames):
-        self.frame += frames
-
-    def press(self, button, note=None, pad=0, wait=None):
-        if note:
-            self.note(note)
+    def press(self, button, pad=0, wait=90):
         self.lines.append(f"{self.frame} {pad} {button} 1")
-        self.lines.append(f"{self.frame + HOLD} {pad} {button} 0")
-        self.wait(self.gap if wait is None else wait)
+        self.lines.append(f"{self.frame + PAD_HOLD} {pad} {button} 0")
+        self.frame += wait
 
-    def presses(self, button, count, note=None):
-        for i in range(count):
-            self.press(button, note if i == 0 else None, wait=HOLD * 4)
-        self.wait(self.gap)
-
-    def stick(self, axis, value, frames, note=None):
-        if note:
-            self.note(note)
-        self.lines.append(f"{self.frame} 0 {axis} {value}")
-        self.wait(frames)
-        self.lines.append(f"{self.frame} 0 {axis} 0")
-
-    def play(self, seconds, note):
-        """Flies in circles and fires, so the arena, the enemies and the blasts are all on show."""
-        self.note(note)
+    def play(self, seconds):
         end = self.frame + int(seconds * 60)
         step = 0
         directions = [(1, 0), (0.7, 0.7), (0, 1), (-0.7, 0.7), (-1, 0), (-0.7, -0.7), (0, -1), (0.7, -0.7)]
@@ -75,96 +461,42 @@ class Script:
             self.lines.append(f"{self.frame} 0 {axis} 0")
 
     def text(self):
-        return "# The walk's pad script (tools/walk/walk.py).\n" + "\n".join(self.lines) + "\n"
+        return "\n".join(self.lines) + "\n"
 
 
-def menus_script(gap):
-    s = Script(gap)
-    s.wait(300)
-    s.press("a", "boot screens end: start menu", wait=max(gap, 150))  # it takes no input while it slides in
-    s.presses("dpad_down", 5, "start menu: to Exit game")
-    s.press("a", "exit confirmation")
-    s.press("b", "back to the start menu")
-    s.presses("dpad_up", 2, "start menu: to Achievements")
-    s.press("a", "achievements panel (system panel)")
-    s.press("b", "B closes the panel")
-    s.presses("dpad_up", 3, "start menu: to Select mode")
-    s.press("a", "mode select")
-    s.press("x", "mode information page from the mode select")
-    s.press("b", "back to the mode select")
-    s.press("y", "score view, friends page (a fresh profile: an empty board)")
-    s.press("x", "score view, around the player")
-    s.press("x", "score view, from the top")
-    s.press("y", "back to the mode select")
-    s.press("dpad_down", "mode select: a locked mode's panel (progress and hint)")
-    s.press("dpad_up", "mode select: Survival")
-    s.press("a", "mode information page before a first game")
-    s.press("a", "Survival starts", wait=240)
-    s.play(20, "play")
-    s.press("start", "pause menu")
-    s.press("dpad_down", "pause menu: Options")
-    s.press("a", "options in game")
-    s.press("b", "back to the pause menu")
-    s.presses("dpad_up", 1, "pause menu: Resume")
-    s.press("a", "resumed", wait=60)
-    s.play(105, "play to the end of the clock")
-    s.wait(600)
-    s.note("game over: the profile prompt and the results")
-    s.wait(300)
-    s.press("a", "results accept (a prompt still up takes it)")
-    s.wait(gap)
-    s.press("b", "back: mode select with the new progress")
-    s.press("b", "start menu")
-    s.presses("dpad_down", 2, "start menu: to Leaderboards")
-    s.press("a", "leaderboard mode list")
-    s.press("a", "score view of Survival: the player's row")
-    s.press("a", "gamer card of the row (system panel)")
-    s.press("b", "B closes the gamer card")
-    s.press("x", "around the player")
-    s.press("x", "from the top")
-    s.press("b", "leaderboard mode list")
-    s.press("b", "start menu")
-    s.presses("dpad_down", 2, "start menu: to Options")
-    s.press("a", "options")
-    s.press("a", "mode list")
-    s.presses("dpad_down", 2, "mode list: third mode")
-    s.press("a", "mode information page from the mode list")
-    s.press("b", "mode list")
-    s.press("b", "options")
-    s.press("dpad_down", "options: Controls")
-    s.press("a", "controls page")
-    s.press("b", "options")
-    s.press("dpad_down", "options: Sound and display")
-    s.press("a", "sound and display page")
-    s.press("b", "options")
-    s.press("dpad_down", "options: scrolling text")
-    s.press("a", "scrolling text", wait=gap * 2)
-    s.press("b", "options")
-    s.press("b", "start menu")
-    s.presses("dpad_up", 3, "start menu: to Players")
-    s.press("a", "player set-up screen")
-    s.press("a", "player set-up: pad 1 joins", pad=1)
-    s.press("b", "leave confirmation")
-    s.press("a", "stay")
-    s.press("b", "leave confirmation")
-    s.press("dpad_down", "leave")
-    s.press("a", "start menu")
-    s.wait(gap)
-    return s
-
-
-def mode_script(mode, gap):
-    s = Script(gap)
+def walk_mode(r, mode):
+    s = Script()
     if mode >= 6:
         s.lines.append("0 1 lx 0")  # the second player's pad, connected from the start
-    s.note(f"mode {mode} starts at start-up")
-    s.wait(240)
-    s.play(12, "play")
-    s.press("start", "pause menu")
-    s.press("a", "resumed", wait=30)
-    s.play(12, "play")
-    s.wait(gap)
-    return s
+    s.frame = 120
+    # The pause comes early: in the one-ship modes a round can end within its first twelve seconds.
+    s.play(6)
+    s.press("start", wait=150)  # long enough for a picture of the pause menu
+    s.press("a", wait=30)
+    s.play(18)
+    s.frame += 90
+    r.start(s)
+    r.wait_for("play", pattern=rf"Round started: mode {mode}\b")
+    time.sleep(r.args.settle)
+    r.shot("start")
+    r.log.mark()
+    paused = False
+    next_shot = time.monotonic() + r.args.play_shots
+    # The script plays on its own; the walk follows the log and takes pictures as the round goes.
+    while r.proc.poll() is None:
+        time.sleep(0.2)
+        if not paused and r.log.find(r"Game paused"):
+            paused = True
+            r.step("  saw 'Game paused'")
+            r.shot("pause-menu")
+        elif time.monotonic() >= next_shot and r.proc.poll() is None:
+            r.shot("play")
+        else:
+            continue
+        next_shot = time.monotonic() + r.args.play_shots
+    if not paused:
+        raise WalkError("the round ended and the log never showed \"Game paused\"")
+    return r.finish()
 
 
 def start_xvfb():
@@ -177,57 +509,47 @@ def start_xvfb():
     return proc, f":{number}"
 
 
-def run(name, script, extra, lang, args, display):
-    out = os.path.join(args.out, lang, name)
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
-    with open(os.path.join(out, "input.txt"), "w") as f:
-        f.write(script.text())
-    with open(os.path.join(out, "timeline.txt"), "w") as f:
-        f.write("\n".join(script.timeline) + "\n")
-    command = [os.path.join(args.build, "ozu_recompiled"), f"--game_data_root={args.build}/game",
-               f"--user_data_root={out}/user", f"--log_file={out}/log.txt", "--gpu_plugin=opengl",
-               f"--input_script={out}/input.txt", f"--max_frames={script.frame}", "--random_seed=1",
-               f"--console_language={LANGUAGES[lang]}", "--console_friends=Bea,Cyd"] + extra
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-    print(f"{lang}/{name}: {script.frame} frames", flush=True)
-    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    shot = 0
-    started = time.monotonic()
+def run(name, lang, args, display):
+    extra = []
+    if name.startswith("mode"):
+        mode = int(name[4:])
+        extra.append(f"--start_mode={mode}")
+        if mode >= 6:  # two-player modes: pad 1 plays too
+            extra.append("--console_users=Pilot:online,Wing:online")
+    r = Run(name, lang, args, display, extra)
+    print(f"{lang}/{name}: ...", flush=True)
+    code = 1
     try:
-        shot = shoot(proc, out, args.interval, display)
+        code = walk_menus(r) if name == "menus" else walk_mode(r, int(name[4:]))
+        result = f"exit {code}"
+    except WalkError as error:
+        r.shot("failure")
+        r.step(f"FAILED: {error}")
+        result = f"FAILED: {error}"
     finally:
-        if proc.poll() is None:
-            proc.terminate()
-            proc.wait()
-    seconds = time.monotonic() - started
-    print(f"{lang}/{name}: exit {proc.returncode}, {shot} shots in {seconds:.0f} s", flush=True)
-    return proc.returncode
-
-
-def shoot(proc, out, interval, display):
-    shot = 0
-    while proc.poll() is None:
-        time.sleep(interval)
-        if proc.poll() is not None:
-            break
-        shot += 1
-        subprocess.run(["import", "-display", display, "-window", "root",
-                        os.path.join(out, f"{shot:04d}.png")], check=False,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return shot
+        r.stop()
+    print(f"{lang}/{name}: {result}; {r.shots} pictures in {time.monotonic() - r.started:.0f} s", flush=True)
+    return code
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    runs = ["menus"] + [f"mode{m}" for m in range(8)]
     parser.add_argument("--lang", nargs="+", default=["en", "de"], choices=sorted(LANGUAGES))
-    parser.add_argument("--runs", nargs="+", default=["menus"] + [f"mode{m}" for m in range(8)])
+    parser.add_argument("--runs", nargs="+", default=runs, choices=runs)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--out", default=None)
-    parser.add_argument("--interval", type=float, default=1.5, help="seconds between screenshots")
-    parser.add_argument("--gap", type=int, default=90, help="frames between two steps of the front-end walk")
+    parser.add_argument("--timeout", type=float, default=60, help="seconds to wait for a screen")
+    parser.add_argument("--settle", type=float, default=1.5, help="seconds a new screen is given to fade in")
+    parser.add_argument("--hold", type=float, default=0.4, help="seconds a key stays down")
+    parser.add_argument("--play_shots", type=float, default=3.0, help="seconds between pictures of play")
     parser.add_argument("--display", help="an X display to use (default: an Xvfb of the walk's own)")
+    parser.add_argument("--verbose", action="store_true", help="print every step")
+    parser.add_argument("--quick", action="store_true",
+                        help="the menus run quits its Survival game after the pause rather than playing it out")
     args = parser.parse_args()
+    if not shutil.which("xdotool") or not shutil.which("import"):
+        sys.exit("the walk needs xdotool and ImageMagick's import")
     args.build = os.path.abspath(args.build)
     args.out = os.path.abspath(args.out or os.path.join(args.build, "test-output", "walk"))
     xvfb, display = (None, args.display) if args.display else start_xvfb()
@@ -237,21 +559,12 @@ def main():
     try:
         for lang in args.lang:
             for name in args.runs:
-                if name == "menus":
-                    failed += run(name, menus_script(args.gap), [], lang, args, display) != 0
-                elif name.startswith("mode") and name[4:].isdigit() and 0 <= int(name[4:]) <= 7:
-                    mode = int(name[4:])
-                    extra = [f"--start_mode={mode}"]
-                    if mode >= 6:  # two-player modes: pad 1 plays too
-                        extra.append("--console_users=Pilot:online,Wing:online")
-                    failed += run(name, mode_script(mode, args.gap), extra, lang, args, display) != 0
-                else:
-                    sys.exit(f"unknown run: {name}")
+                failed += run(name, lang, args, display) != 0
     finally:
         if xvfb:
             xvfb.terminate()
             xvfb.wait()
-    print(f"screenshots in {args.out}")
+    print(f"pictures in {args.out}")
     return 1 if failed else 0
 
 

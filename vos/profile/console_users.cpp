@@ -256,11 +256,14 @@ void ConsoleUsers::ShowPanel(Panel panel, int controller, uint64_t player_id) {
 }
 
 void ConsoleUsers::ClosePanel() {
-  std::lock_guard guard(lock_);
-  if (panel_ == Panel::kNone) return;
-  panel_ = Panel::kNone;
-  close_on_tick_ = false;
-  PostLocked(kNotifySystemUi, 0);
+  {
+    std::lock_guard guard(lock_);
+    if (panel_ == Panel::kNone) return;
+    panel_ = Panel::kNone;
+    close_on_tick_ = false;
+    PostLocked(kNotifySystemUi, 0);
+  }
+  logging::Core()->info("System panel closed");
 }
 
 Panel ConsoleUsers::open_panel() {
