@@ -473,7 +473,7 @@ def walk_mode(r, mode):
     s.play(6)
     s.press("start", wait=150)  # long enough for a picture of the pause menu
     s.press("a", wait=30)
-    s.play(18)
+    s.play(r.args.play)
     s.frame += 90
     r.start(s)
     r.wait_for("play", pattern=rf"Round started: mode {mode}\b")
@@ -543,6 +543,8 @@ def main():
     parser.add_argument("--settle", type=float, default=1.5, help="seconds a new screen is given to fade in")
     parser.add_argument("--hold", type=float, default=0.4, help="seconds a key stays down")
     parser.add_argument("--play_shots", type=float, default=3.0, help="seconds between pictures of play")
+    parser.add_argument("--play", type=float, default=18,
+                        help="seconds of play in a mode run after its resume (six come before the pause)")
     parser.add_argument("--display", help="an X display to use (default: an Xvfb of the walk's own)")
     parser.add_argument("--verbose", action="store_true", help="print every step")
     parser.add_argument("--quick", action="store_true",
