@@ -179,11 +179,20 @@ void PanelDrawer::DrawPlayerPanel(float cx, float cy, float size, uint8_t first_
   };
   const RowLayout rows[2] = {{p0, kRow1LineLength, kRow1Text1, kRow1Text2},
                              {p1, kRow2LineLength, kRow2Text1, kRow2Text2}};
+  const float frame_top = cy - kPanelFrameY * h / 2.0f, frame_bottom = cy + kPanelFrameY * h / 2.0f;
+  // A row's texts that would cross the frame's bottom line go below it, the leader line reaching them.
+  auto clear_of_frame = [&](float top, float bottom) {
+    float lowest_clear = frame_bottom + kPanelFrameClearance;
+    bool crosses = bottom > frame_bottom - kPanelFrameClearance && top < lowest_clear;
+    return crosses ? lowest_clear - top : 0.0f;
+  };
   for (int r = 0; r < 2; ++r) {
     const RowLayout& row = rows[r];
     const Point p = row.anchor;
     if (count[r] > 0) {
       float shift = r == 0 && count[r] == 2 ? kRow1PairShift : 0.0f;
+      float last = count[r] == 2 ? row.text2 : row.text1;
+      shift -= clear_of_frame(p.y + row.text1 - shift, p.y + last - shift + kPanelTextSize);
       int32_t second = count[r] == 2 ? texts[r][1] : 0;
       const UiColour dim = Scaled(palette[1], kPanelDim);
       DrawGlowLine2D(p.x, p.y, p.x, p.y + row.line - shift, &dim);
@@ -192,13 +201,18 @@ void PanelDrawer::DrawPlayerPanel(float cx, float cy, float size, uint8_t first_
       DrawText(StringPlacement::kCentre, false, p.x, p.y + row.text2 - shift, kPanelTextSize, 0.0f, &palette[2],
                StringTable::Get(second));
     } else if (one_missing) {
-      DrawGlowLine2D(p.x, p.y, p.x, p.y + row.line, &palette[kUiHighlightColour]);
-      DrawText(StringPlacement::kCentre, false, p.x, p.y + row.text1, kPanelTextSize, 0.0f,
+      float push = clear_of_frame(p.y + row.text1, p.y + row.text1 + kPanelTextSize);
+      DrawGlowLine2D(p.x, p.y, p.x, p.y + row.line + push, &palette[kUiHighlightColour]);
+      DrawText(StringPlacement::kCentre, false, p.x, p.y + row.text1 + push, kPanelTextSize, 0.0f,
                &palette[kUiHighlightColour], StringTable::Get(kPanelHighlightText));
     }
   }
 
+  // The label goes above the frame's top line rather than across it.
   float y_label = p2.y - kLabelRaise;
+  const float label_bottom = y_label - kPanelDim + kPanelTextSize;
+  if (label_bottom > frame_top - kPanelFrameClearance && y_label - kPanelDim < frame_top + kPanelFrameClearance)
+    y_label -= label_bottom - (frame_top - kPanelFrameClearance);
   Point left = p2, right = p3;
   if (options & 4) left = p4, right = p5;
   float span = right.x - left.x;

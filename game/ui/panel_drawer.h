@@ -55,6 +55,10 @@ constexpr float kRow2Text1 = 32.0f;
 constexpr float kRow2Text2 = 42.0f;
 constexpr float kLabelRaise = 20.0f;
 constexpr float kLabelMargin = 16.0f;
+// The picture's frame line in half-picture units (the image builder draws it 16 of 512 pixels in from each border),
+// and the room a text keeps from it: on a large picture the fixed text offsets would land on the frame.
+constexpr float kPanelFrameY = 0.9375f;
+constexpr float kPanelFrameClearance = 4.0f;
 
 // String ids on the player panel.
 constexpr int32_t kPanelFirstFunctionText = 12;

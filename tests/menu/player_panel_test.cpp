@@ -18,7 +18,8 @@ namespace {
 using namespace ozu;
 using namespace ozu::test;
 
-constexpr float kCx = 320.0f, kCy = 180.0f, kSize = 200.0f;
+// A size at which every row and label keeps clear of the picture's frame at its fixed offsets.
+constexpr float kCx = 320.0f, kCy = 180.0f, kSize = 80.0f;
 constexpr float kW = kSize, kH = kSize * kPanelImageAspect;
 
 class PlayerPanelTest : public MenuTest {
@@ -50,7 +51,7 @@ class PlayerPanelTest : public MenuTest {
     std::map<int, std::pair<int, char>> texts;
     std::string line;
     for (const Quad& q : Quads()) {
-      if (std::fabs(q.mid_x() - px) > 25.0f || q.mid_y() < py - 1.0f) continue;
+      if (std::fabs(q.mid_x() - px) > 0.21f * kW || q.mid_y() < py - 1.0f) continue;  // half way to the other row
       if (q.diagonal()) {
         int offset = int(std::lround(q.mid_y() - kPanelTextSize / 2 - py));
         texts[offset].first++;
@@ -175,6 +176,40 @@ TEST_F(PlayerPanelTest, LabelFrameMovesWithBitTwoAndShrinksItsArmsForAWideLabel)
   }
   EXPECT_LE(right - left, avail + 4.0f);
   EXPECT_GE(right - left, avail - 4.0f);
+}
+
+TEST_F(PlayerPanelTest, OnALargePictureNoTextLiesAcrossItsFrame) {
+  // The controls page's size: there the fixed offsets would put the label on the frame's top line and the row
+  // texts on its bottom line. Each text goes outside instead, its leader line or frame arms reaching it.
+  constexpr float kBig = 200.0f, kBigH = kBig * kPanelImageAspect;
+  const float frame_top = kCy - kPanelFrameY * kBigH / 2, frame_bottom = kCy + kPanelFrameY * kBigH / 2;
+  struct Case {
+    uint32_t options;
+    uint8_t first, second, highlight;
+  };
+  const Case cases[] = {{0, 1, 1, 0}, {1, 1, 1, 1}, {2, 1, 1, 0}, {3, 1, 1, 0}, {2, 1, 0, 0}, {6, 0, 1, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "options " << k.options << " flags " << int(k.first) << int(k.second));
+    PlayerSlots::Get(0)->option_flags = k.options;
+    EmptyBatches();
+    PanelDrawer::DrawPlayerPanel(kCx, kCy, kBig, k.first, k.second, k.highlight);
+    int above = 0, below = 0;
+    float lowest_text_top = 1e9f, leader_end = 0.0f;
+    for (const Quad& q : Quads()) {
+      if (q.diagonal()) {
+        EXPECT_TRUE(q.max_y < frame_top - 2.0f || q.min_y > frame_bottom + 2.0f)
+            << q.min_y << ".." << q.max_y << " frame " << frame_top << ".." << frame_bottom;
+        (q.max_y < frame_top ? above : below)++;
+        if (q.min_y > kCy) lowest_text_top = std::min(lowest_text_top, q.min_y);
+      } else if (q.max_y - q.min_y > 4.0f && q.min_y > kCy) {
+        leader_end = std::max(leader_end, q.max_y);
+      }
+    }
+    EXPECT_GT(above, 0);  // the label
+    EXPECT_GT(below, 0);  // the rows
+    EXPECT_GT(leader_end, frame_bottom);
+    EXPECT_LT(leader_end, lowest_text_top + 2.0f);
+  }
 }
 
 TEST_F(PlayerPanelTest, MenuUserChoosesTheSlot) {
