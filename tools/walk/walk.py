@@ -469,8 +469,8 @@ def walk_mode(r, mode):
     if mode >= 6:
         s.lines.append("0 1 lx 0")  # the second player's pad, connected from the start
     s.frame = 120
-    # The pause comes early: in the one-ship modes a round can end within its first twelve seconds.
-    s.play(6)
+    # The pause comes early: in the one-ship modes a round can end within its first six seconds.
+    s.play(3)
     s.press("start", wait=150)  # long enough for a picture of the pause menu
     s.press("a", wait=30)
     s.play(r.args.play)
@@ -544,7 +544,7 @@ def main():
     parser.add_argument("--hold", type=float, default=0.4, help="seconds a key stays down")
     parser.add_argument("--play_shots", type=float, default=3.0, help="seconds between pictures of play")
     parser.add_argument("--play", type=float, default=18,
-                        help="seconds of play in a mode run after its resume (six come before the pause)")
+                        help="seconds of play in a mode run after its resume (three come before the pause)")
     parser.add_argument("--display", help="an X display to use (default: an Xvfb of the walk's own)")
     parser.add_argument("--verbose", action="store_true", help="print every step")
     parser.add_argument("--quick", action="store_true",
