@@ -14,8 +14,9 @@ constexpr uint32_t kQuantumFrames = 256;
 constexpr uint32_t kBusChannels = 6;
 // The device asks for at most this many frames at a time.
 constexpr uint32_t kDeviceBufferFrames = 512;
-// The render thread keeps this many frames queued ahead of the device (about 85 ms).
-constexpr uint32_t kFifoTargetFrames = 4096;
+// The render thread keeps this many frames queued ahead of the device (128 ms): on a busy machine even a
+// real-time thread is now and then held off for a hundred milliseconds, and 85 ms did not ride that out.
+constexpr uint32_t kFifoTargetFrames = 6144;
 constexpr uint32_t kFifoCapacityFrames = 8192;
 
 class AudioFifo {

@@ -473,10 +473,11 @@ void SoundOutput::WorkerPass(vos::PPCContext& ctx, SoundOutput* self) {
 }
 
 void SoundOutput::Run(vos::PPCContext& ctx, SoundOutput* self, uint32_t argument) {
-  vos::kernel::SetThreadPriorityWrapper(vos::kernel::kCurrentThreadHandle, kOutputWorkerPriority);
   // The title's priority is its own threads' order on the console; on the host the worker competes with
-  // everything else, so it asks for the sound path's edge.
+  // everything else, so it asks for the sound path's edge first, which the title's priority then leaves alone. It
+  // stays out of real time: it waits on locks the title's threads hold.
   vos::kernel::GiveAudioThreadTheEdge();
+  vos::kernel::SetThreadPriorityWrapper(vos::kernel::kCurrentThreadHandle, kOutputWorkerPriority);
   do {
     WorkerPass(ctx, self);
   } while (!LoadByte(*g_sound_stop) && !LoadByte(self->stop_requested));
