@@ -229,8 +229,9 @@ Voice* Destination(Library& lib, const Voice* voice) {
 void LogUnderruns(Library& lib, AudioOutput* output) {
   uint64_t underruns = output->underruns();
   if (underruns == lib.logged_underruns) return;
-  logging::Category("audio")->warn("Audio output underrun: the device found the queue short ({} times so far)",
-                                   underruns);
+  logging::Category("audio")->warn(
+      "Audio output underrun: the device found the queue short ({} times so far); {} ms queued ahead now", underruns,
+      output->target_frames() * 1000 / kSampleRate);
   lib.logged_underruns = underruns;
 }
 
@@ -272,7 +273,8 @@ uint32_t AudioRenderThreadMain(PPCContext& ctx, uint32_t parameter) {
   float quantum[kQuantumFrames * kBusChannels];
   while (!lib.stop.load(std::memory_order_acquire)) {
     AudioOutput* output = lib.output.load(std::memory_order_acquire);
-    if (!output || output->fifo().Available() >= kFifoTargetFrames || output->fifo().Room() < kQuantumFrames) {
+    if (!output || output->fifo().Available() >= output->target_frames() ||
+        output->fifo().Room() < kQuantumFrames) {
       if (output) LogUnderruns(lib, output);
       kernel::SleepWrapper(1);
       continue;
