@@ -171,6 +171,33 @@ void DrawLine2DCore(float x1, float y1, float x2, float y2, const ColourRecord* 
   Emit2D<true, false>(x1, y1, x2, y2, start, end, 0.0);
 }
 
+void DrawLine2DCoreRows(float x1, float x2, const float* ys, int32_t count, const ColourRecord* colour) {
+  if (count <= 0) return;
+  // Emit2D's arithmetic with p2y - p1y = 0, which holds for every finite row; other rows take the general path.
+  const float w = kLineWidthFactor * (g_render_settings->line_width_scale.get() * g_line_width_2d->value.get());
+  const float ox = g_overlay_offset_x->value, oy = g_overlay_offset_y->value;
+  const float p1x = x1 + ox, p2x = x2 + ox;
+  const double dx = p2x - p1x, dy = 0.0f;
+  const float inv = float(1.0 / std::sqrt(dx * dx + dy * dy + kLineLengthEpsilon));
+  const double ux = dx * inv, uy = dy * inv;
+  const double qx = w * uy, qy = -(w * ux);
+  const double ex = kCoreExtension * ux, ey = kCoreExtension * uy;
+  const float r = colour->red * kLineColourScale, g = colour->green * kLineColourScale,
+              b = colour->blue * kLineColourScale, a = colour->alpha;
+  for (int32_t i = 0; i < count; ++i) {
+    const float p1y = ys[i] + oy;
+    if (!std::isfinite(p1y)) [[unlikely]] {
+      Emit2D<true, false>(x1, ys[i], x2, ys[i], colour, colour, 0.0);
+      continue;
+    }
+    GlowVertex* core = TakeGlow(kOverlayCoreBatch, 4);
+    Put(&core[0], p1x - qx - ex, p1y - qy - ey, 0.0, kAcrossNegative, r, g, b, a);
+    Put(&core[1], p1x + qx - ex, p1y + qy - ey, 0.0, 1.0f, r, g, b, a);
+    Put(&core[2], p2x + qx + ex, p1y + qy + ey, 0.0, 1.0f, r, g, b, a);
+    Put(&core[3], p2x - qx + ex, p1y - qy + ey, 0.0, kAcrossNegative, r, g, b, a);
+  }
+}
+
 void DrawLine2DGlow(float x1, float y1, float x2, float y2, const ColourRecord* start, const ColourRecord* end) {
   Emit2D<false, true>(x1, y1, x2, y2, start, end, 0.0);
 }

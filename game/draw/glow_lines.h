@@ -63,6 +63,9 @@ void DrawGlowLine3DLayerC(const be<float>* a, const be<float>* b, const ColourRe
 void DrawGlowLine2DPanel(float x1, float y1, float x2, float y2, const ColourRecord* start, const ColourRecord* end);
 void DrawLine2DCore(float x1, float y1, float x2, float y2, const ColourRecord* start, const ColourRecord* end);
 void DrawLine2DGlow(float x1, float y1, float x2, float y2, const ColourRecord* start, const ColourRecord* end);
+// DrawLine2DCore from (x1, y) to (x2, y) in one colour for each y of `ys` in turn, the same vertices in the same
+// order, with what the rows share (direction, width, colour) worked out once: a panel's grid rows.
+void DrawLine2DCoreRows(float x1, float x2, const float* ys, int32_t count, const ColourRecord* colour);
 // One colour, z = g_overlay_depth: the stroke of the vector font and most screens.
 void DrawGlowLine2D(float x1, float y1, float x2, float y2, const ColourRecord* colour);
 

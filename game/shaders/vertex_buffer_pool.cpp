@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "shaders/gpu_resources.h"
+#include "vos/gpu/graphics_device.h"
 #include "vos/memory/physical_memory.h"
 #include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
@@ -23,6 +24,9 @@ void CreateVertexBufferPool() {
       vos::logging::Flush();
       std::abort();
     }
+    // Play writes each buffer in turn: its pages are backed now, not by the first frames that fill them.
+    const auto* header = vos::GuestToHost<vos::gpu::GraphicsVertexBuffer>(buffer);
+    vos::gpu::BackPhysicalPages(header->base_address, kPooledVertexBufferBytes);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/game_flow.h"
+#include "draw/glow_lines.h"
 #include "draw/graphics_startup.h"
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
@@ -71,9 +72,12 @@ void PanelDrawer::DrawPanel(float x0, float y0, float x1, float y1, const UiColo
     FillRect(xa, y0, xb, y1, &kBlack, &kBlack);
     if (flags & kPanelNoGrid) continue;
     DrawLine2DCore(xa, y0, xa, y1, &grid, &grid);
-    for (int32_t j = 1; j < ny; ++j) {
-      float yj = y0 + h * float(j) / float(ny);
-      DrawLine2DCore(xa, yj, xb, yj, &grid, &grid);
+    // The rows of a column share their direction: emitted as runs.
+    float rows[64];
+    for (int32_t j = 1; j < ny;) {
+      int32_t n = 0;
+      for (; j < ny && n < 64; ++j) rows[n++] = y0 + h * float(j) / float(ny);
+      DrawLine2DCoreRows(xa, xb, rows, n, &grid);
     }
   }
   const UiColour c0 = at(x0), c1 = at(x1);

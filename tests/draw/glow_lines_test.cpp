@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,40 @@ TEST_F(GlowLinesTest, ScreenLineCorners) {
   for (const Vertex& v : Written(4)) {
     EXPECT_EQ(v[2], 0.25f);
     ExpectRgb(v, kLineColourScale, 0, 0, "DrawGlowLine2D caps");
+  }
+}
+
+// A run of rows writes, bit for bit, what one DrawLine2DCore per row writes, rows that are not finite included.
+TEST_F(GlowLinesTest, CoreRowsMatchOneLineEachBitForBit) {
+  const float inf = INFINITY, nan = NAN;
+  struct Case {
+    float x1, x2, ox, oy, width;
+    std::vector<float> ys;
+  };
+  const Case cases[] = {
+      {100.0f, 109.9f, 0.0f, 0.0f, 1.0f, {10.0f, 20.0f, 33.333f}},
+      {0.0f, 640.0f / 65.0f, 3.25f, -7.5f, 2.5f, {-1.0f, 0.0f, 1e-30f, 479.99f}},
+      {5.0f, 5.0f, 0.0f, 0.0f, 1.0f, {1.0f}},                 // zero length
+      {109.9f, 100.0f, 0.0f, 0.0f, 1.0f, {2.0f}},             // right to left
+      {0.0f, 10.0f, 0.0f, 0.0f, 1.0f, {inf, 4.0f, nan, -inf}},  // the general path for what is not finite
+      {0.0f, 10.0f, 0.0f, 0.0f, 1.0f, {}},
+  };
+  ColourRecord* grid = Colour(0.2f, 0.1f, 0.05f, 0.2f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x2);
+    g_overlay_offset_x->value = c.ox;
+    g_overlay_offset_y->value = c.oy;
+    g_line_width_2d->value = c.width;
+    EmptyLineBatches();
+    OpenAll();
+    for (float y : c.ys) DrawLine2DCore(c.x1, y, c.x2, y, grid, grid);
+    const std::vector<Vertex> want = Written(3);
+    EmptyLineBatches();
+    OpenAll();
+    DrawLine2DCoreRows(c.x1, c.x2, c.ys.data(), int32_t(c.ys.size()), grid);
+    const std::vector<Vertex> got = Written(3);
+    ASSERT_EQ(got.size(), 4 * c.ys.size());
+    EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(Vertex)), 0);
   }
 }
 

@@ -324,6 +324,11 @@ TEST_F(GraphicsDeviceTest, PhysicalAllocationsLieInTheRangeAligned) {
   EXPECT_EQ(a % 0x1000, 0u);
   EXPECT_EQ(b % 0x10000, 0u);
   std::memset(vos::GuestToHost(b), 0xAB, 5000);  // writable
+  // Backing the pages ahead of play keeps what they hold, from a start inside a page to past a page boundary.
+  for (uint32_t i = 0; i < 5000; ++i) vos::GuestToHost<uint8_t>(b)[i] = uint8_t(i * 7 + 1);
+  BackPhysicalPages(b + 100, 4500);
+  BackPhysicalPages(0, 64);
+  for (uint32_t i = 0; i < 5000; ++i) ASSERT_EQ(vos::GuestToHost<uint8_t>(b)[i], uint8_t(i * 7 + 1)) << i;
   // The game's start-up needs about 183 MB at once.
   uint32_t big = AllocatePhysical(190u << 20, 0);
   EXPECT_NE(big, 0u);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 
 #include "vos/kernel/host_priority.h"
@@ -37,6 +41,77 @@ TEST(HostPriorityTest, ALowPriorityLowersOnlyItsOwnThread) {
   }).join();
   EXPECT_EQ(seen, k::LowerTitleThreads() ? target + k::kLoweredNice : target);
   EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(k::CurrentHostThreadId())), own);
+}
+
+// The device's path takes round-robin real time where the system allows it; where it does not, it falls back to
+// the nice edge. Either way the thread ends up in the state the answer claims.
+TEST(HostPriorityTest, TheSoundPathTakesRealTimeWhereAllowed) {
+  bool realtime = false;
+  int policy = -1, priority = -1, nice = -100;
+  std::thread([&] {
+    realtime = k::GiveAudioThreadRealtime();
+    // The title's own priority for the thread does not take the edge away.
+    k::ApplyHostPriority(0, -3);
+    policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    sched_param param{};
+    sched_getparam(0, &param);
+    priority = param.sched_priority;
+    errno = 0;
+    nice = getpriority(PRIO_PROCESS, id_t(k::CurrentHostThreadId()));
+  }).join();
+  if (realtime) {
+    EXPECT_EQ(policy, SCHED_RR);
+    EXPECT_EQ(priority, k::AudioRealtimePriority());
+  } else {
+    EXPECT_EQ(policy, SCHED_OTHER);
+    EXPECT_TRUE(nice == k::kAudioNice || k::LowerTitleThreads()) << nice;
+  }
+  // The runner's own thread is untouched.
+  EXPECT_EQ(sched_getscheduler(0) & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
+}
+
+// Refused everything (no privilege, both limits at 0): no real time, nice 0, and the title's threads go lowered
+// instead, so the sound path still has the edge. Run in a child, which can give up its rights for good.
+TEST(HostPriorityTest, WhereRaisingIsRefusedTheTitleThreadsAreLowered) {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    errno = 0;
+    const int own = getpriority(PRIO_PROCESS, id_t(k::CurrentHostThreadId()));
+    rlimit none{0, 0};
+    if (setrlimit(RLIMIT_RTPRIO, &none) != 0 || setrlimit(RLIMIT_NICE, &none) != 0) _exit(10);
+    if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0) _exit(11);  // root: become nobody
+    bool realtime = true;
+    int policy = -1, nice = -100;
+    std::thread([&] {
+      realtime = k::GiveAudioThreadRealtime();
+      k::ApplyHostPriority(0, -3);  // the sound path is not lowered with the rest
+      policy = sched_getscheduler(0);
+      errno = 0;
+      nice = getpriority(PRIO_PROCESS, id_t(k::CurrentHostThreadId()));
+    }).join();
+    if (realtime || policy != SCHED_OTHER) _exit(12);
+    if (nice != std::max(own, 0)) _exit(13);  // a niced runner cannot come back up to 0
+    if (!k::LowerTitleThreads()) _exit(14);
+    // A title thread made now runs lowered, unless the title raised it (it could never come back up).
+    int lowered = -100, raised = -100;
+    std::thread([&] {
+      k::ApplyHostPriority(0, 0);
+      lowered = getpriority(PRIO_PROCESS, id_t(k::CurrentHostThreadId()));
+    }).join();
+    std::thread([&] {
+      k::ApplyHostPriority(0, 2);
+      raised = getpriority(PRIO_PROCESS, id_t(k::CurrentHostThreadId()));
+    }).join();
+    if (lowered != std::max(own, k::kLoweredNice)) _exit(15);
+    _exit(raised == std::max(own, 0) ? 0 : 16);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10/11: could not give up the rights; 12: real time taken; 13: nice not 0; "
+                                       "14: the title's threads not lowered; 15: a title thread not lowered; 16: a raised one lowered";
 }
 
 }  // namespace

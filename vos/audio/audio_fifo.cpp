@@ -121,7 +121,16 @@ void AudioOutput::Pull(float* out, uint32_t frames) {
       break;
     }
   }
-  if (short_request && warm_) underruns_.fetch_add(1, std::memory_order_relaxed);
+  uint32_t target = target_frames_.load(std::memory_order_relaxed);
+  if (short_request && warm_) {
+    underruns_.fetch_add(1, std::memory_order_relaxed);
+    target = std::min(target + kFifoTargetStepFrames, kFifoMostTargetFrames);
+    calm_frames_ = 0;
+  } else if ((calm_frames_ += frames) >= kFifoCalmFrames) {
+    target = std::max(target - std::min(target, kFifoTargetStepFrames), kFifoTargetFrames);
+    calm_frames_ = 0;
+  }
+  target_frames_.store(target, std::memory_order_relaxed);
   frames_pulled_.fetch_add(frames, std::memory_order_relaxed);
 }
 

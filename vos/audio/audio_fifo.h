@@ -14,9 +14,14 @@ constexpr uint32_t kQuantumFrames = 256;
 constexpr uint32_t kBusChannels = 6;
 // The device asks for at most this many frames at a time.
 constexpr uint32_t kDeviceBufferFrames = 512;
-// The render thread keeps this many frames queued ahead of the device (about 85 ms).
-constexpr uint32_t kFifoTargetFrames = 4096;
-constexpr uint32_t kFifoCapacityFrames = 8192;
+// The render thread keeps at least this many frames queued ahead of the device (128 ms): on a busy machine even a
+// real-time thread is now and then held off for a hundred milliseconds, and 85 ms did not ride that out. Each
+// underrun deepens the queue by a step, up to the most; each minute played without one takes a step back.
+constexpr uint32_t kFifoTargetFrames = 6144;
+constexpr uint32_t kFifoTargetStepFrames = 2048;
+constexpr uint32_t kFifoMostTargetFrames = 14336;
+constexpr uint32_t kFifoCalmFrames = 60 * 48000;
+constexpr uint32_t kFifoCapacityFrames = 16384;
 
 class AudioFifo {
  public:
@@ -42,9 +47,11 @@ class AudioOutput {
   uint32_t device_channels() const { return device_channels_; }
   AudioFifo& fifo() { return fifo_; }
   // Fills `frames` frames of `device_channels` interleaved floats. Frames the FIFO lacks are silence; once the
-  // FIFO has filled a whole request (the warm-up), each short request counts one underrun.
+  // FIFO has filled a whole request (the warm-up), each short request counts one underrun and deepens the target.
   void Pull(float* out, uint32_t frames);
   uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
+  // How many frames the render thread keeps queued: kFifoTargetFrames, deeper after underruns.
+  uint32_t target_frames() const { return target_frames_.load(std::memory_order_relaxed); }
   uint64_t frames_pulled() const { return frames_pulled_.load(std::memory_order_relaxed); }
   // What the device played: the pulled frames with any sample louder than the 16-bit step (silence inserted for an
   // underrun never counts), and the loudest sample of the six-channel bus.
@@ -57,6 +64,8 @@ class AudioOutput {
   uint32_t device_channels_;
   AudioFifo fifo_;
   bool warm_ = false;  // consumer-side only
+  uint64_t calm_frames_ = 0;  // consumer-side only: pulled since the last underrun or step back
+  std::atomic<uint32_t> target_frames_{kFifoTargetFrames};  // written by the consumer only
   std::atomic<uint64_t> underruns_{0};
   std::atomic<uint64_t> frames_pulled_{0};
   std::atomic<uint64_t> frames_sounding_{0};

@@ -10,6 +10,7 @@
 #include "vos/audio/audio_fifo.h"
 #include "vos/kernel/host_priority.h"
 #include "vos/kernel/system_library.h"
+#include "vos/kernel/thread_control.h"
 #include "vos/logging/log.h"
 #include "vos/memory/guest_global.h"
 #include "vos/memory/guest_heap.h"
@@ -228,8 +229,9 @@ Voice* Destination(Library& lib, const Voice* voice) {
 void LogUnderruns(Library& lib, AudioOutput* output) {
   uint64_t underruns = output->underruns();
   if (underruns == lib.logged_underruns) return;
-  logging::Category("audio")->warn("Audio output underrun: the device found the queue short ({} times so far)",
-                                   underruns);
+  logging::Category("audio")->warn(
+      "Audio output underrun: the device found the queue short ({} times so far); {} ms queued ahead now", underruns,
+      output->target_frames() * 1000 / kSampleRate);
   lib.logged_underruns = underruns;
 }
 
@@ -267,11 +269,12 @@ void RenderQuantum(PPCContext& ctx, float* interleaved) {
 // The render thread: keeps the device's FIFO filled to its target, one quantum at a time.
 uint32_t AudioRenderThreadMain(PPCContext& ctx, uint32_t parameter) {
   Library& lib = Lib();
-  kernel::GiveAudioThreadTheEdge();
+  kernel::GiveAudioThreadRealtime();
   float quantum[kQuantumFrames * kBusChannels];
   while (!lib.stop.load(std::memory_order_acquire)) {
     AudioOutput* output = lib.output.load(std::memory_order_acquire);
-    if (!output || output->fifo().Available() >= kFifoTargetFrames || output->fifo().Room() < kQuantumFrames) {
+    if (!output || output->fifo().Available() >= output->target_frames() ||
+        output->fifo().Room() < kQuantumFrames) {
       if (output) LogUnderruns(lib, output);
       kernel::SleepWrapper(1);
       continue;
@@ -323,8 +326,15 @@ uint32_t AudioApiStartVoice(PPCContext& ctx, uint32_t handle, uint32_t flags) {
     lib.stop = false;
     be<uint32_t> id;
     lib.render_thread = kernel::CreateThreadWrapper(0, kRenderStackBytes, GuestAddressOf<&AudioRenderThreadMain>(),
-                                                    0, 0, &id);
-    if (!lib.render_thread) logging::Category("audio")->error("Audio: the render thread could not be created");
+                                                    0, kernel::kCreateSuspended, &id);
+    if (!lib.render_thread) {
+      logging::Category("audio")->error("Audio: the render thread could not be created");
+    } else {
+      // Raised before it runs: where the host cannot raise threads the title's others start lowered, and a
+      // lowered thread could not come back up.
+      kernel::SetThreadPriorityWrapper(lib.render_thread, kernel::kThreadPriorityTimeCritical);
+      kernel::ResumeThreadWrapper(lib.render_thread);
+    }
   }
   return kAudioOk;
 }

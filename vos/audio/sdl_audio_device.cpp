@@ -15,7 +15,7 @@ void PullCallback(void* user, Uint8* stream, int length) {
   thread_local bool edged = false;
   if (!edged) {
     edged = true;
-    kernel::GiveAudioThreadTheEdge();
+    kernel::GiveAudioThreadRealtime();
   }
   auto* output = static_cast<AudioOutput*>(user);
   uint32_t frame_bytes = sizeof(float) * output->device_channels();

@@ -1,5 +1,6 @@
 #include "vos/kernel/host_priority.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@ namespace vos::kernel {
 namespace {
 std::atomic<int> g_raise_allowed{-1};  // -1 not probed yet
 std::atomic<bool> g_lower_title_threads{false};
+// The calling thread carries sound: it keeps the edge it was given whatever priority the title sets on it.
+thread_local bool t_sound_path = false;
 
 bool SetNice(int32_t tid, int32_t nice) {
   errno = 0;
@@ -49,16 +52,39 @@ bool HostRaiseAllowed() {
 }
 
 bool ApplyHostPriority(int32_t tid, int32_t title_priority) {
+  if (t_sound_path && (tid == 0 || tid == CurrentHostThreadId())) return true;
   int32_t nice = HostNiceFor(title_priority, HostRaiseAllowed());
-  if (g_lower_title_threads.load(std::memory_order_acquire)) nice = std::max(nice, 0) + kLoweredNice;
+  // Only the threads the title does not raise go down: a lowered thread can never come back up without the right
+  // to raise, and the sound threads are made at raised priorities before they start.
+  if (g_lower_title_threads.load(std::memory_order_acquire) && title_priority <= 0)
+    nice = std::max(nice, 0) + kLoweredNice;
   return SetNice(tid, nice);
 }
 
 void GiveAudioThreadTheEdge() {
+  t_sound_path = true;
   if (HostRaiseAllowed() && SetNice(0, kAudioNice)) return;
   SetNice(0, 0);
   if (!g_lower_title_threads.exchange(true))
     logging::Core()->info("Host scheduling: threads may not be raised here; the title's other threads run lowered");
+}
+
+int32_t AudioRealtimePriority() {
+  // An unprivileged process may go up to its limit; a privileged one anywhere (the call then decides).
+  rlimit limit{};
+  if (getrlimit(RLIMIT_RTPRIO, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kAudioRealtimePriority;
+  return limit.rlim_cur > 0 ? std::min<int32_t>(kAudioRealtimePriority, int32_t(limit.rlim_cur)) : kAudioRealtimePriority;
+}
+
+bool GiveAudioThreadRealtime() {
+  t_sound_path = true;
+  sched_param param{};
+  param.sched_priority = AudioRealtimePriority();
+  // Round robin rather than first-in-first-out, so two sound threads on one core share it; the reset keeps a
+  // thread this one might start out of the real-time class.
+  if (sched_setscheduler(pid_t(CurrentHostThreadId()), SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0) return true;
+  GiveAudioThreadTheEdge();
+  return false;
 }
 
 bool LowerTitleThreads() { return g_lower_title_threads.load(std::memory_order_acquire); }

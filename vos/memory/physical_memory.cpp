@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "vos/logging/log.h"
@@ -71,6 +72,17 @@ uint32_t AllocatePhysical(uint32_t size, uint32_t alignment) {
     madvise(reinterpret_cast<void*>(from), to - from, kPopulateWrite);
   }
   return address;
+}
+
+void BackPhysicalPages(uint32_t address, uint32_t size) {
+  if (!address || !size) return;
+  constexpr uintptr_t kHostPage = 4096;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(GuestToHost(address));
+  for (uintptr_t page = start & ~(kHostPage - 1); page < start + size; page += kHostPage) {
+    // The page's first byte may lie before the range: write the range's own first byte instead.
+    auto* byte = reinterpret_cast<volatile uint8_t*>(std::max(page, start));
+    *byte = *byte;
+  }
 }
 
 void FreePhysical(uint32_t address) {

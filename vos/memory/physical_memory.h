@@ -21,6 +21,10 @@ uint32_t AllocatePhysical(uint32_t size, uint32_t alignment);
 void FreePhysical(uint32_t address);
 // Bytes currently handed out (for diagnostics and tests).
 uint64_t PhysicalBytesInUse();
+// Writes each page of [address, address + size) once, with the byte it holds. Under a hypervisor that backs guest
+// pages lazily the first write to a mapped page still costs tens of microseconds; memory that every frame fills
+// (the pooled vertex buffers) pays that at start-up instead of in the frames that first fill it.
+void BackPhysicalPages(uint32_t address, uint32_t size);
 
 // Console exports.
 uint32_t MmAllocatePhysicalMemoryEx(uint32_t flags, uint32_t size, uint32_t protect, uint32_t min_address,

@@ -403,12 +403,13 @@ void MusicVoiceCallback(vos::PPCContext& ctx, uint32_t data, uint32_t voice) {
 
 uint32_t SoundOutput::MustWait(vos::PPCContext& ctx, SoundOutput* self) {
   uint32_t n = self->ring_length;
-  uint32_t write = self->write_count;
+  // The worker alone writes the counts, but any thread may ask whether it waits.
+  uint32_t write = AtomicLoad(self->write_count);
   uint32_t read = AtomicLoad(self->read_count);
   if (LoadByte(g_output_hold->value)) return GuardedRemU32(ctx, write, n) == GuardedRemU32(ctx, read - 1, n);
   if (GuardedRemU32(ctx, write, n) == GuardedRemU32(ctx, read, n)) return 1;
   // Only aux stream 1 holds the worker back.
-  return self->aux_buffer[1] && GuardedRemU32(ctx, self->aux_write_count[1], n) ==
+  return self->aux_buffer[1] && GuardedRemU32(ctx, AtomicLoad(self->aux_write_count[1]), n) ==
                                     GuardedRemU32(ctx, AtomicLoad(self->aux_read_count[1]), n);
 }
 
@@ -473,10 +474,11 @@ void SoundOutput::WorkerPass(vos::PPCContext& ctx, SoundOutput* self) {
 }
 
 void SoundOutput::Run(vos::PPCContext& ctx, SoundOutput* self, uint32_t argument) {
-  vos::kernel::SetThreadPriorityWrapper(vos::kernel::kCurrentThreadHandle, kOutputWorkerPriority);
   // The title's priority is its own threads' order on the console; on the host the worker competes with
-  // everything else, so it asks for the sound path's edge.
+  // everything else, so it asks for the sound path's edge first, which the title's priority then leaves alone. It
+  // stays out of real time: it waits on locks the title's threads hold.
   vos::kernel::GiveAudioThreadTheEdge();
+  vos::kernel::SetThreadPriorityWrapper(vos::kernel::kCurrentThreadHandle, kOutputWorkerPriority);
   do {
     WorkerPass(ctx, self);
   } while (!LoadByte(*g_sound_stop) && !LoadByte(self->stop_requested));

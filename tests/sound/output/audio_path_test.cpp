@@ -74,6 +74,34 @@ TEST(AudioFifoTest, PullCountsUnderrunsOnlyAfterWarmUpAndMixesDown) {
   EXPECT_EQ(out.fifo().Room(), 0u);
 }
 
+// The queue deepens a step with each underrun, up to its most, and steps back after a calm minute, never below
+// where it started; the silence before the warm-up changes nothing.
+TEST(AudioFifoTest, UnderrunsDeepenTheQueueAndACalmMinuteStepsBack) {
+  audio::AudioOutput out(2);
+  std::vector<float> device(2 * 512);
+  out.Pull(device.data(), 512);
+  EXPECT_EQ(out.target_frames(), audio::kFifoTargetFrames);
+  std::vector<float> frames(6 * 512, 0.1f);
+  out.fifo().Write(frames.data(), 512);
+  out.Pull(device.data(), 512);  // warm
+  out.Pull(device.data(), 512);  // short
+  EXPECT_EQ(out.target_frames(), audio::kFifoTargetFrames + audio::kFifoTargetStepFrames);
+  for (int i = 0; i < 20; ++i) out.Pull(device.data(), 512);
+  EXPECT_EQ(out.target_frames(), audio::kFifoMostTargetFrames);
+  // A calm minute: every request met.
+  auto calm_minute = [&] {
+    for (uint32_t pulled = 0; pulled < audio::kFifoCalmFrames; pulled += 512) {
+      out.fifo().Write(frames.data(), 512);
+      out.Pull(device.data(), 512);
+    }
+  };
+  calm_minute();
+  EXPECT_EQ(out.target_frames(), audio::kFifoMostTargetFrames - audio::kFifoTargetStepFrames);
+  for (int i = 0; i < 8; ++i) calm_minute();
+  EXPECT_EQ(out.target_frames(), audio::kFifoTargetFrames);
+  EXPECT_LE(audio::kFifoMostTargetFrames + audio::kDeviceBufferFrames, audio::kFifoCapacityFrames);
+}
+
 // The fold to fewer speakers: every speaker at the same loudness on a stereo device (each side's own speakers at
 // -3 dB, the centre and the surrounds at -6 dB), the low-frequency channel left out, and sums that would pass full
 // scale bent below it, smoothly and in the sign they had.
