@@ -276,7 +276,9 @@ TEST_F(GlowLinesTest, CoreRowsMatchOneLineEachBitForBit) {
     DrawLine2DCoreRows(c.x1, c.x2, c.ys.data(), int32_t(c.ys.size()), grid);
     const std::vector<Vertex> got = Written(3);
     ASSERT_EQ(got.size(), 4 * c.ys.size());
-    EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(Vertex)), 0);
+    if (!got.empty()) {  // an empty vector's data may be null, which memcmp must not see
+      EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(Vertex)), 0);
+    }
   }
 }
 
