@@ -319,12 +319,7 @@ def walk_menus(r):
     r.press("b", expect="mode select")
     r.press("y", expect="score view")
     r.shot("score-view-friends")
-    r.press("x")
-    time.sleep(r.args.settle)
-    r.shot("score-view-around")
-    r.press("x")
-    time.sleep(r.args.settle)
-    r.shot("score-view-top")
+    shoot_next_pages(r, "score-view")
     r.press("y", expect="mode select")
     r.press("a", expect="mode information")
     r.shot("mode-information-before-game")
@@ -367,6 +362,14 @@ def walk_menus(r):
     return walk_menus_after_game(r)
 
 
+def shoot_next_pages(r, prefix):
+    """X turns a score view from the friends' page to the one around the player, then to the top scores."""
+    for page in ("around", "top"):
+        r.press("x")
+        time.sleep(r.args.settle)
+        r.shot(f"{prefix}-{page}")
+
+
 def walk_menus_after_game(r):
     r.select(2, "Leaderboards")
     r.press("a", expect="leaderboard modes")
@@ -381,12 +384,7 @@ def walk_menus_after_game(r):
         r.shot("gamer-card")
         r.press(close, pattern=r"System panel closed", note=note)
         r.shot(f"gamer-card-closed-by-{close}")
-    r.press("x")
-    time.sleep(r.args.settle)
-    r.shot("leaderboard-survival-around")
-    r.press("x")
-    time.sleep(r.args.settle)
-    r.shot("leaderboard-survival-top")
+    shoot_next_pages(r, "leaderboard-survival")
     r.press("b", expect="leaderboard modes")
     r.press("b", expect="start menu")
 
