@@ -50,12 +50,16 @@ constexpr double kGridBucketBlend = 0.75;
 constexpr double kGridPlayerPull = 0.05;
 constexpr double kGridBlastPush = 1.5;
 // Below a quarter, so every point keeps a hold on its own lattice place: at a quarter a steady force that is
-// even across the grid meets no spring but the border's and draws the whole lattice into its source.
-constexpr float kGridNeighbourWeight = 0.24f;
+// even across the grid meets no spring but the border's and draws the whole lattice into its source. The hold is
+// firm enough that a bomb's wave is gone within a few seconds.
+constexpr float kGridNeighbourWeight = 0.22f;
 constexpr float kGridStiffness = 0.25f;
-constexpr float kGridDamping = 0.92f;
+// A bullet's push is a full kGridBulletStrength wherever it reaches, so the lattice must answer a push gently: a
+// point advances a quarter of its velocity a frame and loses a fifth of it. At a whole step and light damping a
+// volley's wake swung points further than a cell and lines crossed before they settled.
+constexpr float kGridDamping = 0.8f;
 constexpr double kGridVelocityDeadZone = 1.0e-4;
-constexpr double kGridTimeStep = 1.0;
+constexpr double kGridTimeStep = 0.25;
 constexpr double kGridLengthEpsilon = 1.0e-6;
 constexpr float kGridEdgeValueA = -1.0f;  // the line programs fade to 0 at -1 and 1 across a quad
 constexpr float kGridEdgeValueB = 1.0f;

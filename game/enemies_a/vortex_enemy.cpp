@@ -62,7 +62,7 @@ constexpr float kKind19Pull = 2000.0f;
 constexpr float kOtherPull = 1500.0f;
 constexpr float kOtherCap = 0.5f;
 constexpr float kBulletNear = 20.0f;
-constexpr float kBulletPush = 0.2f;
+constexpr float kBulletPush = 1.0f;  // times the shot's grid push radius: 8 for a player shot at most
 constexpr float kBulletFlip = -1.0f;
 constexpr float kRepelNear = 60.0f;
 // Death: the shortest distance to the source that still places the burst on the rim, the rim factor and the

@@ -119,8 +119,10 @@ inline constexpr float kFirstBurstFactor = 1.0f;
 inline constexpr float kSecondBurstFactor = 0.5f;
 inline constexpr float kHitMargin = 0.6f;  // also the sprite colour factor
 inline constexpr float kSeparationMinimum = 1.0e-4f;
-inline constexpr float kGridPushRadius = 40.0f;  // a player shot's push on the background grid
-inline constexpr float kGridPushRadiusHostile = 24.0f;
+// A shot's push on the background grid reaches less than a lattice cell: wider, a volley pressed whole bands of
+// points aside and their edges folded over the points beyond.
+inline constexpr float kGridPushRadius = 8.0f;
+inline constexpr float kGridPushRadiusHostile = 4.8f;
 
 // ---- Cues ----
 enum PlayerCue : uint32_t {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "effects/grid_fixture.h"
+#include "entities/player_constants.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ TEST_F(GridTest, ASinglePointSpringsBackAndStopsAtTheHalfWidth) {
     RunFrame();
     float expected_v = (std::fmaf(rest - x, kGridStiffness, c.velocity_x)) * kGridDamping;
     EXPECT_EQ(float(p->velocity[0]), expected_v) << c.name;
-    float moved = x + expected_v;
+    float moved = float(std::fma(double(expected_v), kGridTimeStep, double(x)));
     float hw = *g_arena_extent;
     EXPECT_EQ(float(p->positions[*g_grid_position_index][0]), moved >= hw ? hw : moved) << c.name;
     EXPECT_EQ(float(p->velocity[1]), 0.0f) << c.name;
@@ -412,6 +413,77 @@ TEST_F(GridTest, SteadySourcesBendTheGridBoundedlyAndItSettlesWhenTheyGo) {
     }
     EXPECT_LT(largest, 1.0f) << c.name;
     EXPECT_FALSE(ever_folded) << c.name;
+  }
+}
+
+// Volleys sweeping the arena as a player fires: their wake bends the lattice, but no line folds over its neighbour.
+TEST_F(GridTest, AVolleysWakeBendsTheLatticeWithoutCrossingLines) {
+  constexpr float kSpeed = 720.0f / 60.0f;  // a player shot's distance per frame
+  constexpr int kVolleyFrames = 6;          // a volley every tenth of a second
+  struct Case {
+    const char* name;
+    float x, y;       // the ship
+    float aim, turn;  // radians, and radians per frame
+    int bullets;      // per volley: 3, or 7 while powered up
+  };
+  const Case cases[] = {
+      {"straight along a row", -400.0f, 3.0f, 0.0f, 0.0f, 3},
+      {"straight along a column", 5.0f, -300.0f, 1.5707964f, 0.0f, 3},
+      {"diagonal, powered up", -300.0f, -200.0f, 0.6f, 0.0f, 7},
+      {"turning in circles", 0.0f, 0.0f, 0.0f, 0.05f, 3},
+      {"turning in circles, powered up", 100.0f, 50.0f, 1.0f, -0.04f, 7},
+  };
+  struct Shot {
+    Bullet* bullet;
+    float vx, vy;
+  };
+  const float column_step = 2.0f * kArenaResetHalfWidth / float(kGridColumns - 1);
+  const float row_step = 2.0f * kArenaResetHalfHeight / float(kGridRows - 1);
+  for (const Case& c : cases) {
+    BackgroundGrid::Reset();
+    for (int32_t i = 0; i < kGridPointCount; ++i) {
+      g_background_grid->get()[i].velocity[0] = 0.0f;
+      g_background_grid->get()[i].velocity[1] = 0.0f;
+    }
+    std::vector<Shot> shots;
+    float aim = c.aim;
+    // The narrowest gap between neighbouring points of a row or column, as a share of the lattice step: at 0 or
+    // below two lines have crossed. And the largest displacement, to see that the wake bends the grid at all.
+    float narrowest = 1.0f, largest = 0.0f;
+    int narrowest_frame = -1;
+    for (int f = 0; f < 240; ++f) {
+      if (f < 180 && f % kVolleyFrames == 0)
+        for (int b = 0; b < c.bullets; ++b) {
+          float a = aim + kSpread1 * float(b - c.bullets / 2);
+          auto* bullet = Put<Bullet>(3, c.x, c.y);
+          bullet->grid_push_radius = kGridPushRadius;
+          shots.push_back({bullet, kSpeed * std::cos(a), kSpeed * std::sin(a)});
+        }
+      aim += c.turn;
+      RunFrame();
+      for (Shot& s : shots) {
+        WorldObject* o = &s.bullet->base;
+        o->x = float(o->x) + s.vx;
+        o->y = float(o->y) + s.vy;
+        if (std::fabs(float(o->x)) > kArenaResetHalfWidth || std::fabs(float(o->y)) > kArenaResetHalfHeight)
+          o->flags = 0x1;  // gone at the arena's edge: no longer a source
+      }
+      const int k = *g_grid_position_index;
+      for (int32_t r = 0; r < kGridRows - 1; ++r)
+        for (int32_t col = 0; col < kGridColumns - 1; ++col) {
+          const GridPoint* p = At(r, col);
+          float across = (float(At(r, col + 1)->positions[k][0]) - float(p->positions[k][0])) / column_step;
+          float up = (float(At(r + 1, col)->positions[k][1]) - float(p->positions[k][1])) / row_step;
+          float gap = std::min(across, up);
+          if (gap < narrowest) narrowest = gap, narrowest_frame = f;
+          float dx = p->positions[k][0] - p->rest_position[0], dy = p->positions[k][1] - p->rest_position[1];
+          largest = std::max(largest, std::sqrt(dx * dx + dy * dy));
+        }
+    }
+    EXPECT_GT(narrowest, 0.0f) << c.name << ": lines cross in frame " << narrowest_frame;
+    EXPECT_GT(largest, 1.0f) << c.name;  // the wake does bend the lattice
+    (*g_entity_lists)[3].next = vos::HostToGuest(&(*g_entity_lists)[3]);
+    (*g_entity_lists)[3].prev = vos::HostToGuest(&(*g_entity_lists)[3]);
   }
 }
 
