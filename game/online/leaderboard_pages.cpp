@@ -14,6 +14,7 @@
 #include "online/results_internal.h"
 #include "online/results_layout.h"
 #include "online/results_screen.h"
+#include "ui/curved_rows.h"
 #include "ui/menu_system.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
@@ -42,10 +43,31 @@ void Text(StringPlacement placement, bool fit, float x, float y, float scale, fl
   DrawScreenString(placement, fit, x, y, scale, scale, max_width, colour, format, args);
 }
 
-void DrawFittedName(float x, float y, float span, float number_width, const ColourRecord* colour, const char* name,
-                    const char* format) {
-  const float room = std::max(1.0f, span - (number_width * kListTextScale + kListGap));
-  Text(StringPlacement::kStart, true, x, y, kListTextScale, room, colour, format, {Guest(name)});
+void DrawListRow(float name_x, float number_right, float span, float y, const ColourRecord* colour,
+                 const char* name, uint32_t name_bytes, const char* name_format, const char* number,
+                 const char* number_format) {
+  const float number_width = MeasureString(number) * kListTextScale;
+  const float room = std::max(1.0f, span - (number_width + kListGap));
+  // A name field may fill its bytes without an end: measure what the format shows.
+  char shown[kHighScoreNameBytes + 1];
+  const size_t length = name_format ? strnlen(name, std::min<size_t>(name_bytes, kHighScoreNameBytes)) : 0;
+  std::memcpy(shown, name, length);
+  shown[length] = 0;
+  const float name_width = name_format ? std::min(MeasureString(shown) * kListTextScale, room)
+                                       : MeasureString(name) * kListTextScale;
+  const float name_middle = TextMiddleX(StringPlacement::kStart, name_x, name_width);
+  const float number_middle = TextMiddleX(StringPlacement::kEnd, number_right, number_width);
+  const ShownRow row(y + kListTextScale * 0.5f, {name_middle, number_middle});
+  const float name_y = row.TopAt(name_middle, kListTextScale), number_y = row.TopAt(number_middle, kListTextScale);
+  if (name_format)
+    Text(StringPlacement::kStart, true, name_x, name_y, kListTextScale, room, colour, name_format, {Guest(name)});
+  else
+    Text(StringPlacement::kStart, false, name_x, name_y, kListTextScale, 0.0f, colour, name, {});
+  if (number_format)
+    Text(StringPlacement::kEnd, false, number_right, number_y, kListTextScale, 0.0f, colour, number_format,
+         {Guest(number)});
+  else
+    Text(StringPlacement::kEnd, false, number_right, number_y, kListTextScale, 0.0f, colour, number, {});
 }
 
 void DrawScoreList(const HighScoreTable& table, float top, float name_x, float score_right, float span) {
@@ -58,16 +80,12 @@ void DrawScoreList(const HighScoreTable& table, float top, float name_x, float s
         std::strncmp(e.name, latest.name, kHighScoreNameBytes) == 0)
       entry = kUiAccentColour;
     if (e.name[0] == 0) {
-      Text(StringPlacement::kStart, false, name_x, y, kListTextScale, 0.0f, Colour(kUiHighlightColour),
-           kVacantText.host(), {});
-      Text(StringPlacement::kEnd, false, score_right, y, kListTextScale, 0.0f, Colour(kUiHighlightColour),
-           kVacantText.host(), {});
+      DrawListRow(name_x, score_right, span, y, Colour(kUiHighlightColour), kVacantText.host(), 0, nullptr,
+                  kVacantText.host(), nullptr);
       continue;
     }
-    const char* score = FormatGroupedNumber(e.score);
-    DrawFittedName(name_x, y, span, MeasureString(score), Colour(entry), e.name, kTableNameFormat.host());
-    Text(StringPlacement::kEnd, false, score_right, y, kListTextScale, 0.0f, Colour(entry), kPlainFormat.host(),
-         {Guest(score)});
+    DrawListRow(name_x, score_right, span, y, Colour(entry), e.name, kHighScoreNameBytes, kTableNameFormat.host(),
+                FormatGroupedNumber(e.score), kPlainFormat.host());
   }
 }
 

@@ -208,18 +208,11 @@ void LeaderboardScreen::DrawOnlinePage(vos::PPCContext& ctx) {
       const LeaderboardRow& row = b.rows[i];
       const int entry = i == b.own_row ? kUiAccentColour : row.rank == 0 ? kUiHighlightColour : kUiTextColour;
       const float row_y = rows_top + float(k) * kListRowPitch;
-      if (row.score <= 0 && row.rank == 0) {
-        results::Text(StringPlacement::kEnd, false, kRightListScoreRight, row_y, kListTextScale, 0.0f,
-                      results::Colour(entry), results::kVacantText.host(), {});
-        results::DrawFittedName(kRightListNameX, row_y, kColumnListSpan, MeasureString(results::kVacantText.host()),
-                                results::Colour(entry), row.name, results::kRowNameFormat.host());
-        continue;
-      }
-      const char* score = FormatGroupedNumber(row.score);
-      results::Text(StringPlacement::kEnd, false, kRightListScoreRight, row_y, kListTextScale, 0.0f,
-                    results::Colour(entry), results::kPlainFormat.host(), {results::Guest(score)});
-      results::DrawFittedName(kRightListNameX, row_y, kColumnListSpan, MeasureString(score),
-                              results::Colour(entry), row.name, results::kRowNameFormat.host());
+      const bool vacant = row.score <= 0 && row.rank == 0;
+      results::DrawListRow(kRightListNameX, kRightListScoreRight, kColumnListSpan, row_y, results::Colour(entry),
+                           row.name, sizeof(row.name), results::kRowNameFormat.host(),
+                           vacant ? results::kVacantText.host() : FormatGroupedNumber(row.score),
+                           vacant ? nullptr : results::kPlainFormat.host());
     }
     PanelDrawer::DrawAccentLines(kScrollMarkX, rows_top, rows_top + float(kResultsRows) * kListRowPitch,
                                  float(first), float(count), float(kResultsRows), results::Colour(kUiAccentColour),

@@ -23,6 +23,8 @@
 #include "front_end/boot_screens.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_screen.h"
+#include "online/leaderboard_cache.h"
+#include "online/results_layout.h"
 #include "online/results_screen.h"
 #include "online/score_view.h"
 #include "online/score_view_layout.h"
@@ -293,9 +295,10 @@ TEST_F(FrontEndRenderTest, AGamesDisplayReachesTheScreen) {
 
 }  // namespace
 
-TEST_F(FrontEndRenderTest, TheRecentScoresSitBesideTheirNamesOnTheCurvedScreen) {
-  // Eight earlier games, none of them the one just played, so every row is in the text colour. The names sit at
-  // the screen's edge and the scores near its middle, where the curved screen lifts a row the most.
+TEST_F(FrontEndRenderTest, TheScoresOfBothResultsListsSitOnTheLinesOfTheirNamesOnTheCurvedScreen) {
+  // Eight earlier games, none of them the one just played, so every row is in the text colour; beside them eight
+  // friends' rows, none of them the player's. The names start at the screen's edges and the scores end near its
+  // middle (on the left) or its edge (on the right), where the curved screen shows the rows at other heights.
   GameObject& game = *g_game_object;
   game.rules.multiplayer = 0;
   game.rules.mode = 0;
@@ -305,23 +308,37 @@ TEST_F(FrontEndRenderTest, TheRecentScoresSitBesideTheirNamesOnTheCurvedScreen) 
     e.score = 10000 * (k + 1) + 1111;
     std::snprintf(e.name, sizeof(e.name), "Pilot");
   }
+  LeaderboardCache* cache = g_leaderboard_cache.get();
+  cache->state = kCacheReady;
+  LeaderboardBoard& board = cache->boards[FindBoardIndex(0)];
+  board.row_count = kResultsRows;
+  board.own_row = -1;
+  for (int32_t k = 0; k < kResultsRows; ++k) {
+    LeaderboardRow& row = board.rows[k];
+    row = LeaderboardRow{};
+    row.rank = k + 1;
+    row.score = 900000 - 50000 * k;
+    std::strncpy(row.name, "Wingmate", sizeof(row.name));
+  }
   g_game_flow->game_user = 0;
   LeaderboardScreen::Open();
   Image results = Frame("front_end_results_recent.png");
 
-  // The centre heights of the rows of text-coloured (yellow) ink between two columns of pixels, below the last
-  // score; gaps of a pixel or two inside a glyph are bridged.
+  // The centre heights of the rows of text-coloured (yellow) ink between two columns of pixels, from the top of
+  // the list area (below its heading) down; gaps of a few pixels inside a glyph are bridged (rows are 40 apart).
+  using namespace results_layout;
+  const int list_top = int(2.0f * (kPageTop + kHeaderAdvance + kScoreBandHeight + kSectionGap + kHeaderAdvance));
   auto rows = [&](int x0, int x1) {
     std::vector<float> centres;
     int first = -1, last = -1;
-    for (int y = 200; y <= 560; ++y) {
+    for (int y = list_top; y <= 560; ++y) {
       bool ink = false;
       for (int x = x0; x < x1 && !ink; ++x) {
         const float* p = results.at(x, y);
         ink = std::min(p[0], p[1]) - p[2] > 0.6f;
       }
       if (!ink) continue;
-      if (first >= 0 && y - last > 3) {
+      if (first >= 0 && y - last > 8) {
         centres.push_back(0.5f * float(first + last));
         first = -1;
       }
@@ -331,17 +348,16 @@ TEST_F(FrontEndRenderTest, TheRecentScoresSitBesideTheirNamesOnTheCurvedScreen) 
     if (first >= 0) centres.push_back(0.5f * float(first + last));
     return centres;
   };
-  std::vector<float> names = rows(130, 330), scores = rows(460, 625);
-  ASSERT_EQ(names.size(), size_t(kResultsRows));
-  ASSERT_EQ(scores.size(), size_t(kResultsRows));
-  // Each name is nearer its own score than the score of the row above or below.
-  for (size_t r = 0; r < names.size(); ++r) {
-    float own = std::fabs(names[r] - scores[r]);
-    if (r > 0) {
-      EXPECT_LT(own, std::fabs(names[r] - scores[r - 1])) << "row " << r;
-    }
-    if (r + 1 < names.size()) {
-      EXPECT_LT(own, std::fabs(names[r] - scores[r + 1])) << "row " << r;
-    }
+  const struct {
+    const char* list;
+    int name_x0, name_x1, score_x0, score_x1;
+  } lists[] = {{"recent games", 130, 330, 460, 625}, {"friends", 670, 860, 1060, 1200}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.list);
+    std::vector<float> names = rows(list.name_x0, list.name_x1), scores = rows(list.score_x0, list.score_x1);
+    ASSERT_EQ(names.size(), size_t(kResultsRows));
+    ASSERT_EQ(scores.size(), size_t(kResultsRows));
+    // Each name on the line of its score (a row is 40 pixels; the recent games' first and last names were 14 off).
+    for (size_t r = 0; r < names.size(); ++r) EXPECT_NEAR(names[r], scores[r], 3.0f) << "row " << r;
   }
 }
