@@ -153,6 +153,34 @@ TEST_F(FrontEndRenderTest, SplashStartMenuAndPauseMenuReachTheScreen) {
   EXPECT_LT(pause.Mean(0, 0, 640, 60), pause.Mean(200, 200, 440, 330));
 }
 
+TEST_F(FrontEndRenderTest, ThePauseMenusNameBannerStaysClearOfTheGamesClock) {
+  // A timed game (mode 0: the clock in the display's top middle) paused: the menu user's name banner is drawn at
+  // the top middle too. Down the middle columns, the banner and the clock are two lines with dark rows between.
+  GameObject& game = *g_game_object;
+  GameObject::Reset(&game, 0);
+  vos::CallGuest<void>(ctx, ModePresetAddress(0));
+  game.scores[0].member_count = 1;
+  game.scores[0].members[0] = 0;
+  g_game_flow->state = kFlowPaused;
+  g_game_flow->game_user = 0;
+  g_game_flow->menu_user = 0;
+  PauseMenu::Open(1);
+  Image pause = Frame("front_end_pause_clock.png");
+  std::vector<std::pair<int, int>> lines;  // pixel rows, top and bottom, of each line of ink
+  for (int y = 0; y < 120; ++y) {
+    float light = 0.0f;
+    for (int x = 2 * 290; x < 2 * 350; ++x)
+      light = std::max({light, pause.at(x, y)[0], pause.at(x, y)[1], pause.at(x, y)[2]});
+    if (light < 0.5f) continue;
+    if (lines.empty() || y - lines.back().second > 1)
+      lines.push_back({y, y});
+    else
+      lines.back().second = y;
+  }
+  ASSERT_EQ(lines.size(), 2u);  // the banner's name and the clock; they were drawn over each other
+  EXPECT_GE(lines[1].first - lines[0].second, 6);
+}
+
 TEST_F(FrontEndRenderTest, PlayerSetUpAndResultsReachTheScreen) {
   // Three players with teams on: the player panels at the top, the cells of both areas below.
   g_game_flow->menu_user = 0;
