@@ -2,7 +2,9 @@
 // the series standings and the whole page of a one-side set-up game.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 
 #include "core/game_object.h"
@@ -105,14 +107,52 @@ void DrawTableRow(float y, int32_t slot, int32_t place, int32_t user, const char
   }
   ColourRecord colour;
   GetPlayerColour(&colour, colour_player);
-  Text(StringPlacement::kCentre, false, kRankColumnX, y, kTableTextScale, 0.0f, &colour, kRankFormat.host(), {place});
-  Text(StringPlacement::kStart, false, kMarkColumnX, y, kTableTextScale, 0.0f, &colour, kMarkFormat.host(), {mark});
-  Text(StringPlacement::kStart, fit_name, kNameColumnX, y, kTableTextScale, kNameColumnWidth, &colour,
-       kPlainFormat.host(), {Guest(OnlineServices::GetPlayerRecord(user)->display_name)});
-  Text(StringPlacement::kEnd, false, kLastColumnRight, y, kTableTextScale, 0.0f, &colour, kPlainFormat.host(),
+  const char* name = OnlineServices::GetPlayerRecord(user)->display_name;
+  char place_text[16], mark_text[2] = {char(mark), 0}, name_text[kPlayerNameBytes + 1];
+  std::snprintf(place_text, sizeof(place_text), "%d", place);
+  const size_t length = strnlen(name, kPlayerNameBytes);
+  std::memcpy(name_text, name, length);
+  name_text[length] = 0;
+  const float name_width = MeasureString(name_text) * kTableTextScale;
+  const float middles[] = {
+      kRankColumnX,
+      TextMiddleX(StringPlacement::kStart, kMarkColumnX, MeasureString(mark_text) * kTableTextScale),
+      TextMiddleX(StringPlacement::kStart, kNameColumnX, fit_name ? std::min(name_width, kNameColumnWidth) : name_width),
+      TextMiddleX(StringPlacement::kEnd, kLastColumnRight, MeasureString(first_number) * kTableTextScale),
+      TextMiddleX(StringPlacement::kEnd, kTotalColumnRight, MeasureString(second_number) * kTableTextScale)};
+  const ShownRow line(y + kTableTextScale * 0.5f, middles, std::size(middles));
+  auto top = [&](int cell) { return line.TopAt(middles[cell], kTableTextScale); };
+  Text(StringPlacement::kCentre, false, kRankColumnX, top(0), kTableTextScale, 0.0f, &colour, kRankFormat.host(),
+       {place});
+  Text(StringPlacement::kStart, false, kMarkColumnX, top(1), kTableTextScale, 0.0f, &colour, kMarkFormat.host(),
+       {mark});
+  Text(StringPlacement::kStart, fit_name, kNameColumnX, top(2), kTableTextScale, kNameColumnWidth, &colour,
+       kPlainFormat.host(), {Guest(name)});
+  Text(StringPlacement::kEnd, false, kLastColumnRight, top(3), kTableTextScale, 0.0f, &colour, kPlainFormat.host(),
        {Guest(first_number)});
-  Text(StringPlacement::kEnd, false, kTotalColumnRight, y, kTableTextScale, 0.0f, &colour, kPlainFormat.host(),
+  Text(StringPlacement::kEnd, false, kTotalColumnRight, top(4), kTableTextScale, 0.0f, &colour, kPlainFormat.host(),
        {Guest(second_number)});
+}
+
+void DrawTableCaptions(float top, int32_t first_caption, int32_t second_caption) {
+  constexpr int32_t kNameCaption = 107;
+  const ColourRecord* caption = Colour(kUiAccentColour);
+  const char* texts[] = {StringTable::Get(kNameCaption), StringTable::Get(first_caption),
+                         StringTable::Get(second_caption)};
+  auto fitted = [](const char* text, float max_width) { return std::min(MeasureString(text) * kTableTextScale, max_width); };
+  const float middles[] = {kRankColumnX,
+                           TextMiddleX(StringPlacement::kStart, kMarkColumnX, fitted(texts[0], kNameCaptionWidth)),
+                           TextMiddleX(StringPlacement::kEnd, kLastColumnRight, fitted(texts[1], kNumberCaptionWidth)),
+                           TextMiddleX(StringPlacement::kEnd, kTotalColumnRight, fitted(texts[2], kNumberCaptionWidth))};
+  const ShownRow line(top + kTableTextScale * 0.5f, middles, std::size(middles));
+  auto y = [&](int cell) { return line.TopAt(middles[cell], kTableTextScale); };
+  Text(StringPlacement::kCentre, false, kRankColumnX, y(0), kTableTextScale, 0.0f, caption, kRankCaption.host(), {});
+  Text(StringPlacement::kStart, true, kMarkColumnX, y(1), kTableTextScale, kNameCaptionWidth, caption,
+       kPlainFormat.host(), {Guest(texts[0])});
+  Text(StringPlacement::kEnd, true, kLastColumnRight, y(2), kTableTextScale, kNumberCaptionWidth, caption,
+       kPlainFormat.host(), {Guest(texts[1])});
+  Text(StringPlacement::kEnd, true, kTotalColumnRight, y(3), kTableTextScale, kNumberCaptionWidth, caption,
+       kPlainFormat.host(), {Guest(texts[2])});
 }
 
 }  // namespace results
@@ -122,7 +162,6 @@ namespace {
 constexpr int32_t kLastScoreHeading = 101;
 constexpr int32_t kRecentHeading = 102;
 constexpr int32_t kBestScoreHeading = 104;
-constexpr int32_t kNameCaption = 107;
 constexpr int32_t kLastCaption = 109;
 constexpr int32_t kTotalCaption = 110;
 
@@ -169,15 +208,7 @@ void LeaderboardScreen::DrawStandings(vos::PPCContext&, float top) {
   std::qsort(order, kLobbyPlayers, sizeof(order[0]), [](const void* a, const void* b) {
     return CompareSeriesStandings(static_cast<const be<int32_t>*>(a), static_cast<const be<int32_t>*>(b));
   });
-  const ColourRecord* caption = results::Colour(kUiAccentColour);
-  results::Text(StringPlacement::kCentre, false, kRankColumnX, top, kTableTextScale, 0.0f, caption,
-                results::kRankCaption.host(), {});
-  results::Text(StringPlacement::kStart, true, kMarkColumnX, top, kTableTextScale, kNameCaptionWidth, caption,
-                results::kPlainFormat.host(), {results::Guest(StringTable::Get(kNameCaption))});
-  results::Text(StringPlacement::kEnd, true, kLastColumnRight, top, kTableTextScale, kNumberCaptionWidth, caption,
-                results::kPlainFormat.host(), {results::Guest(StringTable::Get(kLastCaption))});
-  results::Text(StringPlacement::kEnd, true, kTotalColumnRight, top, kTableTextScale, kNumberCaptionWidth, caption,
-                results::kPlainFormat.host(), {results::Guest(StringTable::Get(kTotalCaption))});
+  results::DrawTableCaptions(top, kLastCaption, kTotalCaption);
 
   const GameObject& game = *g_game_object;
   const int32_t participants = std::min<int32_t>(game.slot_count, kMaxPlayers);

@@ -37,7 +37,11 @@ void DrawListRow(float name_x, float number_right, float span, float y, const Co
 // the game just played (entry 0 with a score above 0).
 void DrawScoreList(const HighScoreTable& table, float top, float name_x, float score_right, float span);
 // One table row of a controller's slot: place, controller mark, name, then two numbers, in the ship's colour.
+// Like a list's row, its cells are placed to show on one line of the curved screen.
 void DrawTableRow(float y, int32_t slot, int32_t place, int32_t user, const char* first_number,
                   const char* second_number, bool fit_name);
+// A table's caption line: the rank caption, string 107 over the marks and names, and the captions of the two
+// number columns.
+void DrawTableCaptions(float top, int32_t first_caption, int32_t second_caption);
 
 }  // namespace ozu::results

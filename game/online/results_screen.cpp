@@ -40,7 +40,6 @@ constexpr int32_t kFriendsHeading = 103;
 constexpr int32_t kBestScoreHeading = 104;
 constexpr int32_t kGamesHeading = 105;
 constexpr int32_t kStandingsHeading = 106;
-constexpr int32_t kNameCaption = 107;
 constexpr int32_t kScoreCaption = 108;
 constexpr int32_t kLastCaption = 109;
 constexpr int32_t kContinueText = 56;
@@ -255,15 +254,7 @@ void LeaderboardScreen::DrawSideRanking(vos::PPCContext&, float top) {
     return CompareScoreRecords(static_cast<const be<int32_t>*>(a), static_cast<const be<int32_t>*>(b));
   });
 
-  const ColourRecord* caption = results::Colour(kUiAccentColour);
-  results::Text(StringPlacement::kCentre, false, kRankColumnX, top, kTableTextScale, 0.0f, caption,
-                results::kRankCaption.host(), {});
-  results::Text(StringPlacement::kStart, true, kMarkColumnX, top, kTableTextScale, kNameCaptionWidth, caption,
-                results::kPlainFormat.host(), {results::Guest(StringTable::Get(kNameCaption))});
-  results::Text(StringPlacement::kEnd, true, kLastColumnRight, top, kTableTextScale, kNumberCaptionWidth, caption,
-                results::kPlainFormat.host(), {results::Guest(StringTable::Get(kScoreCaption))});
-  results::Text(StringPlacement::kEnd, true, kTotalColumnRight, top, kTableTextScale, kNumberCaptionWidth, caption,
-                results::kPlainFormat.host(), {results::Guest(StringTable::Get(kLastCaption))});
+  results::DrawTableCaptions(top, kScoreCaption, kLastCaption);
 
   float y = top + kTableRowPitch;
   for (int32_t k = 0; k < sides; ++k) {

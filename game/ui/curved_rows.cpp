@@ -25,16 +25,16 @@ double Depth(double x) {
 
 }  // namespace
 
-ShownRow::ShownRow(float y, std::initializer_list<float> xs) : y_(y), shown_(0.0), valid_(xs.size() > 0) {
+ShownRow::ShownRow(float y, const float* xs, size_t count) : y_(y), shown_(0.0), valid_(count > 0) {
   double sum = 0.0;
-  for (float x : xs) {
-    const double depth = Depth(x);
+  for (size_t i = 0; i < count; ++i) {
+    const double depth = Depth(xs[i]);
     valid_ = valid_ && depth > 0.0;
     sum += depth;
   }
   if (!valid_) return;
   // The height a point shows is the sine of its bend angle over its depth.
-  shown_ = std::sin((double(y) - kMiddleY) / kRadius) / (sum / double(xs.size()));
+  shown_ = std::sin((double(y) - kMiddleY) / kRadius) / (sum / double(count));
 }
 
 float ShownRow::MiddleAt(float x) const {

@@ -5,6 +5,7 @@
 // the middle line. A row places its texts through a ShownRow, so the whole row reads as one level line.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 
 #include "draw/string_drawing.h"
@@ -16,7 +17,8 @@ class ShownRow {
   // The line on which a text with its middle at height y shows when it lies at the mean depth of the texts
   // whose middles are at xs: each text of the row moves about half its drift, so the row keeps its place in the
   // panel round it.
-  ShownRow(float y, std::initializer_list<float> xs);
+  ShownRow(float y, std::initializer_list<float> xs) : ShownRow(y, xs.begin(), xs.size()) {}
+  ShownRow(float y, const float* xs, size_t count);
   // The height at which the middle of a text at x shows on the line.
   float MiddleAt(float x) const;
   // The top of a text `height` tall at x on the line.

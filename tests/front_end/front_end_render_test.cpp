@@ -223,6 +223,26 @@ TEST_F(FrontEndRenderTest, PlayerSetUpAndResultsReachTheScreen) {
   EXPECT_GT(results.Mean(40, 60, 600, 130), 0.02f);   // the game's ranking
   EXPECT_GT(results.Mean(40, 160, 600, 230), 0.02f);  // the series standings
   EXPECT_LT(results.Mean(0, 250, 640, 300), results.Mean(40, 60, 600, 130));
+  // Each player's name on the line of the side's score, though the curved screen shows the name's column and the
+  // score's at other heights: the pixel rows of each line of bright ink in the two columns.
+  auto ink_lines = [&](int x0, int x1) {
+    std::vector<std::pair<int, int>> lines;
+    for (int y = 155; y < 240; ++y) {
+      float light = 0.0f;
+      for (int x = x0; x < x1; ++x) light = std::max({light, results.at(x, y)[0], results.at(x, y)[1], results.at(x, y)[2]});
+      if (light < 0.8f) continue;
+      if (lines.empty() || y - lines.back().second > 4)
+        lines.push_back({y, y});
+      else
+        lines.back().second = y;
+    }
+    return lines;
+  };
+  const auto names = ink_lines(240, 330), scores = ink_lines(880, 935);
+  ASSERT_EQ(names.size(), 3u);
+  ASSERT_EQ(scores.size(), 3u);
+  for (size_t r = 0; r < 3; ++r)  // a row is 28 pixels; the names were 5 or 6 below their scores
+    EXPECT_NEAR(names[r].first + names[r].second, scores[r].first + scores[r].second, 4) << "row " << r;
 }
 
 TEST_F(FrontEndRenderTest, ScoreViewReachesTheScreen) {
