@@ -42,6 +42,8 @@
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"
 #include "vos/crt/startup.h"
+#include "vos/cvar/cvar.h"
+#include "vos/kernel/console_settings.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/kernel/file_io.h"
@@ -370,13 +372,12 @@ TEST_F(FrontEndRenderTest, TheScoresOfBothResultsListsSitOnTheLinesOfTheirNamesO
   }
   g_game_flow->game_user = 0;
   LeaderboardScreen::Open();
-  Image results = Frame("front_end_results_recent.png");
 
   // The centre heights of the rows of text-coloured (yellow) ink between two columns of pixels, from the top of
   // the list area (below its heading) down; gaps of a few pixels inside a glyph are bridged (rows are 40 apart).
   using namespace results_layout;
   const int list_top = int(2.0f * (kPageTop + kHeaderAdvance + kScoreBandHeight + kSectionGap + kHeaderAdvance));
-  auto rows = [&](int x0, int x1) {
+  auto rows = [&](const Image& results, int x0, int x1) {
     std::vector<float> centres;
     int first = -1, last = -1;
     for (int y = list_top; y <= 560; ++y) {
@@ -400,12 +401,23 @@ TEST_F(FrontEndRenderTest, TheScoresOfBothResultsListsSitOnTheLinesOfTheirNamesO
     const char* list;
     int name_x0, name_x1, score_x0, score_x1;
   } lists[] = {{"recent games", 130, 330, 460, 625}, {"friends", 670, 860, 1060, 1200}};
-  for (const auto& list : lists) {
-    SCOPED_TRACE(list.list);
-    std::vector<float> names = rows(list.name_x0, list.name_x1), scores = rows(list.score_x0, list.score_x1);
-    ASSERT_EQ(names.size(), size_t(kResultsRows));
-    ASSERT_EQ(scores.size(), size_t(kResultsRows));
-    // Each name on the line of its score (a row is 40 pixels; the recent games' first and last names were 14 off).
-    for (size_t r = 0; r < names.size(); ++r) EXPECT_NEAR(names[r], scores[r], 3.0f) << "row " << r;
+  // In English and in German (other headings, other digit groups).
+  for (int32_t language : {1, 3}) {
+    SCOPED_TRACE(language);
+    vos::cvar::FLAGS_console_language = language;
+    StringTable::SelectLanguage(ctx);
+    const Image results = Frame(language == 1 ? "front_end_results_recent.png" : "front_end_results_recent_de.png");
+    for (const auto& list : lists) {
+      SCOPED_TRACE(list.list);
+      std::vector<float> names = rows(results, list.name_x0, list.name_x1);
+      std::vector<float> scores = rows(results, list.score_x0, list.score_x1);
+      ASSERT_EQ(names.size(), size_t(kResultsRows));
+      ASSERT_EQ(scores.size(), size_t(kResultsRows));
+      // Each name on the line of its score (a row is 40 pixels; the recent games' first and last names were 14
+      // off).
+      for (size_t r = 0; r < names.size(); ++r) EXPECT_NEAR(names[r], scores[r], 3.0f) << "row " << r;
+    }
   }
+  vos::cvar::FLAGS_console_language = 1;
+  StringTable::SelectLanguage(ctx);
 }
