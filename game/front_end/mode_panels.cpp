@@ -186,11 +186,10 @@ void DrawFriendsWindow(const PanelBox& box, const LeaderboardBoard& board, bool 
       DrawScreenString(StringPlacement::kStart, true, box.column_left,
                        shown.TopAt(box.column_left + name_width * 0.5f, kRowTextScale), kRowTextScale, kRowTextScale,
                        kVacantNameWidth, &vacant, kPanelVacantName.host(), none);
-      DrawScreenString(StringPlacement::kEnd, false, box.column_right,
-                       shown.TopAt(box.column_right - MeasureString(kPanelVacantScore.host()) * kRowTextScale * 0.5f,
-                                   kRowTextScale),
-                       kRowTextScale, kRowTextScale, 0.0f, &vacant,
-                       kPanelVacantScore.host(), none);
+      DrawScreenString(
+          StringPlacement::kEnd, false, box.column_right,
+          shown.TopAt(box.column_right - MeasureString(kPanelVacantScore.host()) * kRowTextScale * 0.5f, kRowTextScale),
+          kRowTextScale, kRowTextScale, 0.0f, &vacant, kPanelVacantScore.host(), none);
       continue;
     }
     const LeaderboardRow& row = board.rows[r];

@@ -2,10 +2,9 @@
 // the series standings and the whole page of a one-side set-up game.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "core/game_object.h"
 #include "draw/grouped_number.h"
@@ -45,9 +44,8 @@ void Text(StringPlacement placement, bool fit, float x, float y, float scale, fl
   DrawScreenString(placement, fit, x, y, scale, scale, max_width, colour, format, args);
 }
 
-void DrawListRow(float name_x, float number_right, float span, float y, const ColourRecord* colour,
-                 const char* name, uint32_t name_bytes, const char* name_format, const char* number,
-                 const char* number_format) {
+void DrawListRow(float name_x, float number_right, float span, float y, const ColourRecord* colour, const char* name,
+                 uint32_t name_bytes, const char* name_format, const char* number, const char* number_format) {
   const float number_width = MeasureString(number) * kListTextScale;
   const float room = std::max(1.0f, span - (number_width + kListGap));
   // A name field may fill its bytes without an end: measure what the format shows.
@@ -55,8 +53,8 @@ void DrawListRow(float name_x, float number_right, float span, float y, const Co
   const size_t length = name_format ? strnlen(name, std::min<size_t>(name_bytes, kHighScoreNameBytes)) : 0;
   std::memcpy(shown, name, length);
   shown[length] = 0;
-  const float name_width = name_format ? std::min(MeasureString(shown) * kListTextScale, room)
-                                       : MeasureString(name) * kListTextScale;
+  const float name_width =
+      name_format ? std::min(MeasureString(shown) * kListTextScale, room) : MeasureString(name) * kListTextScale;
   const float name_middle = TextMiddleX(StringPlacement::kStart, name_x, name_width);
   const float number_middle = TextMiddleX(StringPlacement::kEnd, number_right, number_width);
   const ShownRow row(y + kListTextScale * 0.5f, {name_middle, number_middle});
@@ -108,16 +106,15 @@ void DrawTableRow(float y, int32_t slot, int32_t place, int32_t user, const char
   ColourRecord colour;
   GetPlayerColour(&colour, colour_player);
   const char* name = OnlineServices::GetPlayerRecord(user)->display_name;
-  char place_text[16], mark_text[2] = {char(mark), 0}, name_text[kPlayerNameBytes + 1];
-  std::snprintf(place_text, sizeof(place_text), "%d", place);
+  char mark_text[2] = {char(mark), 0}, name_text[kPlayerNameBytes + 1];
   const size_t length = strnlen(name, kPlayerNameBytes);
   std::memcpy(name_text, name, length);
   name_text[length] = 0;
   const float name_width = MeasureString(name_text) * kTableTextScale;
+  const float shown_name_width = fit_name ? std::min(name_width, kNameColumnWidth) : name_width;
   const float middles[] = {
-      kRankColumnX,
-      TextMiddleX(StringPlacement::kStart, kMarkColumnX, MeasureString(mark_text) * kTableTextScale),
-      TextMiddleX(StringPlacement::kStart, kNameColumnX, fit_name ? std::min(name_width, kNameColumnWidth) : name_width),
+      kRankColumnX, TextMiddleX(StringPlacement::kStart, kMarkColumnX, MeasureString(mark_text) * kTableTextScale),
+      TextMiddleX(StringPlacement::kStart, kNameColumnX, shown_name_width),
       TextMiddleX(StringPlacement::kEnd, kLastColumnRight, MeasureString(first_number) * kTableTextScale),
       TextMiddleX(StringPlacement::kEnd, kTotalColumnRight, MeasureString(second_number) * kTableTextScale)};
   const ShownRow line(y + kTableTextScale * 0.5f, middles, std::size(middles));
@@ -139,11 +136,13 @@ void DrawTableCaptions(float top, int32_t first_caption, int32_t second_caption)
   const ColourRecord* caption = Colour(kUiAccentColour);
   const char* texts[] = {StringTable::Get(kNameCaption), StringTable::Get(first_caption),
                          StringTable::Get(second_caption)};
-  auto fitted = [](const char* text, float max_width) { return std::min(MeasureString(text) * kTableTextScale, max_width); };
-  const float middles[] = {kRankColumnX,
-                           TextMiddleX(StringPlacement::kStart, kMarkColumnX, fitted(texts[0], kNameCaptionWidth)),
-                           TextMiddleX(StringPlacement::kEnd, kLastColumnRight, fitted(texts[1], kNumberCaptionWidth)),
-                           TextMiddleX(StringPlacement::kEnd, kTotalColumnRight, fitted(texts[2], kNumberCaptionWidth))};
+  auto fitted = [](const char* text, float max_width) {
+    return std::min(MeasureString(text) * kTableTextScale, max_width);
+  };
+  const float middles[] = {
+      kRankColumnX, TextMiddleX(StringPlacement::kStart, kMarkColumnX, fitted(texts[0], kNameCaptionWidth)),
+      TextMiddleX(StringPlacement::kEnd, kLastColumnRight, fitted(texts[1], kNumberCaptionWidth)),
+      TextMiddleX(StringPlacement::kEnd, kTotalColumnRight, fitted(texts[2], kNumberCaptionWidth))};
   const ShownRow line(top + kTableTextScale * 0.5f, middles, std::size(middles));
   auto y = [&](int cell) { return line.TopAt(middles[cell], kTableTextScale); };
   Text(StringPlacement::kCentre, false, kRankColumnX, y(0), kTableTextScale, 0.0f, caption, kRankCaption.host(), {});

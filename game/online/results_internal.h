@@ -30,9 +30,8 @@ void Text(StringPlacement placement, bool fit, float x, float y, float scale, fl
 // empty row), unfitted; otherwise the text is its one argument, a name of at most `name_bytes` bytes. The curved
 // screen shows a text at the screen's edge and one near its middle at other heights: the two are placed so that
 // they show on one line.
-void DrawListRow(float name_x, float number_right, float span, float y, const ColourRecord* colour,
-                 const char* name, uint32_t name_bytes, const char* name_format, const char* number,
-                 const char* number_format);
+void DrawListRow(float name_x, float number_right, float span, float y, const ColourRecord* colour, const char* name,
+                 uint32_t name_bytes, const char* name_format, const char* number, const char* number_format);
 // Entries 2..9 of a table (the latest scores), one row each from `top`; the first row is highlighted when it is
 // the game just played (entry 0 with a score above 0).
 void DrawScoreList(const HighScoreTable& table, float top, float name_x, float score_right, float span);

@@ -52,8 +52,8 @@ constexpr float kTableBodyHeight = kTableRowPitch * 5.0f + kSectionGap * 2.0f;
 constexpr float kPageTop = 40.0f;
 
 // Score lists (one full width on the set-up scores page, two columns on the online page). The text scale equals
-// the title scale and the gap the header advance. The eight rows fill the list area; each text of a row is placed
-// level with the list's middle (ui/curved_rows.h), so a name at the screen's edge stays on its score's line.
+// the title scale and the gap the header advance. The eight rows fill the list area; a row's name and score are
+// placed to show on one line of the curved screen (ui/curved_rows.h).
 constexpr float kListRowPitch = 20.0f;
 constexpr float kListTextScale = kHeaderTitleScale;
 constexpr float kListGap = kHeaderAdvance;

@@ -170,12 +170,12 @@ void ScoreViewScreen::DrawRow(float x, float y, uint8_t selected, const Leaderbo
   const ShownRow line(y + kTextScale * 0.5f, {name_middle, score_middle});
   if (rank_text) {
     vos::crt::ValueArgs args{Guest(rank_text)};
-    DrawScreenString(StringPlacement::kCentre, false, rank_x, line.TopAt(rank_x, kTextScale) + kRankOffsetY,
-                     kRankScale, kRankScale, 0.0f, &colour, kScoreRankFormat.host(), args);
+    DrawScreenString(StringPlacement::kCentre, false, rank_x, line.TopAt(rank_x, kTextScale) + kRankOffsetY, kRankScale,
+                     kRankScale, 0.0f, &colour, kScoreRankFormat.host(), args);
   }
   vos::crt::ValueArgs name{Guest(row->name)};
-  DrawScreenString(StringPlacement::kStart, true, name_x, line.TopAt(name_middle, kTextScale), kTextScale,
-                   kTextScale, kNameMaxWidth, &colour, kScoreTextFormat.host(), name);
+  DrawScreenString(StringPlacement::kStart, true, name_x, line.TopAt(name_middle, kTextScale), kTextScale, kTextScale,
+                   kNameMaxWidth, &colour, kScoreTextFormat.host(), name);
   const float score_y = line.TopAt(score_middle, kTextScale);
   if (rank > 0) {
     vos::crt::ValueArgs score{Guest(score_text)};

@@ -23,15 +23,15 @@
 #include "front_end/boot_screens.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_screen.h"
+#include "front_end/pause_menu.h"
+#include "front_end/play_display.h"
+#include "front_end/start_menu.h"
 #include "online/leaderboard_cache.h"
+#include "online/online_players.h"
 #include "online/results_layout.h"
 #include "online/results_screen.h"
 #include "online/score_view.h"
 #include "online/score_view_layout.h"
-#include "front_end/pause_menu.h"
-#include "front_end/play_display.h"
-#include "front_end/start_menu.h"
-#include "online/online_players.h"
 #include "render/render_targets.h"
 #include "shaders/gpu_resources.h"
 #include "shaders/graphics_device_handle.h"
@@ -43,9 +43,9 @@
 #include "ui/ui_palette.h"
 #include "vos/crt/startup.h"
 #include "vos/cvar/cvar.h"
-#include "vos/kernel/console_settings.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
+#include "vos/kernel/console_settings.h"
 #include "vos/kernel/file_io.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/profile/console_users.h"
@@ -231,7 +231,8 @@ TEST_F(FrontEndRenderTest, PlayerSetUpAndResultsReachTheScreen) {
     std::vector<std::pair<int, int>> lines;
     for (int y = 155; y < 240; ++y) {
       float light = 0.0f;
-      for (int x = x0; x < x1; ++x) light = std::max({light, results.at(x, y)[0], results.at(x, y)[1], results.at(x, y)[2]});
+      for (int x = x0; x < x1; ++x)
+        light = std::max({light, results.at(x, y)[0], results.at(x, y)[1], results.at(x, y)[2]});
       if (light < 0.8f) continue;
       if (lines.empty() || y - lines.back().second > 4)
         lines.push_back({y, y});

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 #include <vector>
-#include <filesystem>
 
 #include "core/game_flow.h"
 #include "core/game_object.h"
@@ -56,8 +56,8 @@ class ModeSelectImageTest : public SceneImageTest {
   // The pixel rows, top and bottom, of each line of ink between two pixel columns and rows: a row is ink when one
   // of its pixels (`pixels` of them) has a channel (all three, or only `channel`) above `level`; gaps of up to
   // `bridge` rows inside a line are bridged.
-  std::vector<std::pair<int, int>> InkLines(int x0, int x1, int y0, int y1, float level, int bridge,
-                                            int channel = -1, int pixels = 1) const {
+  std::vector<std::pair<int, int>> InkLines(int x0, int x1, int y0, int y1, float level, int bridge, int channel = -1,
+                                            int pixels = 1) const {
     std::vector<std::pair<int, int>> lines;
     for (int y = y0; y < y1; ++y) {
       int lit = 0;
