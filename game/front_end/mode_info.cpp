@@ -236,11 +236,13 @@ void ModeInfoScreen::BuildButtonLegend(TextBlock* block) {
       line->space_before = kLegendPairGap;
       line->space_after = kLegendGlyphGap;
     }
-  } else if (TextLine* line =
-                 TextBlock::AddFormattedLineWith(block, &palette[kUiAccentColour], kGlyphText8.host(), none)) {
-    line->space_after = kLegendGlyphGap;
+    TextBlock::AddStringLine(block, &palette[kUiTextColour], kLegendMoveText);
+    return;
   }
-  TextBlock::AddStringLine(block, &palette[kUiTextColour], kLegendMoveText);
+  // Without an item the stick has nothing to move, and A and B both leave the page.
+  if (TextLine* line = TextBlock::AddFormattedLineWith(block, &palette[kUiAccentColour], kGlyphText8.host(), none))
+    line->space_after = kLegendGlyphGap;
+  TextBlock::AddStringLine(block, &palette[kUiTextColour], kLegendBackText);
 }
 
 void ModeInfoScreen::DrawMode0Page(vos::PPCContext& ctx) { DrawPage(ctx, 0); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/game_flow.h"
 #include "core/game_object.h"
@@ -16,6 +17,7 @@
 #include "online/leaderboard_cache.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
+#include "ui/curved_rows.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"
@@ -120,19 +122,31 @@ float DrawColumnParagraph(vos::PPCContext& ctx, const PanelBox& box, float y, in
                              kPanelTextFormat.host(), args);
 }
 
+// The three lines of the next mode to unlock (the lock notice, the progress, the hint), spread down the panel with
+// equal space above, between and below them; when they need the whole height they start at the column's top.
 void DrawNextToUnlock(vos::PPCContext& ctx, const PanelBox& box, int32_t position, int32_t predecessor,
                       const ColourRecord& colour) {
-  float y = box.top + kStatusTop;
-  y += DrawColumnParagraph(ctx, box, y, kLockedText, colour) + kStatusGap;
+  const float width = box.column_right - box.column_left - kStatusMargin;
+  vos::crt::ValueArgs locked{Guest(StringTable::Get(kLockedText))};
+  vos::crt::ValueArgs hint{Guest(StringTable::Get(kFirstHintText + position))};
+  const float locked_height = MeasureWrappedTextWith(ctx, kStatusTextScale, kStatusTextScale, kStatusLineGap, width,
+                                                     kPanelTextFormat.host(), locked);
+  const float hint_height = MeasureWrappedTextWith(ctx, kStatusTextScale, kStatusTextScale, kStatusLineGap, width,
+                                                   kPanelTextFormat.host(), hint);
+  const float lines = locked_height + kStatusTextScale + hint_height;
+  const float space = std::max(kStatusGap, (box.height - lines) * 0.25f);
+  float y = lines + 4.0f * space <= box.height ? box.top + space : box.top + kStatusTop;
+
+  y += DrawColumnParagraph(ctx, box, y, kLockedText, colour) + space;
   const PlayerSlot* slot = PlayerSlots::Get(GameFlow::GetMenuUser());
   const int32_t progress = uint32_t(predecessor) < uint32_t(kProfileModes) ? int32_t(slot->mode_records[predecessor]) : 0;
   const int32_t percent = ModeProgressPercent(progress, GameFlow::GetLimitVariable());
   const float pulse = 1.0f + (1.0f + float(std::cos(double(float(*g_mode_select_pulse_phase))))) * kPanelPulseLevel;
   const ColourRecord bright = Scaled(colour, pulse);
   vos::crt::ValueArgs line{Guest(StringTable::Get(kProgressText)), uint32_t(percent)};
-  DrawScreenString(StringPlacement::kCentre, true, box.column_centre, y, kStatusTextScale, kStatusTextScale,
-                   box.column_right - box.column_left - kStatusMargin, &bright, kPanelProgressFormat.host(), line);
-  y += kStatusTextScale + kStatusLineGap + kStatusGap;
+  DrawScreenString(StringPlacement::kCentre, true, box.column_centre, y, kStatusTextScale, kStatusTextScale, width,
+                   &bright, kPanelProgressFormat.host(), line);
+  y += kStatusTextScale + space;
   DrawColumnParagraph(ctx, box, y, kFirstHintText + position, colour);
 }
 
@@ -156,15 +170,26 @@ void DrawFriendsWindow(const PanelBox& box, const LeaderboardBoard& board, bool 
   const float pitch = (window_bottom - window_top) / float(kBoardRowsShown);
   const float width = box.column_right - box.column_left;
   const int32_t first = board.first_row, count = board.row_count;
+  // A row's name and score are placed to show on one line of the curved screen.
+  auto line_through = [&](float y, float name_width, const char* score) {
+    return ShownRow(y + kRowTextScale * 0.5f,
+                    {TextMiddleX(StringPlacement::kStart, box.column_left, name_width),
+                     TextMiddleX(StringPlacement::kEnd, box.column_right, MeasureString(score) * kRowTextScale)});
+  };
   for (int32_t line = 0; line < kBoardRowsShown; ++line) {
     const int32_t r = first + line;
     const float y = window_top + float(line) * pitch;
     vos::crt::ValueArgs none{};
     if (r < 0 || r >= count || r >= kCachePlayers) {
-      DrawScreenString(StringPlacement::kStart, true, box.column_left, y, kRowTextScale, kRowTextScale,
+      const float name_width = std::min(MeasureString(kPanelVacantName.host()) * kRowTextScale, kVacantNameWidth);
+      const ShownRow shown = line_through(y, name_width, kPanelVacantScore.host());
+      DrawScreenString(StringPlacement::kStart, true, box.column_left,
+                       shown.TopAt(box.column_left + name_width * 0.5f, kRowTextScale), kRowTextScale, kRowTextScale,
                        kVacantNameWidth, &vacant, kPanelVacantName.host(), none);
-      DrawScreenString(StringPlacement::kEnd, false, box.column_right, y, kRowTextScale, kRowTextScale, 0.0f, &vacant,
-                       kPanelVacantScore.host(), none);
+      DrawScreenString(
+          StringPlacement::kEnd, false, box.column_right,
+          shown.TopAt(box.column_right - MeasureString(kPanelVacantScore.host()) * kRowTextScale * 0.5f, kRowTextScale),
+          kRowTextScale, kRowTextScale, 0.0f, &vacant, kPanelVacantScore.host(), none);
       continue;
     }
     const LeaderboardRow& row = board.rows[r];
@@ -176,12 +201,21 @@ void DrawFriendsWindow(const PanelBox& box, const LeaderboardBoard& board, bool 
     const char* score = row.score > 0 || row.rank != 0 ? FormatGroupedNumber(row.score) : kPanelEmptyScore.host();
     const float room = std::max(1.0f, width - kRowScoreGap - MeasureString(score) * kRowTextScale);
     // A name is 16 bytes of the board, maybe without an end: the format bounds it.
+    char shown_name[sizeof(row.name) + 1];
+    const size_t length = strnlen(row.name, sizeof(row.name));
+    std::memcpy(shown_name, row.name, length);
+    shown_name[length] = 0;
+    const float name_width = std::min(MeasureString(shown_name) * kRowTextScale, room);
+    const float score_width = MeasureString(score) * kRowTextScale;
+    const ShownRow shown = line_through(y, name_width, score);
     vos::crt::ValueArgs name{Guest(row.name)};
-    DrawScreenString(StringPlacement::kStart, true, box.column_left, y, kRowTextScale, kRowTextScale, room, colour,
-                     kPanelRowNameFormat.host(), name);
+    DrawScreenString(StringPlacement::kStart, true, box.column_left,
+                     shown.TopAt(box.column_left + name_width * 0.5f, kRowTextScale), kRowTextScale, kRowTextScale,
+                     room, colour, kPanelRowNameFormat.host(), name);
     vos::crt::ValueArgs value{Guest(score)};
-    DrawScreenString(StringPlacement::kEnd, false, box.column_right, y, kRowTextScale, kRowTextScale, 0.0f, colour,
-                     kPanelTextFormat.host(), value);
+    DrawScreenString(StringPlacement::kEnd, false, box.column_right,
+                     shown.TopAt(box.column_right - score_width * 0.5f, kRowTextScale), kRowTextScale, kRowTextScale,
+                     0.0f, colour, kPanelTextFormat.host(), value);
   }
   const UiColour& track = Palette(kUiTextColour);
   const ColourRecord thumb_colour = Scaled(vacant, 0.5f);

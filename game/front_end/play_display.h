@@ -17,16 +17,17 @@ namespace hud_layout {
 constexpr float kHudMiddleX = 320.0f;
 constexpr float kHudLeftX = 16.0f;
 constexpr float kHudRightX = 624.0f;
-constexpr float kHudTopY = 10.0f;
-constexpr float kHudValueY = 24.0f;
+// The top row starts below the menu user's name banner (y 12 to 20), which the pause menu draws over the display.
+constexpr float kHudTopY = 24.0f;
+constexpr float kHudValueY = 38.0f;
 constexpr float kHudHintY = 334.0f;
 constexpr float kTimedSlotAX = 236.0f;
 constexpr float kTimedSlotBX = 404.0f;
 constexpr float kTimedIconSize = 0.9f;
 constexpr float kLivesX = 304.0f;
 constexpr float kBombsX = 336.0f;
-constexpr float kStageMultiplierY = 42.0f;
-constexpr float kLivesMultiplierY = 30.0f;
+constexpr float kStageMultiplierY = 56.0f;
+constexpr float kLivesMultiplierY = 44.0f;
 constexpr float kTimerScaleY = 16.0f;
 constexpr float kTimerMaxWidth = 120.0f;
 constexpr float kSmallTextScale = 8.0f;

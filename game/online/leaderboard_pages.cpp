@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "core/game_object.h"
 #include "draw/grouped_number.h"
@@ -14,6 +15,7 @@
 #include "online/results_internal.h"
 #include "online/results_layout.h"
 #include "online/results_screen.h"
+#include "ui/curved_rows.h"
 #include "ui/menu_system.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
@@ -42,10 +44,30 @@ void Text(StringPlacement placement, bool fit, float x, float y, float scale, fl
   DrawScreenString(placement, fit, x, y, scale, scale, max_width, colour, format, args);
 }
 
-void DrawFittedName(float x, float y, float span, float number_width, const ColourRecord* colour, const char* name,
-                    const char* format) {
-  const float room = std::max(1.0f, span - (number_width * kListTextScale + kListGap));
-  Text(StringPlacement::kStart, true, x, y, kListTextScale, room, colour, format, {Guest(name)});
+void DrawListRow(float name_x, float number_right, float span, float y, const ColourRecord* colour, const char* name,
+                 uint32_t name_bytes, const char* name_format, const char* number, const char* number_format) {
+  const float number_width = MeasureString(number) * kListTextScale;
+  const float room = std::max(1.0f, span - (number_width + kListGap));
+  // A name field may fill its bytes without an end: measure what the format shows.
+  char shown[kHighScoreNameBytes + 1];
+  const size_t length = name_format ? strnlen(name, std::min<size_t>(name_bytes, kHighScoreNameBytes)) : 0;
+  std::memcpy(shown, name, length);
+  shown[length] = 0;
+  const float name_width =
+      name_format ? std::min(MeasureString(shown) * kListTextScale, room) : MeasureString(name) * kListTextScale;
+  const float name_middle = TextMiddleX(StringPlacement::kStart, name_x, name_width);
+  const float number_middle = TextMiddleX(StringPlacement::kEnd, number_right, number_width);
+  const ShownRow row(y + kListTextScale * 0.5f, {name_middle, number_middle});
+  const float name_y = row.TopAt(name_middle, kListTextScale), number_y = row.TopAt(number_middle, kListTextScale);
+  if (name_format)
+    Text(StringPlacement::kStart, true, name_x, name_y, kListTextScale, room, colour, name_format, {Guest(name)});
+  else
+    Text(StringPlacement::kStart, false, name_x, name_y, kListTextScale, 0.0f, colour, name, {});
+  if (number_format)
+    Text(StringPlacement::kEnd, false, number_right, number_y, kListTextScale, 0.0f, colour, number_format,
+         {Guest(number)});
+  else
+    Text(StringPlacement::kEnd, false, number_right, number_y, kListTextScale, 0.0f, colour, number, {});
 }
 
 void DrawScoreList(const HighScoreTable& table, float top, float name_x, float score_right, float span) {
@@ -58,16 +80,12 @@ void DrawScoreList(const HighScoreTable& table, float top, float name_x, float s
         std::strncmp(e.name, latest.name, kHighScoreNameBytes) == 0)
       entry = kUiAccentColour;
     if (e.name[0] == 0) {
-      Text(StringPlacement::kStart, false, name_x, y, kListTextScale, 0.0f, Colour(kUiHighlightColour),
-           kVacantText.host(), {});
-      Text(StringPlacement::kEnd, false, score_right, y, kListTextScale, 0.0f, Colour(kUiHighlightColour),
-           kVacantText.host(), {});
+      DrawListRow(name_x, score_right, span, y, Colour(kUiHighlightColour), kVacantText.host(), 0, nullptr,
+                  kVacantText.host(), nullptr);
       continue;
     }
-    const char* score = FormatGroupedNumber(e.score);
-    DrawFittedName(name_x, y, span, MeasureString(score), Colour(entry), e.name, kTableNameFormat.host());
-    Text(StringPlacement::kEnd, false, score_right, y, kListTextScale, 0.0f, Colour(entry), kPlainFormat.host(),
-         {Guest(score)});
+    DrawListRow(name_x, score_right, span, y, Colour(entry), e.name, kHighScoreNameBytes, kTableNameFormat.host(),
+                FormatGroupedNumber(e.score), kPlainFormat.host());
   }
 }
 
@@ -87,14 +105,53 @@ void DrawTableRow(float y, int32_t slot, int32_t place, int32_t user, const char
   }
   ColourRecord colour;
   GetPlayerColour(&colour, colour_player);
-  Text(StringPlacement::kCentre, false, kRankColumnX, y, kTableTextScale, 0.0f, &colour, kRankFormat.host(), {place});
-  Text(StringPlacement::kStart, false, kMarkColumnX, y, kTableTextScale, 0.0f, &colour, kMarkFormat.host(), {mark});
-  Text(StringPlacement::kStart, fit_name, kNameColumnX, y, kTableTextScale, kNameColumnWidth, &colour,
-       kPlainFormat.host(), {Guest(OnlineServices::GetPlayerRecord(user)->display_name)});
-  Text(StringPlacement::kEnd, false, kLastColumnRight, y, kTableTextScale, 0.0f, &colour, kPlainFormat.host(),
+  const char* name = OnlineServices::GetPlayerRecord(user)->display_name;
+  char mark_text[2] = {char(mark), 0}, name_text[kPlayerNameBytes + 1];
+  const size_t length = strnlen(name, kPlayerNameBytes);
+  std::memcpy(name_text, name, length);
+  name_text[length] = 0;
+  const float name_width = MeasureString(name_text) * kTableTextScale;
+  const float shown_name_width = fit_name ? std::min(name_width, kNameColumnWidth) : name_width;
+  const float middles[] = {
+      kRankColumnX, TextMiddleX(StringPlacement::kStart, kMarkColumnX, MeasureString(mark_text) * kTableTextScale),
+      TextMiddleX(StringPlacement::kStart, kNameColumnX, shown_name_width),
+      TextMiddleX(StringPlacement::kEnd, kLastColumnRight, MeasureString(first_number) * kTableTextScale),
+      TextMiddleX(StringPlacement::kEnd, kTotalColumnRight, MeasureString(second_number) * kTableTextScale)};
+  const ShownRow line(y + kTableTextScale * 0.5f, middles, std::size(middles));
+  auto top = [&](int cell) { return line.TopAt(middles[cell], kTableTextScale); };
+  Text(StringPlacement::kCentre, false, kRankColumnX, top(0), kTableTextScale, 0.0f, &colour, kRankFormat.host(),
+       {place});
+  Text(StringPlacement::kStart, false, kMarkColumnX, top(1), kTableTextScale, 0.0f, &colour, kMarkFormat.host(),
+       {mark});
+  Text(StringPlacement::kStart, fit_name, kNameColumnX, top(2), kTableTextScale, kNameColumnWidth, &colour,
+       kPlainFormat.host(), {Guest(name)});
+  Text(StringPlacement::kEnd, false, kLastColumnRight, top(3), kTableTextScale, 0.0f, &colour, kPlainFormat.host(),
        {Guest(first_number)});
-  Text(StringPlacement::kEnd, false, kTotalColumnRight, y, kTableTextScale, 0.0f, &colour, kPlainFormat.host(),
+  Text(StringPlacement::kEnd, false, kTotalColumnRight, top(4), kTableTextScale, 0.0f, &colour, kPlainFormat.host(),
        {Guest(second_number)});
+}
+
+void DrawTableCaptions(float top, int32_t first_caption, int32_t second_caption) {
+  constexpr int32_t kNameCaption = 107;
+  const ColourRecord* caption = Colour(kUiAccentColour);
+  const char* texts[] = {StringTable::Get(kNameCaption), StringTable::Get(first_caption),
+                         StringTable::Get(second_caption)};
+  auto fitted = [](const char* text, float max_width) {
+    return std::min(MeasureString(text) * kTableTextScale, max_width);
+  };
+  const float middles[] = {
+      kRankColumnX, TextMiddleX(StringPlacement::kStart, kMarkColumnX, fitted(texts[0], kNameCaptionWidth)),
+      TextMiddleX(StringPlacement::kEnd, kLastColumnRight, fitted(texts[1], kNumberCaptionWidth)),
+      TextMiddleX(StringPlacement::kEnd, kTotalColumnRight, fitted(texts[2], kNumberCaptionWidth))};
+  const ShownRow line(top + kTableTextScale * 0.5f, middles, std::size(middles));
+  auto y = [&](int cell) { return line.TopAt(middles[cell], kTableTextScale); };
+  Text(StringPlacement::kCentre, false, kRankColumnX, y(0), kTableTextScale, 0.0f, caption, kRankCaption.host(), {});
+  Text(StringPlacement::kStart, true, kMarkColumnX, y(1), kTableTextScale, kNameCaptionWidth, caption,
+       kPlainFormat.host(), {Guest(texts[0])});
+  Text(StringPlacement::kEnd, true, kLastColumnRight, y(2), kTableTextScale, kNumberCaptionWidth, caption,
+       kPlainFormat.host(), {Guest(texts[1])});
+  Text(StringPlacement::kEnd, true, kTotalColumnRight, y(3), kTableTextScale, kNumberCaptionWidth, caption,
+       kPlainFormat.host(), {Guest(texts[2])});
 }
 
 }  // namespace results
@@ -104,7 +161,6 @@ namespace {
 constexpr int32_t kLastScoreHeading = 101;
 constexpr int32_t kRecentHeading = 102;
 constexpr int32_t kBestScoreHeading = 104;
-constexpr int32_t kNameCaption = 107;
 constexpr int32_t kLastCaption = 109;
 constexpr int32_t kTotalCaption = 110;
 
@@ -151,15 +207,7 @@ void LeaderboardScreen::DrawStandings(vos::PPCContext&, float top) {
   std::qsort(order, kLobbyPlayers, sizeof(order[0]), [](const void* a, const void* b) {
     return CompareSeriesStandings(static_cast<const be<int32_t>*>(a), static_cast<const be<int32_t>*>(b));
   });
-  const ColourRecord* caption = results::Colour(kUiAccentColour);
-  results::Text(StringPlacement::kCentre, false, kRankColumnX, top, kTableTextScale, 0.0f, caption,
-                results::kRankCaption.host(), {});
-  results::Text(StringPlacement::kStart, true, kMarkColumnX, top, kTableTextScale, kNameCaptionWidth, caption,
-                results::kPlainFormat.host(), {results::Guest(StringTable::Get(kNameCaption))});
-  results::Text(StringPlacement::kEnd, true, kLastColumnRight, top, kTableTextScale, kNumberCaptionWidth, caption,
-                results::kPlainFormat.host(), {results::Guest(StringTable::Get(kLastCaption))});
-  results::Text(StringPlacement::kEnd, true, kTotalColumnRight, top, kTableTextScale, kNumberCaptionWidth, caption,
-                results::kPlainFormat.host(), {results::Guest(StringTable::Get(kTotalCaption))});
+  results::DrawTableCaptions(top, kLastCaption, kTotalCaption);
 
   const GameObject& game = *g_game_object;
   const int32_t participants = std::min<int32_t>(game.slot_count, kMaxPlayers);

@@ -52,9 +52,8 @@ constexpr float kTableBodyHeight = kTableRowPitch * 5.0f + kSectionGap * 2.0f;
 constexpr float kPageTop = 40.0f;
 
 // Score lists (one full width on the set-up scores page, two columns on the online page). The text scale equals
-// the title scale and the gap the header advance. The eight rows fill the list area: the curved screen lifts a
-// row's middle above its ends by up to half a text height, and at a tighter pitch a name at the column's edge
-// reads as the row of the score below it.
+// the title scale and the gap the header advance. The eight rows fill the list area; a row's name and score are
+// placed to show on one line of the curved screen (ui/curved_rows.h).
 constexpr float kListRowPitch = 20.0f;
 constexpr float kListTextScale = kHeaderTitleScale;
 constexpr float kListGap = kHeaderAdvance;

@@ -40,7 +40,6 @@ constexpr int32_t kFriendsHeading = 103;
 constexpr int32_t kBestScoreHeading = 104;
 constexpr int32_t kGamesHeading = 105;
 constexpr int32_t kStandingsHeading = 106;
-constexpr int32_t kNameCaption = 107;
 constexpr int32_t kScoreCaption = 108;
 constexpr int32_t kLastCaption = 109;
 constexpr int32_t kContinueText = 56;
@@ -208,18 +207,11 @@ void LeaderboardScreen::DrawOnlinePage(vos::PPCContext& ctx) {
       const LeaderboardRow& row = b.rows[i];
       const int entry = i == b.own_row ? kUiAccentColour : row.rank == 0 ? kUiHighlightColour : kUiTextColour;
       const float row_y = rows_top + float(k) * kListRowPitch;
-      if (row.score <= 0 && row.rank == 0) {
-        results::Text(StringPlacement::kEnd, false, kRightListScoreRight, row_y, kListTextScale, 0.0f,
-                      results::Colour(entry), results::kVacantText.host(), {});
-        results::DrawFittedName(kRightListNameX, row_y, kColumnListSpan, MeasureString(results::kVacantText.host()),
-                                results::Colour(entry), row.name, results::kRowNameFormat.host());
-        continue;
-      }
-      const char* score = FormatGroupedNumber(row.score);
-      results::Text(StringPlacement::kEnd, false, kRightListScoreRight, row_y, kListTextScale, 0.0f,
-                    results::Colour(entry), results::kPlainFormat.host(), {results::Guest(score)});
-      results::DrawFittedName(kRightListNameX, row_y, kColumnListSpan, MeasureString(score),
-                              results::Colour(entry), row.name, results::kRowNameFormat.host());
+      const bool vacant = row.score <= 0 && row.rank == 0;
+      results::DrawListRow(kRightListNameX, kRightListScoreRight, kColumnListSpan, row_y, results::Colour(entry),
+                           row.name, sizeof(row.name), results::kRowNameFormat.host(),
+                           vacant ? results::kVacantText.host() : FormatGroupedNumber(row.score),
+                           vacant ? nullptr : results::kPlainFormat.host());
     }
     PanelDrawer::DrawAccentLines(kScrollMarkX, rows_top, rows_top + float(kResultsRows) * kListRowPitch,
                                  float(first), float(count), float(kResultsRows), results::Colour(kUiAccentColour),
@@ -262,15 +254,7 @@ void LeaderboardScreen::DrawSideRanking(vos::PPCContext&, float top) {
     return CompareScoreRecords(static_cast<const be<int32_t>*>(a), static_cast<const be<int32_t>*>(b));
   });
 
-  const ColourRecord* caption = results::Colour(kUiAccentColour);
-  results::Text(StringPlacement::kCentre, false, kRankColumnX, top, kTableTextScale, 0.0f, caption,
-                results::kRankCaption.host(), {});
-  results::Text(StringPlacement::kStart, true, kMarkColumnX, top, kTableTextScale, kNameCaptionWidth, caption,
-                results::kPlainFormat.host(), {results::Guest(StringTable::Get(kNameCaption))});
-  results::Text(StringPlacement::kEnd, true, kLastColumnRight, top, kTableTextScale, kNumberCaptionWidth, caption,
-                results::kPlainFormat.host(), {results::Guest(StringTable::Get(kScoreCaption))});
-  results::Text(StringPlacement::kEnd, true, kTotalColumnRight, top, kTableTextScale, kNumberCaptionWidth, caption,
-                results::kPlainFormat.host(), {results::Guest(StringTable::Get(kLastCaption))});
+  results::DrawTableCaptions(top, kScoreCaption, kLastCaption);
 
   float y = top + kTableRowPitch;
   for (int32_t k = 0; k < sides; ++k) {

@@ -1,13 +1,17 @@
 // What the score view draws every frame from its state: the frame and title, the scroll indicator, and one of four
 // pages (offline, loading, failed, rows); and the legend bar's pairs.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
+#include "draw/vector_font.h"
 #include "front_end/front_end.h"
 #include "online/online_players.h"
 #include "online/score_view.h"
 #include "online/score_view_layout.h"
+#include "ui/curved_rows.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"
@@ -151,22 +155,35 @@ void ScoreViewScreen::DrawRow(float x, float y, uint8_t selected, const Leaderbo
   } else {
     colour = Scaled(Palette(kUiTextColour), even ? kEvenRowTextFactor : 1.0f);
   }
+  // The rank and the score at the panel's ends, the name between: placed to show on one line of the curved screen.
   const int32_t rank = row->rank;
-  if (rank > 0) {
-    vos::crt::ValueArgs args{Guest(FormatGroupedNumber(rank))};
-    DrawScreenString(StringPlacement::kCentre, false, x + kRankOffsetX, y + kRankOffsetY, kRankScale, kRankScale,
-                     0.0f, &colour, kScoreRankFormat.host(), args);
+  const char* rank_text = rank > 0 ? FormatGroupedNumber(rank) : nullptr;
+  const char* score_text = rank > 0 ? FormatGroupedNumber(row->score) : kScoreVacantText.host();
+  char name_text[sizeof(row->name) + 1];
+  const size_t length = strnlen(row->name, sizeof(row->name));
+  std::memcpy(name_text, row->name, length);
+  name_text[length] = 0;
+  const float rank_x = x + kRankOffsetX, name_x = x + kNameOffsetX, score_right = x + kScoreOffsetX;
+  const float name_middle =
+      TextMiddleX(StringPlacement::kStart, name_x, std::min(MeasureString(name_text) * kTextScale, kNameMaxWidth));
+  const float score_middle = TextMiddleX(StringPlacement::kEnd, score_right, MeasureString(score_text) * kTextScale);
+  const ShownRow line(y + kTextScale * 0.5f, {name_middle, score_middle});
+  if (rank_text) {
+    vos::crt::ValueArgs args{Guest(rank_text)};
+    DrawScreenString(StringPlacement::kCentre, false, rank_x, line.TopAt(rank_x, kTextScale) + kRankOffsetY, kRankScale,
+                     kRankScale, 0.0f, &colour, kScoreRankFormat.host(), args);
   }
   vos::crt::ValueArgs name{Guest(row->name)};
-  DrawScreenString(StringPlacement::kStart, true, x + kNameOffsetX, y, kTextScale, kTextScale, kNameMaxWidth, &colour,
-                   kScoreTextFormat.host(), name);
+  DrawScreenString(StringPlacement::kStart, true, name_x, line.TopAt(name_middle, kTextScale), kTextScale, kTextScale,
+                   kNameMaxWidth, &colour, kScoreTextFormat.host(), name);
+  const float score_y = line.TopAt(score_middle, kTextScale);
   if (rank > 0) {
-    vos::crt::ValueArgs score{Guest(FormatGroupedNumber(row->score))};
-    DrawScreenString(StringPlacement::kEnd, false, x + kScoreOffsetX, y, kTextScale, kTextScale, 0.0f, &colour,
+    vos::crt::ValueArgs score{Guest(score_text)};
+    DrawScreenString(StringPlacement::kEnd, false, score_right, score_y, kTextScale, kTextScale, 0.0f, &colour,
                      kScoreTextFormat.host(), score);
   } else {
     vos::crt::ValueArgs none{};
-    DrawScreenString(StringPlacement::kEnd, false, x + kScoreOffsetX, y, kTextScale, kTextScale, 0.0f, &colour,
+    DrawScreenString(StringPlacement::kEnd, false, score_right, score_y, kTextScale, kTextScale, 0.0f, &colour,
                      kScoreVacantText.host(), none);
   }
 }

@@ -23,13 +23,15 @@
 #include "front_end/boot_screens.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_screen.h"
-#include "online/results_screen.h"
-#include "online/score_view.h"
-#include "online/score_view_layout.h"
 #include "front_end/pause_menu.h"
 #include "front_end/play_display.h"
 #include "front_end/start_menu.h"
+#include "online/leaderboard_cache.h"
 #include "online/online_players.h"
+#include "online/results_layout.h"
+#include "online/results_screen.h"
+#include "online/score_view.h"
+#include "online/score_view_layout.h"
 #include "render/render_targets.h"
 #include "shaders/gpu_resources.h"
 #include "shaders/graphics_device_handle.h"
@@ -40,8 +42,10 @@
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"
 #include "vos/crt/startup.h"
+#include "vos/cvar/cvar.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
+#include "vos/kernel/console_settings.h"
 #include "vos/kernel/file_io.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/profile/console_users.h"
@@ -151,6 +155,34 @@ TEST_F(FrontEndRenderTest, SplashStartMenuAndPauseMenuReachTheScreen) {
   EXPECT_LT(pause.Mean(0, 0, 640, 60), pause.Mean(200, 200, 440, 330));
 }
 
+TEST_F(FrontEndRenderTest, ThePauseMenusNameBannerStaysClearOfTheGamesClock) {
+  // A timed game (mode 0: the clock in the display's top middle) paused: the menu user's name banner is drawn at
+  // the top middle too. Down the middle columns, the banner and the clock are two lines with dark rows between.
+  GameObject& game = *g_game_object;
+  GameObject::Reset(&game, 0);
+  vos::CallGuest<void>(ctx, ModePresetAddress(0));
+  game.scores[0].member_count = 1;
+  game.scores[0].members[0] = 0;
+  g_game_flow->state = kFlowPaused;
+  g_game_flow->game_user = 0;
+  g_game_flow->menu_user = 0;
+  PauseMenu::Open(1);
+  Image pause = Frame("front_end_pause_clock.png");
+  std::vector<std::pair<int, int>> lines;  // pixel rows, top and bottom, of each line of ink
+  for (int y = 0; y < 120; ++y) {
+    float light = 0.0f;
+    for (int x = 2 * 290; x < 2 * 350; ++x)
+      light = std::max({light, pause.at(x, y)[0], pause.at(x, y)[1], pause.at(x, y)[2]});
+    if (light < 0.5f) continue;
+    if (lines.empty() || y - lines.back().second > 1)
+      lines.push_back({y, y});
+    else
+      lines.back().second = y;
+  }
+  ASSERT_EQ(lines.size(), 2u);  // the banner's name and the clock; they were drawn over each other
+  EXPECT_GE(lines[1].first - lines[0].second, 6);
+}
+
 TEST_F(FrontEndRenderTest, PlayerSetUpAndResultsReachTheScreen) {
   // Three players with teams on: the player panels at the top, the cells of both areas below.
   g_game_flow->menu_user = 0;
@@ -193,6 +225,27 @@ TEST_F(FrontEndRenderTest, PlayerSetUpAndResultsReachTheScreen) {
   EXPECT_GT(results.Mean(40, 60, 600, 130), 0.02f);   // the game's ranking
   EXPECT_GT(results.Mean(40, 160, 600, 230), 0.02f);  // the series standings
   EXPECT_LT(results.Mean(0, 250, 640, 300), results.Mean(40, 60, 600, 130));
+  // Each player's name on the line of the side's score, though the curved screen shows the name's column and the
+  // score's at other heights: the pixel rows of each line of bright ink in the two columns.
+  auto ink_lines = [&](int x0, int x1) {
+    std::vector<std::pair<int, int>> lines;
+    for (int y = 155; y < 240; ++y) {
+      float light = 0.0f;
+      for (int x = x0; x < x1; ++x)
+        light = std::max({light, results.at(x, y)[0], results.at(x, y)[1], results.at(x, y)[2]});
+      if (light < 0.8f) continue;
+      if (lines.empty() || y - lines.back().second > 4)
+        lines.push_back({y, y});
+      else
+        lines.back().second = y;
+    }
+    return lines;
+  };
+  const auto names = ink_lines(240, 330), scores = ink_lines(880, 935);
+  ASSERT_EQ(names.size(), 3u);
+  ASSERT_EQ(scores.size(), 3u);
+  for (size_t r = 0; r < 3; ++r)  // a row is 28 pixels; the names were 5 or 6 below their scores
+    EXPECT_NEAR(names[r].first + names[r].second, scores[r].first + scores[r].second, 4) << "row " << r;
 }
 
 TEST_F(FrontEndRenderTest, ScoreViewReachesTheScreen) {
@@ -293,9 +346,10 @@ TEST_F(FrontEndRenderTest, AGamesDisplayReachesTheScreen) {
 
 }  // namespace
 
-TEST_F(FrontEndRenderTest, TheRecentScoresSitBesideTheirNamesOnTheCurvedScreen) {
-  // Eight earlier games, none of them the one just played, so every row is in the text colour. The names sit at
-  // the screen's edge and the scores near its middle, where the curved screen lifts a row the most.
+TEST_F(FrontEndRenderTest, TheScoresOfBothResultsListsSitOnTheLinesOfTheirNamesOnTheCurvedScreen) {
+  // Eight earlier games, none of them the one just played, so every row is in the text colour; beside them eight
+  // friends' rows, none of them the player's. The names start at the screen's edges and the scores end near its
+  // middle (on the left) or its edge (on the right), where the curved screen shows the rows at other heights.
   GameObject& game = *g_game_object;
   game.rules.multiplayer = 0;
   game.rules.mode = 0;
@@ -305,23 +359,36 @@ TEST_F(FrontEndRenderTest, TheRecentScoresSitBesideTheirNamesOnTheCurvedScreen) 
     e.score = 10000 * (k + 1) + 1111;
     std::snprintf(e.name, sizeof(e.name), "Pilot");
   }
+  LeaderboardCache* cache = g_leaderboard_cache.get();
+  cache->state = kCacheReady;
+  LeaderboardBoard& board = cache->boards[FindBoardIndex(0)];
+  board.row_count = kResultsRows;
+  board.own_row = -1;
+  for (int32_t k = 0; k < kResultsRows; ++k) {
+    LeaderboardRow& row = board.rows[k];
+    row = LeaderboardRow{};
+    row.rank = k + 1;
+    row.score = 900000 - 50000 * k;
+    std::strncpy(row.name, "Wingmate", sizeof(row.name));
+  }
   g_game_flow->game_user = 0;
   LeaderboardScreen::Open();
-  Image results = Frame("front_end_results_recent.png");
 
-  // The centre heights of the rows of text-coloured (yellow) ink between two columns of pixels, below the last
-  // score; gaps of a pixel or two inside a glyph are bridged.
-  auto rows = [&](int x0, int x1) {
+  // The centre heights of the rows of text-coloured (yellow) ink between two columns of pixels, from the top of
+  // the list area (below its heading) down; gaps of a few pixels inside a glyph are bridged (rows are 40 apart).
+  using namespace results_layout;
+  const int list_top = int(2.0f * (kPageTop + kHeaderAdvance + kScoreBandHeight + kSectionGap + kHeaderAdvance));
+  auto rows = [&](const Image& results, int x0, int x1) {
     std::vector<float> centres;
     int first = -1, last = -1;
-    for (int y = 200; y <= 560; ++y) {
+    for (int y = list_top; y <= 560; ++y) {
       bool ink = false;
       for (int x = x0; x < x1 && !ink; ++x) {
         const float* p = results.at(x, y);
         ink = std::min(p[0], p[1]) - p[2] > 0.6f;
       }
       if (!ink) continue;
-      if (first >= 0 && y - last > 3) {
+      if (first >= 0 && y - last > 8) {
         centres.push_back(0.5f * float(first + last));
         first = -1;
       }
@@ -331,17 +398,27 @@ TEST_F(FrontEndRenderTest, TheRecentScoresSitBesideTheirNamesOnTheCurvedScreen) 
     if (first >= 0) centres.push_back(0.5f * float(first + last));
     return centres;
   };
-  std::vector<float> names = rows(130, 330), scores = rows(460, 625);
-  ASSERT_EQ(names.size(), size_t(kResultsRows));
-  ASSERT_EQ(scores.size(), size_t(kResultsRows));
-  // Each name is nearer its own score than the score of the row above or below.
-  for (size_t r = 0; r < names.size(); ++r) {
-    float own = std::fabs(names[r] - scores[r]);
-    if (r > 0) {
-      EXPECT_LT(own, std::fabs(names[r] - scores[r - 1])) << "row " << r;
-    }
-    if (r + 1 < names.size()) {
-      EXPECT_LT(own, std::fabs(names[r] - scores[r + 1])) << "row " << r;
+  const struct {
+    const char* list;
+    int name_x0, name_x1, score_x0, score_x1;
+  } lists[] = {{"recent games", 130, 330, 460, 625}, {"friends", 670, 860, 1060, 1200}};
+  // In English and in German (other headings, other digit groups).
+  for (int32_t language : {1, 3}) {
+    SCOPED_TRACE(language);
+    vos::cvar::FLAGS_console_language = language;
+    StringTable::SelectLanguage(ctx);
+    const Image results = Frame(language == 1 ? "front_end_results_recent.png" : "front_end_results_recent_de.png");
+    for (const auto& list : lists) {
+      SCOPED_TRACE(list.list);
+      std::vector<float> names = rows(results, list.name_x0, list.name_x1);
+      std::vector<float> scores = rows(results, list.score_x0, list.score_x1);
+      ASSERT_EQ(names.size(), size_t(kResultsRows));
+      ASSERT_EQ(scores.size(), size_t(kResultsRows));
+      // Each name on the line of its score (a row is 40 pixels; the recent games' first and last names were 14
+      // off).
+      for (size_t r = 0; r < names.size(); ++r) EXPECT_NEAR(names[r], scores[r], 3.0f) << "row " << r;
     }
   }
+  vos::cvar::FLAGS_console_language = 1;
+  StringTable::SelectLanguage(ctx);
 }

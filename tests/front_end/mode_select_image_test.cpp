@@ -2,8 +2,11 @@
 // with their icons, and the states a panel can show. The picture goes under the test output folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "core/game_flow.h"
 #include "core/game_object.h"
@@ -49,6 +52,26 @@ class ModeSelectImageTest : public SceneImageTest {
   // Brightest channel of a box given in overlay units (two pixels a unit).
   float Light(float x0, float y0, float x1, float y1) const {
     return frame.Brightest(int(2 * x0), int(2 * y0), int(2 * x1), int(2 * y1));
+  }
+  // The pixel rows, top and bottom, of each line of ink between two pixel columns and rows: a row is ink when one
+  // of its pixels (`pixels` of them) has a channel (all three, or only `channel`) above `level`; gaps of up to
+  // `bridge` rows inside a line are bridged.
+  std::vector<std::pair<int, int>> InkLines(int x0, int x1, int y0, int y1, float level, int bridge, int channel = -1,
+                                            int pixels = 1) const {
+    std::vector<std::pair<int, int>> lines;
+    for (int y = y0; y < y1; ++y) {
+      int lit = 0;
+      for (int x = x0; x < x1; ++x) {
+        const float* p = frame.At(x, y);
+        lit += (channel < 0 ? std::max({p[0], p[1], p[2]}) : p[channel]) > level;
+      }
+      if (lit < pixels) continue;
+      if (lines.empty() || y - lines.back().second > bridge)
+        lines.push_back({y, y});
+      else
+        lines.back().second = y;
+    }
+    return lines;
   }
 };
 
@@ -96,6 +119,30 @@ TEST_F(ModeSelectImageTest, ThePanelsShowTheirIconsAndStates) {
     EXPECT_GT(Light(left + 30, top + 15, left + 70, top + pitch - 25), 0.1f);   // icon
     EXPECT_GT(Light(left + 110, top + 5, left + 285, top + pitch - 12), 0.1f);  // status column
   }
+
+  // The next mode to open (the right column's first panel): its three lines (the lock, the progress, the hint)
+  // spread down the panel with equal space between them, not crowded at its top. A line is a pixel row with more
+  // lit pixels than the grid lines crossing it; the panel's frame is left out.
+  const float first_top = 48.0f, first_bottom = 48.0f + pitch - 6.0f;
+  const auto lines = InkLines(2 * 440, 2 * 610, int(2 * first_top) + 30, int(2 * first_bottom) - 10, 0.6f, 6, -1, 8);
+  ASSERT_EQ(lines.size(), 3u);
+  const int gap_a = lines[1].first - lines[0].second, gap_b = lines[2].first - lines[1].second;
+  EXPECT_GE(gap_a, 20);  // the lines sat 6 to 10 pixels apart under the panel's top
+  EXPECT_GE(gap_b, 20);
+  EXPECT_NEAR(gap_a, gap_b, 8);
+
+  // The friends' window, its panel not selected (yellow and white text over purple): each name, from the column's
+  // left, on the line of its score at its right, though the curved screen shows the two ends at other heights.
+  ASSERT_TRUE(MenuSystem::SetCursor(ctx, 1));
+  ASSERT_TRUE(RenderAndCapture("front_end_mode_select_friends.png"));
+  const auto name_lines = InkLines(2 * 116, 2 * 160, int(2 * first_top) + 6, int(2 * first_bottom) - 6, 0.9f, 4, 1);
+  const auto score_lines = InkLines(2 * 270, 2 * 303, int(2 * first_top) + 6, int(2 * first_bottom) - 6, 0.9f, 4, 1);
+  ASSERT_EQ(name_lines.size(), size_t(kBoardRowsShown));
+  ASSERT_EQ(score_lines.size(), size_t(kBoardRowsShown));
+  // Rows are 24 pixels apart; the names were 10 to 16 below their scores.
+  for (size_t r = 0; r < name_lines.size(); ++r)
+    EXPECT_NEAR(name_lines[r].first + name_lines[r].second, score_lines[r].first + score_lines[r].second, 6)
+        << "row " << r;
 }
 
 }  // namespace

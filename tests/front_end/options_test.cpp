@@ -230,6 +230,28 @@ TEST_F(OptionsTest, TheModeSelectsPagesStartTheGameOrStay) {
   }
 }
 
+TEST_F(OptionsTest, TheModePagesLegendSaysWhatItsButtonsDo) {
+  SetString(kModeInfoStartText, "Start");
+  SetString(kLegendMoveText, "Move");
+  SetString(kLegendBackText, "Back");
+  auto legend = [&] {
+    vos::GuestLocal<TextBlock> block(ctx);
+    TextBlock::Reset(block.get());
+    ModeInfoScreen::BuildButtonLegend(block.get());
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < block->line_count; ++i)
+      texts.push_back(block->lines[i].text ? vos::GuestToHost<const char>(block->lines[i].text) : "");
+    return texts;
+  };
+  StartMenu::Open(0);
+  // The page before a new mode's first game: A starts it, the stick moves over its item.
+  ModeInfoScreen::Open(1, At<&StartMenu::Reopen>(), kModeInfoStartText, At<&ExitToSystemMenu>());
+  EXPECT_EQ(legend(), (std::vector<std::string>{"(A)", "Start", "(STICK)", "Move"}));
+  // A page without an item: A and B both go back, and the stick moves nothing.
+  ModeInfoScreen::Open(1, At<&StartMenu::Reopen>(), 0, 0);
+  EXPECT_EQ(legend(), (std::vector<std::string>{"(A)(B)", "Back"}));
+}
+
 TEST_F(OptionsTest, TheModeListInAGameStartsOnTheModePlayed) {
   StartGame();
   g_game_object->rules.mode = 4;

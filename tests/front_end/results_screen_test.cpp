@@ -10,6 +10,7 @@
 #include "online/leaderboard_cache.h"
 #include "online/results_layout.h"
 #include "online/results_screen.h"
+#include "render/render_tunables.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ class ResultsTest : public FrontEndTest {
     GameObject& game = *g_game_object;
     for (HighScoreTable& t : game.high_scores) t = HighScoreTable{};
     flow().game_user = 0;
+    // A camera far away flattens the curved screen, so the lists' texts keep the rows' heights these tests read.
+    g_scaled_view_eye_z->value = 1.0e7f;
   }
 
   // Coded characters drawn at column x (a stroke's middle within `half` of x), on rows `pitch` apart from
