@@ -24,6 +24,12 @@ namespace vos::ui {
 
 class ImGuiDrawer;
 class ImmediateDrawer;
+struct PanelModel;
+
+// Draws a system panel in the overlay's style, centred; `modal` dims the picture behind and shows the A and B
+// hints. `names` (four name fields) lets the sign-in panel sign players in. True when a hint was clicked.
+bool DrawSystemPanel(const char* id, const PanelModel& model, ImGuiDrawer* drawer, bool modal,
+                     char (*names)[16] = nullptr);
 
 class ImGuiDialog {
  public:
