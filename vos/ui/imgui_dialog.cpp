@@ -32,6 +32,13 @@ const ImVec4 kText(0.93f, 0.94f, 0.95f, 1.0f);
 const ImVec4 kDimText(0.62f, 0.65f, 0.69f, 1.0f);
 const ImVec4 kAccentText(0.48f, 0.82f, 0.32f, 1.0f);
 constexpr float kPad = 20.0f;
+constexpr uint64_t kModelRefreshNs = 1'000'000'000ull;
+
+uint64_t NowNs() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
 
 // A pad button's face: a coloured disc with its letter, then the action beside it. A click does it too.
 bool ButtonHint(const char* id, const char* letter, ImU32 colour, const std::string& action, ImFont* title_font) {
@@ -53,7 +60,7 @@ bool ButtonHint(const char* id, const char* letter, ImU32 colour, const std::str
   return pressed;
 }
 
-void AchievementCell(const AchievementRow& row, float width) {
+void AchievementCell(const AchievementRow& row, float width, PanelLanguage language) {
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const float line = ImGui::GetTextLineHeight();
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -69,6 +76,10 @@ void AchievementCell(const AchievementRow& row, float width) {
   } else {
     draw->AddCircle(mark, line * 0.40f, kLockedMark, 20, 2.0f);
   }
+  // The state in words at the line's end, for whoever does not read the marks.
+  const char* state = Text(row.unlocked ? PanelText::kUnlocked : PanelText::kLocked, language);
+  draw->AddText(ImVec2(at.x + width - ImGui::CalcTextSize(state).x, at.y),
+                row.unlocked ? kAccent : kLockedMark, state);
   ImGui::SetCursorScreenPos(ImVec2(at.x + line * 1.4f, at.y));
   ImGui::PushStyleColor(ImGuiCol_Text, row.unlocked ? kText : kDimText);
   ImGui::TextUnformatted(row.name.c_str());
@@ -119,10 +130,14 @@ bool DrawSystemPanel(const char* id, const PanelModel& model, ImGuiDrawer* drawe
     const ImVec2 window_pos = ImGui::GetWindowPos();
     // The header band: the panel's name on the console's colour, the player's name under it.
     const float title_height = (title_font ? title_font->FontSize : ImGui::GetTextLineHeight()) + 2 * 14.0f;
-    draw->AddRectFilled(window_pos, ImVec2(window_pos.x + width, window_pos.y + title_height), kAccentDark, 10.0f,
+    // The band reaches the sheet's edges, past the padding the window clips its content to.
+    draw->PushClipRect(window_pos, ImVec2(window_pos.x + width, window_pos.y + title_height + 2.0f), false);
+    draw->AddRectFilled(ImVec2(window_pos.x + 1.0f, window_pos.y + 1.0f),
+                        ImVec2(window_pos.x + width - 1.0f, window_pos.y + title_height), kAccentDark, 10.0f,
                         ImDrawFlags_RoundCornersTop);
     draw->AddLine(ImVec2(window_pos.x, window_pos.y + title_height),
                   ImVec2(window_pos.x + width, window_pos.y + title_height), kAccent, 2.0f);
+    draw->PopClipRect();
     ImGui::SetCursorScreenPos(ImVec2(window_pos.x + kPad, window_pos.y + 14.0f));
     if (title_font) ImGui::PushFont(title_font);
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(kHeaderText));
@@ -150,13 +165,13 @@ bool DrawSystemPanel(const char* id, const PanelModel& model, ImGuiDrawer* drawe
           const float top = ImGui::GetCursorPosY();
           ImGui::SetCursorPosX(kPad);
           ImGui::BeginGroup();
-          AchievementCell(model.achievements[i], column);
+          AchievementCell(model.achievements[i], column, model.language);
           ImGui::EndGroup();
           float bottom = ImGui::GetCursorPosY();
           if (i + 1 < model.achievements.size()) {
             ImGui::SetCursorPos(ImVec2(kPad + column + 24.0f, top));
             ImGui::BeginGroup();
-            AchievementCell(model.achievements[i + 1], column);
+            AchievementCell(model.achievements[i + 1], column, model.language);
             ImGui::EndGroup();
             bottom = std::max(bottom, ImGui::GetCursorPosY());
           }
@@ -363,9 +378,12 @@ void AchievementsOverlayDialog::OnDraw() {
   int controller = 0;
   for (int i = system::xam::kMaxUsers - 1; i >= 0; --i)
     if (ConsoleUsers::Get().User(i).player_id) controller = i;
-  PanelModel model =
-      BuildPanelModel(system::xam::Panel::kAchievements, controller, 0, CurrentPanelLanguage());
-  DrawSystemPanel("##achievements_overlay", model, drawer(), false);
+  const uint64_t now = NowNs();
+  if (!model_time_ns_ || now - model_time_ns_ > kModelRefreshNs) {
+    model_ = BuildPanelModel(system::xam::Panel::kAchievements, controller, 0, CurrentPanelLanguage());
+    model_time_ns_ = now;
+  }
+  DrawSystemPanel("##achievements_overlay", model_, drawer(), false);
 }
 
 AchievementToastDialog::AchievementToastDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) {}
@@ -422,8 +440,16 @@ void SystemPanelDialog::OnDraw() {
     controller = controller_;
     player_id = player_id_;
   }
-  PanelModel model = BuildPanelModel(panel, controller, player_id, CurrentPanelLanguage());
-  if (DrawSystemPanel("##system_panel", model, drawer(), true, names_)) users.ClosePanel();
+  const uint64_t now = NowNs();
+  // The sign-in panel reads only the users, which change under it; the others read files.
+  if (panel == Panel::kSignin || panel != model_.panel || controller != model_controller_ ||
+      player_id != model_player_ || now - model_time_ns_ > kModelRefreshNs) {
+    model_ = BuildPanelModel(panel, controller, player_id, CurrentPanelLanguage());
+    model_controller_ = controller;
+    model_player_ = player_id;
+    model_time_ns_ = now;
+  }
+  if (DrawSystemPanel("##system_panel", model_, drawer(), true, names_)) users.ClosePanel();
 }
 
 }  // namespace vos::ui
