@@ -127,7 +127,7 @@ TEST_F(SystemPanelTest, AControllerWithoutAPlayerOrOutOfRangeShowsAllLockedAndSa
   }
 }
 
-TEST_F(SystemPanelTest, TheGamerCardNamesTheLocalPlayerTheBoardsRowOrNobodyKnown) {
+TEST_F(SystemPanelTest, TheGamerCardNamesTheLocalPlayerTheBoardsRowAFriendOrNobodyKnown) {
   ConsoleUsers::Get().SignIn(2, "Ann");
   const uint64_t ann = ConsoleUsers::PlayerIdFor("Ann");
   const uint64_t far_away = 0x0009000000ABCDEFull;
@@ -147,6 +147,10 @@ TEST_F(SystemPanelTest, TheGamerCardNamesTheLocalPlayerTheBoardsRowOrNobodyKnown
   expected = {"Erfolge: 0 von 12", "Spieler-ID 0009000000ABCDEF"};
   EXPECT_EQ(row.lines, expected);
   EXPECT_EQ(row.back_hint, "Zurück");
+
+  ASSERT_EQ(LeaderboardStore::Get().ConfigureFriends("Bea"), "");
+  const uint64_t bea = LeaderboardStore::Get().Friends().at(0).first;
+  EXPECT_EQ(BuildPanelModel(Panel::kGamerCard, 0, bea, PanelLanguage::kEnglish).subtitle, "Bea");
 
   PanelModel stranger = BuildPanelModel(Panel::kGamerCard, 0, 0x1234, PanelLanguage::kEnglish);
   EXPECT_EQ(stranger.subtitle, "A player of this game");
