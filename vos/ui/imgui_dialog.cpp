@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -10,10 +11,235 @@
 #include "vos/profile/achievement_manager.h"
 #include "vos/profile/console_users.h"
 #include "vos/ui/imgui_drawer.h"
+#include "vos/ui/system_panel_model.h"
 #include "vos/ui/window.h"
 #include "vos/ui/windowed_app_context.h"
 
 namespace vos::ui {
+
+namespace {
+
+// The system overlay's look: a dark sheet with the console's green, not the debug dialogs' grey boxes.
+constexpr ImU32 kDim = IM_COL32(0, 0, 0, 150);
+constexpr ImU32 kAccent = IM_COL32(92, 186, 56, 255);
+constexpr ImU32 kAccentDark = IM_COL32(46, 104, 30, 255);
+constexpr ImU32 kHeaderText = IM_COL32(255, 255, 255, 255);
+constexpr ImU32 kLockedMark = IM_COL32(120, 126, 134, 255);
+constexpr ImU32 kButtonA = IM_COL32(96, 190, 60, 255);
+constexpr ImU32 kButtonB = IM_COL32(214, 60, 50, 255);
+const ImVec4 kSheet(0.10f, 0.11f, 0.13f, 0.97f);
+const ImVec4 kText(0.93f, 0.94f, 0.95f, 1.0f);
+const ImVec4 kDimText(0.62f, 0.65f, 0.69f, 1.0f);
+const ImVec4 kAccentText(0.48f, 0.82f, 0.32f, 1.0f);
+constexpr float kPad = 20.0f;
+constexpr uint64_t kModelRefreshNs = 1'000'000'000ull;
+
+uint64_t NowNs() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+// A pad button's face: a coloured disc with its letter, then the action beside it. A click does it too.
+bool ButtonHint(const char* id, const char* letter, ImU32 colour, const std::string& action, ImFont* title_font) {
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const float size = ImGui::GetTextLineHeight() * 1.2f;
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const ImVec2 text_size = ImGui::CalcTextSize(action.c_str());
+  const ImVec2 whole(size + 8.0f + text_size.x, std::max(size, text_size.y));
+  const bool pressed = ImGui::InvisibleButton(id, whole);
+  const ImVec2 centre(start.x + size * 0.5f, start.y + whole.y * 0.5f);
+  draw->AddCircleFilled(centre, size * 0.5f, colour, 24);
+  ImFont* font = title_font ? title_font : ImGui::GetFont();
+  const float letter_size = size * 0.8f;
+  const ImVec2 letter_extent = font->CalcTextSizeA(letter_size, 1000.0f, 0.0f, letter);
+  draw->AddText(font, letter_size, ImVec2(centre.x - letter_extent.x * 0.5f, centre.y - letter_extent.y * 0.5f),
+                IM_COL32(255, 255, 255, 255), letter);
+  draw->AddText(ImVec2(start.x + size + 8.0f, start.y + (whole.y - text_size.y) * 0.5f),
+                ImGui::GetColorU32(kText), action.c_str());
+  return pressed;
+}
+
+void AchievementCell(const AchievementRow& row, float width, PanelLanguage language) {
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const float line = ImGui::GetTextLineHeight();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 mark(at.x + line * 0.5f, at.y + line * 0.5f);
+  if (row.unlocked) {
+    draw->AddCircleFilled(mark, line * 0.42f, kAccent, 20);
+    // A tick inside the disc.
+    const float r = line * 0.42f;
+    draw->AddLine(ImVec2(mark.x - r * 0.5f, mark.y), ImVec2(mark.x - r * 0.1f, mark.y + r * 0.4f),
+                  IM_COL32(255, 255, 255, 255), 2.0f);
+    draw->AddLine(ImVec2(mark.x - r * 0.1f, mark.y + r * 0.4f), ImVec2(mark.x + r * 0.55f, mark.y - r * 0.45f),
+                  IM_COL32(255, 255, 255, 255), 2.0f);
+  } else {
+    draw->AddCircle(mark, line * 0.40f, kLockedMark, 20, 2.0f);
+  }
+  // The state in words at the line's end, for whoever does not read the marks.
+  const char* state = Text(row.unlocked ? PanelText::kUnlocked : PanelText::kLocked, language);
+  draw->AddText(ImVec2(at.x + width - ImGui::CalcTextSize(state).x, at.y),
+                row.unlocked ? kAccent : kLockedMark, state);
+  ImGui::SetCursorScreenPos(ImVec2(at.x + line * 1.4f, at.y));
+  ImGui::PushStyleColor(ImGuiCol_Text, row.unlocked ? kText : kDimText);
+  ImGui::TextUnformatted(row.name.c_str());
+  ImGui::PopStyleColor();
+  ImGui::SetCursorScreenPos(ImVec2(at.x + line * 1.4f, ImGui::GetCursorScreenPos().y));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width - line * 1.4f);
+  ImGui::PushStyleColor(ImGuiCol_Text, kDimText);
+  ImGui::TextUnformatted(row.description.c_str());
+  ImGui::PopStyleColor();
+  ImGui::PopTextWrapPos();
+}
+
+}  // namespace
+
+bool DrawSystemPanel(const char* id, const PanelModel& model, ImGuiDrawer* drawer, bool modal, char (*names)[16]) {
+  ImGuiIO& io = ImGui::GetIO();
+  ImFont* title_font = drawer ? drawer->title_font() : nullptr;
+  ImFont* body_font = drawer ? drawer->body_font() : nullptr;
+  if (modal) ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, kDim);
+  const bool wide = model.panel == system::xam::Panel::kAchievements;
+  const float width = std::min(io.DisplaySize.x - 40.0f, wide ? 1040.0f : 620.0f);
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, io.DisplaySize.y - 40.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 10.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 2.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kPad, kPad));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(12.0f, 8.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 6.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10.0f, 6.0f));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, kSheet);
+  ImGui::PushStyleColor(ImGuiCol_Border, ImGui::ColorConvertU32ToFloat4(kAccent));
+  ImGui::PushStyleColor(ImGuiCol_Text, kText);
+  ImGui::PushStyleColor(ImGuiCol_Button, ImGui::ColorConvertU32ToFloat4(kAccentDark));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImGui::ColorConvertU32ToFloat4(kAccent));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImGui::ColorConvertU32ToFloat4(kAccent));
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0.18f, 0.19f, 0.22f, 1.0f));
+  // No navigation of its own: the keys reach the pads, whose A, B and Back close the panel (the input system
+  // routes them) as the console's buttons do. Typing into a name field still takes the keys.
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNavInputs |
+                                 (modal ? 0 : ImGuiWindowFlags_NoFocusOnAppearing);
+  bool close = false;
+  if (ImGui::Begin(id, nullptr, flags)) {
+    if (body_font) ImGui::PushFont(body_font);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImVec2 window_pos = ImGui::GetWindowPos();
+    // The header band: the panel's name on the console's colour, the player's name under it.
+    const float title_height = (title_font ? title_font->FontSize : ImGui::GetTextLineHeight()) + 2 * 14.0f;
+    // The band reaches the sheet's edges, past the padding the window clips its content to.
+    draw->PushClipRect(window_pos, ImVec2(window_pos.x + width, window_pos.y + title_height + 2.0f), false);
+    draw->AddRectFilled(ImVec2(window_pos.x + 1.0f, window_pos.y + 1.0f),
+                        ImVec2(window_pos.x + width - 1.0f, window_pos.y + title_height), kAccentDark, 10.0f,
+                        ImDrawFlags_RoundCornersTop);
+    draw->AddLine(ImVec2(window_pos.x, window_pos.y + title_height),
+                  ImVec2(window_pos.x + width, window_pos.y + title_height), kAccent, 2.0f);
+    draw->PopClipRect();
+    ImGui::SetCursorScreenPos(ImVec2(window_pos.x + kPad, window_pos.y + 14.0f));
+    if (title_font) ImGui::PushFont(title_font);
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(kHeaderText));
+    ImGui::TextUnformatted(model.title.c_str());
+    ImGui::PopStyleColor();
+    if (!model.summary.empty()) {
+      const float summary_width = ImGui::CalcTextSize(model.summary.c_str()).x;
+      ImGui::SameLine();
+      ImGui::SetCursorPosX(width - kPad - summary_width);
+      ImGui::TextUnformatted(model.summary.c_str());
+    }
+    if (title_font) ImGui::PopFont();
+    ImGui::SetCursorScreenPos(ImVec2(window_pos.x + kPad, window_pos.y + title_height + kPad * 0.75f));
+    if (!model.subtitle.empty()) {
+      ImGui::PushStyleColor(ImGuiCol_Text, kAccentText);
+      ImGui::TextUnformatted(model.subtitle.c_str());
+      ImGui::PopStyleColor();
+      ImGui::Dummy(ImVec2(0, 4));
+    }
+    const float inner = width - 2 * kPad;
+    switch (model.panel) {
+      case system::xam::Panel::kAchievements: {
+        const float column = (inner - 24.0f) * 0.5f;
+        for (size_t i = 0; i < model.achievements.size(); i += 2) {
+          const float top = ImGui::GetCursorPosY();
+          ImGui::SetCursorPosX(kPad);
+          ImGui::BeginGroup();
+          AchievementCell(model.achievements[i], column, model.language);
+          ImGui::EndGroup();
+          float bottom = ImGui::GetCursorPosY();
+          if (i + 1 < model.achievements.size()) {
+            ImGui::SetCursorPos(ImVec2(kPad + column + 24.0f, top));
+            ImGui::BeginGroup();
+            AchievementCell(model.achievements[i + 1], column, model.language);
+            ImGui::EndGroup();
+            bottom = std::max(bottom, ImGui::GetCursorPosY());
+          }
+          ImGui::SetCursorPos(ImVec2(kPad, bottom + 6.0f));
+        }
+        break;
+      }
+      case system::xam::Panel::kSignin:
+        for (const SigninRow& row : model.signin) {
+          ImGui::PushID(row.controller);
+          ImGui::AlignTextToFramePadding();
+          ImGui::TextUnformatted(row.label.c_str());
+          ImGui::SameLine(inner * 0.36f + kPad);
+          if (!row.player.empty()) {
+            ImGui::AlignTextToFramePadding();
+            ImGui::Text("%s", row.player.c_str());
+            ImGui::SameLine();
+            ImGui::PushStyleColor(ImGuiCol_Text, kDimText);
+            ImGui::Text("(%s)", row.state.c_str());
+            ImGui::PopStyleColor();
+            const char* label = Text(PanelText::kSignOut, model.language);
+            ImGui::SameLine(width - kPad - ImGui::CalcTextSize(label).x - 20.0f);
+            if (ImGui::Button(label)) system::xam::ConsoleUsers::Get().SignOut(row.controller);
+          } else if (names) {
+            const char* label = Text(PanelText::kSignIn, model.language);
+            ImGui::SetNextItemWidth(inner * 0.34f);
+            char* name = names[row.controller];
+            const bool entered =
+                ImGui::InputTextWithHint("##name", Text(PanelText::kNamePrompt, model.language), name, 16,
+                                         ImGuiInputTextFlags_EnterReturnsTrue);
+            ImGui::SameLine(width - kPad - ImGui::CalcTextSize(label).x - 20.0f);
+            if ((ImGui::Button(label) || entered) && name[0]) system::xam::ConsoleUsers::Get().SignIn(row.controller, name);
+          } else {
+            ImGui::PushStyleColor(ImGuiCol_Text, kDimText);
+            ImGui::TextUnformatted(row.state.c_str());
+            ImGui::PopStyleColor();
+          }
+          ImGui::PopID();
+        }
+        break;
+      case system::xam::Panel::kGamerCard:
+        for (const std::string& line : model.lines) ImGui::TextUnformatted(line.c_str());
+        break;
+      case system::xam::Panel::kNone:
+        break;
+    }
+    if (modal) {
+      ImGui::Dummy(ImVec2(0, 6));
+      const ImVec2 rule = ImGui::GetCursorScreenPos();
+      draw->AddLine(ImVec2(window_pos.x + kPad, rule.y), ImVec2(window_pos.x + width - kPad, rule.y),
+                    ImGui::GetColorU32(ImVec4(0.3f, 0.32f, 0.36f, 1.0f)), 1.0f);
+      ImGui::Dummy(ImVec2(0, 6));
+      // The hints sit at the right, as the console places them.
+      const float hints = 2 * (ImGui::GetTextLineHeight() * 1.2f + 8.0f) +
+                          ImGui::CalcTextSize(model.confirm_hint.c_str()).x +
+                          ImGui::CalcTextSize(model.back_hint.c_str()).x + 28.0f;
+      ImGui::SetCursorPosX(std::max(kPad, width - kPad - hints));
+      close |= ButtonHint("##confirm", "A", kButtonA, model.confirm_hint, title_font);
+      ImGui::SameLine(0.0f, 28.0f);
+      close |= ButtonHint("##back", "B", kButtonB, model.back_hint, title_font);
+    }
+    if (body_font) ImGui::PopFont();
+  }
+  ImGui::End();
+  ImGui::PopStyleColor(7);
+  ImGui::PopStyleVar(6);
+  return close;
+}
 
 ImGuiDialog::ImGuiDialog(ImGuiDrawer* drawer) : drawer_(drawer) {
   if (drawer_) drawer_->AddDialog(this);
@@ -147,20 +373,17 @@ AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* drawer, Immedi
     : ImGuiDialog(drawer), runtime_(runtime), achievements_(achievements) {}
 
 void AchievementsOverlayDialog::OnDraw() {
-  ImGui::SetNextWindowSize(ImVec2(480, 400), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowPos(ImVec2(760, 60), ImGuiCond_FirstUseEver);
-  if (!ImGui::Begin("Achievements")) {
-    ImGui::End();
-    return;
+  // The first signed-in player's list, as the console's guide shows it; this one closes with its key, not a pad.
+  using system::xam::ConsoleUsers;
+  int controller = 0;
+  for (int i = system::xam::kMaxUsers - 1; i >= 0; --i)
+    if (ConsoleUsers::Get().User(i).player_id) controller = i;
+  const uint64_t now = NowNs();
+  if (!model_time_ns_ || now - model_time_ns_ > kModelRefreshNs) {
+    model_ = BuildPanelModel(system::xam::Panel::kAchievements, controller, 0, CurrentPanelLanguage());
+    model_time_ns_ = now;
   }
-  auto list = achievements_ ? achievements_->List() : std::vector<system::xam::Achievement>{};
-  if (list.empty()) ImGui::TextUnformatted("This title has no achievements.");
-  for (const auto& a : list) {
-    ImGui::TextColored(a.unlocked ? ImVec4(0.4f, 1.0f, 0.4f, 1.0f) : ImVec4(0.6f, 0.6f, 0.6f, 1.0f), "%s %s",
-                       a.unlocked ? "[unlocked]" : "[locked]  ", a.label.c_str());
-    if (!a.description.empty()) ImGui::TextWrapped("    %s", a.description.c_str());
-  }
-  ImGui::End();
+  DrawSystemPanel("##achievements_overlay", model_, drawer(), false);
 }
 
 AchievementToastDialog::AchievementToastDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) {}
@@ -190,7 +413,8 @@ void AchievementToastDialog::OnDraw() {
   ImGui::Begin("Achievement", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
                    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing);
-  ImGui::Text("Achievement unlocked: %s", label.c_str());
+  const std::string text = Fill(PanelText::kAchievementToast, CurrentPanelLanguage(), {label});
+  ImGui::TextUnformatted(text.c_str());
   ImGui::End();
 }
 
@@ -216,50 +440,16 @@ void SystemPanelDialog::OnDraw() {
     controller = controller_;
     player_id = player_id_;
   }
-  const char* title = panel == Panel::kSignin ? "Sign in###system_panel"
-                      : panel == Panel::kAchievements ? "Achievements###system_panel"
-                                                      : "Gamer card###system_panel";
-  ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Appearing);
-  // No keyboard navigation of its own: the keys reach the pads, whose A, B and Back close the panel (the input
-  // system routes them) as the console's buttons do. Typing into a name field still takes the keys.
-  ImGui::Begin(title, nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoNavInputs);
-  if (panel == Panel::kSignin) {
-    for (int i = 0; i < system::xam::kMaxUsers; ++i) {
-      ImGui::PushID(i);
-      system::xam::ConsoleUser user = users.User(i);
-      if (user.player_id) {
-        ImGui::Text("Controller %d: %s (%s)", i + 1, user.gamertag.c_str(),
-                    user.signin_state == system::xam::kSigninOnline ? "online" : "local");
-        ImGui::SameLine();
-        if (ImGui::Button("Sign out")) users.SignOut(i);
-      } else {
-        ImGui::Text("Controller %d:", i + 1);
-        ImGui::SameLine();
-        ImGui::SetNextItemWidth(140);
-        const bool entered =
-            ImGui::InputText("##name", names_[i], sizeof(names_[i]), ImGuiInputTextFlags_EnterReturnsTrue);
-        ImGui::SameLine();
-        if ((ImGui::Button("Sign in") || entered) && names_[i][0]) users.SignIn(i, names_[i]);
-      }
-      ImGui::PopID();
-    }
-  } else if (panel == Panel::kAchievements) {
-    ImGui::Text("Controller %d", controller + 1);
-    if (achievements_) {
-      for (const system::xam::Achievement& a : achievements_->List())
-        ImGui::Text("%s %s", a.unlocked ? "[x]" : "[ ]", a.label.c_str());
-    }
-  } else {
-    std::string name;
-    for (int i = 0; i < system::xam::kMaxUsers; ++i)
-      if (users.User(i).player_id == player_id) name = users.User(i).gamertag;
-    ImGui::Text("%s", name.empty() ? "A player of this title" : name.c_str());
-    ImGui::Text("Player id %016llX", static_cast<unsigned long long>(player_id));
+  const uint64_t now = NowNs();
+  // The sign-in panel reads only the users, which change under it; the others read files.
+  if (panel == Panel::kSignin || panel != model_.panel || controller != model_controller_ ||
+      player_id != model_player_ || now - model_time_ns_ > kModelRefreshNs) {
+    model_ = BuildPanelModel(panel, controller, player_id, CurrentPanelLanguage());
+    model_controller_ = controller;
+    model_player_ = player_id;
+    model_time_ns_ = now;
   }
-  if (ImGui::Button("Close")) users.ClosePanel();
-  ImGui::SameLine();
-  ImGui::TextDisabled("(A) OK   (B) Back");
-  ImGui::End();
+  if (DrawSystemPanel("##system_panel", model_, drawer(), true, names_)) users.ClosePanel();
 }
 
 }  // namespace vos::ui

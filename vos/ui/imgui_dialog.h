@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "vos/ui/system_panel_model.h"
+
 namespace vos {
 class Runtime;
 }
@@ -24,6 +26,11 @@ namespace vos::ui {
 
 class ImGuiDrawer;
 class ImmediateDrawer;
+
+// Draws a system panel in the overlay's style, centred; `modal` dims the picture behind and shows the A and B
+// hints. `names` (four name fields) lets the sign-in panel sign players in. True when a hint was clicked.
+bool DrawSystemPanel(const char* id, const PanelModel& model, ImGuiDrawer* drawer, bool modal,
+                     char (*names)[16] = nullptr);
 
 class ImGuiDialog {
  public:
@@ -100,6 +107,8 @@ class AchievementsOverlayDialog : public ImGuiDialog {
  private:
   Runtime* runtime_;
   system::xam::AchievementManager* achievements_;
+  PanelModel model_;
+  uint64_t model_time_ns_ = 0;
 };
 
 // The console's system panels (sign-in, achievements, gamer card) while the user services have one open: the
@@ -115,6 +124,11 @@ class SystemPanelDialog : public ImGuiDialog {
 
  private:
   system::xam::AchievementManager* achievements_;
+  // The profile files are read again now and then, not at every frame.
+  PanelModel model_;
+  int model_controller_ = -1;
+  uint64_t model_player_ = 0;
+  uint64_t model_time_ns_ = 0;
   std::mutex lock_;
   int controller_ = -1;
   uint64_t player_id_ = 0;

@@ -58,6 +58,16 @@ ImGuiDrawer::ImGuiDrawer(Window* window, int z_order, FontCallback fonts, StyleC
   ImGui::StyleColorsDark();
   if (style) style(&ImGui::GetStyle());
   if (fonts) fonts(io.Fonts);
+  // The built-in face is drawn on a 13-pixel grid: whole multiples of it stay sharp. The debug dialogs keep the
+  // first font added; the panels read from across a room.
+  if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
+  ImFontConfig large;
+  large.SizePixels = 26.0f;
+  title_font_ = io.Fonts->AddFontDefault(&large);
+  ImFontConfig body;
+  body.SizePixels = 19.5f;
+  body.OversampleH = 3;
+  body_font_ = io.Fonts->AddFontDefault(&body);
   ImGui::SetCurrentContext(previous);
   if (window_) event_hook_ = window_->AddEventHook([this](const void* event) { OnEvent(event); });
 }

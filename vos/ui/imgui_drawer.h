@@ -8,6 +8,7 @@
 
 #include "vos/ui/presenter.h"
 
+struct ImFont;
 struct ImFontAtlas;
 struct ImGuiContext;
 struct ImGuiIO;
@@ -40,6 +41,9 @@ class ImGuiDrawer : public UIDrawer {
   ImGuiIO* GetIO();
   // True when the overlay takes keyboard input (a dialog has focus).
   bool WantsInput();
+  // The system panels' fonts: larger than the debug dialogs' (none before the drawer exists).
+  ImFont* title_font() const { return title_font_; }
+  ImFont* body_font() const { return body_font_; }
   std::recursive_mutex& lock() { return lock_; }
 
   void Draw(int width, int height) override;
@@ -57,6 +61,8 @@ class ImGuiDrawer : public UIDrawer {
   std::vector<ImGuiDialog*> dialogs_;
   int event_hook_ = 0;
   uint64_t last_frame_ns_ = 0;
+  ImFont* title_font_ = nullptr;
+  ImFont* body_font_ = nullptr;
 };
 
 }  // namespace vos::ui

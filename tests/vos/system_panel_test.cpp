@@ -1,0 +1,212 @@
+// The system panels' contents: the achievements list agrees with what the title's enumeration reads for the
+// player on that controller, the gamer card names the player it was opened for, and every text the panels show
+// follows the console's language.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "support/guest_fixture.h"
+#include "vos/kernel/async_requests.h"
+#include "vos/kernel/console_settings.h"
+#include "vos/profile/console_users.h"
+#include "vos/profile/leaderboard_store.h"
+#include "vos/profile/online_requests.h"
+#include "vos/ui/system_panel_model.h"
+
+namespace {
+
+using namespace vos::system::xam;
+using vos::ui::BuildPanelModel;
+using vos::ui::PanelLanguage;
+using vos::ui::PanelModel;
+using vos::ui::PanelText;
+namespace fs = std::filesystem;
+namespace k = vos::kernel;
+
+class SystemPanelTest : public ozu::test::GuestTest {
+ protected:
+  void SetUp() override {
+    GuestTest::SetUp();
+    root_ = fs::temp_directory_path() / ("ozu_system_panel_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    AchievementStore::Get().SetRoot(root_);
+    LeaderboardStore::Get().SetRoot(root_);
+    ASSERT_EQ(LeaderboardStore::Get().ConfigureFriends(""), "");
+    ConsoleUsers::Get().Reset();
+    vos::kernel::AsyncRequests::Get().Reset();
+  }
+  void TearDown() override {
+    AchievementStore::Get().SetRoot({});
+    LeaderboardStore::Get().SetRoot({});
+    LeaderboardStore::Get().Reset();
+    ASSERT_EQ(LeaderboardStore::Get().ConfigureFriends(""), "");
+    ConsoleUsers::Get().Reset();
+    vos::kernel::AsyncRequests::Get().Reset();
+    vos::cvar::FLAGS_console_language = 1;
+    fs::remove_all(root_);
+    GuestTest::TearDown();
+  }
+  // What the title's own enumeration reports as earned for the player on `controller`.
+  std::set<uint32_t> EarnedAsTheTitleReadsIt(int controller) {
+    vos::be<uint32_t> size{}, handle{};
+    EXPECT_EQ(k::XamUserCreateAchievementEnumerator(0, uint32_t(controller), 0, 0, 0, kTitleAchievementCount, &size,
+                                                    &handle),
+              0u);
+    uint32_t buffer = vos::GuestNew(size);
+    vos::be<uint32_t> count{};
+    EXPECT_EQ(k::XamEnumerate(handle, 0, buffer, size, &count, nullptr), 0u);
+    std::set<uint32_t> earned;
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* record = vos::GuestToHost<uint8_t>(buffer + i * kAchievementRecordSize);
+      if (vos::LoadBE<uint32_t>(record + 32) & kAchievementFlagAchieved) earned.insert(vos::LoadBE<uint32_t>(record));
+    }
+    vos::GuestDelete(buffer);
+    return earned;
+  }
+  fs::path root_;
+};
+
+TEST_F(SystemPanelTest, TheAchievementsPanelListsEveryAchievementWithTheControllersProfileState) {
+  ConsoleUsers::Get().SignIn(0, "Bo");
+  ConsoleUsers::Get().SignIn(1, "Ann");
+  ASSERT_TRUE(AchievementStore::Get().Award(ConsoleUsers::PlayerIdFor("Ann"), {3, 7, 12}));
+
+  for (int controller : {0, 1}) {
+    SCOPED_TRACE(controller);
+    PanelModel model = BuildPanelModel(Panel::kAchievements, controller, 0, PanelLanguage::kEnglish);
+    EXPECT_EQ(model.title, "Achievements");
+    EXPECT_EQ(model.subtitle, controller == 0 ? "Bo" : "Ann");
+    ASSERT_EQ(model.achievements.size(), kTitleAchievementCount);
+    std::set<std::string> names;
+    std::set<uint32_t> shown_unlocked;
+    for (size_t i = 0; i < model.achievements.size(); ++i) {
+      const auto& row = model.achievements[i];
+      EXPECT_EQ(row.id, i + 1);
+      EXPECT_FALSE(row.name.empty());
+      EXPECT_FALSE(row.description.empty());
+      names.insert(row.name);
+      if (row.unlocked) shown_unlocked.insert(row.id);
+    }
+    EXPECT_EQ(names.size(), kTitleAchievementCount) << "two achievements share a name";
+    EXPECT_EQ(shown_unlocked, EarnedAsTheTitleReadsIt(controller));
+    EXPECT_EQ(model.summary, controller == 0 ? "0 of 12 unlocked" : "3 of 12 unlocked");
+    EXPECT_EQ(model.back_hint, "Back");
+  }
+  // An award while the panel is up shows on its next frame.
+  ASSERT_TRUE(AchievementStore::Get().Award(ConsoleUsers::PlayerIdFor("Bo"), {1}));
+  PanelModel again = BuildPanelModel(Panel::kAchievements, 0, 0, PanelLanguage::kEnglish);
+  EXPECT_TRUE(again.achievements[0].unlocked);
+  EXPECT_EQ(again.summary, "1 of 12 unlocked");
+}
+
+TEST_F(SystemPanelTest, AControllerWithoutAPlayerOrOutOfRangeShowsAllLockedAndSaysWhy) {
+  ConsoleUsers::Get().SignIn(0, "Bo");
+  ASSERT_TRUE(AchievementStore::Get().Award(ConsoleUsers::PlayerIdFor("Bo"), {1, 2}));
+  struct Case {
+    int controller;
+    PanelLanguage language;
+    const char* subtitle;
+  };
+  const Case cases[] = {
+      {2, PanelLanguage::kEnglish, "Nobody is signed in on controller 3."},
+      {2, PanelLanguage::kGerman, "An Controller 3 ist niemand angemeldet."},
+      {-1, PanelLanguage::kEnglish, "Nobody is signed in on controller 0."},
+      {7, PanelLanguage::kEnglish, "Nobody is signed in on controller 8."},
+  };
+  for (const Case& c : cases) {
+    PanelModel model = BuildPanelModel(Panel::kAchievements, c.controller, 0, c.language);
+    EXPECT_EQ(model.subtitle, c.subtitle);
+    ASSERT_EQ(model.achievements.size(), kTitleAchievementCount);
+    for (const auto& row : model.achievements) EXPECT_FALSE(row.unlocked) << row.id;
+  }
+}
+
+TEST_F(SystemPanelTest, TheGamerCardNamesTheLocalPlayerTheBoardsRowAFriendOrNobodyKnown) {
+  ConsoleUsers::Get().SignIn(2, "Ann");
+  const uint64_t ann = ConsoleUsers::PlayerIdFor("Ann");
+  const uint64_t far_away = 0x0009000000ABCDEFull;
+  ASSERT_TRUE(LeaderboardStore::Get().WriteScore(3, far_away, "Zed", 5000));
+  ASSERT_TRUE(AchievementStore::Get().Award(ann, {4, 5}));
+
+  PanelModel local = BuildPanelModel(Panel::kGamerCard, 0, ann, PanelLanguage::kEnglish);
+  EXPECT_EQ(local.title, "Gamer card");
+  EXPECT_EQ(local.subtitle, "Ann");
+  std::vector<std::string> expected = {"Signed in on controller 3", "Achievements: 2 of 12",
+                                       "Player id " + fmt::format("{:016X}", ann)};
+  EXPECT_EQ(local.lines, expected);
+
+  PanelModel row = BuildPanelModel(Panel::kGamerCard, 0, far_away, PanelLanguage::kGerman);
+  EXPECT_EQ(row.title, "Spielerkarte");
+  EXPECT_EQ(row.subtitle, "Zed");
+  expected = {"Erfolge: 0 von 12", "Spieler-ID 0009000000ABCDEF"};
+  EXPECT_EQ(row.lines, expected);
+  EXPECT_EQ(row.back_hint, "Zurück");
+
+  ASSERT_EQ(LeaderboardStore::Get().ConfigureFriends("Bea"), "");
+  const uint64_t bea = LeaderboardStore::Get().Friends().at(0).first;
+  EXPECT_EQ(BuildPanelModel(Panel::kGamerCard, 0, bea, PanelLanguage::kEnglish).subtitle, "Bea");
+
+  PanelModel stranger = BuildPanelModel(Panel::kGamerCard, 0, 0x1234, PanelLanguage::kEnglish);
+  EXPECT_EQ(stranger.subtitle, "A player of this game");
+}
+
+TEST_F(SystemPanelTest, TheSigninPanelListsEveryControllerInTheConsolesLanguage) {
+  ConsoleUsers::Get().SignIn(0, "Ann");
+  ConsoleUsers::Get().SignIn(3, "Cy", kSigninLocal);
+  PanelModel en = BuildPanelModel(Panel::kSignin, 0, 0, PanelLanguage::kEnglish);
+  PanelModel de = BuildPanelModel(Panel::kSignin, 0, 0, PanelLanguage::kGerman);
+  EXPECT_EQ(en.title, "Sign in");
+  EXPECT_EQ(de.title, "Anmelden");
+  ASSERT_EQ(en.signin.size(), 4u);
+  ASSERT_EQ(de.signin.size(), 4u);
+  const char* en_states[] = {"online", "No player", "No player", "local"};
+  const char* de_states[] = {"online", "Kein Spieler", "Kein Spieler", "lokal"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(en.signin[size_t(i)].label, "Controller " + std::to_string(i + 1));
+    EXPECT_EQ(en.signin[size_t(i)].state, en_states[i]);
+    EXPECT_EQ(de.signin[size_t(i)].state, de_states[i]);
+  }
+  EXPECT_EQ(en.signin[3].player, "Cy");
+  EXPECT_EQ(en.signin[1].player, "");
+}
+
+TEST_F(SystemPanelTest, TheConsoleLanguageChoosesThePanelsTextsAndEveryTextHasBoth) {
+  struct Case {
+    uint32_t setting;
+    PanelLanguage language;
+  };
+  // Only German has texts of its own; every other setting (and the region's choice for 0) reads English.
+  const Case cases[] = {{1, PanelLanguage::kEnglish}, {3, PanelLanguage::kGerman}, {4, PanelLanguage::kEnglish},
+                        {2, PanelLanguage::kEnglish}, {0, PanelLanguage::kEnglish}, {13, PanelLanguage::kEnglish}};
+  for (const Case& c : cases) {
+    vos::cvar::FLAGS_console_language = c.setting;
+    EXPECT_EQ(vos::ui::CurrentPanelLanguage(), c.language) << c.setting;
+  }
+  for (int t = 0; t < int(PanelText::kCount); ++t) {
+    const std::string en = vos::ui::Text(PanelText(t), PanelLanguage::kEnglish);
+    const std::string de = vos::ui::Text(PanelText(t), PanelLanguage::kGerman);
+    EXPECT_FALSE(en.empty()) << t;
+    EXPECT_FALSE(de.empty()) << t;
+    // The same places in both, so a value never goes missing in one language.
+    for (const char* place : {"{1}", "{2}"})
+      EXPECT_EQ(en.find(place) == std::string::npos, de.find(place) == std::string::npos) << t << " " << place;
+  }
+  const auto en = vos::ui::TitleAchievements(0, PanelLanguage::kEnglish);
+  const auto de = vos::ui::TitleAchievements(0, PanelLanguage::kGerman);
+  ASSERT_EQ(en.size(), de.size());
+  size_t translated = 0;
+  for (size_t i = 0; i < en.size(); ++i) translated += en[i].description != de[i].description;
+  EXPECT_EQ(translated, en.size());
+  EXPECT_EQ(vos::ui::Fill(PanelText::kAchievementToast, PanelLanguage::kGerman, {"Pazifist"}),
+            "Erfolg freigeschaltet: Pazifist");
+  // A value that looks like a place is shown as it is.
+  EXPECT_EQ(vos::ui::Fill(PanelText::kUnlockedCount, PanelLanguage::kEnglish, {"{2}", "5"}), "{2} of 5 unlocked");
+}
+
+}  // namespace
