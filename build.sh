@@ -3,6 +3,7 @@
 #   ./build.sh play [flags...]   build and run the game on build/game
 #   ./build.sh test              build and run every test
 #   ./build.sh asan-test         build in build-asan with AddressSanitizer and UBSan, and run every test there
+#   ./build.sh asan-test-lower   the same for the runtime and the game's lower libraries only (their unit tests)
 #   ./build.sh bench [filter]    build and run the benchmarks
 #   ./build.sh bench-check       run every benchmark once, briefly; fails when one errors or reports nothing
 set -euo pipefail
@@ -63,6 +64,11 @@ check_benchmark() {
   echo "ok: $1 ($(grep -c '"run_name"' <<<"$out") results)"
 }
 
+configure_asan() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOZU_SANITIZE=address \
+    -DOZU_BUILD_BENCHMARKS=OFF >/dev/null
+}
+
 cmd="${1:-test}"
 shift || true
 install_missing
@@ -70,11 +76,17 @@ case "$cmd" in
   play) build; exec ./build/ozu_recompiled --game_data_root=build/game "$@" ;;
   test) build; cd build && ctest --output-on-failure -j"$(nproc)" "$@" ;;
   asan-test)
-    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOZU_SANITIZE=address \
-      -DOZU_BUILD_BENCHMARKS=OFF >/dev/null
+    configure_asan
     cmake --build build-asan
     sanitizer_environment
     cd build-asan && ctest --output-on-failure -j"$(nproc)" "$@" ;;
+  asan-test-lower)
+    # What links no game library: the runtime, the foundation and the sound engine, and their data.
+    configure_asan
+    cmake --build build-asan --target test_crt test_gpu test_vos test_foundation test_kernel \
+      test_sound ozu_sound_files ozu_sound_banks
+    sanitizer_environment
+    cd build-asan && ctest --output-on-failure -j"$(nproc)" -L lower "$@" ;;
   bench)
     build
     for b in build/benchmarks/bench_*; do is_benchmark "$b" || continue; "$b" --benchmark_filter="${1:-.}"; done ;;
@@ -83,5 +95,5 @@ case "$cmd" in
     failed=0
     for b in build/benchmarks/bench_*; do is_benchmark "$b" || continue; check_benchmark "$b" || failed=1; done
     exit $failed ;;
-  *) echo "usage: $0 play|test|asan-test|bench|bench-check" >&2; exit 2 ;;
+  *) echo "usage: $0 play|test|asan-test|asan-test-lower|bench|bench-check" >&2; exit 2 ;;
 esac
