@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -133,6 +134,75 @@ TEST_F(KernelTest, SignalAndWaitLosesNoWakeUp) {
   uint32_t m = CreateMutexWrapper(0, 0, 0);
   EXPECT_EQ(SignalAndWaitWrapper(m, pong, 0, 0), kWaitFailed);
   for (uint32_t h : {ping, pong, m}) CloseHandleWrapper(h);
+}
+
+// Sleepers (past their spin) woken one at a time or all at once: a release of k lets exactly k through, an
+// auto-reset event one, a manual one all of them, and the rest keep waiting until their time-out.
+TEST_F(KernelTest, SignalsWakeAsManySleepersAsTheyGrant) {
+  struct Case {
+    const char* name;
+    uint32_t (*create)();
+    void (*signal)(uint32_t);
+    int expected;
+  };
+  const Case cases[] = {
+      {"semaphore released by 3", [] { return CreateSemaphoreWrapper(0, 0, 10, 0); },
+       [](uint32_t h) { ReleaseSemaphoreWrapper(h, 3, nullptr); }, 3},
+      {"semaphore released 1 then 1", [] { return CreateSemaphoreWrapper(0, 0, 10, 0); },
+       [](uint32_t h) {
+         ReleaseSemaphoreWrapper(h, 1, nullptr);
+         ReleaseSemaphoreWrapper(h, 1, nullptr);
+       },
+       2},
+      {"auto-reset event set once", [] { return CreateEventWrapper(0, 0, 0, 0); }, [](uint32_t h) { SetEventWrapper(h); },
+       1},
+      {"manual-reset event set once", [] { return CreateEventWrapper(0, 1, 0, 0); },
+       [](uint32_t h) { SetEventWrapper(h); }, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t h = c.create();
+    ASSERT_NE(h, 0u);
+    std::atomic<int> woken{0}, timed_out{0};
+    std::vector<std::thread> sleepers;
+    for (int i = 0; i < 5; ++i)
+      sleepers.emplace_back([&] { (WaitForObjectWrapper(h, 1000, 0) == kWaitObject0 ? woken : timed_out)++; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // all of them asleep, past the spin
+    c.signal(h);
+    for (std::thread& t : sleepers) t.join();
+    EXPECT_EQ(woken.load(), c.expected);
+    EXPECT_EQ(timed_out.load(), 5 - c.expected);
+    CloseHandleWrapper(h);
+  }
+}
+
+// A mutex handed from owner to owner among sleeping and spinning waiters: every taker gets it, one at a time.
+TEST_F(KernelTest, ContendedMutexHandsOverToEveryWaiter) {
+  const uint32_t m = CreateMutexWrapper(0, 0, 0);
+  ASSERT_NE(m, 0u);
+  constexpr int kThreads = 6, kRounds = 300;
+  int inside = 0, most_inside = 0, total = 0;  // guarded by the mutex under test
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      for (int r = 0; r < kRounds; ++r) {
+        if (WaitForObjectWrapper(m, 5000, 0) != kWaitObject0) {
+          ++failures;
+          return;
+        }
+        most_inside = std::max(most_inside, ++inside);
+        ++total;
+        if ((r + i) % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));  // the others sleep
+        --inside;
+        ReleaseMutexWrapper(m);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(total, kThreads * kRounds);
+  EXPECT_EQ(most_inside, 1);
+  CloseHandleWrapper(m);
 }
 
 TEST_F(KernelTest, CriticalSectionsExcludeAndRecurseWithoutHostObjects) {

@@ -18,7 +18,16 @@ namespace {
 // wait re-tests its object after every wake-up. Never destroyed: guest threads that wait for ever (the effect
 // workers between frames) must not hold up the process's exit.
 std::mutex& g_dispatcher_lock = *new std::mutex;
-constexpr int kSpinMicroseconds = 50;
+// Long enough for a hand-over between running threads; a waiter whose partner still has work to do stops burning
+// its core soon (on an idle machine each yield returns at once, so the whole spin is CPU time).
+constexpr int kSpinMicroseconds = 20;
+// A signal that one wait can take wakes one sleeper (a mutex's release no longer wakes a herd that only one can
+// win); one that many can take wakes them all with one call. A waiter that takes the object while grants are
+// left wakes one more, so a wake-up spent on a waiter that a spinning thread beat to it is not lost.
+constexpr int32_t kSignalWakes = XDispatcherObject::kWakeAll;
+constexpr int32_t kPassOnWakes = 1;
+
+int32_t WakesFor(const XDispatcherObject* object, int32_t most) { return std::min(object->GrantsLocked(), most); }
 
 std::atomic<KernelState*> g_active_kernel_state{nullptr};
 std::atomic<uint32_t> g_next_host_key{0x40000000};
@@ -71,6 +80,10 @@ bool WaitLocked(std::unique_lock<std::mutex>& lock, XDispatcherObject* object, u
     object->waiters().wait_for(lock, slice, ready);
   }
   object->AcquireLocked(me);
+  if (const int32_t wakes = WakesFor(object, kPassOnWakes); wakes > 0) {
+    lock.unlock();  // the woken must not find the lock held
+    object->WakeWaiters(wakes);
+  }
   return true;
 }
 
@@ -93,13 +106,14 @@ XEvent::XEvent(KernelState* kernel_state, bool manual_reset, bool initial_state)
     : XDispatcherObject(kernel_state), manual_reset_(manual_reset), signalled_(initial_state) {}
 
 int32_t XEvent::Set() {
-  int32_t previous;
+  int32_t previous, wakes;
   {
     std::lock_guard guard(g_dispatcher_lock);
     previous = signalled_ ? 1 : 0;
     signalled_ = true;
+    wakes = WakesFor(this, kSignalWakes);
   }
-  WakeWaiters();
+  WakeWaiters(wakes);
   return previous;
 }
 
@@ -122,11 +136,13 @@ uint32_t XSemaphore::ReleaseLocked(int32_t count, int32_t* previous) {
 
 uint32_t XSemaphore::ReleaseCount(int32_t count, int32_t* previous) {
   uint32_t status;
+  int32_t wakes;
   {
     std::lock_guard guard(g_dispatcher_lock);
     status = ReleaseLocked(count, previous);
+    wakes = WakesFor(this, kSignalWakes);
   }
-  if (status == kStatusSuccess) WakeWaiters();
+  if (status == kStatusSuccess) WakeWaiters(wakes);
   return status;
 }
 
@@ -150,11 +166,13 @@ uint32_t XMutant::ReleaseLocked() {
 
 uint32_t XMutant::ReleaseOwnership() {
   uint32_t status;
+  int32_t wakes;
   {
     std::lock_guard guard(g_dispatcher_lock);
     status = ReleaseLocked();
+    wakes = WakesFor(this, kSignalWakes);
   }
-  if (status == kStatusSuccess) WakeWaiters();
+  if (status == kStatusSuccess) WakeWaiters(wakes);
   return status;
 }
 
@@ -277,11 +295,14 @@ uint32_t SignalAndWait(uint32_t signal, uint32_t wait, uint32_t timeout_ms) {
     status = m->ReleaseLocked();
   }
   if (status != kStatusSuccess) return kStatusWaitFailed;
-  static_cast<XDispatcherObject*>(to_signal.get())->WakeWaiters();
-  if (!waitable) {
-    lock.unlock();
-    return WaitObject(to_wait.get(), timeout_ms);
-  }
+  auto* signalled = static_cast<XDispatcherObject*>(to_signal.get());
+  const int32_t wakes = WakesFor(signalled, kSignalWakes);
+  // Woken outside the lock: a sleeper woken under it would only block on it again. The objects keep their state,
+  // so nothing is lost in the gap: the wait below still finds whatever was signalled meanwhile.
+  lock.unlock();
+  signalled->WakeWaiters(wakes);
+  if (!waitable) return WaitObject(to_wait.get(), timeout_ms);
+  lock.lock();
   return WaitLocked(lock, waitable, timeout_ms) ? kStatusSuccess : kStatusTimeout;
 }
 

@@ -36,10 +36,17 @@ class XDispatcherObject : public XObject {
   virtual void AcquireLocked(uint32_t thread) = 0;
   // Waits use the dispatcher lock; each object wakes only its own waiters.
   std::condition_variable& waiters() { return waiters_; }
-  // At each signal: a briefly spinning waiter sees it without sleeping.
-  void WakeWaiters() {
+  // Under the dispatcher lock: how many more waits could be satisfied now (any thread but the owner's).
+  virtual int32_t GrantsLocked() const = 0;
+  // Wakes `wakes` sleepers, all of them from kWakeAll up. A briefly spinning waiter sees every call without
+  // sleeping.
+  static constexpr int32_t kWakeAll = 2;
+  void WakeWaiters(int32_t wakes) {
     signals_.fetch_add(1, std::memory_order_release);
-    waiters_.notify_all();
+    if (wakes >= kWakeAll)
+      waiters_.notify_all();
+    else if (wakes == 1)
+      waiters_.notify_one();
   }
   uint32_t signal_count() const { return signals_.load(std::memory_order_acquire); }
 
@@ -58,6 +65,7 @@ class XEvent final : public XDispatcherObject {
   void AcquireLocked(uint32_t) override {
     if (!manual_reset_) signalled_ = false;
   }
+  int32_t GrantsLocked() const override { return !signalled_ ? 0 : manual_reset_ ? INT32_MAX : 1; }
   bool manual_reset() const { return manual_reset_; }
 
  private:
@@ -73,6 +81,7 @@ class XSemaphore final : public XDispatcherObject {
   uint32_t ReleaseCount(int32_t count, int32_t* previous);
   bool IsSignalledLocked(uint32_t) const override { return count_ > 0; }
   void AcquireLocked(uint32_t) override { --count_; }
+  int32_t GrantsLocked() const override { return count_; }
   int32_t count() const;
 
  private:
@@ -92,6 +101,7 @@ class XMutant final : public XDispatcherObject {
     owner_ = thread;
     ++recursion_;
   }
+  int32_t GrantsLocked() const override { return owner_ == 0 ? 1 : 0; }
 
  private:
   uint32_t ReleaseLocked();
