@@ -74,19 +74,19 @@ shift || true
 install_missing
 case "$cmd" in
   play) build; exec ./build/ozu_recompiled --game_data_root=build/game "$@" ;;
-  test) build; cd build && ctest --output-on-failure -j"$(nproc)" "$@" ;;
+  test) build; cd build && ctest --output-on-failure --no-tests=error -j"$(nproc)" "$@" ;;
   asan-test)
     configure_asan
     cmake --build build-asan
     sanitizer_environment
-    cd build-asan && ctest --output-on-failure -j"$(nproc)" "$@" ;;
+    cd build-asan && ctest --output-on-failure --no-tests=error -j"$(nproc)" "$@" ;;
   asan-test-lower)
     # What links no game library: the runtime, the foundation and the sound engine, and their data.
     configure_asan
     cmake --build build-asan --target test_crt test_gpu test_vos test_foundation test_kernel \
       test_sound ozu_sound_files ozu_sound_banks
     sanitizer_environment
-    cd build-asan && ctest --output-on-failure -j"$(nproc)" -L lower "$@" ;;
+    cd build-asan && ctest --output-on-failure --no-tests=error -j"$(nproc)" -L '^unit\.lower$' "$@" ;;
   bench)
     build
     for b in build/benchmarks/bench_*; do is_benchmark "$b" || continue; "$b" --benchmark_filter="${1:-.}"; done ;;
