@@ -322,8 +322,7 @@ void VosApp::ToggleAchievementsOverlay() {
 std::unique_ptr<vos::ui::AchievementsOverlayDialog> VosApp::CreateAchievementsOverlay() {
   if (!runtime_ || !runtime_->kernel_state() || !imgui_drawer_ || !immediate_drawer_) return nullptr;
   return std::make_unique<vos::ui::AchievementsOverlayDialog>(imgui_drawer_.get(), immediate_drawer_.get(),
-                                                              runtime_.get(),
-                                                              runtime_->kernel_state()->achievement_manager());
+                                                              runtime_.get());
 }
 
 std::shared_ptr<vos::ui::AchievementToastDialog> VosApp::CreateAchievementToast() {
@@ -435,8 +434,7 @@ void VosApp::LaunchStep() {
         });
   }
   if (!system_panel_ && imgui_drawer_ && !vos::cvar::FLAGS_headless) {
-    system_panel_ = std::make_unique<vos::ui::SystemPanelDialog>(imgui_drawer_.get(),
-                                                                 kernel ? kernel->achievement_manager() : nullptr);
+    system_panel_ = std::make_unique<vos::ui::SystemPanelDialog>(imgui_drawer_.get());
     vos::system::xam::ConsoleUsers::Get().SetPresenter(
         [panel = system_panel_.get()](vos::system::xam::Panel, int controller, uint64_t player_id) {
           panel->Present(controller, player_id);

@@ -3,6 +3,7 @@
 // samplers their s-numbers. The device adds a prologue with the inputs by usage (a_position, a_normal,
 // a_texcoord, a_colour; missing components read as z = 0, w = 1), vos_transform (the worldViewProjection in
 // c0..c3), vos_position (the device's clip mapping), vos_fetch (a fetch displaced by whole texels) and o_colour.
+#include "shaders/curve_shape.h"
 #include "vos/gpu/shader_library.h"
 
 namespace ozu {
@@ -11,13 +12,18 @@ namespace {
 constexpr uint32_t kVertex = 0;
 constexpr uint32_t kPixel = 1;
 
-// The point bent onto a curved surface of radius 750 centred on (320, 180); only the horizontal angle bends depth.
-#define OZU_CURVE                                                                        \
-  "vec4 curve(vec3 p) {\n"                                                               \
-  "  vec2 d = p.xy - vec2(320.0, 180.0);\n"                                              \
-  "  float zc = p.z + 320.0;\n"                                                          \
-  "  vec2 a = fract(d * 0.000212206578 + 0.5) * 6.28318548 - 3.14159274;\n"              \
-  "  return vec4(750.0 * sin(a.x) + 320.0, 750.0 * sin(a.y) + 180.0, zc - 750.0 * cos(a.x), 1.0);\n" \
+// The point bent onto the curved surface (shaders/curve_shape.h); only the horizontal angle bends depth. The
+// angle's factor is 1 / (2 pi radius).
+#define OZU_CURVE_R OZU_CURVE_TEXT(OZU_CURVE_RADIUS)
+#define OZU_CURVE_X OZU_CURVE_TEXT(OZU_CURVE_MIDDLE_X)
+#define OZU_CURVE_Y OZU_CURVE_TEXT(OZU_CURVE_MIDDLE_Y)
+#define OZU_CURVE                                                                                          \
+  "vec4 curve(vec3 p) {\n"                                                                                 \
+  "  vec2 d = p.xy - vec2(" OZU_CURVE_X ", " OZU_CURVE_Y ");\n"                                           \
+  "  float zc = p.z + " OZU_CURVE_TEXT(OZU_CURVE_DEPTH_OFFSET) ";\n"                                      \
+  "  vec2 a = fract(d * 0.000212206578 + 0.5) * 6.28318548 - 3.14159274;\n"                                \
+  "  return vec4(" OZU_CURVE_R " * sin(a.x) + " OZU_CURVE_X ", " OZU_CURVE_R " * sin(a.y) + " OZU_CURVE_Y \
+  ", zc - " OZU_CURVE_R " * cos(a.x), 1.0);\n"                                                           \
   "}\n"
 
 // ---- Vertex stages ----

@@ -4,17 +4,17 @@
 #include <cmath>
 
 #include "render/render_tunables.h"
+#include "shaders/curve_shape.h"
 
 namespace ozu {
 
 namespace {
 
-// The curved-screen program: radius and centre of the bend, and the depth it adds to every point; the overlay's
-// model halves what it puts out (its w is 2).
-constexpr double kRadius = 750.0;
-constexpr double kMiddleX = 320.0;
-constexpr double kMiddleY = 180.0;
-constexpr double kDepthOffset = 320.0;
+// The curved-screen program's bend; the overlay's model halves what it puts out (its w is 2).
+constexpr double kRadius = OZU_CURVE_RADIUS;
+constexpr double kMiddleX = OZU_CURVE_MIDDLE_X;
+constexpr double kMiddleY = OZU_CURVE_MIDDLE_Y;
+constexpr double kDepthOffset = OZU_CURVE_DEPTH_OFFSET;
 constexpr double kModelScale = 0.5;
 
 // How far in front of the overlay's camera a point at x lies.

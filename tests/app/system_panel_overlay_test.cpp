@@ -66,7 +66,7 @@ TEST_P(SystemPanelOverlayTest, TheSheetIsCentredInTheOverlaysColoursWithoutDebug
   RecordingDrawer recorder;
   vos::ui::ImGuiDrawer drawer(nullptr, 64);
   drawer.SetImmediateDrawer(&recorder);
-  vos::ui::SystemPanelDialog panel(&drawer, nullptr);
+  vos::ui::SystemPanelDialog panel(&drawer);
   ConsoleUsers::Get().SetPresenter([&](Panel, int controller, uint64_t id) { panel.Present(controller, id); });
   ConsoleUsers::Get().ShowPanel(GetParam(), 0, ConsoleUsers::PlayerIdFor("Ann"));
 

@@ -369,8 +369,8 @@ void SettingsDialog::OnDraw() {
 }
 
 AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* drawer, ImmediateDrawer* immediate,
-                                                     Runtime* runtime, system::xam::AchievementManager* achievements)
-    : ImGuiDialog(drawer), runtime_(runtime), achievements_(achievements) {}
+                                                     Runtime* runtime)
+    : ImGuiDialog(drawer), runtime_(runtime) {}
 
 void AchievementsOverlayDialog::OnDraw() {
   // The first signed-in player's list, as the console's guide shows it; this one closes with its key, not a pad.
@@ -418,8 +418,7 @@ void AchievementToastDialog::OnDraw() {
   ImGui::End();
 }
 
-SystemPanelDialog::SystemPanelDialog(ImGuiDrawer* drawer, system::xam::AchievementManager* achievements)
-    : ImGuiDialog(drawer), achievements_(achievements) {}
+SystemPanelDialog::SystemPanelDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) {}
 
 void SystemPanelDialog::Present(int controller, uint64_t player_id) {
   std::lock_guard guard(lock_);

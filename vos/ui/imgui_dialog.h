@@ -18,9 +18,6 @@ class Runtime;
 namespace vos::logging {
 class LogCaptureSink;
 }
-namespace vos::system::xam {
-class AchievementManager;
-}
 
 namespace vos::ui {
 
@@ -98,15 +95,13 @@ class SettingsDialog : public ImGuiDialog {
 // The title's achievements and whether each is unlocked.
 class AchievementsOverlayDialog : public ImGuiDialog {
  public:
-  AchievementsOverlayDialog(ImGuiDrawer* drawer, ImmediateDrawer* immediate, Runtime* runtime,
-                            system::xam::AchievementManager* achievements);
+  AchievementsOverlayDialog(ImGuiDrawer* drawer, ImmediateDrawer* immediate, Runtime* runtime);
 
  protected:
   void OnDraw() override;
 
  private:
   Runtime* runtime_;
-  system::xam::AchievementManager* achievements_;
   PanelModel model_;
   uint64_t model_time_ns_ = 0;
 };
@@ -115,7 +110,7 @@ class AchievementsOverlayDialog : public ImGuiDialog {
 // person signs players in or out and closes the panel, which tells the title the system interface is hidden.
 class SystemPanelDialog : public ImGuiDialog {
  public:
-  SystemPanelDialog(ImGuiDrawer* drawer, system::xam::AchievementManager* achievements);
+  explicit SystemPanelDialog(ImGuiDrawer* drawer);
   // From any thread: the panel to show next (the services already hold it open).
   void Present(int controller, uint64_t player_id);
 
@@ -123,7 +118,6 @@ class SystemPanelDialog : public ImGuiDialog {
   void OnDraw() override;
 
  private:
-  system::xam::AchievementManager* achievements_;
   // The profile files are read again now and then, not at every frame.
   PanelModel model_;
   int model_controller_ = -1;
