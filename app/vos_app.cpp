@@ -321,8 +321,8 @@ void VosApp::ToggleAchievementsOverlay() {
 
 std::unique_ptr<vos::ui::AchievementsOverlayDialog> VosApp::CreateAchievementsOverlay() {
   if (!runtime_ || !runtime_->kernel_state() || !imgui_drawer_ || !immediate_drawer_) return nullptr;
-  return std::make_unique<vos::ui::AchievementsOverlayDialog>(imgui_drawer_.get(), immediate_drawer_.get(),
-                                                              runtime_.get());
+  // The panel reads the signed-in profiles, which the kernel's state holds.
+  return std::make_unique<vos::ui::AchievementsOverlayDialog>(imgui_drawer_.get());
 }
 
 std::shared_ptr<vos::ui::AchievementToastDialog> VosApp::CreateAchievementToast() {

@@ -368,9 +368,7 @@ void SettingsDialog::OnDraw() {
   ImGui::End();
 }
 
-AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* drawer, ImmediateDrawer* immediate,
-                                                     Runtime* runtime)
-    : ImGuiDialog(drawer), runtime_(runtime) {}
+AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) {}
 
 void AchievementsOverlayDialog::OnDraw() {
   // The first signed-in player's list, as the console's guide shows it; this one closes with its key, not a pad.

@@ -12,9 +12,6 @@
 
 #include "vos/ui/system_panel_model.h"
 
-namespace vos {
-class Runtime;
-}
 namespace vos::logging {
 class LogCaptureSink;
 }
@@ -22,7 +19,6 @@ class LogCaptureSink;
 namespace vos::ui {
 
 class ImGuiDrawer;
-class ImmediateDrawer;
 
 // Draws a system panel in the overlay's style, centred; `modal` dims the picture behind and shows the A and B
 // hints. `names` (four name fields) lets the sign-in panel sign players in. True when a hint was clicked.
@@ -95,13 +91,12 @@ class SettingsDialog : public ImGuiDialog {
 // The title's achievements and whether each is unlocked.
 class AchievementsOverlayDialog : public ImGuiDialog {
  public:
-  AchievementsOverlayDialog(ImGuiDrawer* drawer, ImmediateDrawer* immediate, Runtime* runtime);
+  explicit AchievementsOverlayDialog(ImGuiDrawer* drawer);
 
  protected:
   void OnDraw() override;
 
  private:
-  Runtime* runtime_;
   PanelModel model_;
   uint64_t model_time_ns_ = 0;
 };
