@@ -13,6 +13,7 @@
 #include "support/guest_fixture.h"
 #include "vos/kernel/async_requests.h"
 #include "vos/kernel/console_settings.h"
+#include "vos/kernel/system_library.h"
 #include "vos/profile/console_users.h"
 #include "vos/profile/leaderboard_store.h"
 #include "vos/profile/online_requests.h"
@@ -174,6 +175,23 @@ TEST_F(SystemPanelTest, TheSigninPanelListsEveryControllerInTheConsolesLanguage)
   }
   EXPECT_EQ(en.signin[3].player, "Cy");
   EXPECT_EQ(en.signin[1].player, "");
+}
+
+TEST_F(SystemPanelTest, TheUnreadableDataMessageIsShownInTheConsolesLanguageAndLoggedInEnglish) {
+  for (uint32_t setting : {1u, 3u}) {
+    vos::cvar::FLAGS_console_language = setting;
+    ozu::test::LogCapture log;
+    EXPECT_EQ(vos::kernel::XamShowDirtyDiscErrorUI(0), 0u);
+    // No window here: the box's text goes to the log as "not shown".
+    const bool german = setting == 3;
+    EXPECT_TRUE(log.Contains("Message box (not shown): Die Spieldaten konnten nicht gelesen werden.") == german)
+        << setting;
+    EXPECT_TRUE(log.Contains("Message box (not shown): The game data could not be read.") == !german) << setting;
+    size_t english = 0;
+    for (const std::string& line : log.lines())
+      if (line.find("The game data could not be read.") != std::string::npos) ++english;
+    EXPECT_EQ(english, german ? 1u : 2u) << "the critical line is English in both";
+  }
 }
 
 TEST_F(SystemPanelTest, TheConsoleLanguageChoosesThePanelsTextsAndEveryTextHasBoth) {

@@ -76,6 +76,8 @@ uint32_t ControlFp(uint32_t new_value, uint32_t mask);
 // Debug output: the text goes to the log (category "debug"), a line at a time.
 void OutputDebugStringWrapper(const char* text);
 
+// The system's unreadable-data message: logged in English, shown in the console's language. Returns 0.
+uint32_t XamShowDirtyDiscErrorUI(uint32_t user);
 // The system's unreadable-data message for a user; then the title ends (exit code 1). Never returns.
 [[noreturn]] void ShowDiscErrorAndExit(uint32_t user);
 // A fatal error of the title with its own text: logged and shown like the data-error message, then the title ends

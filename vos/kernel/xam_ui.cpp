@@ -8,17 +8,15 @@
 #include "vos/ppc/guest_call.h"
 #include "vos/base/fatal_error.h"
 #include "vos/ui/message_box.h"
+#include "vos/ui/system_panel_model.h"
 
 namespace vos::kernel {
 
-constexpr const char* kDiscErrorText =
-    "The game data could not be read. The game cannot continue and will now close. Check that the game data "
-    "folder (--game_data_root) is complete and readable; the log names the file that failed.";
-
 uint32_t XamShowDirtyDiscErrorUI(uint32_t user) {
-  logging::Core()->critical("{}", kDiscErrorText);
+  // The log stays in English for whoever reads it; the person at the console reads the box in its language.
+  logging::Core()->critical("{}", ui::Text(ui::PanelText::kDiscError, ui::PanelLanguage::kEnglish));
   logging::FlushLogging();
-  ui::ShowSimpleMessageBox(ui::MessageBoxType::kError, kDiscErrorText);
+  ui::ShowSimpleMessageBox(ui::MessageBoxType::kError, ui::Text(ui::PanelText::kDiscError, ui::CurrentPanelLanguage()));
   return 0;
 }
 

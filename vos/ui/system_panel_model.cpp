@@ -45,6 +45,11 @@ constexpr std::array<Texts, size_t(PanelText::kCount)> kTexts = {{
     {"OK", "OK"},
     {"Back", "Zurück"},
     {"Achievement unlocked: {1}", "Erfolg freigeschaltet: {1}"},
+    {"The game data could not be read. The game cannot continue and will now close. Check that the game data "
+     "folder (--game_data_root) is complete and readable; the log names the file that failed.",
+     "Die Spieldaten konnten nicht gelesen werden. Das Spiel kann nicht fortgesetzt werden und wird jetzt beendet. "
+     "Prüfe, ob der Ordner der Spieldaten (--game_data_root) vollständig und lesbar ist; das Protokoll nennt die "
+     "Datei, die nicht gelesen werden konnte."},
 }};
 
 // The title's achievements by id (1 to 12), as its own metadata names them.
