@@ -3,6 +3,9 @@
 // follows the console's language.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include "vos/kernel/async_requests.h"
 #include "vos/kernel/console_settings.h"
 #include "vos/kernel/system_library.h"
+#include "vos/ui/message_box.h"
 #include "vos/profile/console_users.h"
 #include "vos/profile/leaderboard_store.h"
 #include "vos/profile/online_requests.h"
@@ -228,3 +232,72 @@ TEST_F(SystemPanelTest, TheConsoleLanguageChoosesThePanelsTextsAndEveryTextHasBo
 }
 
 }  // namespace
+
+TEST(MessageBoxTextTest, LongTextsAreBrokenAtSpacesIntoLinesThatFit) {
+  struct Case {
+    const char* text;
+    size_t columns;
+    const char* wrapped;
+  };
+  const Case cases[] = {
+      {"short", 10, "short"},
+      {"one two three four", 9, "one two\nthree\nfour"},
+      {"exactly ten", 11, "exactly ten"},
+      {"a unbreakableword b", 5, "a\nunbreakableword\nb"},
+      {"kept\nbreak here", 20, "kept\nbreak here"},
+      {"Prüfe, ob äöü", 9, "Prüfe, ob\näöü"},  // counted by character, not by byte
+      {"  spaced   out  ", 20, "spaced out"},
+      {"", 10, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vos::ui::WrapMessageText(c.text, c.columns), c.wrapped) << c.text;
+  const std::string german =
+      vos::ui::WrapMessageText(vos::ui::Text(PanelText::kDiscError, PanelLanguage::kGerman), 72);
+  size_t start = 0;
+  while (start < german.size()) {
+    size_t end = std::min(german.find('\n', start), german.size());
+    EXPECT_LE(end - start, 72u + 4u) << german.substr(start, end - start);  // bytes: a few umlauts
+    start = end + 1;
+  }
+}
+
+// The box runs in a forked child: it must end with the program, and a SIGTERM the program ignores or handles must
+// still end the box's own process.
+TEST(MessageBoxTextTest, AForkedBoxProcessDiesWithItsProgramAndTakesSigtermByDefault) {
+  int pipe_fds[2], ready[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  ASSERT_EQ(::pipe(ready), 0);
+  ::signal(SIGTERM, SIG_IGN);  // the program's own disposition, which a child inherits
+  pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    ::close(pipe_fds[0]);
+    vos::ui::MessageBoxChildGuard guard;
+    pid_t box = ::fork();
+    if (box == 0) {
+      struct sigaction action {};
+      ::sigaction(SIGTERM, nullptr, &action);
+      char report = action.sa_handler == SIG_DFL ? 'd' : 'i';
+      if (::write(pipe_fds[1], &report, 1) != 1 || ::write(ready[1], &report, 1) != 1) _exit(2);
+      ::pause();  // holds the pipe's write end until it is killed
+      _exit(0);
+    }
+    char seen = 0;
+    bool reported = box > 0 && ::read(ready[0], &seen, 1) == 1;
+    _exit(reported ? 0 : 3);  // the program ends while its box waits
+  }
+  ::signal(SIGTERM, SIG_DFL);
+  ::close(pipe_fds[1]);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(program, &status, 0), program);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  char report = 0;
+  EXPECT_EQ(::read(pipe_fds[0], &report, 1), 1);
+  EXPECT_EQ(report, 'd') << "the box's process keeps an ignored SIGTERM";
+  // End of file once the box's process is gone (it would hold the pipe open for ever otherwise).
+  pollfd wait{pipe_fds[0], POLLIN, 0};
+  ASSERT_EQ(::poll(&wait, 1, 60000), 1) << "the box's process outlived its program";
+  EXPECT_EQ(::read(pipe_fds[0], &report, 1), 0);
+  ::close(pipe_fds[0]);
+}

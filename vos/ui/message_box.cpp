@@ -1,13 +1,75 @@
 #include "vos/ui/message_box.h"
 
 #include <SDL2/SDL.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <string>
 
 #include "vos/cvar/runtime_flags.h"
 #include "vos/logging/log.h"
 
 namespace vos::ui {
+
+namespace {
+size_t Characters(std::string_view text) {
+  size_t count = 0;
+  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
+std::atomic<int> g_guards{0};
+std::atomic<pid_t> g_parent{0};
+
+void InForkedChild() {
+  if (g_guards.load(std::memory_order_relaxed) == 0) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) ::signal(signal_number, SIG_DFL);
+  if (::getppid() != g_parent.load(std::memory_order_relaxed)) _exit(1);  // the parent went before the request
+}
+
+const bool g_fork_handler_installed = (pthread_atfork(nullptr, nullptr, &InForkedChild) == 0);
+
+}  // namespace
+
+MessageBoxChildGuard::MessageBoxChildGuard() {
+  (void)g_fork_handler_installed;
+  g_parent.store(::getpid(), std::memory_order_relaxed);
+  g_guards.fetch_add(1);
+}
+
+MessageBoxChildGuard::~MessageBoxChildGuard() { g_guards.fetch_sub(1); }
+
+std::string WrapMessageText(std::string_view text, size_t columns) {
+  std::string out;
+  size_t line = 0;  // characters on the line being filled
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of(" \n", start);
+    if (end == std::string_view::npos) end = text.size();
+    if (std::string_view word = text.substr(start, end - start); !word.empty()) {
+      size_t length = Characters(word);
+      if (line > 0 && line + 1 + length > columns) {
+        out += '\n';
+        line = 0;
+      } else if (line > 0) {
+        out += ' ';
+        ++line;
+      }
+      out += word;
+      line += length;
+    }
+    if (end < text.size() && text[end] == '\n') {  // the text's own line breaks stay
+      out += '\n';
+      line = 0;
+    }
+    start = end + 1;
+  }
+  return out;
+}
 
 void ShowSimpleMessageBox(MessageBoxType type, std::string_view text) {
   std::string message(text);
@@ -20,7 +82,9 @@ void ShowSimpleMessageBox(MessageBoxType type, std::string_view text) {
   uint32_t flags = type == MessageBoxType::kError     ? SDL_MESSAGEBOX_ERROR
                    : type == MessageBoxType::kWarning ? SDL_MESSAGEBOX_WARNING
                                                       : SDL_MESSAGEBOX_INFORMATION;
-  if (SDL_ShowSimpleMessageBox(flags, "ozu_recompiled", message.c_str(), nullptr) != 0)
+  const std::string shown = WrapMessageText(message, 72);
+  MessageBoxChildGuard guard;
+  if (SDL_ShowSimpleMessageBox(flags, "ozu_recompiled", shown.c_str(), nullptr) != 0)
     logging::Core()->info("Message box (not shown: {}): {}", SDL_GetError(), message);
 }
 

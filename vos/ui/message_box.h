@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vos::ui {
@@ -9,5 +10,20 @@ enum class MessageBoxType : int { kInformation = 0, kWarning = 1, kError = 2 };
 // A modal message box when a display is there; with --headless (or no video) the text is only logged, so
 // nothing ever waits for a person.
 void ShowSimpleMessageBox(MessageBoxType type, std::string_view text);
+
+// While one is alive, a process this one forks (the window system's box is drawn by a child process) is killed
+// when the forking thread's process ends, and takes the default action for SIGTERM, SIGINT and SIGHUP: a box left
+// on the screen of a program that has ended would wait for a click that answers nobody.
+class MessageBoxChildGuard {
+ public:
+  MessageBoxChildGuard();
+  ~MessageBoxChildGuard();
+  MessageBoxChildGuard(const MessageBoxChildGuard&) = delete;
+  MessageBoxChildGuard& operator=(const MessageBoxChildGuard&) = delete;
+};
+
+// `text` broken at spaces into lines of at most `columns` characters (UTF-8 counted by character; a word longer
+// than a line stands alone on its own). The window system's box does not wrap: a long line runs off the screen.
+std::string WrapMessageText(std::string_view text, size_t columns);
 
 }  // namespace vos::ui
