@@ -165,7 +165,10 @@ std::optional<spdlog::level::level_enum> ParseLevel(std::string_view text) {
   return std::nullopt;
 }
 
-std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::filesystem::path& path) {
+bool IsLevelName(std::string_view text) { return ParseLevel(text).has_value(); }
+
+std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::filesystem::path& path,
+                                                                  std::vector<std::string>* errors) {
   std::map<std::string, std::string> out;
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return out;
@@ -173,8 +176,18 @@ std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::file
   std::string error;
   if (!cvar::ReadConfigFile(path, &table, &error)) return out;  // the flags' loader reports it
   if (auto* categories = table["Logging"]["categories"].as_table()) {
-    for (auto&& [key, node] : *categories)
-      if (auto text = node.as_string()) out.emplace(std::string(key.str()), text->get());
+    for (auto&& [key, node] : *categories) {
+      auto text = node.as_string();
+      if (text && ParseLevel(text->get())) {
+        out.emplace(std::string(key.str()), text->get());
+      } else if (errors) {
+        // Logged at another level than the one written, a category would hide what was asked for.
+        errors->push_back(fmt::format("Invalid log level for category {} in {}:{}: '{}' (expected {})",
+                                      Printable(key.str()), path.string(), node.source().begin.line,
+                                      Printable(text ? std::string_view(text->get()) : std::string_view()),
+                                      kLevelNames));
+      }
+    }
   }
   return out;
 }
