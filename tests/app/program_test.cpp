@@ -85,9 +85,10 @@ TEST_F(ProgramTest, AQuitRequestClosesTheWindowAndExitsZero) {
   // SDL turns SIGTERM into a quit request, as when the desktop closes the window. The signal is sent once the log
   // shows the title loaded (SDL is up by then), however long a busy machine takes to get there.
   std::string log = (dir_ / "log.txt").string();
+  const std::string tenths = std::to_string(ozu::test::kProgramTimeLimitSeconds * 10);
   std::string cmd = "bash -c '" + std::string(OZU_BINARY_DIR) + "/ozu_recompiled --headless=true --gpu_plugin= --log_file=" +
                     log + " --user_data_root=" + (dir_ / "user").string() + " --game_data_root=" + game_.string() +
-                    " >/dev/null 2>&1 & pid=$!; for i in $(seq 1200); do grep -q \"Loaded game\" " + log +
+                    " >/dev/null 2>&1 & pid=$!; for i in $(seq " + tenths + "); do grep -q \"Loaded game\" " + log +
                     " 2>/dev/null && break; sleep 0.1; done; kill -TERM $pid; wait $pid'";
   int status = std::system(cmd.c_str());
   std::ifstream in(log);
@@ -312,7 +313,7 @@ TEST_F(ProgramTest, ASignalClosesTheProgramWithItsClosingLines) {
     }
     // Signalled once the round runs; the limits below only guard against a hang.
     bool running = false;
-    for (int i = 0; i < 1200 && !running; ++i) {
+    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !running; ++i) {
       running = ReadFile(log).find("Round started") != std::string::npos;
       if (!running) ::usleep(100000);
     }
@@ -320,7 +321,7 @@ TEST_F(ProgramTest, ASignalClosesTheProgramWithItsClosingLines) {
     ::kill(child, signal);
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < 1200 && !ended; ++i) {
+    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !ended; ++i) {
       ended = ::waitpid(child, &status, WNOHANG) == child;
       if (!ended) ::usleep(100000);
     }
