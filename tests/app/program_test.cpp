@@ -280,6 +280,25 @@ TEST_F(ProgramTest, TheLogIsAppendedToAndAnyOtherFileIsLeftWhole) {
   EXPECT_EQ(ReadFile(game_ / "default.xex"), image);
 }
 
+// What a save killed half-way leaves in the user folder goes at the next start; other files stay.
+TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
+  pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const fs::path user = dir_ / "user", profile = user / "profiles" / "0009EA662032B061";
+  fs::create_directories(profile);
+  const fs::path stale[] = {user / "leaderboards.bin.tmp", user / ("leaderboards.bin." + std::to_string(gone) + ".0.tmp"),
+                            profile / ("63E83FFF." + std::to_string(gone) + ".3.tmp")};
+  for (const fs::path& file : stale) std::ofstream(file) << "half";
+  std::ofstream(profile / "notes.tmp") << "kept";
+  Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3"});
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_TRUE(Has(r, "Removed 3 temporary file(s) left by an interrupted save")) << r.output;
+  for (const fs::path& file : stale) EXPECT_FALSE(fs::exists(file)) << file;
+  EXPECT_EQ(ReadFile(profile / "notes.tmp"), "kept");
+}
+
 // Leaving through the start menu's "Exit game" writes the same closing lines as the window closing.
 TEST_F(ProgramTest, ExitGameWritesTheClosingSummary) {
   // A skips each splash phase; on the start menu up wraps to the exit item; the confirmation opens on "no".
