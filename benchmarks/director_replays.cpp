@@ -149,10 +149,10 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 // The child's whole life: start-up, kFrames frames, the CSV, the figures through the pipe.
-[[noreturn]] void RunMode(int mode, int out_fd) {
+[[noreturn]] void RunMode(int mode, int out_fd, const std::filesystem::path& user) {
   const std::filesystem::path game = std::filesystem::path(OZU_BINARY_DIR) / "game";
   auto* machine = new ozu::test::GuestMachine;
-  auto* kernel = new vos::kernel::KernelState(nullptr, &machine->memory(), std::filesystem::temp_directory_path());
+  auto* kernel = new vos::kernel::KernelState(nullptr, &machine->memory(), user);
   kernel->AllocateStackRegion(ozu::test::GuestMachine::kStackSize + 0x10000);
   vos::kernel::SetActiveKernelState(kernel);
   vos::kernel::SetGameFolder(game);
@@ -201,8 +201,13 @@ static void BM_DirectorReplay(benchmark::State& state) {
     state.SkipWithError("no built game data");
     return;
   }
+  // Each run starts with no saves (the rounds write scores, settings and achievements) and shares them with no one.
+  const std::filesystem::path user =
+      std::filesystem::path(OZU_BINARY_DIR) / "test-output" / ("director_replay_user_" + std::to_string(getpid()));
   double figures[6] = {};
   for (auto _ : state) {
+    std::filesystem::remove_all(user);
+    std::filesystem::create_directories(user);
     int fds[2];
     if (pipe(fds) != 0) {
       state.SkipWithError("pipe failed");
@@ -211,7 +216,7 @@ static void BM_DirectorReplay(benchmark::State& state) {
     const pid_t child = fork();
     if (child == 0) {
       close(fds[0]);
-      RunMode(mode, fds[1]);
+      RunMode(mode, fds[1], user);
     }
     close(fds[1]);
     const bool read_all = read(fds[0], figures, sizeof figures) == ssize_t(sizeof figures);
@@ -223,6 +228,7 @@ static void BM_DirectorReplay(benchmark::State& state) {
       break;
     }
   }
+  std::filesystem::remove_all(user);
   state.counters["median_ms"] = figures[0];
   state.counters["p99_ms"] = figures[1];
   state.counters["frames"] = figures[2];
