@@ -232,12 +232,15 @@ bool InitLogging(const LogConfig& config) {
       return false;
     }
     // Appending keeps the previous run's trail (a crash's last words included); a long log moves to one
-    // numbered copy first so the file does not grow without end.
+    // numbered copy first so the file does not grow without end. That copy replaces only an older log.
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) >= kRotateLogBytes) {
       std::filesystem::path older = path;
       older += ".1";
-      std::filesystem::rename(path, older, ec);
+      if (std::string refusal = CheckLogTarget(older); refusal.empty())
+        std::filesystem::rename(path, older, ec);
+      else
+        GetLogger()->warn("The log {} is not moved to {} ({}); it grows on", path.string(), older.string(), refusal);
     }
     auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false);
     sink->set_pattern("[%H:%M:%S.%e] [%n] [%l] %v");
