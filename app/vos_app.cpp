@@ -162,7 +162,8 @@ bool VosApp::SetupEnvironment() {
   std::string log_file = vos::cvar::ReadString(vos::cvar::FLAGS_log_file);
   std::string log_level =
       EffectiveLogLevel(vos::cvar::ReadString(vos::cvar::FLAGS_log_level), vos::cvar::FLAGS_log_verbose);
-  auto levels = vos::logging::ParseCategoryLevelsFromConfig(config_file_);
+  std::vector<std::string> level_errors;
+  auto levels = vos::logging::ParseCategoryLevelsFromConfig(config_file_, &level_errors);
   vos::logging::LogConfig log_config =
       vos::logging::BuildLogConfig(log_file.empty() ? nullptr : log_file.c_str(), log_level, levels);
   if (log_file.empty()) {
@@ -181,10 +182,7 @@ bool VosApp::SetupEnvironment() {
   // Values the configuration file gave that their flags refuse: the run would not be the one asked for.
   std::vector<std::string> errors = vos::cvar::TakeFlagErrors();
   if (!config_error.empty()) errors.insert(errors.begin(), config_error);
-  if (!vos::logging::ParseLevel(log_level))
-    errors.push_back(fmt::format("Invalid value for flag log_level: '{}' (expected trace, debug, info, warning, "
-                                 "error, critical or off)",
-                                 vos::logging::Printable(log_level)));
+  errors.insert(errors.end(), level_errors.begin(), level_errors.end());
   if (!log_opened && !log_file.empty())
     errors.push_back(fmt::format("--log_file={} cannot be used; see the line above", log_file));
   if (std::string error = ValidateConsoleFlags(); !error.empty()) errors.push_back(std::move(error));

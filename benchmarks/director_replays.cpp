@@ -149,19 +149,22 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 // The child's whole life: start-up, kFrames frames, the CSV, the figures through the pipe.
-[[noreturn]] void RunMode(int mode, int out_fd, const std::filesystem::path& script) {
+[[noreturn]] void RunMode(int mode, int out_fd, const std::filesystem::path& user) {
   const std::filesystem::path game = std::filesystem::path(OZU_BINARY_DIR) / "game";
   auto* machine = new ozu::test::GuestMachine;
-  auto* kernel = new vos::kernel::KernelState(nullptr, &machine->memory(), std::filesystem::temp_directory_path());
+  auto* kernel = new vos::kernel::KernelState(nullptr, &machine->memory(), user);
   kernel->AllocateStackRegion(ozu::test::GuestMachine::kStackSize + 0x10000);
   vos::kernel::SetActiveKernelState(kernel);
   vos::kernel::SetGameFolder(game);
   vos::cvar::SetFlag("throttle", "false");
   vos::cvar::SetFlag("start_mode", std::to_string(mode));
   vos::cvar::SetFlag("random_seed", std::to_string(kSeed));
-  vos::cvar::SetFlag("input_script", script.string());
   vos::crt::RunStaticInitializers(machine->ctx());
-  vos::input::ActiveInputSystem();  // made at start-up as the runtime does, not by the first frame's poll
+  // Made at start-up as the runtime does, not by the first frame's poll. The script goes straight in: a file for
+  // it would outlive a run that is killed.
+  std::string script_error;
+  vos::input::ActiveInputSystem()->SetScript(vos::input::ParseInputScript(InputScript(), "replay", &script_error));
+  if (!script_error.empty()) _exit(1);
   auto* output = new vos::audio::AudioOutput(2);
   vos::audio::SetAudioOutput(output);
   std::thread device(&DeviceThread, output);
@@ -198,11 +201,13 @@ static void BM_DirectorReplay(benchmark::State& state) {
     state.SkipWithError("no built game data");
     return;
   }
-  const std::filesystem::path script =
-      std::filesystem::temp_directory_path() / ("ozu_director_replay_" + std::to_string(getpid()) + ".txt");
-  std::ofstream(script) << InputScript();
+  // Each run starts with no saves (the rounds write scores, settings and achievements) and shares them with no one.
+  const std::filesystem::path user =
+      std::filesystem::path(OZU_BINARY_DIR) / "test-output" / ("director_replay_user_" + std::to_string(getpid()));
   double figures[6] = {};
   for (auto _ : state) {
+    std::filesystem::remove_all(user);
+    std::filesystem::create_directories(user);
     int fds[2];
     if (pipe(fds) != 0) {
       state.SkipWithError("pipe failed");
@@ -211,7 +216,7 @@ static void BM_DirectorReplay(benchmark::State& state) {
     const pid_t child = fork();
     if (child == 0) {
       close(fds[0]);
-      RunMode(mode, fds[1], script);
+      RunMode(mode, fds[1], user);
     }
     close(fds[1]);
     const bool read_all = read(fds[0], figures, sizeof figures) == ssize_t(sizeof figures);
@@ -223,7 +228,7 @@ static void BM_DirectorReplay(benchmark::State& state) {
       break;
     }
   }
-  std::filesystem::remove(script);
+  std::filesystem::remove_all(user);
   state.counters["median_ms"] = figures[0];
   state.counters["p99_ms"] = figures[1];
   state.counters["frames"] = figures[2];

@@ -85,9 +85,10 @@ TEST_F(ProgramTest, AQuitRequestClosesTheWindowAndExitsZero) {
   // SDL turns SIGTERM into a quit request, as when the desktop closes the window. The signal is sent once the log
   // shows the title loaded (SDL is up by then), however long a busy machine takes to get there.
   std::string log = (dir_ / "log.txt").string();
+  const std::string tenths = std::to_string(ozu::test::kProgramTimeLimitSeconds * 10);
   std::string cmd = "bash -c '" + std::string(OZU_BINARY_DIR) + "/ozu_recompiled --headless=true --gpu_plugin= --log_file=" +
                     log + " --user_data_root=" + (dir_ / "user").string() + " --game_data_root=" + game_.string() +
-                    " >/dev/null 2>&1 & pid=$!; for i in $(seq 1200); do grep -q \"Loaded game\" " + log +
+                    " >/dev/null 2>&1 & pid=$!; for i in $(seq " + tenths + "); do grep -q \"Loaded game\" " + log +
                     " 2>/dev/null && break; sleep 0.1; done; kill -TERM $pid; wait $pid'";
   int status = std::system(cmd.c_str());
   std::ifstream in(log);
@@ -279,6 +280,25 @@ TEST_F(ProgramTest, TheLogIsAppendedToAndAnyOtherFileIsLeftWhole) {
   EXPECT_EQ(ReadFile(game_ / "default.xex"), image);
 }
 
+// What a save killed half-way leaves in the user folder goes at the next start; other files stay.
+TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
+  pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const fs::path user = dir_ / "user", profile = user / "profiles" / "0009EA662032B061";
+  fs::create_directories(profile);
+  const fs::path stale[] = {user / "leaderboards.bin.tmp", user / ("leaderboards.bin." + std::to_string(gone) + ".0.tmp"),
+                            profile / ("63E83FFF." + std::to_string(gone) + ".3.tmp")};
+  for (const fs::path& file : stale) std::ofstream(file) << "half";
+  std::ofstream(profile / "notes.tmp") << "kept";
+  Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3"});
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_TRUE(Has(r, "Removed 3 temporary file(s) left by an interrupted save")) << r.output;
+  for (const fs::path& file : stale) EXPECT_FALSE(fs::exists(file)) << file;
+  EXPECT_EQ(ReadFile(profile / "notes.tmp"), "kept");
+}
+
 // Leaving through the start menu's "Exit game" writes the same closing lines as the window closing.
 TEST_F(ProgramTest, ExitGameWritesTheClosingSummary) {
   // A skips each splash phase; on the start menu up wraps to the exit item; the confirmation opens on "no".
@@ -312,7 +332,7 @@ TEST_F(ProgramTest, ASignalClosesTheProgramWithItsClosingLines) {
     }
     // Signalled once the round runs; the limits below only guard against a hang.
     bool running = false;
-    for (int i = 0; i < 1200 && !running; ++i) {
+    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !running; ++i) {
       running = ReadFile(log).find("Round started") != std::string::npos;
       if (!running) ::usleep(100000);
     }
@@ -320,7 +340,7 @@ TEST_F(ProgramTest, ASignalClosesTheProgramWithItsClosingLines) {
     ::kill(child, signal);
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < 1200 && !ended; ++i) {
+    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !ended; ++i) {
       ended = ::waitpid(child, &status, WNOHANG) == child;
       if (!ended) ::usleep(100000);
     }

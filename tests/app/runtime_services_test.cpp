@@ -15,6 +15,7 @@
 #include "vos/cvar/cvar.h"
 #include "support/guest_fixture.h"
 #include "vos/logging/log_capture_sink.h"
+#include "vos/logging/log_target.h"
 #include "vos/logging/logging.h"
 #include "vos/memory/guest_layout.h"
 #include "vos/logging/state_hash.h"
@@ -275,6 +276,42 @@ TEST(LogFileTest, InfoLinesReachTheFileWithoutAFlushAndWarningsAtOnce) {
   }
   EXPECT_TRUE(arrived);
   vos::logging::InitLogging(vos::logging::LogConfig{});
+}
+
+// A log past its length moves to "<file>.1" over an older log, never over a file of someone else's.
+TEST(LogFileTest, ALongLogMovesToItsNumberedCopyOnlyOverAnOlderLog) {
+  const fs::path dir = fs::path(OZU_BINARY_DIR) / "test-output" / "log_rotation";
+  const fs::path file = dir / "log.txt", older = dir / "log.txt.1";
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto long_log = [&] {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "[01:02:03.004] [core] [info] the last run\n";
+    fs::resize_file(file, vos::logging::kRotateLogBytes);  // a hole: cheap however long
+  };
+  vos::logging::LogConfig config;
+  config.file = file.string();
+  for (bool ours : {true, false}) {
+    SCOPED_TRACE(ours ? "an older log" : "someone's file");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string kept = ours ? "[00:00:00.000] [core] [info] the run before\n" : "precious, not a log\n";
+    std::ofstream(older, std::ios::binary) << kept;
+    long_log();
+    ozu::test::LogCapture log;
+    ASSERT_TRUE(vos::logging::InitLogging(config));
+    vos::logging::InitLogging(vos::logging::LogConfig{});
+    if (ours) {
+      EXPECT_EQ(fs::file_size(older), vos::logging::kRotateLogBytes);  // the long one moved over the older
+      EXPECT_LT(fs::file_size(file), 1024u);
+    } else {
+      EXPECT_EQ(read(older), kept);
+      EXPECT_GE(fs::file_size(file), vos::logging::kRotateLogBytes);
+      EXPECT_TRUE(log.Contains("is not moved to " + older.string())) << older;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 TEST(FlagsTest, ChangeCallbacksSeeTheNewText) {

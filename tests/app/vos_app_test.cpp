@@ -475,9 +475,12 @@ TEST_F(VosAppTest, BadFlagValuesEndTheStartUpWithTheirReason) {
       {"all well", {}, "[Logging]\nlog_level = \"info\"\n", "0 0 lx -1\n5 0 a 1\n", ""},
       {"a config that does not parse", {}, "[Logging]\nlog_level = \"info\"\ngpu_plugin = opengl\n", "",
        "Failed to parse config " + config_name + ":3"},
-      {"an unknown log level", {{"log_level", "loud"}}, "", "", "Invalid value for flag log_level: 'loud'"},
-      {"an unknown log level from the config", {}, "log_level = \"chatty\"\n", "",
-       "Invalid value for flag log_level: 'chatty'"},
+      {"an unknown log level", {{"log_level", "loud"}}, "", "",
+       "Invalid value for flag --log_level: 'loud' (expected trace, debug, info, warning, error, critical or off)"},
+      {"an unknown log level from the config", {}, "[Logging]\nlog_level = \"chatty\"\n", "",
+       "Invalid value for flag log_level in " + config_name + ":2: 'chatty'"},
+      {"an unknown level of one category", {}, "[Logging.categories]\ncpu = \"info\"\ngpu = \"chatty\"\n", "",
+       "Invalid log level for category gpu in " + config_name + ":3: 'chatty'"},
       {"a friend's gamertag of 22 characters", {{"console_friends", "Ally,ABCDEFGHIJKLMNOPQRSTUV"}}, "", "",
        "--console_friends=\"Ally,ABCDEFGHIJKLMNOPQRSTUV\" is not valid: friend 2: a gamertag has 1 to 15 characters"},
       {"one player on two controllers", {{"console_users", "Pilot,pilot:local"}}, "", "",
@@ -504,7 +507,8 @@ TEST_F(VosAppTest, BadFlagValuesEndTheStartUpWithTheirReason) {
     vos::cvar::SetFlag("log_file", (dir_ / "log.txt").string());
     vos::cvar::SetFlag("input_script", c.script_text.empty() ? "" : script_name);
     if (!c.script_text.empty()) std::ofstream(script, std::ios::trunc) << c.script_text;
-    for (const auto& [flag, value] : c.flags) ASSERT_TRUE(vos::cvar::SetFlag(flag, value));
+    // As the command line gives them, so that a refused one is reported as the program reports it.
+    for (const auto& [flag, value] : c.flags) vos::cvar::Init(std::vector<std::string>{"--" + flag + "=" + value});
     LogCapture log;
     const bool started = app_->SetupEnvironment();
     for (const char* flag : {"log_level", "console_friends", "console_users", "input_script", "log_file"})

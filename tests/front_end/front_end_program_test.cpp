@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,7 +27,7 @@ class FrontEndProgramTest : public ::testing::Test {
   int Run(const std::vector<std::string>& args, const std::string& script) {
     std::ofstream(dir_ / "input.txt") << script;
     std::ostringstream cmd;
-    cmd << "timeout -s KILL 120 " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --throttle=false"
+    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --throttle=false"
         << " --game_data_root=" << OZU_BINARY_DIR << "/game --user_data_root=" << (dir_ / "user").string()
         << " --log_file=" << (dir_ / "log.txt").string() << " --input_script=" << (dir_ / "input.txt").string();
     for (const std::string& a : args) cmd << " '" << a << "'";

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,10 +16,16 @@ using ozu::FileHandle;
 using ozu::test::KernelTest;
 namespace fs = std::filesystem;
 
+// Whose files these are. The fatal test's death test runs the whole test again in a process of its own that ends
+// without running destructors: it takes its parent's folder, which the parent's test removes.
+long OwnerProcess() {
+  return GTEST_FLAG_GET(internal_run_death_test).empty() ? long(::getpid()) : long(::getppid());
+}
+
 class FileTest : public KernelTest {
  protected:
   FileTest() {
-    root_ = fs::temp_directory_path() / ("ozu_files_" + std::to_string(::getpid()));
+    root_ = fs::temp_directory_path() / ("ozu_files_" + std::to_string(OwnerProcess()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "data" / "sub");
     std::ofstream(root_ / "data" / "ten.bin", std::ios::binary) << "0123456789";

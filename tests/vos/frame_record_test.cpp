@@ -2,10 +2,13 @@
 // longest gap between presents is kept, and the close logs both.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "support/guest_fixture.h"
 #include "vos/cvar/cvar.h"
+#include "vos/logging/state_hash.h"
 #include "vos/video/video.h"
 
 namespace {
@@ -77,6 +80,34 @@ TEST_F(FrameRecordTest, UnpacedPresentsAreCountedAndNeverLate) {
     EXPECT_EQ(stats.late, 0u);
     EXPECT_NEAR(stats.longest_ms, throttle ? 0.0 : 40.0, 0.01);
   }
+}
+
+// The frame limit's last frame: its line is in the log before its hash is taken, since a close from the UI thread
+// (which may start as soon as the plug-in has presented that frame) waits for the hash and then exits at once.
+// The title stays in that frame for good, so it runs on a thread of its own. (One hash per process: one case.)
+std::atomic<bool> g_hash_taken{false};
+std::atomic<bool> g_line_before_hash{false};
+ozu::test::LogCapture* g_frame_log = nullptr;
+
+TEST_F(FrameRecordTest, TheLastFramesLineIsLoggedBeforeItsHashIsTaken) {
+  ozu::test::LogCapture log;
+  g_frame_log = &log;
+  vos::SetStateHashSource([]() -> uint64_t {
+    g_line_before_hash = g_frame_log->Contains("Presented 3 frames; the title stops here");
+    g_hash_taken = true;
+    return 1;
+  });
+  vos::cvar::SetFlag("max_frames", "3");
+  std::thread([] {
+    for (int i = 0; i < 3; ++i) vos::video::VdSwap(1);
+  }).detach();
+  // Until the title has counted its last frame (hang guard only): the count is reset for the next test after it.
+  for (int i = 0; i < 600000 && vos::video::SwapCount() < 3; ++i) std::this_thread::sleep_for(microseconds(100));
+  vos::cvar::SetFlag("max_frames", "0");
+  vos::SetStateHashSource(nullptr);
+  g_frame_log = nullptr;
+  ASSERT_TRUE(g_hash_taken);
+  EXPECT_TRUE(g_line_before_hash);
 }
 
 }  // namespace

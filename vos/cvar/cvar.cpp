@@ -82,18 +82,19 @@ std::string_view Expectation(int type) {
   }
 }
 
-int TypeOf(std::string_view name) {
+std::string ExpectationOf(std::string_view name) {
   Registry& r = R();
   std::lock_guard guard(r.lock);
   auto it = r.flags.find(name);
-  return it == r.flags.end() ? kFlagString : it->second.entry.type;
+  if (it == r.flags.end()) return {};
+  if (!it->second.entry.expected.empty()) return it->second.entry.expected;
+  return std::string(Expectation(it->second.entry.type));
 }
 
 // Keeps a refused start-up value for TakeFlagErrors; `where` says where it came from.
 void NoteInvalid(std::string_view name, std::string_view value, std::string_view where, bool dashes = false) {
   std::string text = fmt::format("Invalid value for flag {}{}{}: '{}'{}", dashes ? "--" : "", name, where,
-                                 logging::Printable(value),
-                                 Expectation(TypeOf(name)));
+                                 logging::Printable(value), ExpectationOf(name));
   Registry& r = R();
   std::lock_guard guard(r.lock);
   r.errors.push_back(std::move(text));

@@ -38,6 +38,8 @@ struct FlagEntry {
   std::function<std::string()> getter;
   ChangeCallback on_change;
   int lifecycle = kLifecycleLive;
+  // What a refused value should have looked like, for the message (" (expected ...)"); empty: said by the type.
+  std::string expected;
 };
 
 struct FlagInfo {

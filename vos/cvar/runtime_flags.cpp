@@ -1,5 +1,7 @@
 #include "vos/cvar/runtime_flags.h"
 
+#include "vos/logging/logging.h"
+
 VOS_DEFINE_path(game_data_root, "", "Storage", "Folder holding the game's image default.xex and its data files");
 VOS_DEFINE_path(user_data_root, "", "Storage", "Folder for saved settings, profiles and the cache (default: the "
                 "user data folder's ozu_recompiled)");
@@ -7,7 +9,26 @@ VOS_DEFINE_path(update_data_root, "", "Storage", "Folder of title update data (o
 VOS_DEFINE_path(cache_root, "", "Storage", "Folder for caches (default: the user data folder's cache)");
 VOS_DEFINE_path(metadata_root, "", "Storage", "Folder of title metadata (optional)");
 VOS_DEFINE_path(log_file, "", "Logging", "Log file; empty writes logs/ozu_recompiled.log beside the executable");
-VOS_DEFINE_string(log_level, "info", "Logging", "Log level: trace, debug, info, warning, error, critical or off");
+
+namespace vos::cvar {
+std::string FLAGS_log_level = "info";
+namespace {
+// A level the logger does not know would log at another one without a word: refused wherever it is given.
+FlagEntry LogLevelFlag() {
+  FlagEntry entry = MakeStringFlag("log_level", &FLAGS_log_level, kFlagString, "Logging",
+                                   "Log level: trace, debug, info, warning, error, critical or off");
+  entry.setter = [](std::string_view text) {
+    if (!logging::IsLevelName(text)) return false;
+    WriteString(FLAGS_log_level, text);
+    return true;
+  };
+  entry.expected = std::string(" (expected ") + logging::kLevelNames + ")";
+  return entry;
+}
+FlagRegistrar flag_registrar_log_level(LogLevelFlag());
+}  // namespace
+}  // namespace vos::cvar
+
 VOS_DEFINE_bool(log_verbose, false, "Logging", "Log everything (turns the level info into trace)");
 VOS_DEFINE_bool(fullscreen, false, "Display", "Start in full screen");
 VOS_DEFINE_uint32(voscrt_heap_size_mb, 256, "Memory", "Size of the title's C runtime heap in MiB");

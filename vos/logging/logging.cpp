@@ -165,7 +165,10 @@ std::optional<spdlog::level::level_enum> ParseLevel(std::string_view text) {
   return std::nullopt;
 }
 
-std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::filesystem::path& path) {
+bool IsLevelName(std::string_view text) { return ParseLevel(text).has_value(); }
+
+std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::filesystem::path& path,
+                                                                  std::vector<std::string>* errors) {
   std::map<std::string, std::string> out;
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return out;
@@ -173,8 +176,18 @@ std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::file
   std::string error;
   if (!cvar::ReadConfigFile(path, &table, &error)) return out;  // the flags' loader reports it
   if (auto* categories = table["Logging"]["categories"].as_table()) {
-    for (auto&& [key, node] : *categories)
-      if (auto text = node.as_string()) out.emplace(std::string(key.str()), text->get());
+    for (auto&& [key, node] : *categories) {
+      auto text = node.as_string();
+      if (text && ParseLevel(text->get())) {
+        out.emplace(std::string(key.str()), text->get());
+      } else if (errors) {
+        // Logged at another level than the one written, a category would hide what was asked for.
+        errors->push_back(fmt::format("Invalid log level for category {} in {}:{}: '{}' (expected {})",
+                                      Printable(key.str()), path.string(), node.source().begin.line,
+                                      Printable(text ? std::string_view(text->get()) : std::string_view()),
+                                      kLevelNames));
+      }
+    }
   }
   return out;
 }
@@ -219,12 +232,15 @@ bool InitLogging(const LogConfig& config) {
       return false;
     }
     // Appending keeps the previous run's trail (a crash's last words included); a long log moves to one
-    // numbered copy first so the file does not grow without end.
+    // numbered copy first so the file does not grow without end. That copy replaces only an older log.
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) >= kRotateLogBytes) {
       std::filesystem::path older = path;
       older += ".1";
-      std::filesystem::rename(path, older, ec);
+      if (std::string refusal = CheckLogTarget(older); refusal.empty())
+        std::filesystem::rename(path, older, ec);
+      else
+        GetLogger()->warn("The log {} is not moved to {} ({}); it grows on", path.string(), older.string(), refusal);
     }
     auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false);
     sink->set_pattern("[%H:%M:%S.%e] [%n] [%l] %v");

@@ -88,6 +88,11 @@ uint32_t VerticalBlanksOf(uint32_t present_interval) {
 }
 
 void VdSwap(uint32_t present_interval) {
+  const uint32_t max_frames = cvar::FLAGS_max_frames;
+  const bool last = max_frames && g_swaps.load() + 1 == max_frames;
+  // Logged before this frame's hash is taken and before it is counted: the plug-in counts its present of this
+  // frame first, so the UI thread may already be closing, and it waits for the hash, not for this line.
+  if (last) logging::Core()->info("Presented {} frames; the title stops here", max_frames);
   // The end of the title's frame: the one moment another thread may have the world hashed.
   CaptureStateHashIfRequested();
   // The console services' frame: asynchronous requests complete and headless system panels close here.
@@ -118,13 +123,8 @@ void VdSwap(uint32_t present_interval) {
     g_have_last_swap = true;
     NotePresent(g_last_swap);
   }
-  uint32_t max_frames = cvar::FLAGS_max_frames;
   // The state is final once the last frame is shown: take the replay hash before the count lets the window close.
-  if (max_frames && g_swaps.load() + 1 == max_frames) {
-    CaptureStateHash();
-    // Logged before it is counted: the count lets the UI thread close and exit at once.
-    logging::Core()->info("Presented {} frames; the title stops here", max_frames);
-  }
+  if (last) CaptureStateHash();
   uint64_t count = g_swaps.fetch_add(1) + 1;
   if (max_frames && count >= max_frames)
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
