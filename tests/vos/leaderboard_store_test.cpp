@@ -180,12 +180,14 @@ TEST(SavedFileTest, TemporaryFilesOfDeadWritersAreRemoved) {
   ASSERT_GE(dead, 0);
   if (dead == 0) ::_exit(0);
   ::waitpid(dead, nullptr, 0);
-  const std::string own = std::to_string(::getpid()), gone = std::to_string(dead);
+  const std::string own = std::to_string(::getpid()), gone = std::to_string(dead),
+                    running = std::to_string(::getppid());  // another live process: a second copy writing
   const std::pair<fs::path, bool> files[] = {
       {dir / "leaderboards.bin.tmp", true},
       {dir / "profiles" / "0009" / ("63E83FFF." + gone + ".4.tmp"), true},
       {dir / ("leaderboards.bin." + gone + ".0.tmp"), true},
       {dir / ("leaderboards.bin." + own + ".0.tmp"), false},  // this process may be writing it
+      {dir / ("leaderboards.bin." + running + ".2.tmp"), false},
       {dir / "notes.tmp", false},
       {dir / "a.b.tmp", false},
       {dir / ("x.." + gone + ".tmp"), false},

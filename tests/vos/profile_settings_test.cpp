@@ -71,6 +71,11 @@ class ProfileSettingsTest : public ozu::test::GuestTest {
     EXPECT_EQ(vos::kernel::XamUserReadProfileSettings(0, 1, 2, ids->data(), size, 0, o), kResultInsufficientBuffer);
     EXPECT_EQ(uint32_t(*size), 8u + 2 * 40u + kTitleSettingSize);
     uint32_t buffer = vos::HostToGuest(machine.New<std::array<uint8_t, 256>>());
+    // A buffer one byte short is refused as well: the results would run past its end.
+    const uint32_t needed = *size;
+    *size = needed - 1;
+    EXPECT_EQ(vos::kernel::XamUserReadProfileSettings(0, 1, 2, ids->data(), size, buffer, o), kResultInsufficientBuffer);
+    EXPECT_EQ(uint32_t(*size), needed);
     EXPECT_EQ(vos::kernel::XamUserReadProfileSettings(0, 1, 2, ids->data(), size, buffer, o),
               vos::kernel::kRequestPending);
     AsyncRequests::Get().Tick();
