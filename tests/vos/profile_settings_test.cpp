@@ -121,4 +121,15 @@ TEST_F(ProfileSettingsTest, ADamagedFileIsSetAsideAndNeverOverwritten) {
   EXPECT_EQ(fs::file_size(File(kTitleSettingId)), kTitleSettingSize);
 }
 
+// A save that cannot be written (here a file stands where the players' folder goes) fails the request with its
+// reason in the log: the title must not believe the player's settings are kept.
+TEST_F(ProfileSettingsTest, ASaveThatCannotBeWrittenFailsTheRequestAndSaysWhy) {
+  fs::create_directories(root_);
+  std::ofstream(root_ / "profiles") << "not a folder";
+  ozu::test::LogCapture log;
+  EXPECT_EQ(Write(0x22), 0x8007001Fu);
+  EXPECT_TRUE(log.Contains("could not be written"));
+  EXPECT_EQ(uint32_t(Record(Read(), 0).source), kSettingSourceDefault);
+}
+
 }  // namespace
