@@ -353,6 +353,42 @@ TEST_F(GridTest, SourcesPushAndPullThePoints) {
 }
 
 
+// The player draws the points around it toward itself and a blast drives them off, along both axes: points on the
+// four diagonals around the source move toward it, or away, in x and in y.
+TEST_F(GridTest, ThePlayerPullsAndABlastPushesAlongBothAxes) {
+  struct Case {
+    const char* name;
+    int list;
+    uint32_t flags;
+    float toward;  // 1: toward the source, -1: away
+  };
+  const Case cases[] = {{"player", 2, 0x10, 1.0f}, {"blast", 6, 0, -1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int list : {2, 6}) {
+      (*g_entity_lists)[size_t(list)].next = vos::HostToGuest(&(*g_entity_lists)[size_t(list)]);
+      (*g_entity_lists)[size_t(list)].prev = vos::HostToGuest(&(*g_entity_lists)[size_t(list)]);
+    }
+    BackgroundGrid::Reset();
+    for (int32_t i = 0; i < kGridPointCount; ++i) {
+      g_background_grid->get()[i].velocity[0] = 0.0f;
+      g_background_grid->get()[i].velocity[1] = 0.0f;
+    }
+    const float sx = float(At(44, 66)->rest_position[0]), sy = float(At(44, 66)->rest_position[1]);
+    Put(c.list, sx, sy, c.flags);
+    RunFrame();
+    for (int dr : {-10, 10})
+      for (int dc : {-10, 10}) {
+        const GridPoint* p = At(44 + dr, 66 + dc);
+        const float ox = float(p->rest_position[0]) - sx, oy = float(p->rest_position[1]) - sy;
+        SCOPED_TRACE(testing::Message() << "point at " << ox << ", " << oy << " from the source");
+        // Toward the source is against the point's offset from it.
+        EXPECT_LT(c.toward * float(p->velocity[0]) * ox, 0.0f);
+        EXPECT_LT(c.toward * float(p->velocity[1]) * oy, 0.0f);
+      }
+  }
+}
+
 TEST_F(GridTest, SteadySourcesBendTheGridBoundedlyAndItSettlesWhenTheyGo) {
   // How far the lattice is from rest: the largest displacement of any point, and whether any line's neighbouring
   // points have swapped order (lines crossing, folded into a knot); points held together at the border do not count.

@@ -313,7 +313,9 @@ TEST_F(GraphicsDeviceTest, CallsGoThroughTheRegisterContract) {
 // ---- Physical memory ------------------------------------------------------------------------------------------
 
 TEST_F(GraphicsDeviceTest, PhysicalAllocationsLieInTheRangeAligned) {
+  const uint64_t before = PhysicalBytesInUse();
   uint32_t a = AllocatePhysicalWrapper(100, 0xFFFFFFFF, 0, 0x20000404);
+  EXPECT_EQ(PhysicalBytesInUse() - before, 0x1000u) << "whole pages: two resources never share one";
   uint32_t b = AllocatePhysicalWrapper(5000, 0xFFFFFFFF, 0x10000, 0x20000404);
   ASSERT_NE(a, 0u);
   ASSERT_NE(b, 0u);
@@ -335,8 +337,10 @@ TEST_F(GraphicsDeviceTest, PhysicalAllocationsLieInTheRangeAligned) {
   EXPECT_EQ(AllocatePhysical(0x20000000, 0), 0u);  // more than the range
   EXPECT_EQ(AllocatePhysical(0, 0), 0u);
   EXPECT_EQ(AllocatePhysical(64, 3), 0u);  // alignment not a power of two
+  const uint64_t with_big = PhysicalBytesInUse();
   FreePhysical(big);
-  EXPECT_NE(AllocatePhysical(300u << 20, 0), 0u);
+  EXPECT_EQ(with_big - PhysicalBytesInUse(), uint64_t(190u << 20));
+  EXPECT_NE(AllocatePhysical(400u << 20, 0), 0u) << "fits only where the freed block was";
   // The export through its register entry: (flags, size, protect, min, max, alignment).
   uint32_t entry = vos::FunctionRegistry::Get().Require("__imp__MmAllocatePhysicalMemoryEx");
   EXPECT_NE(vos::CallGuest<uint32_t>(ctx, entry, 0u, 8192u, 0x20000404u, 0u, 0xFFFFFFFFu, 0u), 0u);

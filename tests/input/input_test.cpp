@@ -225,6 +225,7 @@ TEST(InputScriptTest, TheFirstBadLineOrValueRefusesTheScript) {
       {"1 0 lx 20000", "demo.txt:2: 20000 is out of range for lx (-1 to 1)"},
       {"1 0 ry -1.001", "demo.txt:2: -1.001 is out of range for ry (-1 to 1)"},
       {"1 0 lt -0.1", "demo.txt:2: -0.1 is out of range for lt (0 to 1)"},
+      {"1 0 rt 1.5", "demo.txt:2: 1.5 is out of range for rt (0 to 1)"},
       {"1 0 b 0.5", "demo.txt:2: 0.5 is out of range for b (0 or 1)"},
   };
   for (const Case& c : cases) {

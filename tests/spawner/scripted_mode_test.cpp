@@ -75,15 +75,19 @@ class ScriptedModeTest : public SpawnerTest {
 
 TEST_F(ScriptedModeTest, LinesBecomeCommandsWhateverTheirBreaks) {
   const std::string body[] = {"Wait time(2)", "; a comment only", "", "  spawn count(3) type(Diamond) ; three",
-                              "SPAWN count(1) type(nothing-known)"};
-  for (const char* brk : {"\n", "\r", "\r\n", "\n\n"}) {
+                              "SPAWN count(1) type(nothing-known)", "Spwan count(1)"};
+  // The refused last line is named by the line an editor shows it on: CR LF is one break, a blank line another.
+  const std::pair<const char*, int> breaks[] = {{"\n", 6}, {"\r", 6}, {"\r\n", 6}, {"\n\n", 11}};
+  for (const auto& [brk, last_line] : breaks) {
     SCOPED_TRACE(testing::PrintToString(std::string(brk)));
     ClearScript();
     std::string text;
     for (const std::string& line : body) text += line + brk;
     text.resize(text.size() - std::string(brk).size());  // the last line without a break
+    ozu::test::LogCapture log;
     Load(text);
     EXPECT_EQ(Commands(), (std::vector<std::string>{"Wait 2.000000", "Spawn 3 2", "Spawn 1 0"}));
+    EXPECT_TRUE(log.Contains("Stage script stage_04.txt, line " + std::to_string(last_line) + ": no command"));
   }
 }
 
@@ -110,7 +114,9 @@ TEST_F(ScriptedModeTest, MalformedLinesAreRefusedOneByOneWithTheirLineNamed) {
     LogCapture log;
     Load("Wait time(1)\n" + c.line + "\nWait time(3)");
     EXPECT_EQ(Commands().size(), c.loads ? 3u : 2u);  // the lines around it always load
-    if (!c.loads) EXPECT_TRUE(log.Contains("Stage script stage_04.txt, line 2:"));
+    if (!c.loads) {
+      EXPECT_TRUE(log.Contains("Stage script stage_04.txt, line 2:"));
+    }
   }
 }
 

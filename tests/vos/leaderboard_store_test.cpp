@@ -3,9 +3,11 @@
 // the statistics read of a player list with its size query, the statistics write message, the friends list).
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -156,6 +158,36 @@ TEST_F(LeaderboardStoreTest, ASaveThatCannotReplaceTheFileSaysWhyAndLeavesNoTemp
   EXPECT_EQ(store().Ranked(0)[0].score, 42);  // nothing changed
 }
 
+// A write that stops part-way (here at the process's file size limit, as on a full disk) is a failure with its
+// reason, and the file it was to replace stays whole: a short copy never takes its place.
+TEST(SavedFileTest, AWriteThatStopsPartWayLeavesTheOldFileWhole) {
+  fs::path dir = fs::temp_directory_path() / ("ozu_short_write_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::vector<uint8_t> old(100, 0x11), fresh(4096, 0x22);
+  ASSERT_TRUE(WriteFileAtomically(dir / "f", old));
+  // In a child: the limit stays with it.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    const bool ok = WriteFileAtomically(dir / "f", fresh, &error);
+    ::_exit(ok ? 1 : error.rfind("cannot write ", 0) == 0 ? 0 : 2);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as written, 2: another reason given";
+  EXPECT_EQ(ReadWholeFile(dir / "f"), std::optional<std::vector<uint8_t>>(old));
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1) << "the temporary copy is left behind";
+  fs::remove_all(dir);
+}
+
 TEST(SavedFileTest, SettingAsideSaysWhatHappened) {
   fs::path dir = fs::temp_directory_path() / ("ozu_set_aside_" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -180,12 +212,14 @@ TEST(SavedFileTest, TemporaryFilesOfDeadWritersAreRemoved) {
   ASSERT_GE(dead, 0);
   if (dead == 0) ::_exit(0);
   ::waitpid(dead, nullptr, 0);
-  const std::string own = std::to_string(::getpid()), gone = std::to_string(dead);
+  const std::string own = std::to_string(::getpid()), gone = std::to_string(dead),
+                    running = std::to_string(::getppid());  // another live process: a second copy writing
   const std::pair<fs::path, bool> files[] = {
       {dir / "leaderboards.bin.tmp", true},
       {dir / "profiles" / "0009" / ("63E83FFF." + gone + ".4.tmp"), true},
       {dir / ("leaderboards.bin." + gone + ".0.tmp"), true},
       {dir / ("leaderboards.bin." + own + ".0.tmp"), false},  // this process may be writing it
+      {dir / ("leaderboards.bin." + running + ".2.tmp"), false},
       {dir / "notes.tmp", false},
       {dir / "a.b.tmp", false},
       {dir / ("x.." + gone + ".tmp"), false},

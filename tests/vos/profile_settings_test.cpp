@@ -71,6 +71,11 @@ class ProfileSettingsTest : public ozu::test::GuestTest {
     EXPECT_EQ(vos::kernel::XamUserReadProfileSettings(0, 1, 2, ids->data(), size, 0, o), kResultInsufficientBuffer);
     EXPECT_EQ(uint32_t(*size), 8u + 2 * 40u + kTitleSettingSize);
     uint32_t buffer = vos::HostToGuest(machine.New<std::array<uint8_t, 256>>());
+    // A buffer one byte short is refused as well: the results would run past its end.
+    const uint32_t needed = *size;
+    *size = needed - 1;
+    EXPECT_EQ(vos::kernel::XamUserReadProfileSettings(0, 1, 2, ids->data(), size, buffer, o), kResultInsufficientBuffer);
+    EXPECT_EQ(uint32_t(*size), needed);
     EXPECT_EQ(vos::kernel::XamUserReadProfileSettings(0, 1, 2, ids->data(), size, buffer, o),
               vos::kernel::kRequestPending);
     AsyncRequests::Get().Tick();
@@ -114,6 +119,17 @@ TEST_F(ProfileSettingsTest, ADamagedFileIsSetAsideAndNeverOverwritten) {
   EXPECT_EQ(Write(0x11), 0u);
   EXPECT_EQ(fs::file_size(aside), 5u);  // the damaged copy stays as it was
   EXPECT_EQ(fs::file_size(File(kTitleSettingId)), kTitleSettingSize);
+}
+
+// A save that cannot be written (here a file stands where the players' folder goes) fails the request with its
+// reason in the log: the title must not believe the player's settings are kept.
+TEST_F(ProfileSettingsTest, ASaveThatCannotBeWrittenFailsTheRequestAndSaysWhy) {
+  fs::create_directories(root_);
+  std::ofstream(root_ / "profiles") << "not a folder";
+  ozu::test::LogCapture log;
+  EXPECT_EQ(Write(0x22), 0x8007001Fu);
+  EXPECT_TRUE(log.Contains("could not be written"));
+  EXPECT_EQ(uint32_t(Record(Read(), 0).source), kSettingSourceDefault);
 }
 
 }  // namespace

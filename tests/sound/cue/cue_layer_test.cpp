@@ -79,9 +79,9 @@ TEST_F(CueLayerTest, CuesPlayInEveryHoldingBankButNeverInTheMaster) {
 }
 
 TEST_F(CueLayerTest, ParametersGoToTheMasterAfterTheMusicAndTheQuerySearchesFromTheMaster) {
-  for (int32_t b : {2, 8, 7, 5}) Give(b, 12, true);
+  for (int32_t b : {2, 8, 6, 7, 5}) Give(b, 12, true);
   SetSoundParameter(ctx, 12, 3.5f);
-  EXPECT_EQ(Banks("SetParameter"), (std::vector<int32_t>{7, 8, 2, 5}));
+  EXPECT_EQ(Banks("SetParameter"), (std::vector<int32_t>{7, 6, 8, 2, 5}));
   for (const EngineCall& c : CueDouble::CallsOf("SetParameter")) EXPECT_EQ(c.value, 3.5f);
   EXPECT_TRUE(AnyBankHasParameter(12));
   EXPECT_FALSE(AnyBankHasParameter(13));
@@ -102,8 +102,10 @@ TEST_F(CueLayerTest, CueSlotChoiceAndRelease) {
   g_vortex_hit_point_limit->value = 10;
   // Five requesters fill the slots in order.
   for (int32_t i = 0; i < 5; ++i) SetCueSlot(0x100u + uint32_t(i), 5 + i);
-  // A sixth with a lower level gets nothing; with a higher level it takes the first lower slot (0).
+  // A sixth with a lower level, or one only equal to the lowest, gets nothing; with a higher level it takes the
+  // first lower slot (0).
   SetCueSlot(0x200u, 3);
+  SetCueSlot(0x250u, 5);
   for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(uint32_t((*g_cue_slots)[size_t(i)].id), 0x100u + uint32_t(i));
   SetCueSlot(0x300u, 10);
   EXPECT_EQ(uint32_t((*g_cue_slots)[0].id), 0x300u);

@@ -310,6 +310,39 @@ TEST_F(CueBanksTest, TheMasterPlacesTheShipAndKeepsEveryCueAtOnceUnderItsCeiling
   for (uint32_t c = 0; c < kMasterChannels; ++c) EXPECT_GT(energy[c], 0.01 * energy[0]) << "channel " << c;
 }
 
+// The music is one mono piece that the master spreads across the front pair: the left and right speakers differ by
+// a share of it, and their sum still holds it.
+TEST_F(CueBanksTest, TheMasterSpreadsTheMonoMusicAcrossTheFrontPair) {
+  if (!*g_xma_voice_pool) XmaVoicePool::CreateVoicePool(ctx);
+  StartAll();
+  LinkAllAndListenToTheMaster();
+  const size_t slot = Slot(6);
+  const uint32_t instance = Guest(instances[slot]);
+  const uint32_t selector =
+      LockedObject::FindFloatParameter(ctx, definitions[slot], Name(kParameterNameSource[kParamMusicSelector].name));
+  ASSERT_NE(selector, 0u);
+  ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(29, "music_mode0"), instance), 1u);
+  ASSERT_EQ(SoundApi::PostParameterCommand(ctx, selector, instance, 1.0f), 1u);
+  PeakOver(20);
+  double left = 0, right = 0, side = 0, sum = 0;
+  for (int k = 0; k < 200; ++k) {
+    Update();
+    const auto* out = vos::GuestToHost<be<float>>(buffer);
+    for (uint32_t i = 0; i < 256; ++i) {
+      const double l = float(out[i]), r = float(out[256 + i]);
+      left += l * l;
+      right += r * r;
+      side += (l - r) * (l - r);
+      sum += (l + r) * (l + r);
+    }
+  }
+  std::printf("music: left %.3g, right %.3g, left minus right %.3g, left plus right %.3g\n", left, right, side, sum);
+  ASSERT_GT(left, 1.0) << "the music is not heard";
+  EXPECT_GT(side, 0.1 * (left + right)) << "left and right carry the same music";
+  EXPECT_GT(sum, 0.5 * (left + right)) << "the spread cancels the music";
+  EXPECT_NEAR(left / right, 1.0, 0.5) << "the music leans to one side";
+}
+
 // The music: each mode's piece plays once its cue starts it and the selector names it; another selector silences
 // it; paused, it steps back.
 TEST_F(CueBanksTest, EachMusicCuePlaysUnderItsSelector) {
