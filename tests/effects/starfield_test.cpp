@@ -114,8 +114,9 @@ TEST_F(StarfieldTest, ThreeFramesWriteAndDrawThreeBuffersAndTheFourthRewritesThe
         drawn.push_back(uint32_t(call.args[2]));
         EXPECT_EQ(call.args[4], 24u);
       }
-      if (call.name == "GraphicsDevice::SetPixelShader")
+      if (call.name == "GraphicsDevice::SetPixelShader") {
         EXPECT_EQ(uint32_t(call.args[1]), uint32_t(BuiltinProgram(kProgramStars)->pixel_shader));
+      }
       if (call.vertex_count > 0) {
         EXPECT_EQ(call.primitive, uint32_t(vos::gpu::kPrimitivePointList));
         EXPECT_EQ(call.vertex_count, uint32_t(kStarCount));

@@ -243,7 +243,9 @@ TEST_F(ResultsTest, StandingsRankTiesAndSkipWhoDidNotPlay) {
     std::vector<std::pair<char, int>> got;
     for (const Drawn& d : ranks) got.push_back({d.code, d.entry});
     EXPECT_EQ(got, c.rows);
-    if (!ranks.empty()) EXPECT_EQ(ranks[0].y, 100.0f + kTableRowPitch);  // right below the captions
+    if (!ranks.empty()) {
+      EXPECT_EQ(ranks[0].y, 100.0f + kTableRowPitch);  // right below the captions
+    }
   }
 }
 

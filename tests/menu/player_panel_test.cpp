@@ -170,8 +170,9 @@ TEST_F(PlayerPanelTest, LabelFrameMovesWithBitTwoAndShrinksItsArmsForAWideLabel)
   float avail = span - kLabelMargin;
   float left = 1e9f, right = -1e9f;
   for (const Quad& q : Quads()) {
-    if (!q.diagonal() && q.max_y - q.min_y < 4.0f && std::fabs(q.mid_y() - y_label) < 0.01f && q.mid_x() < kCx)
+    if (!q.diagonal() && q.max_y - q.min_y < 4.0f && std::fabs(q.mid_y() - y_label) < 0.01f && q.mid_x() < kCx) {
       EXPECT_NEAR(q.max_x - q.min_x, (kLabelMargin - kPanelTextSize) / 2 + 2 * kCoreExtension, 1e-3);
+    }
     if (q.diagonal() && q.min_y < y_label) left = std::min(left, q.min_x), right = std::max(right, q.max_x);
   }
   EXPECT_LE(right - left, avail + 4.0f);

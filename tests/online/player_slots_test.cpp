@@ -66,7 +66,9 @@ TEST_F(PlayerSlotsTest, ModeMaps) {
     EXPECT_EQ(ModeMapB(r.input), r.b);
     EXPECT_EQ(ModeIndexToBit(r.input), r.bit);
     EXPECT_EQ(ValidateModeIndex(r.input), uint32_t(r.input) < 6u ? r.input : -1);
-    if (uint32_t(r.input) < 6u) EXPECT_EQ(ModeMapAInverse(ModeMapA(r.input)), r.input);
+    if (uint32_t(r.input) < 6u) {
+      EXPECT_EQ(ModeMapAInverse(ModeMapA(r.input)), r.input);
+    }
   }
 }
 

@@ -259,7 +259,9 @@ TEST_F(KillScoringTest, OneThresholdAloneShowsItsTextAtTheShipAndFullCountsStayA
     EXPECT_EQ(score().bombs, c.bombs_after);
     auto texts = Texts();
     ASSERT_EQ(texts.size(), c.cues.size());
-    if (texts.size() == 1) EXPECT_FLOAT_EQ(texts[0].position[1], kShipY);  // one text alone sits at the ship
+    if (texts.size() == 1) {
+      EXPECT_FLOAT_EQ(texts[0].position[1], kShipY);  // one text alone sits at the ship
+    }
   }
 }
 

@@ -76,9 +76,8 @@ frames = 4410
 amplitude = 0.5
 )";
 
-// Parameter sources written as the builder's words: a constant, or a child's output 0.
+// A parameter source written as the builder's words: a constant.
 std::string Constant(float v) { return "-1 0 " + std::to_string(v); }
-std::string Linked(const std::string& module) { return "@" + module + " 0 0.0"; }
 // pitch, rate, level, gain
 std::string Sound(float pitch = 0.0f, float rate = 1.0f, float level = 0.0f, float gain = 1.0f) {
   return Constant(pitch) + " " + Constant(rate) + " " + Constant(level) + " " + Constant(gain);
