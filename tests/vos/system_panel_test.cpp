@@ -3,7 +3,6 @@
 // follows the console's language.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -11,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/kernel/async_requests.h"
 #include "vos/kernel/console_settings.h"
 #include "vos/profile/console_users.h"
@@ -32,9 +32,7 @@ class SystemPanelTest : public ozu::test::GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    root_ = fs::temp_directory_path() / ("ozu_system_panel_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = ozu::test::FreshTestFolder("system_panel");
     AchievementStore::Get().SetRoot(root_);
     LeaderboardStore::Get().SetRoot(root_);
     ASSERT_EQ(LeaderboardStore::Get().ConfigureFriends(""), "");
