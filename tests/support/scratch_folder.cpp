@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +23,10 @@ constexpr std::string_view kPrefix = "ozu_test_";
 // Hands the folder to processes this one starts.
 constexpr const char* kVariable = "OZU_TEST_SCRATCH_FOLDER";
 
+// Plain data: set during other files' static initialisation too (a test may want its folder that early), and read
+// by the exit handler after the path objects are gone.
 pid_t g_owner = 0;
-fs::path g_folder;
+char g_folder[PATH_MAX] = {};
 
 void RemoveOwnFolder() {
   // A forked child (a death test, a game run in a child) ends here too: the folder is its parent's.
@@ -58,20 +61,26 @@ fs::path MakeFolder() {
     base = inherited;
     pattern = "child_" + std::to_string(::getpid()) + "_XXXXXX";
   } else {
-    base = fs::temp_directory_path();
+    base = fs::temp_directory_path(ec);
+    if (ec) {
+      std::fprintf(stderr, "No temporary folder for a scratch folder: %s\n", ec.message().c_str());
+      std::exit(1);
+    }
     RemoveFoldersOfDeadProcesses(base);
     pattern = std::string(kPrefix) + std::to_string(::getpid()) + "_XXXXXX";
   }
   std::string path = (base / pattern).string();
-  if (::mkdtemp(path.data()) == nullptr) {
+  const bool fits = path.size() < sizeof g_folder;
+  if (!fits) errno = ENAMETOOLONG;
+  if (!fits || ::mkdtemp(path.data()) == nullptr) {
     std::fprintf(stderr, "Cannot make a scratch folder %s: %s\n", path.c_str(), std::strerror(errno));
     std::exit(1);
   }
   g_owner = ::getpid();
-  g_folder = path;
+  std::memcpy(g_folder, path.c_str(), path.size() + 1);
   ::setenv(kVariable, path.c_str(), 1);
   std::atexit(RemoveOwnFolder);
-  return g_folder;
+  return path;
 }
 
 }  // namespace
