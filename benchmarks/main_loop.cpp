@@ -6,6 +6,7 @@
 
 #include "core/main_loop.h"
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/crt/startup.h"
 #include "vos/cvar/cvar.h"
 #include "vos/kernel/file_io.h"
@@ -37,7 +38,7 @@ static void BM_MainLoopFrameUnthrottled(benchmark::State& state) {
   // Kept for the process: the start-up leaves a thread running over guest memory.
   static auto* machine = new ozu::test::GuestMachine;
   static auto* kernel =
-      new vos::kernel::KernelState(nullptr, &machine->memory(), std::filesystem::temp_directory_path());
+      new vos::kernel::KernelState(nullptr, &machine->memory(), ozu::test::FreshScratchFolder("user"));
   static bool ready = [] {
     kernel->AllocateStackRegion(ozu::test::GuestMachine::kStackSize + 0x10000);
     vos::kernel::SetActiveKernelState(kernel);

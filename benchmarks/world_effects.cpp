@@ -14,6 +14,7 @@
 #include "shaders/graphics_device_handle.h"
 #include "support/gpu_fixture.h"
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
@@ -27,7 +28,7 @@ using namespace vos::gpu;
 
 struct Scene {
   ozu::test::GuestMachine machine;
-  vos::kernel::KernelState kernel{nullptr, &machine.memory(), std::filesystem::temp_directory_path()};
+  vos::kernel::KernelState kernel{nullptr, &machine.memory(), ozu::test::FreshScratchFolder("user")};
 
   Scene() {
     kernel.AllocateStackRegion(ozu::test::GuestMachine::kStackSize + 0x10000);

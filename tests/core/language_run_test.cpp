@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "support/program_run.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(LanguageRunTest, TheLanguageSettingChoosesTheSectionOfTheTextFile) {
 }
 
 TEST(LanguageRunTest, ADamagedTextFileIsRefusedByNameAndTheGameRunsOn) {
-  const fs::path game = fs::temp_directory_path() / ("ozu_language_game_" + std::to_string(::getpid()));
+  const fs::path game = ozu::test::ScratchFolder() / "language_game";
   fs::remove_all(game);
   fs::copy(fs::path(OZU_BINARY_DIR) / "game", game, fs::copy_options::recursive);
   fs::resize_file(game / "strings.str", 100);  // the index chunk is gone

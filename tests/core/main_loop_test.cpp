@@ -17,6 +17,7 @@
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "support/world_fixture.h"
 #include "vos/chrono/clock.h"
 #include "vos/crt/startup.h"
@@ -39,7 +40,7 @@ using vos::video::VideoMode;
 // for as long as the process lives.
 struct Machine {
   ozu::test::GuestMachine machine;
-  vos::kernel::KernelState kernel{nullptr, &machine.memory(), std::filesystem::temp_directory_path()};
+  vos::kernel::KernelState kernel{nullptr, &machine.memory(), ozu::test::FreshScratchFolder("user")};
   Machine() {
     kernel.AllocateStackRegion(ozu::test::GuestMachine::kStackSize + 0x10000);
     vos::kernel::SetActiveKernelState(&kernel);

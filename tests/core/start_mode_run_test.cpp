@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include "support/program_run.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST(StartModeRunTest, ModeOneRunsItsRoundUntilTheFrameLimit) {
 
 TEST(StartModeRunTest, EveryPresetModeStarts) {
   // The split-arena modes play with pads 0 and 1: a script names pad 1, so it counts as connected.
-  fs::path script = fs::temp_directory_path() / ("ozu_start_mode_pads_" + std::to_string(::getpid()) + ".txt");
+  fs::path script = ozu::test::ScratchFolder() / "start_mode_pads.txt";
   std::ofstream(script) << "0 1 a 0\n";
   for (int mode = 0; mode < 8; ++mode) {
     SCOPED_TRACE(mode);
@@ -55,7 +56,7 @@ TEST(StartModeRunTest, EveryPresetModeStarts) {
 
 // The ship flies under the left stick, fires along the right one into the border and drops a bomb.
 TEST(StartModeRunTest, TheShipFliesFiresAndBombsThroughARound) {
-  fs::path script = fs::temp_directory_path() / ("ozu_start_mode_ship_" + std::to_string(::getpid()) + ".txt");
+  fs::path script = ozu::test::ScratchFolder() / "start_mode_ship.txt";
   std::ofstream(script) << "0 0 lx 1\n60 0 lx 0\n60 0 ly 1\n120 0 ly 0\n120 0 rx 1\n180 0 rx 0\n180 0 lt 1\n"
                            "190 0 lt 0\n200 0 lx -1\n260 0 ry -1\n";
   RunResult run = RunWithStartMode("1", "--max_frames=600 --input_script=" + script.string());

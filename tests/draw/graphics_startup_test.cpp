@@ -12,6 +12,7 @@
 #include "front_end/front_end.h"
 #include "render/blur.h"
 #include "render/render_tunables.h"
+#include "support/scratch_folder.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/kernel/file_io.h"
@@ -41,10 +42,7 @@ class GraphicsStartupTest : public DrawTest {
   }
   // A copy of the built pictures in a folder of this test's own, as the game folder.
   fs::path CopyGameFolder() {
-    folder_ = fs::temp_directory_path() / ("ozu_graphics_startup_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = ozu::test::FreshTestFolder("graphics_startup");
     fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "images", folder_ / "images");
     vos::kernel::SetGameFolder(folder_);
     return folder_ / "images";

@@ -16,6 +16,7 @@
 #include "foundation/random.h"
 #include "shaders/graphics_device_handle.h"
 #include "support/gpu_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
@@ -26,8 +27,8 @@ namespace ozu::test {
 class EffectsTest : public DeviceTest {
  protected:
   void SetUp() override {
-    kernel_ = std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(),
-                                                         std::filesystem::temp_directory_path());
+    kernel_ =
+        std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(), ozu::test::FreshScratchFolder("user"));
     kernel_->AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
     vos::kernel::SetActiveKernelState(kernel_.get());
     vos::crt::RunStaticInitializers(ctx);

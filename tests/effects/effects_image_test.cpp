@@ -21,6 +21,7 @@
 #include "shaders/shader_programs.h"
 #include "support/gpu_fixture.h"
 #include "support/png_image.h"
+#include "support/scratch_folder.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
@@ -36,7 +37,7 @@ class EffectsImageTest : public DeviceTest {
  protected:
   void SetUp() override {
     kernel_ =
-        std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(), std::filesystem::temp_directory_path());
+        std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(), ozu::test::FreshScratchFolder("user"));
     kernel_->AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
     vos::kernel::SetActiveKernelState(kernel_.get());
     MakeDevice(true, 640, 360);

@@ -9,6 +9,7 @@
 
 #include "support/gpu_fixture.h"
 #include "support/png_image.h"
+#include "support/scratch_folder.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/gpu/texture_file.h"
 #include "vos/kernel/file_io.h"
@@ -23,8 +24,7 @@ class TextureFileTest : public DeviceTest {
  protected:
   void SetUp() override {
     MakeDevice(false);
-    folder_ = std::filesystem::temp_directory_path() / ("ozu_texture_file_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
+    folder_ = ozu::test::FreshScratchFolder("texture_file");
     vos::kernel::SetGameFolder(folder_);
   }
   void TearDown() override {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "kernel/kernel_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/kernel/console_settings.h"
 #include "vos/kernel/file_io.h"
 #include "vos/kernel/system_library.h"
@@ -43,8 +44,7 @@ TEST_F(ConsoleSettingsTest, TheLanguageComesFromTheSettingOrElseFromTheRegion) {
 }
 
 TEST_F(ConsoleSettingsTest, TheFilePointerMovesFromTheStartAndBadHandlesFail) {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("ozu_seek_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  std::filesystem::path folder = ozu::test::FreshScratchFolder("seek");
   std::ofstream(folder / "data.bin", std::ios::binary) << "0123456789";
   k::SetGameFolder(folder);
   uint32_t handle = k::CreateFileWrapper("game:\\data.bin", k::kGenericRead, k::kFileShareRead, 0, k::kOpenExisting,

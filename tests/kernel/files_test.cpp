@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "foundation/file_handle.h"
 #include "kernel/kernel_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/kernel/file_io.h"
 #include "vos/kernel/system_library.h"
 
@@ -16,17 +16,12 @@ using ozu::FileHandle;
 using ozu::test::KernelTest;
 namespace fs = std::filesystem;
 
-// Whose files these are. The fatal test's death test runs the whole test again in a process of its own that ends
-// without running destructors: it takes its parent's folder, which the parent's test removes.
-long OwnerProcess() {
-  return GTEST_FLAG_GET(internal_run_death_test).empty() ? long(::getpid()) : long(::getppid());
-}
-
 class FileTest : public KernelTest {
  protected:
   FileTest() {
-    root_ = fs::temp_directory_path() / ("ozu_files_" + std::to_string(OwnerProcess()));
-    fs::remove_all(root_);
+    // The fatal test's death test runs the whole test again in a process that ends without running destructors:
+    // its scratch folder lies in this one's, which goes when this process ends.
+    root_ = ozu::test::FreshScratchFolder("files");
     fs::create_directories(root_ / "data" / "sub");
     std::ofstream(root_ / "data" / "ten.bin", std::ios::binary) << "0123456789";
     std::ofstream(root_.string() + "_secret.txt") << "outside";

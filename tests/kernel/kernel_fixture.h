@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 
@@ -13,7 +14,7 @@ namespace ozu::test {
 class KernelTest : public GuestTest {
  protected:
   KernelTest() {
-    kernel_ = std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(), std::filesystem::temp_directory_path());
+    kernel_ = std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(), FreshScratchFolder("user"));
     // The machine's own stack sits at the start of the stack region: new threads go above it.
     kernel_->AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
     vos::kernel::SetActiveKernelState(kernel_.get());

@@ -18,6 +18,7 @@
 #include "online/session_tasks.h"
 #include "support/guest_fixture.h"
 #include "support/online_watch.h"
+#include "support/scratch_folder.h"
 #include "ui/string_table.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/async_requests.h"
@@ -37,7 +38,7 @@ using vos::system::xam::ProfileSettingsStore;
 
 struct OnlineMachine {
   GuestMachine machine;
-  vos::kernel::KernelState kernel{nullptr, &machine.memory(), std::filesystem::temp_directory_path()};
+  vos::kernel::KernelState kernel{nullptr, &machine.memory(), FreshScratchFolder("user")};
   OnlineMachine() {
     kernel.AllocateStackRegion(GuestMachine::kStackSize + 0x40000);
     vos::kernel::SetActiveKernelState(&kernel);
@@ -58,10 +59,7 @@ class OnlineTest : public ::testing::Test {
     Machine();
     AsyncRequests::Get().Reset();
     OnlineService::Get().Reset();
-    root_ = std::filesystem::temp_directory_path() /
-            ("ozu_online_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
+    root_ = FreshTestFolder("online");
     ProfileSettingsStore::Get().SetRoot(root_);
     AchievementStore::Get().SetRoot(root_);
     *g_game_object = GameObject{};

@@ -6,6 +6,7 @@
 #include "foundation/sync_wrappers.h"
 #include "record_fixture.h"
 #include "record_source.h"
+#include "support/scratch_folder.h"
 #include "vos/kernel/file_io.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
@@ -32,10 +33,7 @@ class LoadTest : public RecordTest {
   void SetUp() override {
     MakeNullHandle(&g_named_value_table->root);
     CriticalSectionInit(g_request_lock.get());
-    folder_ = std::filesystem::temp_directory_path() /
-              ("ozu_records_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
+    folder_ = ozu::test::FreshTestFolder("records");
     vos::kernel::SetGameFolder(folder_);
   }
   void TearDown() override {

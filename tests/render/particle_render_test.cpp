@@ -14,6 +14,7 @@
 #include "render/render_fixture.h"
 #include "render/render_targets.h"
 #include "support/png_image.h"
+#include "support/scratch_folder.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/kernel/kernel_objects.h"
@@ -28,8 +29,8 @@ using ozu::test::RenderTest;
 class ParticleRenderTest : public RenderTest {
  protected:
   void SetUp() override {
-    kernel_ = std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(),
-                                                         std::filesystem::temp_directory_path());
+    kernel_ =
+        std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(), ozu::test::FreshScratchFolder("user"));
     kernel_->AllocateStackRegion(ozu::test::GuestMachine::kStackSize + 0x10000);
     vos::kernel::SetActiveKernelState(kernel_.get());
     MakeRenderer(true, 640, 360, false);

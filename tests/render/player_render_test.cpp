@@ -21,6 +21,7 @@
 #include "render/render_fixture.h"
 #include "render/render_targets.h"
 #include "support/png_image.h"
+#include "support/scratch_folder.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
@@ -38,8 +39,8 @@ using ozu::test::RenderTest;
 class PlayerRenderTest : public RenderTest {
  protected:
   void SetUp() override {
-    kernel_ = std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(),
-                                                         std::filesystem::temp_directory_path());
+    kernel_ =
+        std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(), ozu::test::FreshScratchFolder("user"));
     kernel_->AllocateStackRegion(ozu::test::GuestMachine::kStackSize + 0x10000);
     vos::kernel::SetActiveKernelState(kernel_.get());
     MakeRenderer(true, 640, 360, false);

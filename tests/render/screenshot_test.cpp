@@ -16,6 +16,7 @@
 #include "foundation/random.h"
 #include "render/render_fixture.h"
 #include "support/png_image.h"
+#include "support/scratch_folder.h"
 #include "render/render_targets.h"
 #include "render/render_tunables.h"
 #include "shaders/screenshot.h"
@@ -41,10 +42,7 @@ class ScreenshotTest : public RenderTest {
   void Start(bool gl, float width, float height) {
     MakeRenderer(gl, width, height, true);
     RandomGenerator::Seed(g_random.get(), 7);
-    folder_ = fs::temp_directory_path() / ("ozu_screenshot_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = ozu::test::FreshTestFolder("screenshot");
     vos::kernel::SetUserFolder(folder_);
     g_screenshot_number->value = 0;
     g_screenshot_tiles->value = 1;

@@ -10,6 +10,7 @@
 #include "sound/common/sound_hooks.h"
 #include "sound/sound_hook_recorder.h"
 #include "sound_writer.h"
+#include "support/scratch_folder.h"
 #include "vos/kernel/file_io.h"
 #include "vos/ppc/guest_call.h"
 
@@ -160,10 +161,7 @@ void SoundDefinitionTest::SetUp() {
   RegisterModuleClass(kTestSlotCode, &kTestSlotModuleVTable);
   RegisterModuleClass(kTestDspCode, &kTestDspModuleVTable);
   for (uint32_t i = 0; i < std::size(kRoleCodes); ++i) RegisterModuleClass(kRoleCodes[i], kRoleTables[i]);
-  folder_ = std::filesystem::temp_directory_path() /
-            ("ozu_sound_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::create_directories(folder_);
+  folder_ = ozu::test::FreshTestFolder("sound");
   vos::kernel::SetGameFolder(folder_);
 }
 

@@ -1,12 +1,13 @@
 #include "support/program_run.h"
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "support/scratch_folder.h"
 
 namespace ozu::test {
 
@@ -14,9 +15,7 @@ namespace fs = std::filesystem;
 
 ProgramRun RunProgram(const std::string& args, const fs::path& keep_in) {
   static std::atomic<int> serial{0};
-  fs::path dir = keep_in.empty() ? fs::temp_directory_path() / ("ozu_run_" + std::to_string(::getpid()) + "_" +
-                                                                std::to_string(serial.fetch_add(1)))
-                                 : keep_in;
+  fs::path dir = keep_in.empty() ? ScratchFolder() / ("run_" + std::to_string(serial.fetch_add(1))) : keep_in;
   fs::remove_all(dir / "user");
   fs::remove(dir / "log.txt");
   fs::create_directories(dir / "user");

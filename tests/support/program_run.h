@@ -16,7 +16,8 @@ struct ProgramRun {
 constexpr int kProgramTimeLimitSeconds = 900;
 
 // `args` is appended to the command line as given (quote what needs it). The run's folder (user data, log) is
-// made fresh under the system's temporary folder and removed afterwards unless `keep_in` names a folder to use.
+// made fresh in the process's scratch folder (support/scratch_folder.h) and removed afterwards unless `keep_in` names
+// a folder to use.
 ProgramRun RunProgram(const std::string& args, const std::filesystem::path& keep_in = {});
 
 }  // namespace ozu::test

@@ -16,6 +16,7 @@
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
 #include "support/png_image.h"
+#include "support/scratch_folder.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
@@ -46,8 +47,7 @@ int FramePixels::CountLit(int x0, int y0, int x1, int y1, float threshold) const
 
 void SceneImageTest::SetUpSceneIn(const std::filesystem::path& game_folder, uint32_t width, uint32_t height,
                                   uint32_t seed) {
-  kernel_ =
-      std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(), std::filesystem::temp_directory_path());
+  kernel_ = std::make_unique<vos::kernel::KernelState>(nullptr, &machine.memory(), FreshScratchFolder("user"));
   kernel_->AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
   vos::kernel::SetActiveKernelState(kernel_.get());
   MakeDevice(true, width, height);

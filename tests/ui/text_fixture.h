@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "text_file_writer.h"
 #include "ui/string_table.h"
 #include "ui/text_file_reader.h"
@@ -23,10 +23,7 @@ class TextTest : public GuestTest {
  protected:
   void SetUp() override {
     vos::crt::RunStaticInitializers(ctx);
-    folder_ = std::filesystem::temp_directory_path() /
-              ("ozu_text_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
+    folder_ = ozu::test::FreshTestFolder("text");
     vos::kernel::SetGameFolder(folder_);
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/xmsg.h"
 #include "vos/profile/atomic_file.h"
@@ -32,9 +33,7 @@ class LeaderboardStoreTest : public ozu::test::GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    root_ = fs::temp_directory_path() / ("ozu_leaderboards_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = ozu::test::FreshTestFolder("leaderboards");
     store().SetRoot(root_);
     ASSERT_EQ(store().ConfigureFriends(""), "");
     ConsoleUsers::Get().Reset();
@@ -189,9 +188,7 @@ TEST(SavedFileTest, AWriteThatStopsPartWayLeavesTheOldFileWhole) {
 }
 
 TEST(SavedFileTest, SettingAsideSaysWhatHappened) {
-  fs::path dir = fs::temp_directory_path() / ("ozu_set_aside_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  fs::path dir = ozu::test::FreshScratchFolder("set_aside");
   std::ofstream(dir / "f") << "1";
   EXPECT_EQ(SetAsideDamaged(dir / "f"), "set aside as f.damaged");
   std::ofstream(dir / "f") << "2";
@@ -205,8 +202,7 @@ TEST(SavedFileTest, SettingAsideSaysWhatHappened) {
 
 // What a killed writer leaves goes at the next start; a live writer's file and other files stay.
 TEST(SavedFileTest, TemporaryFilesOfDeadWritersAreRemoved) {
-  fs::path dir = fs::temp_directory_path() / ("ozu_stale_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  fs::path dir = ozu::test::FreshScratchFolder("stale");
   fs::create_directories(dir / "profiles" / "0009");
   pid_t dead = ::fork();
   ASSERT_GE(dead, 0);

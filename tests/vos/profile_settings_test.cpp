@@ -2,13 +2,13 @@
 // the request, and a damaged file set aside instead of read or overwritten.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/profile/console_users.h"
 #include "vos/profile/profile_settings.h"
 
@@ -23,9 +23,7 @@ class ProfileSettingsTest : public ozu::test::GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    root_ = fs::temp_directory_path() / ("ozu_profile_settings_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = ozu::test::FreshTestFolder("profile_settings");
     ProfileSettingsStore::Get().SetRoot(root_);
     ConsoleUsers::Get().Reset();
     ConsoleUsers::Get().SignIn(1, "Bob");

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/kernel/async_requests.h"
 #include "vos/kernel/console_settings.h"
 #include "vos/kernel/system_library.h"
@@ -37,9 +38,7 @@ class SystemPanelTest : public ozu::test::GuestTest {
  protected:
   void SetUp() override {
     GuestTest::SetUp();
-    root_ = fs::temp_directory_path() / ("ozu_system_panel_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = ozu::test::FreshTestFolder("system_panel");
     AchievementStore::Get().SetRoot(root_);
     LeaderboardStore::Get().SetRoot(root_);
     ASSERT_EQ(LeaderboardStore::Get().ConfigureFriends(""), "");

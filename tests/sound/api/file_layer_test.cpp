@@ -7,6 +7,7 @@
 #include "sound/api/sound_file.h"
 #include "sound/common/sound_hooks.h"
 #include "sound/memory_file_hooks.h"
+#include "support/scratch_folder.h"
 #include "vos/kernel/file_io.h"
 #include "vos/ppc/guest_call.h"
 
@@ -19,8 +20,7 @@ class FileLayerTest : public KernelTest {
  protected:
   void SetUp() override {
     *g_sound_file_hooks = SoundFileHooks{};
-    folder_ = std::filesystem::temp_directory_path() / ("ozu_sound_files_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
+    folder_ = ozu::test::FreshScratchFolder("sound_files");
     std::ofstream(folder_ / "hundred.bin", std::ios::binary) << std::string(100, 'x');
     vos::kernel::SetGameFolder(folder_);
     file = machine.New<SoundFileObject>();

@@ -20,6 +20,7 @@
 #include "sound/cue/sound_update.h"
 #include "sound/cue/title_file.h"
 #include "support/cue_double.h"
+#include "support/scratch_folder.h"
 #include "vos/kernel/file_io.h"
 #include "vos/crt/startup.h"
 
@@ -389,10 +390,7 @@ TEST_F(CueLayerTest, StartUpLoadsAndLinksTheBanks) {
 class TitleFileTest : public KernelTest {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("ozu_title_file_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
+    folder_ = ozu::test::FreshTestFolder("title_file");
     vos::kernel::SetGameFolder(folder_);
   }
   void TearDown() override {

@@ -25,6 +25,7 @@
 #include "sound/cue/cue_names.h"
 #include "sound/cue/cue_playback.h"
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/audio/audio_fifo.h"
 #include "vos/audio/audio_library.h"
 #include "vos/crt/startup.h"
@@ -133,7 +134,7 @@ void OnStep(const char* step) {
 // The child's whole life: start-up, the run, every cue again on its own, the findings through the pipe.
 [[noreturn]] void RunGame(int out_fd, int mode, const fs::path& script, int frames, bool check_front_end) {
   auto* machine = new GuestMachine;
-  auto* kernel = new vos::kernel::KernelState(nullptr, &machine->memory(), fs::temp_directory_path());
+  auto* kernel = new vos::kernel::KernelState(nullptr, &machine->memory(), ozu::test::FreshScratchFolder("user"));
   kernel->AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
   vos::kernel::SetActiveKernelState(kernel);
   vos::kernel::SetGameFolder(fs::path(OZU_BINARY_DIR) / "game");
@@ -198,8 +199,7 @@ void OnStep(const char* step) {
 // Runs RunGame in a child; false (with the reason) when the child did not report.
 bool RunInChild(Findings& f, int mode, const std::string& script_text, int frames, bool check_front_end,
                 std::string* why) {
-  const fs::path script =
-      fs::temp_directory_path() / ("ozu_audible_" + std::to_string(getpid()) + "_" + std::to_string(mode) + ".txt");
+  const fs::path script = ozu::test::ScratchFolder() / ("audible_" + std::to_string(mode) + ".txt");
   std::ofstream(script) << script_text;
   int fds[2];
   if (pipe(fds) != 0) {

@@ -12,13 +12,13 @@
 #include "vos/kernel/file_io.h"
 #include "sound/memory_file_hooks.h"
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "sound_writer.h"
+#include "support/scratch_folder.h"
 
 namespace ozu::test {
 namespace {
@@ -42,8 +42,7 @@ TEST_F(DefinitionTest, TheBuildersFileLoadsFromTheGameFolderAndMakesIdleInstance
   std::string error;
   ASSERT_TRUE(tools::ParseSoundDescription(text.str(), "connector.sound", description, error)) << error;
   ASSERT_TRUE(tools::WriteSoundDefinition(description, bytes, error)) << error;
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("ozu_definition_" + std::to_string(getpid()));
+  const std::filesystem::path folder = ozu::test::FreshScratchFolder("definition");
   std::filesystem::create_directories(folder / "sound");
   std::ofstream(folder / "sound" / "connector.aobj", std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
