@@ -3,7 +3,8 @@
 // all round. Each mode runs in a child process (a start-up happens once per process) and writes
 // build/director_replay_mode<N>.csv: one row per frame, its last column the main thread's CPU time of that frame in
 // milliseconds. The median and the 99th percentile are printed and reported as counters (goal: the 99th
-// percentile at most 2 ms). The runs play with sound: a device thread pulls 800 frames of audio from the output
+// percentile at most 1.0 ms and the median at most 0.35 ms), beside the frame's mean wall time (what a busy machine
+// costs the frame while it flatters the CPU figures). The runs play with sound: a device thread pulls 800 frames of audio from the output
 // FIFO for every game frame (48 kHz at 60 frames a second), so the sound engine renders the game's cues beside it.
 // The loudest sample of the six-channel bus and of what the stereo device played are reported too; a run whose
 // sound passed full scale (1.0) fails.
@@ -186,9 +187,12 @@ double Percentile(std::vector<double> v, double p) {
   for (size_t i = 0; i < run.cpu_ms.size(); ++i)
     out << i << ',' << run.live[i] << ',' << run.wall_ms[i] << ',' << run.cpu_ms[i] << '\n';
   out.close();
-  const double figures[6] = {Percentile(run.cpu_ms, 0.5), Percentile(run.cpu_ms, 0.99),
+  double wall_total = 0.0;
+  for (double ms : run.wall_ms) wall_total += ms;
+  const double figures[7] = {Percentile(run.cpu_ms, 0.5), Percentile(run.cpu_ms, 0.99),
                              double(run.cpu_ms.size()), double(uint32_t(*ozu::g_sound_pass_count)),
-                             double(output->peak()), double(g_device_peak)};
+                             double(output->peak()), double(g_device_peak),
+                             run.wall_ms.empty() ? 0.0 : wall_total / double(run.wall_ms.size())};
   const bool ok = write(out_fd, figures, sizeof figures) == ssize_t(sizeof figures) && out.good();
   _exit(ok ? 0 : 1);
 }
@@ -204,7 +208,7 @@ static void BM_DirectorReplay(benchmark::State& state) {
   // Each run starts with no saves (the rounds write scores, settings and achievements) and shares them with no one.
   const std::filesystem::path user =
       std::filesystem::path(OZU_BINARY_DIR) / "test-output" / ("director_replay_user_" + std::to_string(getpid()));
-  double figures[6] = {};
+  double figures[7] = {};
   for (auto _ : state) {
     std::filesystem::remove_all(user);
     std::filesystem::create_directories(user);
@@ -235,9 +239,10 @@ static void BM_DirectorReplay(benchmark::State& state) {
   state.counters["sound_updates"] = figures[3];
   state.counters["bus_peak"] = figures[4];
   state.counters["device_peak"] = figures[5];
-  std::printf("mode %d: %d frames, median %.3f ms, 99th percentile %.3f ms of CPU per frame; %d sound updates; "
-              "loudest sample %.3f on the bus, %.3f at the stereo device\n",
-              mode, int(figures[2]), figures[0], figures[1], int(figures[3]), figures[4], figures[5]);
+  state.counters["wall_mean_ms"] = figures[6];
+  std::printf("mode %d: %d frames, median %.3f ms, 99th percentile %.3f ms of CPU per frame (%.3f ms of wall time "
+              "on average); %d sound updates; loudest sample %.3f on the bus, %.3f at the stereo device\n",
+              mode, int(figures[2]), figures[0], figures[1], figures[6], int(figures[3]), figures[4], figures[5]);
   if (figures[4] > 1.0 || figures[5] > 1.0) state.SkipWithError("the sound passed full scale");
 }
 BENCHMARK(BM_DirectorReplay)->DenseRange(0, 1)->DenseRange(3, 7)->Iterations(1)->Unit(benchmark::kSecond);

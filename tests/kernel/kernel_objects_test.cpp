@@ -39,6 +39,15 @@ void LockingThread(uint32_t cs) {
   ++g_thread_runs;  // only if the lock was ever had
 }
 
+// Answers pings with pongs: the two handles and the number of rounds in the parameter's three words.
+void PongThread(uint32_t words) {
+  const auto* w = vos::GuestToHost<vos::be<uint32_t>>(words);
+  for (uint32_t i = 0; i < w[2]; ++i) {
+    WaitForObjectWrapper(w[0], kInfinite, 0);
+    SetEventWrapper(w[1]);
+  }
+}
+
 }  // namespace
 
 // Allocates a small and a large block; the addresses go to the parameter's two words.
@@ -53,6 +62,7 @@ VOS_GUEST_FUNCTION(AllocatingThread);
 VOS_GUEST_FUNCTION(TickingThread);
 VOS_GUEST_FUNCTION(WaitingThread);
 VOS_GUEST_FUNCTION(LockingThread);
+VOS_GUEST_FUNCTION(PongThread);
 
 namespace {
 
@@ -116,28 +126,51 @@ TEST_F(KernelTest, MutantsAreRecursiveAndOwnedByOneThread) {
 }
 
 // Ping-pong through signal-and-wait: a wake-up lost between the signal and the wait would hang the test.
+// Against a host partner (short spin) and a thread the title made (long spin): every few rounds the pinger pauses
+// past either spin, so the partner is caught both spinning and asleep.
 TEST_F(KernelTest, SignalAndWaitLosesNoWakeUp) {
   uint32_t ping = CreateEventWrapper(0, 0, 0, 0);
   uint32_t pong = CreateEventWrapper(0, 0, 0, 0);
   constexpr int kRounds = 2000;
+  auto exchange = [&] {
+    int ok = 0;
+    for (int i = 0; i < kRounds; ++i) {
+      if (i % 97 == 0) std::this_thread::sleep_for(std::chrono::microseconds(400));
+      ok += SignalAndWaitWrapper(ping, pong, 5000, 0) == kWaitObject0;
+    }
+    return ok;
+  };
   std::thread partner([&] {
     for (int i = 0; i < kRounds; ++i) {
       WaitForObjectWrapper(ping, kWaitInfinite, 0);
       SetEventWrapper(pong);
     }
   });
-  int ok = 0;
-  for (int i = 0; i < kRounds; ++i) ok += SignalAndWaitWrapper(ping, pong, 5000, 0) == kWaitObject0;
+  EXPECT_EQ(exchange(), kRounds);
   partner.join();
-  EXPECT_EQ(ok, kRounds);
+
+  const uint32_t words = vos::GuestNew(12);
+  ASSERT_NE(words, 0u);
+  auto* w = vos::GuestToHost<vos::be<uint32_t>>(words);
+  w[0] = ping;
+  w[1] = pong;
+  w[2] = uint32_t(kRounds);
+  const uint32_t guest = CreateThreadWrapper(0, 0, vos::GuestAddressOf<&PongThread>(), words, 0, nullptr);
+  ASSERT_NE(guest, 0u);
+  EXPECT_EQ(exchange(), kRounds);
+  EXPECT_EQ(WaitForObjectWrapper(guest, 5000, 0), kWaitObject0);
+  CloseHandleWrapper(guest);
+  vos::GuestDelete(words);
+
   // Releasing a mutex we do not own fails the whole call.
   uint32_t m = CreateMutexWrapper(0, 0, 0);
   EXPECT_EQ(SignalAndWaitWrapper(m, pong, 0, 0), kWaitFailed);
   for (uint32_t h : {ping, pong, m}) CloseHandleWrapper(h);
 }
 
-// Sleepers (past their spin) woken one at a time or all at once: a release of k lets exactly k through, an
-// auto-reset event one, a manual one all of them, and the rest keep waiting until their time-out.
+// Sleepers (past their spin) woken by a signal, which wakes one of them and leaves the rest to the first taker: a
+// release of k lets exactly k through, an auto-reset event one, a manual one all of them, and the rest keep
+// waiting until their time-out.
 TEST_F(KernelTest, SignalsWakeAsManySleepersAsTheyGrant) {
   struct Case {
     const char* name;
@@ -148,6 +181,8 @@ TEST_F(KernelTest, SignalsWakeAsManySleepersAsTheyGrant) {
   const Case cases[] = {
       {"semaphore released by 3", [] { return CreateSemaphoreWrapper(0, 0, 10, 0); },
        [](uint32_t h) { ReleaseSemaphoreWrapper(h, 3, nullptr); }, 3},
+      {"semaphore released by 5", [] { return CreateSemaphoreWrapper(0, 0, 10, 0); },
+       [](uint32_t h) { ReleaseSemaphoreWrapper(h, 5, nullptr); }, 5},
       {"semaphore released 1 then 1", [] { return CreateSemaphoreWrapper(0, 0, 10, 0); },
        [](uint32_t h) {
          ReleaseSemaphoreWrapper(h, 1, nullptr);

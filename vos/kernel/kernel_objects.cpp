@@ -18,14 +18,23 @@ namespace {
 // wait re-tests its object after every wake-up. Never destroyed: guest threads that wait for ever (the effect
 // workers between frames) must not hold up the process's exit.
 std::mutex& g_dispatcher_lock = *new std::mutex;
-// Long enough for a hand-over between running threads; a waiter whose partner still has work to do stops burning
-// its core soon (on an idle machine each yield returns at once, so the whole spin is CPU time).
+// How long a wait spins before it sleeps. Waking a sleeper costs its waker more than the spin (on a virtual machine
+// with idle cores about 20 us of CPU a wake, the interrupt to the sleeper's core included), so a thread the title
+// made (a worker on its own hardware thread) spins long enough to catch the next hand-over of a frame and sleeps
+// only between frames. The title's main thread, whose CPU is the frame's, spins just long enough for a hand-over
+// between running threads (on an idle machine each yield returns at once, so the whole spin is CPU time).
 constexpr int kSpinMicroseconds = 20;
-// A signal that one wait can take wakes one sleeper (a mutex's release no longer wakes a herd that only one can
-// win); one that many can take wakes them all with one call. A waiter that takes the object while grants are
-// left wakes one more, so a wake-up spent on a waiter that a spinning thread beat to it is not lost.
-constexpr int32_t kSignalWakes = XDispatcherObject::kWakeAll;
-constexpr int32_t kPassOnWakes = 1;
+constexpr int kTitleThreadSpinMicroseconds = 250;
+
+int SpinMicroseconds() {
+  const XThread* thread = XThread::Current();
+  return thread && thread->created_by_title() ? kTitleThreadSpinMicroseconds : kSpinMicroseconds;
+}
+// A signal wakes one sleeper however many waits it grants, so the signaller (the main thread releasing the six
+// effect workers) pays for one wake-up; a waiter that takes the object while grants are left wakes the rest with
+// one call. A wake-up spent on a waiter that a spinning thread beat to the object is passed on the same way.
+constexpr int32_t kSignalWakes = 1;
+constexpr int32_t kPassOnWakes = XDispatcherObject::kWakeAll;
 
 int32_t WakesFor(const XDispatcherObject* object, int32_t most) { return std::min(object->GrantsLocked(), most); }
 
@@ -60,7 +69,8 @@ bool WaitLocked(std::unique_lock<std::mutex>& lock, XDispatcherObject* object, u
     // Hand-overs between threads usually complete within microseconds: a short spin saves a sleep and a wake-up.
     uint32_t seen = object->signal_count();
     lock.unlock();
-    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicroseconds);
+    const int64_t spin = std::min<int64_t>(SpinMicroseconds(), int64_t(timeout_ms) * 1000);
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spin);
     while (object->signal_count() == seen && std::chrono::steady_clock::now() < until) std::this_thread::yield();
     lock.lock();
   }

@@ -59,6 +59,8 @@ class XThread : public XObject {
   uint32_t stack_limit() const { return stack_limit_; }
   uint32_t thread_block() const { return thread_block_; }
   bool exited() { return signalled(); }
+  // Made by the title (CreateThread), not the title's main thread.
+  bool created_by_title() const { return background_heap_; }
 
   // The guest thread running on this host thread, or null.
   static XThread* Current();
