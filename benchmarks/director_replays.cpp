@@ -10,6 +10,7 @@
 // sound passed full scale (1.0) fails.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/game_flow.h"
 #include "core/main_loop.h"
 #include "entities/entity.h"
 #include "sound/core/sound_output.h"
@@ -49,8 +51,10 @@ struct StopLoop {};
 
 struct Run {
   std::vector<double> cpu_ms, wall_ms;
-  std::vector<int32_t> live;
+  std::vector<int32_t> live, flow;
+  std::vector<long> faults;  // the game thread's page faults (first touches) in the frame
   double cpu_start = 0.0, wall_start = 0.0;
+  long faults_start = 0;
   bool started = false;
 };
 Run* g_run = nullptr;
@@ -76,6 +80,12 @@ void DeviceThread(vos::audio::AudioOutput* output) {
   }
 }
 
+long ThreadFaults() {
+  rusage usage;
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 double Now(clockid_t clock) {
   timespec t;
   clock_gettime(clock, &t);
@@ -85,18 +95,29 @@ double Now(clockid_t clock) {
 // With OZU_REPLAY_STEPS_OVER_MS=<ms> set, a frame whose CPU time passes that is printed step by step (where a slow
 // frame goes); the figures do not change otherwise.
 double g_steps_over_ms = 0.0;
-std::vector<std::pair<const char*, double>> g_steps;
+struct StepCost {
+  const char* name;
+  double ms;
+  long faults;
+};
+std::vector<StepCost> g_steps;
 
 void NoteStep(const char* step, double cpu) {
-  if (!g_steps.empty()) g_steps.back().second = cpu - g_steps.back().second;
-  if (step) g_steps.emplace_back(step, cpu);
+  const long faults = ThreadFaults();
+  if (!g_steps.empty()) {
+    g_steps.back().ms = cpu - g_steps.back().ms;
+    g_steps.back().faults = faults - g_steps.back().faults;
+  }
+  if (step) g_steps.push_back({step, cpu, faults});
 }
 
 void PrintSlowFrame(double frame_ms) {
   if (frame_ms <= g_steps_over_ms) return;
-  std::printf("frame %zu: %.3f ms:", g_run->cpu_ms.size(), frame_ms);
-  for (const auto& [name, ms] : g_steps)
-    if (ms >= 0.05) std::printf(" %s %.3f", name, ms);
+  std::printf("frame %zu (flow %d): %.3f ms:", g_run->cpu_ms.size(), int32_t(ozu::g_game_flow->state), frame_ms);
+  for (const StepCost& step : g_steps) {
+    if (step.ms >= 0.05 || step.faults > 0) std::printf(" %s %.3f", step.name, step.ms);
+    if (step.faults > 0) std::printf(" (%ld page faults)", step.faults);
+  }
   std::printf("\n");
   std::fflush(stdout);  // the child ends with _exit
 }
@@ -116,11 +137,14 @@ void OnStep(const char* step) {
     g_run->cpu_ms.push_back(cpu - g_run->cpu_start);
     g_run->wall_ms.push_back(wall - g_run->wall_start);
     g_run->live.push_back(*ozu::g_live_enemy_count);
+    g_run->flow.push_back(ozu::g_game_flow->state);
+    g_run->faults.push_back(ThreadFaults() - g_run->faults_start);
   }
   g_run->started = true;
   g_game_frames.fetch_add(1, std::memory_order_release);
   g_run->cpu_start = cpu;
   g_run->wall_start = wall;
+  g_run->faults_start = ThreadFaults();
   if (int(g_run->cpu_ms.size()) >= kFrames) throw StopLoop{};
 }
 
@@ -147,6 +171,44 @@ double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   const size_t i = std::min(v.size() - 1, size_t(std::ceil(p * double(v.size()))) - (p > 0.0 ? 1 : 0));
   return v[i];
+}
+
+// A round's first frame and the frames that follow each game over (the switch to the results and the front end),
+// where one-time work would show.
+constexpr size_t kSwitchFrames = 60;
+
+void PrintSwitches(int mode, const Run& run) {
+  for (size_t i = 0; i < run.flow.size(); ++i) {
+    const bool playing = run.flow[i] == ozu::kFlowPlaying;
+    const int32_t before = i > 0 ? run.flow[i - 1] : ozu::kFlowFrontEnd;
+    const bool was_playing = before == ozu::kFlowPlaying || before == ozu::kFlowPaused || before == ozu::kFlowGameOver;
+    if (playing && !was_playing)
+      std::printf("mode %d: round start at frame %zu: %.3f ms, %ld page faults\n", mode, i, run.cpu_ms[i],
+                  run.faults[i]);
+    if (run.flow[i] == ozu::kFlowFrontEnd && was_playing) {
+      const size_t end = std::min(run.flow.size(), i + kSwitchFrames);
+      double worst = 0.0, sum = 0.0;
+      int over = 0;
+      long faults = 0;
+      for (size_t j = i; j < end; ++j) {
+        faults += run.faults[j];
+        worst = std::max(worst, run.cpu_ms[j]);
+        sum += run.cpu_ms[j];
+        over += run.cpu_ms[j] > 1.0;
+      }
+      std::printf("mode %d: game over at frame %zu: that frame %.3f ms; its %zu frames: mean %.3f, worst %.3f ms, "
+                  "%d over 1 ms, %ld page faults\n",
+                  mode, i, run.cpu_ms[i], end - i, sum / double(end - i), worst, over, faults);
+    }
+  }
+  long later = 0;
+  int faulting = 0;
+  for (size_t i = 1; i < run.faults.size(); ++i) {
+    later += run.faults[i];
+    faulting += run.faults[i] > 0;
+  }
+  std::printf("mode %d: %ld page faults after the first frame, in %d frames\n", mode, later, faulting);
+  std::fflush(stdout);
 }
 
 // The child's whole life: start-up, kFrames frames, the CSV, the figures through the pipe.
@@ -183,10 +245,11 @@ double Percentile(std::vector<double> v, double p) {
   const std::filesystem::path csv =
       std::filesystem::path(OZU_BINARY_DIR) / ("director_replay_mode" + std::to_string(mode) + ".csv");
   std::ofstream out(csv);
-  out << "frame,live_enemies,wall_ms,cpu_ms\n";
+  out << "frame,live_enemies,flow_state,wall_ms,cpu_ms\n";
   for (size_t i = 0; i < run.cpu_ms.size(); ++i)
-    out << i << ',' << run.live[i] << ',' << run.wall_ms[i] << ',' << run.cpu_ms[i] << '\n';
+    out << i << ',' << run.live[i] << ',' << run.flow[i] << ',' << run.wall_ms[i] << ',' << run.cpu_ms[i] << '\n';
   out.close();
+  PrintSwitches(mode, run);
   double wall_total = 0.0;
   for (double ms : run.wall_ms) wall_total += ms;
   const double figures[7] = {Percentile(run.cpu_ms, 0.5), Percentile(run.cpu_ms, 0.99),

@@ -1,6 +1,7 @@
 #include "effects/spatial_buckets.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "effects/arena_bounds.h"
 #include "vos/crt/startup.h"
@@ -63,6 +64,8 @@ bool SpatialBuckets::Create(SpatialBuckets* self) {
   uint32_t block = vos::GuestNew((table + 20480u) * 8u);
   self->storage = block;
   if (block == 0) return false;
+  // Every table is written before it is read; writing them now keeps their pages' first touch out of play.
+  std::memset(vos::GuestToHost(block), 0, (table + 20480u) * 8u);
   self->sorted_entries = block;
   self->cell_starts = block + kEntryTableBytes;
   self->pending_entries = block + kEntryTableBytes + 4 * table;

@@ -5,6 +5,7 @@
 
 #include "front_end/front_end.h"
 #include "render/trail_pass.h"
+#include "draw/line_batch.h"
 #include "draw/video_mode.h"
 #include "render/blend.h"
 #include "render/blur.h"
@@ -136,6 +137,8 @@ void InitFrameRenderer(vos::PPCContext& ctx) {
   g_render_sizes->main_width = TruncateSaturating(screen.width);
   g_render_sizes->main_height = TruncateSaturating(screen.height);
   CreateVertexBufferPool();
+  // The batches are empty already; writing their records now keeps their first touch out of the first frame.
+  EmptyLineBatches();
   CreateRenderTargets(ctx);
 }
 

@@ -36,6 +36,12 @@ class BucketTest : public ozu::test::EffectsTest {
   SpatialBuckets* b = nullptr;
 };
 
+// The grid inserts and rebuilds every frame: its tables' pages are written when they are made, not in play.
+TEST_F(BucketTest, CreateWritesEveryTable) {
+  const uint32_t table = uint32_t(int32_t(*g_grid_bucket_table_size));
+  EXPECT_EQ(ozu::test::PagesNotInMemory(b->storage, (table + 20480u) * 8u), 0u);
+}
+
 TEST_F(BucketTest, TheLatticeCoversThePaddedArena) {
   int32_t columns = *g_grid_bucket_columns, rows = *g_grid_bucket_rows;
   EXPECT_GE(float(columns) / kGridBucketScale, 2.0f * *g_arena_padded_half_width);

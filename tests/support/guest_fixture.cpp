@@ -1,6 +1,8 @@
 #include "support/guest_fixture.h"
 
 #include <spdlog/sinks/ringbuffer_sink.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <xmmintrin.h>
 
 #include "vos/crt/startup.h"
@@ -41,6 +43,17 @@ uint32_t GuestMachine::String(std::string_view text) {
   uint32_t address = heap_.AllocZeroed(uint32_t(text.size() + 1));
   std::memcpy(vos::GuestToHost(address), text.data(), text.size());
   return address;
+}
+
+size_t PagesNotInMemory(uint32_t address, uint32_t size) {
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = reinterpret_cast<uintptr_t>(vos::GuestToHost(address));
+  const uintptr_t first = start & ~(page - 1), end = (start + size + page - 1) & ~(page - 1);
+  std::vector<unsigned char> resident((end - first) / page);
+  if (mincore(reinterpret_cast<void*>(first), end - first, resident.data()) != 0) return resident.size();
+  size_t missing = 0;
+  for (unsigned char r : resident) missing += (r & 1) ? 0 : 1;
+  return missing;
 }
 
 struct LogCapture::Impl {

@@ -45,6 +45,10 @@ class GuestMachine {
   std::unique_ptr<vos::PPCContext> ctx_;
 };
 
+// Host pages of the guest range [address, address + size) not in memory yet: each would stop its first writer on a
+// page fault.
+size_t PagesNotInMemory(uint32_t address, uint32_t size);
+
 // Fixture form: every test gets a fresh machine.
 class GuestTest : public ::testing::Test {
  protected:

@@ -86,7 +86,11 @@ void SoundCommandQueue::Construct(SoundCommandQueue* self) {
 void SoundCommandQueue::Init(vos::PPCContext& ctx, SoundCommandQueue* self, uint32_t size_bytes) {
   uint32_t capacity = size_bytes / 4;
   self->capacity = capacity;
-  self->buffer = vos::GuestNew(capacity * 4);
+  uint32_t buffer = vos::GuestNew(capacity * 4);
+  // Written whole now: the producers fill the ring a page at a time through play, and each first write to a page
+  // would stop the posting thread on a page fault (tens of microseconds under a hypervisor).
+  if (buffer) std::memset(vos::GuestToHost(buffer), 0, capacity * 4);
+  self->buffer = buffer;
 }
 
 uint32_t SoundCommandQueue::Push(vos::PPCContext& ctx, SoundCommandQueue* self, uint32_t opcode, uint32_t payload,

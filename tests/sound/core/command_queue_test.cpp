@@ -81,6 +81,18 @@ TEST_F(CommandQueueTest, ConstructionAndInit) {
 }
 
 // Where a command goes, given the positions: the table of wrap and drop cases.
+// Posting must never stop on a page's first touch: Init leaves every page of the game's ring in memory.
+TEST_F(CommandQueueTest, InitWritesTheWholeRing) {
+  constexpr uint32_t kGameRing = 0x80000;
+  auto* q = machine.New<SoundCommandQueue>();
+  SoundCommandQueue::Construct(q);
+  SoundCommandQueue::Init(ctx, q, kGameRing);
+  ASSERT_NE(q->buffer, 0u);
+  EXPECT_EQ(ozu::test::PagesNotInMemory(q->buffer, kGameRing), 0u);
+  EXPECT_EQ(Word(q, 0), 0u);
+  EXPECT_EQ(Word(q, kGameRing / 4 - 1), 0u);
+}
+
 TEST_F(CommandQueueTest, PlacementWrapsAndDrops) {
   struct Case {
     uint32_t capacity, read, write, payload;
