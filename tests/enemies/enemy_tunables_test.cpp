@@ -160,7 +160,9 @@ TEST_F(EnemyTunablesTest, EveryTunableHoldsItsInitialValueAndRangeInConstruction
     EXPECT_EQ(float(r.v->extra), kEnemyColourSetting);
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(float(r.v->value[i]), float(r.v->default_value[i]));
-      if (r.fixed[i] != A) EXPECT_EQ(float(r.v->value[i]), r.fixed[i]) << "component " << i;
+      if (r.fixed[i] != A) {
+        EXPECT_EQ(float(r.v->value[i]), r.fixed[i]) << "component " << i;
+      }
     }
   }
   EXPECT_EQ(float(g_enemy_type23_colour->value[0]), float(g_enemy_type23_colour->value[1]));

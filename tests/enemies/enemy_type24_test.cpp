@@ -41,7 +41,9 @@ TEST_F(EnemyType24Test, OnlyAShotInsideTheFrontConeAndIntoItsFaceDestroysIt) {
     TestBullet* b = NewTestBullet(30.0f, 0.0f, c.vx, 0.0f);
     Message(&e->base.base, &b->base, kMessageBulletHit, EntitySlot::kOnHit);
     EXPECT_EQ(e->base.base.Has(kFlagDead), c.dies);
-    if (!c.dies) EXPECT_FLOAT_EQ(float(e->base.base.vx), c.vx * float(g_enemy_type24_shot_push->value));
+    if (!c.dies) {
+      EXPECT_FLOAT_EQ(float(e->base.base.vx), c.vx * float(g_enemy_type24_shot_push->value));
+    }
   }
 }
 

@@ -51,7 +51,9 @@ TEST_F(EnemyType5Test, OnlyABulletFromBehindMovingTowardItsBackGetsThrough) {
     EXPECT_EQ(e->base.base.Has(kFlagDead), c.dies);
     EXPECT_FLOAT_EQ(float(e->flash), c.dies ? 0.0f : 1.0f);
     EXPECT_FLOAT_EQ(float(e->steer_lock), c.dies ? 0.0f : float(g_enemy_type5_steer_lock_time->value));
-    if (!c.dies) EXPECT_NE(float(e->base.base.vx) + float(e->base.base.vy), 0.0f) << "knocked aside";
+    if (!c.dies) {
+      EXPECT_NE(float(e->base.base.vx) + float(e->base.base.vy), 0.0f) << "knocked aside";
+    }
     now_ms_ += 100;
   }
 }

@@ -62,7 +62,9 @@ TEST_F(SecondFamilyWorldTest, EveryClassLivesThroughTenSecondsOfPlay) {
     EXPECT_TRUE(std::isfinite(float(o->vx)) && std::isfinite(float(o->vy)));
     EXPECT_LE(std::fabs(float(o->x)), 640.0f);
     EXPECT_LE(std::fabs(float(o->y)), 360.0f);
-    if (o->kind != kKindGunnerEnemy && o->kind != kKindEnemyType16) EXPECT_NE(float(o->x), start_x[i]) << "moved";
+    if (o->kind != kKindGunnerEnemy && o->kind != kKindEnemyType16) {
+      EXPECT_NE(float(o->x), start_x[i]) << "moved";
+    }
   }
   int attached = 0;
   for (WorldObject* s : OnList(kListEnemyType7Segments)) attached += s->owner_player.get() == enemies[11];

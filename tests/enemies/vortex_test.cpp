@@ -101,7 +101,9 @@ TEST_F(VortexTest, AStrikeRepelsOnlyWhatLiesWithinReachAndMayBePushed) {
     const bool moved = float(o.vx) != 0.0f || float(o.vy) != 0.0f;
     EXPECT_EQ(moved, rows[i].pushed) << rows[i].what;
     // Pushed away from the vortex, along the line from its centre.
-    if (rows[i].pushed) EXPECT_GT(float(o.vx) * rows[i].x + float(o.vy) * rows[i].y, 0.0f) << rows[i].what;
+    if (rows[i].pushed) {
+      EXPECT_GT(float(o.vx) * rows[i].x + float(o.vy) * rows[i].y, 0.0f) << rows[i].what;
+    }
   }
 }
 

@@ -179,7 +179,9 @@ TEST(DescriptorCompileTest, ChecksOfCompilation) {
     if (!c.compiles) {
       EXPECT_NE(messages.find("test_descriptors("), std::string::npos) << c.what << "\n" << messages;
     }
-    if (c.message) EXPECT_NE(messages.find(c.message), std::string::npos) << c.what << "\n" << messages;
+    if (c.message) {
+      EXPECT_NE(messages.find(c.message), std::string::npos) << c.what << "\n" << messages;
+    }
   }
 }
 
