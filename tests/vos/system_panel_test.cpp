@@ -249,8 +249,10 @@ TEST(MessageBoxTextTest, LongTextsAreBrokenAtSpacesIntoLinesThatFit) {
       {"", 10, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(vos::ui::WrapMessageText(c.text, c.columns), c.wrapped) << c.text;
-  const std::string german =
-      vos::ui::WrapMessageText(vos::ui::Text(PanelText::kDiscError, PanelLanguage::kGerman), 72);
+  const std::string german = vos::ui::WrapMessageText(
+      "Die Spieldaten konnten nicht gelesen werden. Das Spiel kann nicht fortgesetzt werden und wird jetzt beendet. "
+      "Prüfe, ob der Ordner der Spieldaten (--game_data_root) vollständig und lesbar ist.",
+      72);
   size_t start = 0;
   while (start < german.size()) {
     size_t end = std::min(german.find('\n', start), german.size());

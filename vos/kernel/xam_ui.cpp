@@ -1,6 +1,7 @@
 // The system's own messages over the title.
 #include <cstdlib>
 
+#include "vos/kernel/console_settings.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/system_library.h"
@@ -8,15 +9,23 @@
 #include "vos/ppc/guest_call.h"
 #include "vos/base/fatal_error.h"
 #include "vos/ui/message_box.h"
-#include "vos/ui/system_panel_model.h"
 
 namespace vos::kernel {
 
+constexpr const char* kDiscErrorText =
+    "The game data could not be read. The game cannot continue and will now close. Check that the game data "
+    "folder (--game_data_root) is complete and readable; the log names the file that failed.";
+constexpr const char* kDiscErrorTextGerman =
+    "Die Spieldaten konnten nicht gelesen werden. Das Spiel kann nicht fortgesetzt werden und wird jetzt beendet. "
+    "Prüfe, ob der Ordner der Spieldaten (--game_data_root) vollständig und lesbar ist; das Protokoll nennt die "
+    "Datei, die nicht gelesen werden konnte.";
+
 uint32_t XamShowDirtyDiscErrorUI(uint32_t user) {
   // The log stays in English for whoever reads it; the person at the console reads the box in its language.
-  logging::Core()->critical("{}", ui::Text(ui::PanelText::kDiscError, ui::PanelLanguage::kEnglish));
+  logging::Core()->critical("{}", kDiscErrorText);
   logging::FlushLogging();
-  ui::ShowSimpleMessageBox(ui::MessageBoxType::kError, ui::Text(ui::PanelText::kDiscError, ui::CurrentPanelLanguage()));
+  const bool german = cvar::FLAGS_console_language == kConsoleLanguageGerman;
+  ui::ShowSimpleMessageBox(ui::MessageBoxType::kError, german ? kDiscErrorTextGerman : kDiscErrorText);
   return 0;
 }
 

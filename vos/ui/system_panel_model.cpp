@@ -15,8 +15,6 @@ namespace {
 using system::xam::ConsoleUsers;
 using system::xam::Panel;
 
-constexpr uint32_t kConsoleLanguageGerman = 3;
-
 struct Texts {
   const char* en;
   const char* de;
@@ -45,11 +43,6 @@ constexpr std::array<Texts, size_t(PanelText::kCount)> kTexts = {{
     {"OK", "OK"},
     {"Back", "Zurück"},
     {"Achievement unlocked: {1}", "Erfolg freigeschaltet: {1}"},
-    {"The game data could not be read. The game cannot continue and will now close. Check that the game data "
-     "folder (--game_data_root) is complete and readable; the log names the file that failed.",
-     "Die Spieldaten konnten nicht gelesen werden. Das Spiel kann nicht fortgesetzt werden und wird jetzt beendet. "
-     "Prüfe, ob der Ordner der Spieldaten (--game_data_root) vollständig und lesbar ist; das Protokoll nennt die "
-     "Datei, die nicht gelesen werden konnte."},
 }};
 
 // The title's achievements by id (1 to 12), as its own metadata names them.
@@ -119,7 +112,7 @@ std::string NameOf(uint64_t player_id, int* local_controller) {
 }  // namespace
 
 PanelLanguage PanelLanguageFor(uint32_t console_language) {
-  return console_language == kConsoleLanguageGerman ? PanelLanguage::kGerman : PanelLanguage::kEnglish;
+  return console_language == kernel::kConsoleLanguageGerman ? PanelLanguage::kGerman : PanelLanguage::kEnglish;
 }
 
 PanelLanguage CurrentPanelLanguage() { return PanelLanguageFor(cvar::FLAGS_console_language); }

@@ -43,7 +43,6 @@ enum class PanelText {
   kConfirm,
   kBack,
   kAchievementToast,  // "Achievement unlocked: {1}"
-  kDiscError,         // the game data cannot be read: the title closes
   kCount
 };
 
