@@ -3,17 +3,11 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
-#include <atomic>
 #include <cstdlib>
 
 #include "vos/gpu/gl_driver_pin.h"
 
 namespace ozu::test {
-
-namespace {
-// Contexts alive: the last one to go takes the display down with it.
-std::atomic<int> g_live_contexts{0};
-}  // namespace
 
 std::unique_ptr<GlContext> GlContext::Create(std::string* error) {
   // Software rendering keeps results the same on every machine.
@@ -57,19 +51,12 @@ std::unique_ptr<GlContext> GlContext::Create(std::string* error) {
   std::unique_ptr<GlContext> out(new GlContext());
   out->display_ = display;
   out->context_ = context;
-  g_live_contexts.fetch_add(1);
   return out;
 }
 
 GlContext::~GlContext() {
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(display_, context_);
-  // Terminating the display joins the software renderer's threads. The shared context goes at exit, before the
-  // leak checker stops the world: with a dozen idle driver threads left, its tracer has crashed on a loaded machine.
-  if (g_live_contexts.fetch_sub(1) == 1) {
-    eglTerminate(display_);
-    eglReleaseThread();
-  }
 }
 
 std::string GlContext::renderer() const { return reinterpret_cast<const char*>(glGetString(GL_RENDERER)); }
