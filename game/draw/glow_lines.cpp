@@ -1,11 +1,13 @@
 #include "draw/glow_lines.h"
 
+#include <bit>
 #include <cmath>
 
 #include "draw/frame.h"
 #include "draw/line_batch.h"
 #include "draw/video_mode.h"
 #include "effects/background_grid.h"
+#include "vos/base/simd_byte_order.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 
@@ -23,15 +25,12 @@ inline GlowVertex* TakeGlow(int batch, int32_t n) {
   return vos::GuestToHost<GlowVertex>(LineBatch::Alloc(LineBatchNumber(batch), n));
 }
 
-inline void Put(GlowVertex* v, double x, double y, double z, float w, float r, float g, float b, float a) {
-  v->x = float(x);
-  v->y = float(y);
-  v->z = float(z);
-  v->w = w;
-  v->r = r;
-  v->g = g;
-  v->b = b;
-  v->a = a;
+// A vertex is two 16-byte stores: its position, and its colour, which a line turns into guest order once for all
+// the vertices that share it (the front end's panels write thousands of these a frame).
+inline void Put(GlowVertex* v, double x, double y, double z, float w, __m128i colour) {
+  auto* p = reinterpret_cast<__m128i*>(v);
+  _mm_storeu_si128(p, vos::GuestFloats(float(x), float(y), float(z), w));
+  _mm_storeu_si128(p + 1, colour);
 }
 
 struct Rgb {
@@ -67,20 +66,22 @@ inline void EmitGlowLine3D(int core_batch, int cap_batch, const be<float>* pa, c
   const double bm_x = std::fma(-h, nx, bx), bm_y = std::fma(-h, ny, by);
   const double bp_x = std::fma(h, nx, bx), bp_y = std::fma(h, ny, by);
 
-  Put(&core[0], am_x, am_y, az, kAcrossNegative, ca.r, ca.g, ca.b, 1.0f);
-  Put(&core[1], ap_x, ap_y, az, 1.0f, ca.r, ca.g, ca.b, 1.0f);
-  Put(&core[2], bp_x, bp_y, bz, 1.0f, cb.r, cb.g, cb.b, 1.0f);
-  Put(&core[3], bm_x, bm_y, bz, kAcrossNegative, cb.r, cb.g, cb.b, 1.0f);
+  const __m128i a1 = vos::GuestFloats(ca.r, ca.g, ca.b, 1.0f), a0 = vos::GuestFloats(ca.r, ca.g, ca.b, 0.0f);
+  const __m128i b1 = vos::GuestFloats(cb.r, cb.g, cb.b, 1.0f), b0 = vos::GuestFloats(cb.r, cb.g, cb.b, 0.0f);
+  Put(&core[0], am_x, am_y, az, kAcrossNegative, a1);
+  Put(&core[1], ap_x, ap_y, az, 1.0f, a1);
+  Put(&core[2], bp_x, bp_y, bz, 1.0f, b1);
+  Put(&core[3], bm_x, bm_y, bz, kAcrossNegative, b1);
 
   const double az_out = std::fma(-h, tz, az), bz_out = std::fma(h, tz, bz);
-  Put(&caps[0], am_x, am_y, az, kAcrossNegative, ca.r, ca.g, ca.b, 1.0f);
-  Put(&caps[1], ap_x, ap_y, az, 1.0f, ca.r, ca.g, ca.b, 1.0f);
-  Put(&caps[2], std::fma(-h, tx, ap_x), std::fma(-h, ty, ap_y), az_out, 1.0f, ca.r, ca.g, ca.b, 0.0f);
-  Put(&caps[3], std::fma(-h, tx, am_x), std::fma(-h, ty, am_y), az_out, kAcrossNegative, ca.r, ca.g, ca.b, 0.0f);
-  Put(&caps[4], bm_x, bm_y, bz, kAcrossNegative, cb.r, cb.g, cb.b, 1.0f);
-  Put(&caps[5], bp_x, bp_y, bz, 1.0f, cb.r, cb.g, cb.b, 1.0f);
-  Put(&caps[6], std::fma(h, tx, bp_x), std::fma(h, ty, bp_y), bz_out, 1.0f, cb.r, cb.g, cb.b, 0.0f);
-  Put(&caps[7], std::fma(h, tx, bm_x), std::fma(h, ty, bm_y), bz_out, kAcrossNegative, cb.r, cb.g, cb.b, 0.0f);
+  Put(&caps[0], am_x, am_y, az, kAcrossNegative, a1);
+  Put(&caps[1], ap_x, ap_y, az, 1.0f, a1);
+  Put(&caps[2], std::fma(-h, tx, ap_x), std::fma(-h, ty, ap_y), az_out, 1.0f, a0);
+  Put(&caps[3], std::fma(-h, tx, am_x), std::fma(-h, ty, am_y), az_out, kAcrossNegative, a0);
+  Put(&caps[4], bm_x, bm_y, bz, kAcrossNegative, b1);
+  Put(&caps[5], bp_x, bp_y, bz, 1.0f, b1);
+  Put(&caps[6], std::fma(h, tx, bp_x), std::fma(h, ty, bp_y), bz_out, 1.0f, b0);
+  Put(&caps[7], std::fma(h, tx, bm_x), std::fma(h, ty, bm_y), bz_out, kAcrossNegative, b0);
 }
 
 inline void OneColour3D(int core_batch, int cap_batch, const be<float>* a, const be<float>* b,
@@ -116,21 +117,23 @@ inline void Emit2D(float x1, float y1, float x2, float y2, const ColourRecord* s
   const float e_r = end->red * kLineColourScale, e_g = end->green * kLineColourScale,
               e_b = end->blue * kLineColourScale;
   if constexpr (kCore) {
-    const float s_a = start->alpha, e_a = end->alpha;
-    Put(&core[0], p1x - qx - ex, p1y - qy - ey, z, kAcrossNegative, s_r, s_g, s_b, s_a);
-    Put(&core[1], p1x + qx - ex, p1y + qy - ey, z, 1.0f, s_r, s_g, s_b, s_a);
-    Put(&core[2], p2x + qx + ex, p2y + qy + ey, z, 1.0f, e_r, e_g, e_b, e_a);
-    Put(&core[3], p2x - qx + ex, p2y - qy + ey, z, kAcrossNegative, e_r, e_g, e_b, e_a);
+    const __m128i s = vos::GuestFloats(s_r, s_g, s_b, start->alpha), e = vos::GuestFloats(e_r, e_g, e_b, end->alpha);
+    Put(&core[0], p1x - qx - ex, p1y - qy - ey, z, kAcrossNegative, s);
+    Put(&core[1], p1x + qx - ex, p1y + qy - ey, z, 1.0f, s);
+    Put(&core[2], p2x + qx + ex, p2y + qy + ey, z, 1.0f, e);
+    Put(&core[3], p2x - qx + ex, p2y - qy + ey, z, kAcrossNegative, e);
   }
   if constexpr (kCaps) {
-    Put(&caps[0], p1x - qx, p1y - qy, z, kAcrossNegative, s_r, s_g, s_b, 1.0f);
-    Put(&caps[1], p1x + qx, p1y + qy, z, 1.0f, s_r, s_g, s_b, 1.0f);
-    Put(&caps[2], p1x + qx - wx, p1y + qy - wy, z, 1.0f, s_r, s_g, s_b, 0.0f);
-    Put(&caps[3], p1x - qx - wx, p1y - qy - wy, z, kAcrossNegative, s_r, s_g, s_b, 0.0f);
-    Put(&caps[4], p2x - qx, p2y - qy, z, kAcrossNegative, e_r, e_g, e_b, 1.0f);
-    Put(&caps[5], p2x + qx, p2y + qy, z, 1.0f, e_r, e_g, e_b, 1.0f);
-    Put(&caps[6], p2x + qx + wx, p2y + qy + wy, z, 1.0f, e_r, e_g, e_b, 0.0f);
-    Put(&caps[7], p2x - qx + wx, p2y - qy + wy, z, kAcrossNegative, e_r, e_g, e_b, 0.0f);
+    const __m128i s1 = vos::GuestFloats(s_r, s_g, s_b, 1.0f), s0 = vos::GuestFloats(s_r, s_g, s_b, 0.0f);
+    const __m128i e1 = vos::GuestFloats(e_r, e_g, e_b, 1.0f), e0 = vos::GuestFloats(e_r, e_g, e_b, 0.0f);
+    Put(&caps[0], p1x - qx, p1y - qy, z, kAcrossNegative, s1);
+    Put(&caps[1], p1x + qx, p1y + qy, z, 1.0f, s1);
+    Put(&caps[2], p1x + qx - wx, p1y + qy - wy, z, 1.0f, s0);
+    Put(&caps[3], p1x - qx - wx, p1y - qy - wy, z, kAcrossNegative, s0);
+    Put(&caps[4], p2x - qx, p2y - qy, z, kAcrossNegative, e1);
+    Put(&caps[5], p2x + qx, p2y + qy, z, 1.0f, e1);
+    Put(&caps[6], p2x + qx + wx, p2y + qy + wy, z, 1.0f, e0);
+    Put(&caps[7], p2x - qx + wx, p2y - qy + wy, z, kAcrossNegative, e0);
   }
 }
 
@@ -182,19 +185,27 @@ void DrawLine2DCoreRows(float x1, float x2, const float* ys, int32_t count, cons
   const double ux = dx * inv, uy = dy * inv;
   const double qx = w * uy, qy = -(w * ux);
   const double ex = kCoreExtension * ux, ey = kCoreExtension * uy;
-  const float r = colour->red * kLineColourScale, g = colour->green * kLineColourScale,
-              b = colour->blue * kLineColourScale, a = colour->alpha;
+  const __m128i c = vos::GuestFloats(colour->red * kLineColourScale, colour->green * kLineColourScale,
+                                     colour->blue * kLineColourScale, colour->alpha);
+  // Only y changes from row to row: each corner's x, z and w stay in guest order with a zero y, which is then
+  // or-ed in.
+  const __m128i corner[4] = {vos::GuestFloats(float(p1x - qx - ex), 0.0f, 0.0f, kAcrossNegative),
+                             vos::GuestFloats(float(p1x + qx - ex), 0.0f, 0.0f, 1.0f),
+                             vos::GuestFloats(float(p2x + qx + ex), 0.0f, 0.0f, 1.0f),
+                             vos::GuestFloats(float(p2x - qx + ex), 0.0f, 0.0f, kAcrossNegative)};
   for (int32_t i = 0; i < count; ++i) {
     const float p1y = ys[i] + oy;
     if (!std::isfinite(p1y)) [[unlikely]] {
       Emit2D<true, false>(x1, ys[i], x2, ys[i], colour, colour, 0.0);
       continue;
     }
-    GlowVertex* core = TakeGlow(kOverlayCoreBatch, 4);
-    Put(&core[0], p1x - qx - ex, p1y - qy - ey, 0.0, kAcrossNegative, r, g, b, a);
-    Put(&core[1], p1x + qx - ex, p1y + qy - ey, 0.0, 1.0f, r, g, b, a);
-    Put(&core[2], p2x + qx + ex, p1y + qy + ey, 0.0, 1.0f, r, g, b, a);
-    Put(&core[3], p2x - qx + ex, p1y - qy + ey, 0.0, kAcrossNegative, r, g, b, a);
+    const float y[4] = {float(p1y - qy - ey), float(p1y + qy - ey), float(p1y + qy + ey), float(p1y - qy + ey)};
+    auto* core = reinterpret_cast<__m128i*>(TakeGlow(kOverlayCoreBatch, 4));
+    for (int k = 0; k < 4; ++k) {
+      const __m128i guest_y = _mm_slli_si128(_mm_cvtsi32_si128(int32_t(vos::ByteSwap(std::bit_cast<uint32_t>(y[k])))), 4);
+      _mm_storeu_si128(core + 2 * k, _mm_or_si128(corner[k], guest_y));
+      _mm_storeu_si128(core + 2 * k + 1, c);
+    }
   }
 }
 
@@ -214,14 +225,11 @@ void DrawImmediateLine(float x1, float y1, float x2, float y2, const ColourRecor
   const double ux = dx * inv, uy = dy * inv;
   const double nx = uy, ny = -ux;
   const double a = half_width, e = extension;
-  const float r = colour->red, g = colour->green, b = colour->blue, alpha = colour->alpha;
-  Put(&v[0], std::fma(-e, ux, std::fma(-a, nx, x1)), std::fma(-e, uy, std::fma(-a, ny, y1)), 0.0, kAcrossNegative,
-      r, g, b, alpha);
-  Put(&v[1], std::fma(-e, ux, std::fma(a, nx, x1)), std::fma(-e, uy, std::fma(a, ny, y1)), 0.0, 1.0f, r, g, b,
-      alpha);
-  Put(&v[2], std::fma(e, ux, std::fma(a, nx, x2)), std::fma(e, uy, std::fma(a, ny, y2)), 0.0, 1.0f, r, g, b, alpha);
-  Put(&v[3], std::fma(e, ux, std::fma(-a, nx, x2)), std::fma(e, uy, std::fma(-a, ny, y2)), 0.0, kAcrossNegative, r,
-      g, b, alpha);
+  const __m128i c = vos::GuestFloats(colour->red, colour->green, colour->blue, colour->alpha);
+  Put(&v[0], std::fma(-e, ux, std::fma(-a, nx, x1)), std::fma(-e, uy, std::fma(-a, ny, y1)), 0.0, kAcrossNegative, c);
+  Put(&v[1], std::fma(-e, ux, std::fma(a, nx, x1)), std::fma(-e, uy, std::fma(a, ny, y1)), 0.0, 1.0f, c);
+  Put(&v[2], std::fma(e, ux, std::fma(a, nx, x2)), std::fma(e, uy, std::fma(a, ny, y2)), 0.0, 1.0f, c);
+  Put(&v[3], std::fma(e, ux, std::fma(-a, nx, x2)), std::fma(e, uy, std::fma(-a, ny, y2)), 0.0, kAcrossNegative, c);
 }
 
 void DrawGlowSprite(const be<float>* centre, uint32_t, const ColourRecord* colour, float half_size) {

@@ -11,6 +11,7 @@
 #include "draw/vector_font.h"
 #include "online/player_slots.h"
 #include "ui/string_table.h"
+#include "vos/base/simd_byte_order.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/ppc_ops.h"
@@ -143,14 +144,11 @@ void PanelDrawer::FillRect(float x0, float y0, float x1, float y1, const UiColou
     const UiColour* colour;
   } corners[4] = {{x0, y0, left}, {x1, y0, right}, {x1, y1, right}, {x0, y1, left}};
   for (int k = 0; k < 4; ++k) {
-    v[k].x = corners[k].x + ox;
-    v[k].y = corners[k].y + oy;
-    v[k].z = 0.0f;
-    v[k].w = 0.0f;
-    v[k].r = corners[k].colour->red * kPanelFillRgbScale;
-    v[k].g = corners[k].colour->green * kPanelFillRgbScale;
-    v[k].b = corners[k].colour->blue * kPanelFillRgbScale;
-    v[k].a = corners[k].colour->alpha;
+    const UiColour& c = *corners[k].colour;
+    auto* p = reinterpret_cast<__m128i*>(&v[k]);
+    _mm_storeu_si128(p, vos::GuestFloats(corners[k].x + ox, corners[k].y + oy, 0.0f, 0.0f));
+    _mm_storeu_si128(p + 1, vos::GuestFloats(c.red * kPanelFillRgbScale, c.green * kPanelFillRgbScale,
+                                             c.blue * kPanelFillRgbScale, c.alpha));
   }
 }
 

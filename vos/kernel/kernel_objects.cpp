@@ -21,9 +21,10 @@ std::mutex& g_dispatcher_lock = *new std::mutex;
 // How long a wait spins before it sleeps. Waking a sleeper costs its waker more than the spin (on a virtual machine
 // with idle cores about 20 us of CPU a wake, the interrupt to the sleeper's core included), so a thread the title
 // made (a worker on its own hardware thread) spins long enough to catch the next hand-over of a frame and sleeps
-// only between frames. The title's main thread, whose CPU is the frame's, spins just long enough for a hand-over
-// between running threads (on an idle machine each yield returns at once, so the whole spin is CPU time).
-constexpr int kSpinMicroseconds = 20;
+// only between frames. The title's main thread, whose CPU is the frame's, spins no longer than a sleep and its
+// wake-up cost it (about 5 us of CPU here): most of its waits last either a few microseconds or the workers' whole
+// share of the frame, and a longer spin only burns the frame's CPU on the long ones.
+constexpr int kSpinMicroseconds = 3;
 constexpr int kTitleThreadSpinMicroseconds = 250;
 
 int SpinMicroseconds() {

@@ -23,7 +23,7 @@ std::unique_ptr<GuestMemory> GuestMemory::Create() {
   void* p = mmap(nullptr, kGuestMemoryReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return nullptr;
   std::unique_ptr<GuestMemory> memory(new GuestMemory(static_cast<uint8_t*>(p)));
-  memory->committed_ = std::make_unique<uint64_t[]>((kPages + 63) / 64);
+  memory->committed_ = std::make_unique<std::atomic<uint64_t>[]>((kPages + 63) / 64);
   return memory;
 }
 
@@ -40,7 +40,8 @@ bool GuestMemory::Commit(uint32_t addr, uint32_t size) {
   std::lock_guard guard(lock_);
   if (mprotect(base_ + first * layout::kPageSize, (last - first + 1) * layout::kPageSize, PROT_READ | PROT_WRITE) != 0)
     return false;
-  for (uint64_t page = first; page <= last; ++page) committed_[page / 64] |= 1ull << (page % 64);
+  for (uint64_t page = first; page <= last; ++page)
+    committed_[page / 64].fetch_or(1ull << (page % 64), std::memory_order_release);
   return true;
 }
 
@@ -54,13 +55,13 @@ void GuestMemory::Decommit(uint32_t addr, uint32_t size) {
   size_t bytes = (last - first + 1) * layout::kPageSize;
   madvise(p, bytes, MADV_DONTNEED);
   mprotect(p, bytes, PROT_NONE);
-  for (uint64_t page = first; page <= last; ++page) committed_[page / 64] &= ~(1ull << (page % 64));
+  for (uint64_t page = first; page <= last; ++page)
+    committed_[page / 64].fetch_and(~(1ull << (page % 64)), std::memory_order_release);
 }
 
 bool GuestMemory::IsCommitted(uint32_t addr) const {
   uint64_t page = GuestHostOffset(addr) / layout::kPageSize;
-  std::lock_guard guard(lock_);
-  return (committed_[page / 64] >> (page % 64)) & 1;
+  return (committed_[page / 64].load(std::memory_order_acquire) >> (page % 64)) & 1;
 }
 
 uint32_t GuestMemory::ToGuest(const void* host) const noexcept {

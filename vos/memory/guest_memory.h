@@ -1,6 +1,7 @@
 // The guest address space: one reserved host block, committed region by region.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,8 +44,8 @@ class GuestMemory {
  private:
   explicit GuestMemory(uint8_t* base) : base_(base) {}
   uint8_t* base_;
-  mutable std::mutex lock_;
-  std::unique_ptr<uint64_t[]> committed_;  // one bit per page
+  std::mutex lock_;  // orders the changes of protection; the bits are read without it (every draw checks them)
+  std::unique_ptr<std::atomic<uint64_t>[]> committed_;  // one bit per page
 };
 
 // The guest memory that typed guest pointers resolve against (the runtime's; a test installs its own).

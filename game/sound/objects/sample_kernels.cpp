@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sound/common/sound_numeric.h"
+#include "vos/base/simd_byte_order.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/ppc_ops.h"
@@ -24,14 +25,10 @@ const be<int16_t>* Samples(uint32_t address) { return vos::GuestToHost<const be<
 
 float ConvertSample(int16_t sample) { return float(sample) * kPcm16Scale; }
 
-// Byte order of the 16-bit and 32-bit lanes, both ways (guest memory is big-endian).
+// Byte order of the 16-bit lanes, both ways (guest memory is big-endian).
 __m128i Swap16(__m128i x) { return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8)); }
-__m128i Swap32(__m128i x) {
-  x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
-  return Swap16(x);
-}
 void StoreGuestFloats(uint8_t* p, __m128 v) {
-  __m128i bytes = Swap32(_mm_castps_si128(v));
+  __m128i bytes = vos::ByteSwapWords(_mm_castps_si128(v));
   if ((reinterpret_cast<uintptr_t>(p) & 15) == 0) _mm_store_si128(reinterpret_cast<__m128i*>(p), bytes);
   else _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "vos/base/byte_order.h"
+#include "vos/base/simd_byte_order.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
 
@@ -17,14 +18,12 @@ constexpr uint32_t kSamples = 256;
 uint8_t* Host(uint32_t address) { return vos::GuestToHost<uint8_t>(address); }
 
 // Four big-endian floats in and out of a register.
-__m128i Swap32(__m128i x) {
-  x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
-  return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
-}
 __m128 Load(const uint8_t* p) {
-  return _mm_castsi128_ps(Swap32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+  return _mm_castsi128_ps(vos::ByteSwapWords(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
 }
-void Store(uint8_t* p, __m128 v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Swap32(_mm_castps_si128(v))); }
+void Store(uint8_t* p, __m128 v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), vos::ByteSwapWords(_mm_castps_si128(v)));
+}
 
 // Sixteen vectors: every load before any store, so the block may be its own destination.
 void ScaleQuarter(uint8_t* dst, const uint8_t* src, __m128 gains) {
