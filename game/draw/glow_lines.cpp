@@ -202,7 +202,8 @@ void DrawLine2DCoreRows(float x1, float x2, const float* ys, int32_t count, cons
     const float y[4] = {float(p1y - qy - ey), float(p1y + qy - ey), float(p1y + qy + ey), float(p1y - qy + ey)};
     auto* core = reinterpret_cast<__m128i*>(TakeGlow(kOverlayCoreBatch, 4));
     for (int k = 0; k < 4; ++k) {
-      const __m128i guest_y = _mm_slli_si128(_mm_cvtsi32_si128(int32_t(vos::ByteSwap(std::bit_cast<uint32_t>(y[k])))), 4);
+      const int32_t word = int32_t(vos::ByteSwap(std::bit_cast<uint32_t>(y[k])));
+      const __m128i guest_y = _mm_slli_si128(_mm_cvtsi32_si128(word), 4);
       _mm_storeu_si128(core + 2 * k, _mm_or_si128(corner[k], guest_y));
       _mm_storeu_si128(core + 2 * k + 1, c);
     }
