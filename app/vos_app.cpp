@@ -17,7 +17,8 @@
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
 #include "vos/profile/achievement_manager.h"
-#include "vos/profile/atomic_file.h"
+#include "vos/filesystem/folder_lock.h"
+#include "vos/profile/interrupted_saves.h"
 #include "vos/profile/console_users.h"
 #include "vos/base/fatal_error.h"
 #include "vos/profile/leaderboard_store.h"
@@ -361,8 +362,9 @@ bool VosApp::ConstructRuntime(const PathConfig& paths) {
   metadata_folder_ = paths.metadata_root;
 
   if (!paths.user_data.empty()) {
+    if (!LockUserFolder(paths.user_data)) return false;
     // What a save killed half-way left behind; the files it was replacing are whole.
-    if (int removed = vos::system::xam::RemoveStaleTemporaries(paths.user_data))
+    if (int removed = vos::system::xam::RemoveInterruptedSaves(paths.user_data))
       Core()->info("Removed {} temporary file(s) left by an interrupted save", removed);
   }
 
@@ -407,6 +409,32 @@ bool VosApp::ConstructRuntime(const PathConfig& paths) {
     }
   }
   OnRuntimeReady();
+  return true;
+}
+
+bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
+  using vos::filesystem::FolderLock;
+  if (user_folder_lock_ && user_folder_lock_->file().parent_path() == folder) return true;
+  user_folder_lock_.reset();
+  // Two copies on one folder would each rewrite the saves from what they read at start, losing the other's.
+  std::filesystem::create_directories(folder);
+  FolderLock::Outcome outcome = FolderLock::Outcome::kFailed;
+  long holder = 0;
+  std::string error;
+  user_folder_lock_ = FolderLock::Take(folder / (name() + ".lock"), &outcome, &holder, &error);
+  if (outcome == FolderLock::Outcome::kInUse) {
+    std::string message = fmt::format(
+        "The user data folder {} is in use by another copy of the program{}; close it or give this one "
+        "another --user_data_root",
+        folder.string(), holder > 0 ? fmt::format(" (process {})", holder) : "");
+    vos::NoteFatalError();
+    Core()->critical("{}", message);
+    ShowError(message);
+    return false;
+  }
+  if (outcome == FolderLock::Outcome::kFailed)
+    Core()->warn("The user data folder {} cannot be locked ({}); a second copy of the program on it would go unseen",
+                 folder.string(), error);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "vos/filesystem/folder_lock.h"
 #include "vos/kernel/xobject.h"
 #include "vos/runtime/image_info.h"
 #include "vos/runtime/runtime.h"
@@ -141,12 +142,15 @@ class VosApp : public vos::ui::WindowedApp, public vos::ui::WindowListener, publ
   static void ModuleWaiterThread(VosApp* app, vos::kernel::object_ref<vos::kernel::XThread> thread);
   void UpdateDialogsOpen();
   bool ReportStartupError(const std::exception& error);
+  // False (the reason logged and shown) when another copy of the program holds the folder.
+  bool LockUserFolder(const std::filesystem::path& folder);
 
   vos::PPCImageInfo image_info_;
   PathConfig path_config_;
   vos::RuntimeConfig runtime_config_;
   std::filesystem::path game_folder_, user_folder_, update_folder_, cache_folder_, metadata_folder_;
   std::unique_ptr<vos::Runtime> runtime_;
+  std::unique_ptr<vos::filesystem::FolderLock> user_folder_lock_;  // held for the program's life
   std::unique_ptr<vos::ui::Window> window_;
   std::thread module_waiter_;
   std::atomic<bool> shutting_down_{false};

@@ -6,14 +6,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/program_run.h"
+#include "vos/profile/leaderboard_store.h"
 
 namespace {
 
@@ -280,23 +281,44 @@ TEST_F(ProgramTest, TheLogIsAppendedToAndAnyOtherFileIsLeftWhole) {
   EXPECT_EQ(ReadFile(game_ / "default.xex"), image);
 }
 
-// What a save killed half-way leaves in the user folder goes at the next start; other files stay.
+// What a save killed half-way leaves beside each saved file goes at the next start. The user folder may hold the
+// user's own files, of the same shapes and at any depth: they stay.
 TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
-  pid_t gone = ::fork();
-  ASSERT_GE(gone, 0);
-  if (gone == 0) ::_exit(0);
-  ::waitpid(gone, nullptr, 0);
-  const fs::path user = dir_ / "user", profile = user / "profiles" / "0009EA662032B061";
-  fs::create_directories(profile);
-  const fs::path stale[] = {user / "leaderboards.bin.tmp", user / ("leaderboards.bin." + std::to_string(gone) + ".0.tmp"),
-                            profile / ("63E83FFF." + std::to_string(gone) + ".3.tmp")};
-  for (const fs::path& file : stale) std::ofstream(file) << "half";
-  std::ofstream(profile / "notes.tmp") << "kept";
+  pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string gone = std::to_string(dead);
+  const fs::path user = dir_ / "user", profile = user / "profiles" / "0009EA662032B061",
+                 title = user / "content" / "4F5A5201";
+  const fs::path stale[] = {user / "leaderboards.bin.tmp",
+                            user / ("leaderboards.bin." + gone + ".0.tmp"),
+                            profile / ("63E83FFF." + gone + ".3.tmp"),
+                            profile / ("achievements." + gone + ".1.tmp"),
+                            title / ("achievements.txt." + gone + ".0.tmp"),
+                            title / "profile" / ("63E83FFF." + gone + ".2.tmp"),
+                            title / "profile" / "63E83FFF.tmp"};
+  const fs::path kept[] = {user / ("notes." + gone + ".0.tmp"),
+                           user / "docs" / "deep" / ("notes." + gone + ".0.tmp"),
+                           user / "docs" / "deep" / "notes.999999.0.tmp",
+                           user / "docs" / "leaderboards.bin.tmp",
+                           user / "docs" / ("leaderboards.bin." + gone + ".0.tmp"),
+                           user / "profiles" / "notes" / ("63E83FFF." + gone + ".0.tmp"),
+                           profile / "notes.tmp",
+                           profile / ("notes." + gone + ".0.tmp"),
+                           profile / "deep" / ("63E83FFF." + gone + ".0.tmp"),
+                           title / ("notes.txt." + gone + ".0.tmp")};
+  auto make = [](const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << file.filename().string();
+  };
+  for (const fs::path& file : stale) make(file);
+  for (const fs::path& file : kept) make(file);
   Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3"});
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_TRUE(Has(r, "Removed 3 temporary file(s) left by an interrupted save")) << r.output;
+  EXPECT_TRUE(Has(r, "Removed 7 temporary file(s) left by an interrupted save")) << r.output;
   for (const fs::path& file : stale) EXPECT_FALSE(fs::exists(file)) << file;
-  EXPECT_EQ(ReadFile(profile / "notes.tmp"), "kept");
+  for (const fs::path& file : kept) EXPECT_EQ(ReadFile(file), file.filename().string()) << file;
 }
 
 // Leaving through the start menu's "Exit game" writes the same closing lines as the window closing.
@@ -355,6 +377,108 @@ TEST_F(ProgramTest, ASignalClosesTheProgramWithItsClosingLines) {
                                    "Audio output: "s, "Title terminated; hard-exiting process."s})
       EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
+}
+
+// The program in the background on the test's game and `user` folders.
+pid_t StartProgram(const fs::path& game, const fs::path& user, const fs::path& log, const std::string& extra = "") {
+  std::ostringstream cmd;
+  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= " << extra
+      << " --game_data_root=" << game.string() << " --user_data_root=" << user.string()
+      << " --log_file=" << log.string() << " >/dev/null 2>&1";
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::execl("/bin/sh", "sh", "-c", cmd.str().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return child;
+}
+
+// Waits for `text` in the log; the limit only guards against a hang.
+bool WaitForLine(const fs::path& log, const std::string& text) {
+  for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10; ++i) {
+    if (ReadFile(log).find(text) != std::string::npos) return true;
+    ::usleep(100000);
+  }
+  return false;
+}
+
+// The exit code, or -1 when it ended by a signal or not by itself (killed after the limit).
+int WaitForExit(pid_t child) {
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !ended; ++i) {
+    ended = ::waitpid(child, &status, WNOHANG) == child;
+    if (!ended) ::usleep(100000);
+  }
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// `timeout -s INT` signals the program and then its process group: two signals at once. The second exits at
+// once, and the closing lines are written all the same. (Both are sent while the program is stopped, so neither
+// is lost: two of one kind would merge into one.)
+TEST_F(ProgramTest, ASecondSignalDuringTheCloseKeepsTheClosingLines) {
+  const fs::path log = dir_ / "twice.log";
+  pid_t child = StartProgram(game_, dir_ / "user", log, "--start_mode=1");
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(WaitForLine(log, "Round started")) << ReadFile(log);
+  ::kill(child, SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  ::kill(child, SIGINT);
+  ::kill(child, SIGTERM);
+  ::kill(child, SIGCONT);
+  EXPECT_EQ(WaitForExit(child), 0) << ReadFile(log);
+  const std::string text = ReadFile(log);
+  for (const char* line : {"Signal 2 received; closing", "State hash: ", "Audio output: ", "Frames: "})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  for (const char* line : {"State hash: ", "Audio output: "})
+    EXPECT_EQ(text.find(line), text.rfind(line)) << "written twice: " << line << "\n" << text;
+}
+
+// One program at a time on a user folder: two would each rewrite the saves from what they read at start, and one
+// would lose the other's. A second start is refused, naming the folder; a killed holder blocks nothing, and what
+// was saved before the kill is all there.
+TEST_F(ProgramTest, AUserFolderInUseRefusesASecondProgramUntilTheFirstEnds) {
+  const fs::path user = dir_ / "user";
+  auto& store = vos::system::xam::LeaderboardStore::Get();
+  store.SetRoot(user);
+  ASSERT_TRUE(store.WriteScore(0, 7, "Ann", 4200));
+  const std::string saved = ReadFile(user / "leaderboards.bin");
+
+  const fs::path log = dir_ / "first.log";
+  pid_t first = StartProgram(game_, user, log);  // on the front end: no round, no score of its own
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitForLine(log, "Loaded game")) << ReadFile(log);
+  // What the first would leave if killed in the middle of a save.
+  const fs::path half = user / ("leaderboards.bin." + std::to_string(first) + ".0.tmp");
+  std::ofstream(half) << "half";
+
+  Result second = Run({"--game_data_root=" + game_.string(), "--max_frames=3"});
+  EXPECT_EQ(second.exit_code, 1) << second.output;
+  EXPECT_TRUE(Has(second, "The user data folder " + user.string() +
+                              " is in use by another copy of the program (process " + std::to_string(first) + ")"))
+      << second.output;
+  EXPECT_FALSE(Has(second, "Window closing")) << second.output;
+  EXPECT_TRUE(fs::exists(half));  // the first may still be writing it
+
+  ::kill(first, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  Result third = Run({"--game_data_root=" + game_.string(), "--max_frames=3"});
+  EXPECT_EQ(third.exit_code, 0) << third.output;
+  EXPECT_TRUE(Has(third, "Removed 1 temporary file(s) left by an interrupted save")) << third.output;
+  EXPECT_FALSE(fs::exists(half));
+  EXPECT_EQ(ReadFile(user / "leaderboards.bin"), saved);
+  store.Reset();
+  ASSERT_EQ(store.Ranked(0).size(), 1u);
+  EXPECT_EQ(store.Ranked(0)[0].score, 4200);
+  store.SetRoot({});
 }
 
 TEST_F(ProgramTest, HeadlessMessageBoxesAreOnlyLogged) {

@@ -200,10 +200,11 @@ TEST(SavedFileTest, SettingAsideSaysWhatHappened) {
   fs::remove_all(dir);
 }
 
-// What a killed writer leaves goes at the next start; a live writer's file and other files stay.
-TEST(SavedFileTest, TemporaryFilesOfDeadWritersAreRemoved) {
+// What a killed writer left beside a saved file goes; a live writer's file, and every name that is not a temporary
+// of a saved file of that folder (the user's own files of the same shape, anything below the folder), stay.
+TEST(SavedFileTest, OnlyTemporariesOfDeadWritersOfTheSavedFilesAreRemoved) {
   fs::path dir = ozu::test::FreshScratchFolder("stale");
-  fs::create_directories(dir / "profiles" / "0009");
+  fs::create_directories(dir / "docs");
   pid_t dead = ::fork();
   ASSERT_GE(dead, 0);
   if (dead == 0) ::_exit(0);
@@ -211,20 +212,26 @@ TEST(SavedFileTest, TemporaryFilesOfDeadWritersAreRemoved) {
   const std::string own = std::to_string(::getpid()), gone = std::to_string(dead),
                     running = std::to_string(::getppid());  // another live process: a second copy writing
   const std::pair<fs::path, bool> files[] = {
-      {dir / "leaderboards.bin.tmp", true},
-      {dir / "profiles" / "0009" / ("63E83FFF." + gone + ".4.tmp"), true},
+      {dir / "leaderboards.bin.tmp", true},  // the one fixed name earlier versions wrote
       {dir / ("leaderboards.bin." + gone + ".0.tmp"), true},
+      {dir / ("63E83FFF." + gone + ".4.tmp"), true},
       {dir / ("leaderboards.bin." + own + ".0.tmp"), false},  // this process may be writing it
       {dir / ("leaderboards.bin." + running + ".2.tmp"), false},
+      {dir / ("notes." + gone + ".0.tmp"), false},
+      {dir / ("63e83fff." + gone + ".4.tmp"), false},
+      {dir / ("leaderboards.bin.x." + gone + ".0.tmp"), false},
       {dir / "notes.tmp", false},
       {dir / "a.b.tmp", false},
       {dir / ("x.." + gone + ".tmp"), false},
       {dir / ("63E83FFF." + gone + ".4"), false},
+      {dir / "docs" / "leaderboards.bin.tmp", false},
+      {dir / "docs" / ("leaderboards.bin." + gone + ".0.tmp"), false},
   };
   for (const auto& [file, stale] : files) std::ofstream(file) << "x";
-  EXPECT_EQ(RemoveStaleTemporaries(dir), 3);
+  auto saved = [](std::string_view name) { return name == "leaderboards.bin" || IsUpperHex(name, 8); };
+  EXPECT_EQ(RemoveStaleTemporaries(dir, saved), 3);
   for (const auto& [file, stale] : files) EXPECT_EQ(fs::exists(file), !stale) << file;
-  EXPECT_EQ(RemoveStaleTemporaries(dir / "missing"), 0);
+  EXPECT_EQ(RemoveStaleTemporaries(dir / "missing", saved), 0);
   fs::remove_all(dir);
 }
 

@@ -9,6 +9,13 @@ void SetTitleCloser(TitleCloser closer);
 // Runs the installed close, which does not return; with none installed, exits with ExitCodeFor(0).
 [[noreturn]] void CloseTitle(bool on_title_thread);
 
+// A second signal: the quick way out, which waits for no close already under way but still writes the closing
+// lines that close has not written yet.
+using QuickTitleCloser = void (*)();
+void SetQuickTitleCloser(QuickTitleCloser closer);
+// Runs the installed quick close, which does not return; with none installed, exits with ExitCodeFor(0).
+[[noreturn]] void CloseTitleAtOnce();
+
 // Marks the close begun; true when some thread had begun it already.
 bool BeginTitleClose();
 // Whether some thread has begun the close.

@@ -49,6 +49,7 @@ void LogStateHashFromOtherThread(int timeout_ms) {
   std::unique_lock guard(g_lock);
   if (!g_source || g_logged) return;
   g_taken_changed.wait_for(guard, std::chrono::milliseconds(timeout_ms), [] { return g_taken; });
+  if (g_logged) return;  // a second closer waited beside this one
   g_logged = true;
   if (g_taken)
     logging::Core()->info("State hash: {:016x}", g_hash);

@@ -27,6 +27,8 @@ struct AchievementEvent {
 class AchievementManager {
  public:
   using Callback = std::function<void(const AchievementEvent&)>;
+  // The file's name in the title's content folder.
+  static constexpr char kFileName[] = "achievements.txt";
 
   // Unlocks are kept in `storage_file` (one id per line, in hexadecimal).
   explicit AchievementManager(std::filesystem::path storage_file);

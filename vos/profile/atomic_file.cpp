@@ -78,41 +78,60 @@ std::string SetAsideDamaged(const fs::path& path) {
 }
 
 namespace {
-// The pid of "<name>.<pid>.<n>.tmp", 0 when the name is not of that shape.
-long TemporaryOwner(const std::string& name) {
+// The saved file's name and the writer's pid of "<name>.<pid>.<n>.tmp"; pid 0 when the name is not of that shape.
+std::pair<std::string_view, long> TemporaryOwner(std::string_view name) {
   constexpr std::string_view kSuffix = ".tmp";
-  if (name.size() <= kSuffix.size() || name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
-    return 0;
-  std::string_view stem(name.data(), name.size() - kSuffix.size());
+  if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) return {{}, 0};
+  std::string_view stem = name.substr(0, name.size() - kSuffix.size());
   auto digits_before = [](std::string_view text, size_t end) {
     size_t start = end;
     while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
     return start;
   };
   size_t serial = digits_before(stem, stem.size());
-  if (serial == stem.size() || serial < 2 || stem[serial - 1] != '.') return 0;
+  if (serial == stem.size() || serial < 2 || stem[serial - 1] != '.') return {{}, 0};
   size_t pid = digits_before(stem, serial - 1);
-  if (pid == serial - 1 || pid < 2 || stem[pid - 1] != '.' || serial - 1 - pid > 9) return 0;
-  return std::stol(std::string(stem.substr(pid, serial - 1 - pid)));
+  if (pid == serial - 1 || pid < 2 || stem[pid - 1] != '.' || serial - 1 - pid > 9) return {{}, 0};
+  return {stem.substr(0, pid - 1), std::stol(std::string(stem.substr(pid, serial - 1 - pid)))};
 }
 }  // namespace
 
-int RemoveStaleTemporaries(const fs::path& folder) {
+int RemoveStaleTemporaries(const fs::path& folder, const std::function<bool(std::string_view)>& saved) {
   std::error_code ec;
   int removed = 0;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    std::string name = it->path().filename().string();
-    bool stale = name == "leaderboards.bin.tmp";
-    if (long pid = TemporaryOwner(name); pid > 0) {
+  fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code type_ec;
+    if (!it->is_regular_file(type_ec)) continue;
+    const std::string name = it->path().filename().string();
+    bool stale = false;
+    if (auto [owner, pid] = TemporaryOwner(name); pid > 0) {
       // Another copy of the program may be writing this one right now.
-      stale = pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+      stale = saved(owner) && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) {
+      stale = saved(std::string_view(name).substr(0, name.size() - 4));
     }
     std::error_code remove_ec;
     if (stale && fs::remove(it->path(), remove_ec)) ++removed;
   }
   return removed;
+}
+
+std::vector<fs::path> FoldersIn(const fs::path& folder, const std::function<bool(std::string_view)>& named) {
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code type_ec;
+    // A link could lead out of the user folder, into files that are not the program's.
+    if (it->is_directory(type_ec) && !it->is_symlink(type_ec) && named(it->path().filename().string()))
+      folders.push_back(it->path());
+  }
+  return folders;
+}
+
+bool IsUpperHex(std::string_view text, size_t digits) {
+  return text.size() == digits && text.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {

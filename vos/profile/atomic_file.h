@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vos::system::xam {
@@ -17,9 +19,15 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
 // Moves a damaged file to "<name>.damaged" (or ".damagedN", never over an earlier one) and says what happened, for
 // the log: "set aside as X", or why it could not be and that it stays where it was.
 std::string SetAsideDamaged(const std::filesystem::path& path);
-// Removes the temporary files that a writer killed mid-save left in `folder` and below: "<name>.<pid>.<n>.tmp" of
-// a process that is no longer running, and the old fixed "leaderboards.bin.tmp". Returns how many went.
-int RemoveStaleTemporaries(const std::filesystem::path& folder);
+// Removes what a writer killed mid-save left in `folder` (never below it) beside the files whose names `saved`
+// accepts: "<name>.<pid>.<n>.tmp" of a process that is no longer running, and "<name>.tmp", the one fixed name
+// earlier versions wrote. A folder holds the user's own files too: no other name is touched. Returns how many went.
+int RemoveStaleTemporaries(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& saved);
+// The folders directly in `folder` whose names `named` accepts (none when it cannot be read).
+std::vector<std::filesystem::path> FoldersIn(const std::filesystem::path& folder,
+                                             const std::function<bool(std::string_view)>& named);
+// Exactly `digits` characters of 0-9 and A-F: the names the stores give players, titles and settings.
+bool IsUpperHex(std::string_view text, size_t digits);
 // The whole file, or nothing when it does not exist or cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);
 

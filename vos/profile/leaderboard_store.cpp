@@ -115,6 +115,10 @@ fs::path LeaderboardStore::FilePath() {
   return root / kFileName;
 }
 
+int LeaderboardStore::RemoveStaleTemporaries(const fs::path& user_root) {
+  return xam::RemoveStaleTemporaries(user_root, [](std::string_view name) { return name == kFileName; });
+}
+
 std::string LeaderboardStore::ConfigureFriends(std::string_view spec) {
   std::vector<std::pair<uint64_t, std::string>> friends;
   spec = Trim(spec);

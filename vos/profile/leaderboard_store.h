@@ -119,6 +119,8 @@ class LeaderboardStore {
   // Forgets what was loaded (the next call reads the file again) and the injected failures.
   void Reset();
   std::filesystem::path FilePath();
+  // What a save killed half-way left beside the file in `user_root`; returns how many went.
+  static int RemoveStaleTemporaries(const std::filesystem::path& user_root);
 
   // Friends of every local player; a bad list gives an error text and changes nothing.
   std::string ConfigureFriends(std::string_view spec);

@@ -35,13 +35,24 @@ void AchievementStore::SetRoot(fs::path root) {
   root_ = std::move(root);
 }
 
+namespace {
+constexpr char kAchievementFileName[] = "achievements";
+}
+
 fs::path AchievementStore::PathOf(uint64_t player_id) {
   fs::path root = root_;
   if (root.empty()) {
     if (kernel::KernelState* kernel_state = kernel::ActiveKernelState()) root = kernel_state->user_root();
   }
   if (root.empty()) return {};
-  return root / "profiles" / fmt::format("{:016X}", player_id) / "achievements";
+  return root / "profiles" / fmt::format("{:016X}", player_id) / kAchievementFileName;
+}
+
+int AchievementStore::RemoveStaleTemporaries(const fs::path& user_root) {
+  int removed = 0;
+  for (const fs::path& player : FoldersIn(user_root / "profiles", [](std::string_view n) { return IsUpperHex(n, 16); }))
+    removed += xam::RemoveStaleTemporaries(player, [](std::string_view name) { return name == kAchievementFileName; });
+  return removed;
 }
 
 namespace {

@@ -46,6 +46,8 @@ class AchievementStore {
   // Adds the ids not yet earned and saves; false when the file could not be written (nothing is then recorded).
   bool Award(uint64_t player_id, const std::vector<uint32_t>& ids);
   std::filesystem::path PathOf(uint64_t player_id);
+  // What a save killed half-way left beside the players' files under `user_root`; returns how many went.
+  static int RemoveStaleTemporaries(const std::filesystem::path& user_root);
 
  private:
   std::vector<uint32_t> ReadLocked(uint64_t player_id);

@@ -41,6 +41,13 @@ fs::path ProfileSettingsStore::PathOf(uint64_t player_id, uint32_t setting_id) {
   return root / "profiles" / fmt::format("{:016X}", player_id) / fmt::format("{:08X}", setting_id);
 }
 
+int ProfileSettingsStore::RemoveStaleTemporaries(const fs::path& user_root) {
+  int removed = 0;
+  for (const fs::path& player : FoldersIn(user_root / "profiles", [](std::string_view n) { return IsUpperHex(n, 16); }))
+    removed += xam::RemoveStaleTemporaries(player, [](std::string_view name) { return IsUpperHex(name, 8); });
+  return removed;
+}
+
 std::optional<std::vector<uint8_t>> ProfileSettingsStore::Read(uint64_t player_id, uint32_t setting_id) {
   std::lock_guard guard(lock_);
   fs::path path = PathOf(player_id, setting_id);

@@ -55,6 +55,8 @@ class ProfileSettingsStore {
   bool Write(uint64_t player_id, uint32_t setting_id, const std::vector<uint8_t>& data);
   // The size a stored setting must have; 0 when any size is fine.
   static uint32_t ExpectedSize(uint32_t setting_id);
+  // What a save killed half-way left beside the settings under `user_root`; returns how many went.
+  static int RemoveStaleTemporaries(const std::filesystem::path& user_root);
 
  private:
   std::filesystem::path PathOf(uint64_t player_id, uint32_t setting_id);

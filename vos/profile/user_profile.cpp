@@ -8,6 +8,7 @@
 #include "vos/base/byte_order.h"
 #include "vos/filesystem/filesystem.h"
 #include "vos/logging/log.h"
+#include "vos/profile/atomic_file.h"
 #include "vos/profile/content_manager.h"
 
 namespace vos::system::xam {
@@ -86,14 +87,9 @@ bool UserProfile::Flush() {
     if (it == settings_.end()) continue;
     std::vector<uint8_t> data = it->second->Serialize();
     std::filesystem::path path = folder / fmt::format("{:08X}", id);
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    out.close();
-    if (out) std::filesystem::rename(temp, path, ec);
-    if (!out || ec) {
-      logging::Core()->error("Failed to save profile setting {:08X} to {}", id, path.string());
+    std::string error;
+    if (!WriteFileAtomically(path, data, &error)) {
+      logging::Core()->error("Failed to save profile setting {:08X} to {}: {}", id, path.string(), error);
       still_dirty.push_back(id);
       ok = false;
     }

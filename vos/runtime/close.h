@@ -13,5 +13,8 @@ constexpr int kCloseHashWaitMs = 2000;
 // own thread (the hash is taken directly), else it is asked for. A second caller (a signal during the close)
 // waits for the first to finish.
 [[noreturn]] void CloseTitleAndExit(bool on_title_thread);
+// The quick close (a second signal): the state hash (waiting for the title's frame to end as the close does),
+// the summary lines unless the close under way wrote them, then the hard exit without the title's last saves.
+[[noreturn]] void CloseTitleAtOnceAndExit();
 
 }  // namespace vos

@@ -75,8 +75,7 @@ void SDLWindowedAppContext::WatchTerminationSignals() {
       if (sigwait(&set, &signal) != 0) continue;
       if (++received > 1) {
         logging::Core()->warn("Signal {} again; exiting at once", signal);
-        logging::FlushLogging();
-        std::_Exit(ExitCodeFor(0));
+        CloseTitleAtOnce();
       }
       logging::Core()->info("Signal {} received; closing", signal);
       SDL_Event event{};
