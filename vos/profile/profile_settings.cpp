@@ -41,6 +41,11 @@ fs::path ProfileSettingsStore::PathOf(uint64_t player_id, uint32_t setting_id) {
   return root / "profiles" / fmt::format("{:016X}", player_id) / fmt::format("{:08X}", setting_id);
 }
 
+fs::path ProfileSettingsStore::FileOf(uint64_t player_id, uint32_t setting_id) {
+  std::lock_guard guard(lock_);
+  return PathOf(player_id, setting_id);
+}
+
 std::optional<std::vector<uint8_t>> ProfileSettingsStore::Read(uint64_t player_id, uint32_t setting_id) {
   std::lock_guard guard(lock_);
   fs::path path = PathOf(player_id, setting_id);
