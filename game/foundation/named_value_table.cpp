@@ -7,6 +7,7 @@
 
 #include "foundation/disc_error_hook.h"
 #include "foundation/file_handle.h"
+#include "foundation/record_checks.h"
 #include "foundation/request_poll.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/system_library.h"
@@ -216,6 +217,7 @@ void LoadNamedRecordFile(vos::PPCContext& ctx, const char* name) {
       vos::logging::Core()->critical("Named record file {} could not be loaded", name);
       RaiseDiscError();
     }
+    CheckRecordValues(ctx, reporter.get());
   }
   NamedValueTable::Apply(ctx);
   if (file->handle != kClosedFileHandle) vos::kernel::CloseHandleWrapper(file->handle);

@@ -267,7 +267,12 @@ ObjectMap* LinkRecordBuffer(vos::PPCContext& ctx, RecordPool* pool, CompiledType
       builder->extra.start = builder->data.end;
       builder->extra.cursor = builder->data.end;
       builder->extra.end = builder->data.end + data.extra_size;
-      if (ConvertObject(ctx, builder.get())) {
+      TakeEnumeratorsOutside();
+      const bool converted = ConvertObject(ctx, builder.get());
+      if (const uint32_t outside = TakeEnumeratorsOutside())
+        ReportLoadError(ctx, reporter, "record object %u: %u enumerated value(s) lie outside their type; the default is used",
+                        uint32_t(slot->key), outside);
+      if (converted) {
         uint32_t runs_table = builder->header->runs.guest();
         slot->object = GuestToHost<RunEntry>(runs_table)[0].data;
       } else {

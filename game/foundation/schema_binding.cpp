@@ -1,6 +1,7 @@
 #include "foundation/schema_binding.h"
 
 #include <cstring>
+#include <utility>
 
 #include "vos/crt/string.h"
 #include "vos/memory/guest_heap.h"
@@ -71,9 +72,15 @@ void WriteObjectHandle(ObjectBuilder* builder, CompiledType* expected, uint32_t 
   MakeHandle(GuestToHost<RecordHandle>(dest), slot, expected);
 }
 
+// Counted for the object being converted; its loader reports them.
+thread_local uint32_t t_enumerators_outside = 0;
+
 void ConvertEnum(BoundType* type, uint32_t src, uint32_t dest) {
   uint32_t index = LoadBE<uint32_t>(Host(src));
-  if (index >= type->field_count) return;
+  if (index >= type->field_count) {
+    ++t_enumerators_outside;
+    return;
+  }
   CompiledMember* member = type->fields.get()[index].member.get();
   if (!member) return;
   StoreBE<uint32_t>(Host(dest), member->value);
@@ -117,6 +124,8 @@ void ConvertStructAt(ObjectBuilder* builder, BoundType* type, uint32_t src, uint
 }
 
 }  // namespace
+
+uint32_t TakeEnumeratorsOutside() { return std::exchange(t_enumerators_outside, 0u); }
 
 void SchemaBinding::Free(SchemaBinding* self) {
   if (!self) return;

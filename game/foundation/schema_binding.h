@@ -122,6 +122,9 @@ static_assert(sizeof(ObjectBuilder) == 68);
 bool BindSchema(vos::PPCContext& ctx, const RecordReader* reader, CompiledTypeBlock* types, SchemaBinding* binding,
                 const LoadErrorReporter* reporter);
 bool ConvertObject(vos::PPCContext& ctx, ObjectBuilder* builder);
+// How many enumerator values the conversions since the last call found outside their type (each left at its
+// default), and a fresh count.
+uint32_t TakeEnumeratorsOutside();
 void ReleaseBuilder(ObjectBuilder* builder);
 void ConvertElement(ObjectBuilder* builder, BoundType* type, uint32_t run_form, uint32_t dest, uint32_t src);
 void ConvertValue(ObjectBuilder* builder, BoundType* type, uint32_t src, uint32_t dest);

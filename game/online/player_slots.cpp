@@ -1,12 +1,19 @@
 #include "online/player_slots.h"
 
+#include <cmath>
 #include <cstring>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "core/game_flow.h"
+#include "front_end/options_screen.h"
 #include "online/achievement_tasks.h"
 #include "online/online_players.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
+#include "vos/profile/console_users.h"
 
 namespace ozu {
 
@@ -31,6 +38,9 @@ constexpr int32_t kProfileToMode[kProfileModes] = {1, 0, 4, 3, 5, 2};
 constexpr int32_t kProfilePredecessor[kProfileModes] = {4, -1, 0, 2, 1, 3};
 constexpr uint32_t kResetOptionFlags = kOptionAimRightStick;
 constexpr uint32_t kResetUnlockMask = 1u << 1;  // mode 0's bit
+
+constexpr uint32_t kAllOptionFlags = kOptionMoveRightStick | kOptionAimRightStick | kOptionBombShoulders;
+constexpr uint32_t kAllModeBits = (1u << kProfileModes) - 1;
 
 bool IsPlayer(int32_t player) { return uint32_t(player) < uint32_t(kPlayerSlots); }
 PlayerSlot* MenuUserSlot() { return PlayerSlots::Get(GameFlow::GetMenuUser()); }
@@ -103,6 +113,63 @@ void PlayerSlots::RequestProfileWrite(int32_t player) {
 
 // ---- The profile read ----
 
+namespace {
+std::string SlotFileName(int32_t player) {
+  uint64_t id = 0;
+  std::filesystem::path path;
+  if (xam::ConsoleUsers::Get().GetPlayerId(player, &id) == 0)
+    path = xam::ProfileSettingsStore::Get().FileOf(id, kTitleSlotSetting);
+  return path.empty() ? fmt::format("{:08X}", kTitleSlotSetting) : path.string();
+}
+void ReportDamaged(int32_t player, const std::string& field, const std::string& value, const char* range,
+                   const std::string& fallback) {
+  vos::logging::Core()->warn("Profile setting file {}: {} ({}) is not {}; {} is used", SlotFileName(player), field,
+                             value, range, fallback);
+}
+void CheckVolume(int32_t player, const char* field, be<float>& volume) {
+  const float v = volume;
+  if (std::isfinite(v) && v >= kVolumeLow && v <= kVolumeHigh) return;
+  ReportDamaged(player, field, fmt::format("{}", v), "a volume from 0 to 1", "1");
+  volume = 1.0f;
+}
+void CheckMask(int32_t player, const char* field, be<uint32_t>& mask, uint32_t allowed, uint32_t fallback) {
+  if (!(uint32_t(mask) & ~allowed)) return;
+  ReportDamaged(player, field, fmt::format("0x{:08X}", uint32_t(mask)), fmt::format("made of the bits 0x{:X}",
+                allowed).c_str(), fmt::format("0x{:X}", fallback));
+  mask = fallback;
+}
+}  // namespace
+
+// A slot read back holds only what the game itself could have put there: the options screen's choices, the unlock
+// and badge bits of the six modes, and progress the game clamps to the unlock limit. A damaged value is named and
+// takes what a new slot has, so the rest of the player's slot is kept.
+void CheckLoadedSlot(int32_t player) {
+  PlayerSlot& slot = *PlayerSlots::Get(player);
+  be<uint32_t> flags = slot.option_flags;
+  CheckMask(player, "option_flags", flags, kAllOptionFlags, kResetOptionFlags);
+  slot.option_flags = flags;
+  CheckVolume(player, "sfx_volume", slot.sfx_volume);
+  CheckVolume(player, "music_volume", slot.music_volume);
+  if (uint32_t(int32_t(slot.display_option)) > 1u) {
+    ReportDamaged(player, "display_option", std::to_string(int32_t(slot.display_option)), "0 or 1", "0");
+    slot.display_option = 0;
+  }
+  be<uint32_t> unlocked = slot.unlock_mask;
+  CheckMask(player, "unlock_mask", unlocked, kAllModeBits, kResetUnlockMask);
+  slot.unlock_mask = unlocked;
+  const int32_t limit = GameFlow::GetLimitVariable();
+  for (int32_t i = 0; i < kProfileModes; ++i) {
+    const int32_t record = slot.mode_records[i];
+    if (record >= 0 && record <= limit) continue;
+    ReportDamaged(player, fmt::format("mode_records[{}]", i), std::to_string(record),
+                  fmt::format("a progress from 0 to {}", limit).c_str(), "0");
+    slot.mode_records[i] = 0;
+  }
+  be<uint32_t> badges = slot.badges;
+  CheckMask(player, "badges", badges, kAllModeBits, 0);
+  slot.badges = badges;
+}
+
 ProfileReadTask* ProfileReadTask::Construct(ProfileReadTask* self, int32_t player) {
   OnlineTask::Construct(&self->base, kProfileReadTaskVTable.guest(), kProfileReadTaskLabel.guest());
   self->player = player;
@@ -151,6 +218,7 @@ uint8_t ProfileReadTask::Step(ProfileReadTask* self) {
       if (r->setting_id == kTitleSlotSetting && r->source == xam::kSettingSourceTitle &&
           r->type == xam::kSettingTypeBinary && r->value_or_size == uint32_t(sizeof(PlayerSlot)) && r->data != 0u) {
         std::memcpy(PlayerSlots::Get(player), vos::GuestToHost(r->data), sizeof(PlayerSlot));
+        CheckLoadedSlot(player);
         PlayerSlots::SetFlagB(player);
         return 0;
       }
@@ -231,6 +299,7 @@ VOS_GUEST_FUNCTION(ModeMapAInverse);
 VOS_GUEST_FUNCTION(ModeMapB);
 VOS_GUEST_FUNCTION(ModeIndexToBit);
 VOS_GUEST_FUNCTION(ValidateModeIndex);
+VOS_GUEST_FUNCTION(CheckLoadedSlot);
 VOS_GUEST_FUNCTION(ProfileReadTask::Construct);
 VOS_GUEST_FUNCTION(ProfileReadTask::DeletingDestructor);
 VOS_GUEST_FUNCTION(ProfileReadTask::Step);

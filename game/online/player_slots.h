@@ -72,6 +72,10 @@ struct PlayerSlots {
   static void RequestProfileWrite(int32_t player);
 };
 
+// After a slot is read from the profile: every value out of what the game can store is logged with the file's name
+// and replaced by the value of a new slot.
+void CheckLoadedSlot(int32_t player);
+
 // Game mode -> profile index (unlock bit, record word, board slot); -1 outside 0..5.
 int32_t ModeMapA(int32_t mode);
 int32_t ModeMapACopy(int32_t mode);

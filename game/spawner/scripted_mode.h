@@ -136,9 +136,14 @@ int32_t PatternSpawnCount(int32_t type, int32_t count);
 
 extern vos::GuestGlobal<OwnedPointerArray> g_script_commands;
 
+// Waits end early once the arena is empty and nothing makes a player kill, so all a stage asks for over its life can
+// be alive at once; each of those is updated, drawn and collided every frame. Our stages ask for at most 58.
+constexpr int64_t kStageSpawnLimit = 1024;
+
 struct SpawnScript {
   static void LoadForStage(vos::PPCContext& ctx, int32_t stage);
-  // Appends the commands of a script text (ended by a zero byte; lines ended by CR, LF or both).
+  // Appends the commands of a script text (ended by a zero byte; lines ended by CR, LF or both). A stage asking for
+  // more than kStageSpawnLimit enemies in all ends the program through the disc-error path (exit code 1).
   static void LoadText(vos::PPCContext& ctx, const char* text, int32_t stage);
   // Parses one line into a command appended to the list; a refused line is logged with the stage's script
   // name and `line_number` (from 1).

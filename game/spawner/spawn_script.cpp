@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/disc_error_hook.h"
 #include "foundation/empty_text.h"
 #include "foundation/key_value_record.h"
 #include "foundation/named_value_table.h"
@@ -141,6 +142,7 @@ void SpawnScript::LoadForStage(vos::PPCContext& ctx, int32_t stage) {
 void SpawnScript::LoadText(vos::PPCContext& ctx, const char* text, int32_t stage) {
   const char* p = text;
   int32_t line_number = 1;
+  int64_t asked = 0;  // what the commands loaded so far make over the stage's life
   while (*p) {
     const char* start = p;
     while (*p && *p != '\r' && *p != '\n' && *p != ';') ++p;
@@ -153,7 +155,20 @@ void SpawnScript::LoadText(vos::PPCContext& ctx, const char* text, int32_t stage
       ++p;
       ++breaks;
     }
+    const uint32_t before = g_script_commands->count;
     Load(ctx, start, end, stage, line_number);
+    if (g_script_commands->count != before) {
+      const uint32_t command =
+          vos::LoadBE<uint32_t>(vos::GuestToHost(g_script_commands->data + 4 * (g_script_commands->count - 1)));
+      asked += ScriptCommand::CallGetCount(ctx, vos::GuestToHost<ScriptCommand>(command));
+      if (asked > kStageSpawnLimit) {
+        vos::logging::Core()->critical(
+            "Stage script {}, line {}: the stage asks for {} enemies by this line, more than the {} a stage may "
+            "have; the stage cannot be played",
+            ScriptName(stage), line_number, asked, kStageSpawnLimit);
+        RaiseDiscError();
+      }
+    }
     line_number += breaks;
   }
 }

@@ -140,6 +140,60 @@ TEST_F(PlayerSlotsTest, ASettingOfTheWrongSizeIsSetAsideAndCountsAsNotSaved) {
   }
 }
 
+// A right-sized slot can still hold values the game never stores (a damaged disk, an edited file): each such value
+// is named with the file and takes a new slot's value; the rest of the slot is kept and the file is left alone.
+TEST_F(PlayerSlotsTest, DamagedValuesOfAStoredSlotTakeTheirDefaultsWithTheFileNamed) {
+  PlayerSlot valid{};
+  valid.option_flags = 7u;
+  valid.sfx_volume = 0.0f;
+  valid.music_volume = 1.0f;
+  valid.display_option = 1;
+  valid.unlock_mask = 0x3Fu;
+  for (int i = 0; i < kProfileModes; ++i) valid.mode_records[i] = i == 2 ? GameFlow::GetLimitVariable() : 3 * i;
+  valid.badges = 0x3Fu;
+  const std::filesystem::path file = SettingFile(Id("Alice"), kTitleSettingId);
+  {
+    ASSERT_TRUE(ProfileSettingsStore::Get().Write(Id("Alice"), kTitleSettingId, Bytes(valid)));
+    LogCapture log;
+    ReadAlice();
+    EXPECT_EQ(Bytes(*PlayerSlots::Get(0)), Bytes(valid));  // every bound itself is valid
+    EXPECT_FALSE(log.Contains("Profile setting file"));
+  }
+  struct Field {
+    const char* name;
+    uint32_t default_word;
+  } fields[12] = {{"option_flags", 2u},       {"sfx_volume", 0x3F800000u},     {"music_volume", 0x3F800000u},
+                  {"display_option", 0u},     {"unlock_mask", 2u},             {"mode_records[0]", 0u},
+                  {"mode_records[1]", 0u},    {"mode_records[2]", 0u},         {"mode_records[3]", 0u},
+                  {"mode_records[4]", 0u},    {"mode_records[5]", 0u},         {"badges", 0u}};
+  struct Damage {
+    uint32_t word;
+    const char* as_float;  // how a volume shows it
+  } damages[] = {{0x7F800000u, "inf"}, {0xFE967699u, "-1e+38"}, {0x7FC00000u, "nan"}, {0xFFFFFFFFu, nullptr},
+                 {0x3F800001u, "1.0000001"}};
+  for (int at = 0; at < 12; ++at) {
+    for (const Damage& damage : damages) {
+      const bool volume = at == 1 || at == 2;
+      // 0x3F800001 is a tiny step over 1 for a volume, and a word no other field holds either.
+      SCOPED_TRACE(std::string(fields[at].name) + " " + std::to_string(damage.word));
+      std::vector<uint8_t> bytes = Bytes(valid);
+      for (int b = 0; b < 4; ++b) bytes[4 * at + b] = uint8_t(damage.word >> (24 - 8 * b));
+      ASSERT_TRUE(ProfileSettingsStore::Get().Write(Id("Alice"), kTitleSettingId, bytes));
+      LogCapture log;
+      ReadAlice();
+      std::vector<uint8_t> expected = Bytes(valid);
+      for (int b = 0; b < 4; ++b) expected[4 * at + b] = uint8_t(fields[at].default_word >> (24 - 8 * b));
+      EXPECT_EQ(Bytes(*PlayerSlots::Get(0)), expected);
+      EXPECT_EQ(PlayerSlots::GetFlagB(0), 1);
+      EXPECT_TRUE(log.Contains("Profile setting file " + file.string() + ": " + fields[at].name + " ("));
+      if (volume && damage.as_float) {
+        EXPECT_TRUE(log.Contains(std::string(fields[at].name) + " (" + damage.as_float + ") is not a volume"));
+      }
+      EXPECT_TRUE(std::filesystem::exists(file));
+    }
+  }
+}
+
 TEST_F(PlayerSlotsTest, ReadFailuresLeaveTheSlotNeitherLoadedNorUnsaved) {
   // Fails when the request completes.
   AsyncRequests::Get().FailNextCompletion(0x8007048F);

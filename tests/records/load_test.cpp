@@ -1,4 +1,6 @@
 // The start-up load from the game data folder, and the frame's request poll.
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -116,6 +118,119 @@ TEST_F(LoadTest, DeathHandlersAreBoundByNameAndAnUnknownOneRefusesTheFile) {
   };
   EXPECT_EXIT(load(), ::testing::ExitedWithCode(1),
               "records\\.bin: named record 'mine' names an unknown death handler 'no_such_handler'");
+}
+
+// A named record with a shape of every kind whose values have a range; each case damages one value of it.
+const char kProbe[] = R"([[object]]
+name = "probe"
+type = "NamedRecord"
+[object.value]
+name = "probe"
+model = "shape.probe"
+orientation = "custom"
+up = [0.125, 1.0, 0.0]
+line_colour = [1.0, 0.5, 0.0]
+line_brightness = 1.0
+glow_colour = [0.2, 0.9, 1.0]
+glow_brightness = 0.5
+glow_size = 30.0
+
+[[object]]
+name = "shape.probe"
+type = "ShapeData"
+[object.labels.tint]
+type = "ShapeStyle"
+name = "tint"
+r = 0.4
+g = 1.0
+b = 0.5
+a = 1.0
+[object.value]
+cap_length = 0.5
+points = [[0.0, 20.0, 0.0], [-10000.0, 10000.0, 0.0]]
+[[object.value.shapes]]
+name = "probe"
+root_nodes = [
+  { type = "LineSetNode", colour = "@tint", pairs = [[0, 1]] },
+  { type = "ArcNode", colour = "@tint", radius = 26.0, segments = 360, first_segment = 360, start_angle = -3600.0 },
+  { type = "TransformNode", child = "@tint_arc", steps = [{ kind = "rotate", z = 45.0 }] },
+]
+[object.labels.tint_arc]
+type = "ArcNode"
+colour = "@tint"
+radius = 2.0
+segments = 8
+)";
+
+// Values with a known range that a damaged (or carelessly edited) file puts out of it are named with the file, the
+// record and the field, and read as 0, as if the file had not set them; values at their bounds load in silence.
+TEST_F(LoadTest, ValuesOutOfTheirRangeAreNamedAndReadAsUnset) {
+  struct Case {
+    const char* from;
+    const char* to;    // nullptr: the probe as it stands
+    const char* message;
+    size_t offset;  // of the float or word in the named record or the arc that must read 0
+  } cases[] = {
+      {"", nullptr, nullptr, 0},
+      {"line_colour = [1.0, 0.5, 0.0]", "line_colour = [1.0, nan, 0.0]",
+       "named record 'probe': line_colour[1] (nan) is not a colour from 0 to 1; 0 is used", 32},
+      {"glow_colour = [0.2, 0.9, 1.0]", "glow_colour = [0.2, 0.9, inf]", "glow_colour[2] (inf) is not a colour", 52},
+      {"line_brightness = 1.0", "line_brightness = -1e38", "line_brightness (-1e+38) is not a brightness", 40},
+      {"glow_brightness = 0.5", "glow_brightness = 1e30", "glow_brightness (1e+30) is not a brightness", 56},
+      {"glow_size = 30.0", "glow_size = -inf", "glow_size (-inf) is not a glow size from 0 to 100", 60},
+      {"up = [0.125, 1.0, 0.0]", "up = [0.125, 1.0, nan]", "up[2] (nan) is not a direction's part", 24},
+      {"cap_length = 0.5", "cap_length = inf", "'probe' (its model): cap_length (inf) is not a length", 0},
+      {"[-10000.0, 10000.0, 0.0]", "[-10000.0, 1e20, 0.0]", "(its model): points[1].y (1e+20) is not a number", 0},
+      {"b = 0.5", "b = 2.0", "(its model), shape 'probe', style 'tint': rgba[2] (2) is not a colour", 0},
+      {"segments = 360,", "segments = 2000000000,", "shape 'probe', arc: segments (2000000000) is not a count", 0},
+      {"first_segment = 360,", "first_segment = -2000000000,", "arc: first_segment (-2000000000) is not a segment",
+       0},
+      {"radius = 26.0", "radius = -26.0", "arc: radius (-26) is not a radius from 0 to 10000", 0},
+      {"start_angle = -3600.0", "start_angle = nan", "arc: start_angle (nan) is not an angle", 0},
+      {"z = 45.0", "z = 1e39", "transform step 0: z (inf) is not a number from -10000 to 10000", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to ? c.to : "as it stands");
+    std::string probe = kProbe;
+    if (c.to) {
+      const size_t at = probe.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      probe.replace(at, std::strlen(c.from), c.to);
+    }
+    WriteFile(Authored(2, probe));
+    FreeNamedValueTable();  // each case's records alone in the table
+    LogCapture log;
+    LoadNamedRecordFile(ctx, kNamedRecordFileName.host());
+    auto* record = vos::GuestToHost<NamedRecord>(Find("probe").Resolve());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(uint32_t(record->orientation), 3u);
+    if (!c.to) {
+      for (const std::string& line : log.lines()) EXPECT_EQ(line.find("probe"), std::string::npos) << line;
+      continue;
+    }
+    EXPECT_TRUE(log.Contains("records.bin: named record 'probe'"));
+    EXPECT_TRUE(log.Contains(c.message)) << c.message;
+    if (c.offset) {
+      EXPECT_EQ(vos::LoadBE<uint32_t>(vos::GuestToHost(vos::HostToGuest(record) + c.offset)), 0u);
+    }
+  }
+}
+
+// An enumerated value past its type's enumerators keeps the default and is reported with the object's key.
+TEST_F(LoadTest, AnEnumeratedValueOutsideItsTypeIsReported) {
+  std::vector<uint8_t> bytes = Authored(2, kProbe);
+  // The probe's orientation word ("custom", index 3) stands just before its up vector, whose 0.125 is unique.
+  const uint8_t pattern[8] = {0, 0, 0, 3, 0x3E, 0, 0, 0};
+  auto at = std::search(bytes.begin(), bytes.end(), std::begin(pattern), std::end(pattern));
+  ASSERT_NE(at, bytes.end());
+  at[3] = 9;
+  WriteFile(bytes);
+  LogCapture log;
+  LoadNamedRecordFile(ctx, kNamedRecordFileName.host());
+  auto* record = vos::GuestToHost<NamedRecord>(Find("probe").Resolve());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(uint32_t(record->orientation), 0u);
+  EXPECT_TRUE(log.Contains("1 enumerated value(s) lie outside their type; the default is used"));
 }
 
 TEST_F(LoadTest, PollBeforeTheLoadDoesNothing) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +17,9 @@
 #include "spawner/scripted_mode.h"
 #include "spawner_fixture.h"
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
+#include "vos/kernel/kernel_objects.h"
+#include "vos/kernel/kernel_state.h"
 
 namespace ozu::test {
 namespace {
@@ -158,6 +164,66 @@ TEST_F(ScriptedModeTest, ValuesOutOfRangeOrNotFiniteAreRefusedWhenTheScriptLoads
       EXPECT_TRUE(log.Contains(std::string("Stage script stage_04.txt, line 2: ") + c.refusal));
       EXPECT_TRUE(log.Contains("skipped"));
     }
+  }
+}
+
+// Lines each within their own bounds can still ask for millions of enemies together (5,000 lines of 256 stalled a
+// frame for 40 s): a stage asking for more than the limit in all is refused when it loads, naming the line that
+// crosses it, and the program ends through the disc-error path. Exactly the limit still loads.
+TEST_F(ScriptedModeTest, AStageAskingForMoreThanTheLimitInAllEndsTheProgramWhenItLoads) {
+  auto repeat = [](const std::string& line, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += line + "\n";
+    return text;
+  };
+  ASSERT_EQ(kStageSpawnLimit, 1024);
+  Load(repeat("Spawn count(256) type(snake)", 3) + "Wait time(0)\nRing count(255) type(diamond) distance(100)\n" +
+       "Cluster count(1) type(snake)");
+  EXPECT_EQ(Commands().size(), 6u);
+
+  struct Case {
+    std::string text;
+    const char* refusal;
+  } cases[] = {
+      {repeat("Spawn count(256) type(wanderer)", 5000), "line 5: the stage asks for 1280 enemies"},
+      {repeat("Ring count(256) type(diamond) distance(100)", 2000), "line 5: the stage asks for 1280 enemies"},
+      {"Wait time(1)\n" + repeat("Side side(N) type(snake)", 40), "line 37: the stage asks for 1044 enemies"},
+      {repeat("Spawn count(256) type(snake)", 4) + "Wait time(1)\r\n\r\nCluster count(1) type(snake)",
+       "line 7: the stage asks for 1025 enemies"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    ClearScript();
+    auto load = [&] {
+      vos::kernel::KernelState kernel{nullptr, &machine.memory(), FreshTestFolder("stage_limit")};
+      kernel.AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
+      vos::kernel::SetActiveKernelState(&kernel);
+      Load(c.text);
+    };
+    EXPECT_EXIT(load(), ::testing::ExitedWithCode(1),
+                std::string("Stage script stage_04\\.txt, ") + c.refusal +
+                    " by this line, more than the 1024 a stage may have; the stage cannot be played");
+  }
+}
+
+// The limit is far above what the shipped stages ask for.
+TEST_F(ScriptedModeTest, TheShippedStagesAskForFarFewerThanTheLimit) {
+  for (int stage = 0; stage < kStageCount; ++stage) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "data/stages/stage_%02d.txt", stage);
+    std::ifstream in(std::string(OZU_SOURCE_DIR) + "/" + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    ClearScript();
+    LogCapture log;
+    Load(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    int64_t asked = 0;
+    for (uint32_t i = 0; i < g_script_commands->count; ++i) {
+      const uint32_t command = vos::LoadBE<uint32_t>(vos::GuestToHost(g_script_commands->data + 4 * i));
+      asked += ScriptCommand::CallGetCount(ctx, vos::GuestToHost<ScriptCommand>(command));
+    }
+    EXPECT_GT(asked, 0) << name;
+    EXPECT_LE(asked * 8, kStageSpawnLimit) << name;
+    EXPECT_FALSE(log.Contains("Stage script")) << name;
   }
 }
 

@@ -48,6 +48,11 @@ int ProfileSettingsStore::RemoveStaleTemporaries(const fs::path& user_root) {
   return removed;
 }
 
+fs::path ProfileSettingsStore::FileOf(uint64_t player_id, uint32_t setting_id) {
+  std::lock_guard guard(lock_);
+  return PathOf(player_id, setting_id);
+}
+
 std::optional<std::vector<uint8_t>> ProfileSettingsStore::Read(uint64_t player_id, uint32_t setting_id) {
   std::lock_guard guard(lock_);
   fs::path path = PathOf(player_id, setting_id);

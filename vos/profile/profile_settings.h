@@ -53,6 +53,8 @@ class ProfileSettingsStore {
   // The stored bytes, or nothing (never stored, or damaged: reported and set aside).
   std::optional<std::vector<uint8_t>> Read(uint64_t player_id, uint32_t setting_id);
   bool Write(uint64_t player_id, uint32_t setting_id, const std::vector<uint8_t>& data);
+  // Where a player's setting is stored (empty when no user data folder is known), for messages about its contents.
+  std::filesystem::path FileOf(uint64_t player_id, uint32_t setting_id);
   // The size a stored setting must have; 0 when any size is fine.
   static uint32_t ExpectedSize(uint32_t setting_id);
   // What a save killed half-way left beside the settings under `user_root`; returns how many went.
