@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "app/flag_help.h"
 #include "app/vos_app.h"
 #include "vos/cvar/cvar.h"
 #include "vos/logging/logging.h"
@@ -8,21 +9,30 @@
 
 namespace ozu {
 
+namespace {
+// Unknown flags wait for the log file (the start-up logs them); a run that ends before it still says them.
+int EndEarly() {
+  for (const std::string& warning : vos::cvar::TakeFlagWarnings()) vos::logging::Core()->warn("{}", warning);
+  vos::logging::FlushLogging();
+  return 1;
+}
+}  // namespace
+
 int RunEntry(const std::vector<std::string>& args, const PlatformHooks& hooks) {
+  if (std::optional<int> answered = AnswerInfoRequest(args)) return *answered;
   std::vector<std::string> positional = vos::cvar::Init(args);
   vos::cvar::ApplyEnvironment();
   vos::logging::InitLoggingEarly();
   // A value a flag refuses would otherwise run with its default: a script relying on it could hang.
   if (std::vector<std::string> errors = vos::cvar::TakeFlagErrors(); !errors.empty()) {
     for (const std::string& error : errors) vos::logging::Core()->critical("{}", error);
-    vos::logging::FlushLogging();
-    return 1;
+    return EndEarly();
   }
 
   vos::ui::SDLWindowedAppContext::WatchTerminationSignals();
   auto context = std::make_unique<vos::ui::SDLWindowedAppContext>();
-  if (!context->Initialize()) return 1;
-  if (!hooks.com_init()) return 1;
+  if (!context->Initialize()) return EndEarly();
+  if (!hooks.com_init()) return EndEarly();
 
   std::unique_ptr<VosApp> app = GetApplicationFactory()(*context);
   app->set_options(vos::ui::PairPositionalOptions(app->positional_options(), positional));

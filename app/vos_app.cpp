@@ -180,6 +180,7 @@ bool VosApp::SetupEnvironment() {
   OnLoggingReady();
 
   auto* log = Core();
+  for (const std::string& warning : vos::cvar::TakeFlagWarnings()) log->warn("{}", warning);
   // Values the configuration file gave that their flags refuse: the run would not be the one asked for.
   std::vector<std::string> errors = vos::cvar::TakeFlagErrors();
   if (!config_error.empty()) errors.insert(errors.begin(), config_error);
@@ -213,6 +214,7 @@ bool VosApp::SetupEnvironment() {
 // ---- Presentation, window, overlays and key binds ----
 
 bool VosApp::SetupPresentation() {
+  if (!vos::ui::CheckDisplay()) return false;
   runtime_config_.gpu_plugin = GpuPluginFlag();
   runtime_config_.input_factory = &vos::input::CreateDefaultInputSystem;
   runtime_config_.kernel_start = &vos::kernel::InitializeKernel;

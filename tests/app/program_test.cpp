@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/flag_help.h"
 #include "support/program_run.h"
 #include "vos/profile/leaderboard_store.h"
 
@@ -42,13 +43,15 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Runs the program headless with its user data and log inside the test's folder.
-  Result Run(std::vector<std::string> args, bool default_gpu = true) {
+  // `environment` goes before the program (`env ...`); without `headless` the run looks for a display.
+  Result Run(std::vector<std::string> args, bool default_gpu = true, bool headless = true,
+             const std::string& environment = "") {
     std::string log = (dir_ / "log.txt").string();
     std::string out = (dir_ / "out.txt").string();
     fs::remove(log);  // each run's log alone (the program appends to an existing one)
     std::ostringstream cmd;
-    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " " << OZU_BINARY_DIR
-        << "/ozu_recompiled --headless=true --log_file=" << log;
+    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " " << environment << " " << OZU_BINARY_DIR
+        << "/ozu_recompiled" << (headless ? " --headless=true" : "") << " --log_file=" << log;
     bool user_given = false;
     for (auto& a : args) user_given |= a.rfind("--user_data_root", 0) == 0;
     if (!user_given) cmd << " --user_data_root=" << (dir_ / "user").string();
@@ -211,6 +214,22 @@ TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
          return std::vector<std::string>{"--game_data_root=" + g.string(), "--voscrt_heap_size_mb=4294967295"};
        },
        [](auto&, auto&) { return std::string("voscrt_heap_size_mb is 4294967295; it must be from 1 to 768"); }},
+      {"a path flag with no value",
+       [](const fs::path&, const fs::path& g) {
+         return std::vector<std::string>{"--game_data_root=" + g.string(), "--user_data_root"};
+       },
+       [](auto&, auto&) {
+         return std::string("Missing value for flag --user_data_root (expected --user_data_root=<value>)");
+       }},
+      {"an update folder that is not there",
+       [](const fs::path& d, const fs::path& g) {
+         return std::vector<std::string>{"--game_data_root=" + g.string(),
+                                         "--update_data_root=" + (d / "nope").string()};
+       },
+       [](const fs::path& d, auto&) {
+         return "Invalid value for flag --update_data_root: '" + (d / "nope").string() +
+                "' (expected an existing folder, or empty)";
+       }},
       {"user folder under a regular file",
        [](const fs::path& d, const fs::path& g) {
          std::ofstream(d / "blocker").put('x');
@@ -479,6 +498,81 @@ TEST_F(ProgramTest, AUserFolderInUseRefusesASecondProgramUntilTheFirstEnds) {
   ASSERT_EQ(store.Ranked(0).size(), 1u);
   EXPECT_EQ(store.Ranked(0)[0].score, 4200);
   store.SetRoot({});
+}
+
+// A person trying the program from a terminal: the answers come at once, and nothing starts.
+TEST_F(ProgramTest, HelpAndVersionAnswerAndStartNothing) {
+  for (const char* ask : {"--help", "-h"}) {
+    SCOPED_TRACE(ask);
+    Result r = Run({ask, "--game_data_root=" + game_.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    for (const char* text : {"Usage: ozu_recompiled --game_data_root=<folder>", "OZU_<name>=value",
+                             "ozu_recompiled.toml", "  --game_data_root=<path>  [Storage]  default: (required)",
+                             "  --max_frames=<number>  [Testing]  default: 0", "  --headless[=true|false]",
+                             "  --bind_console=<key>  [Binds]  default: Backtick", "  --version"})
+      EXPECT_TRUE(Has(r, text)) << text << "\n" << r.output;
+    EXPECT_FALSE(Has(r, "Unknown flag")) << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "log.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "user"));
+  }
+  std::ifstream cmake(fs::path(OZU_SOURCE_DIR) / "CMakeLists.txt");
+  std::string project((std::istreambuf_iterator<char>(cmake)), std::istreambuf_iterator<char>());
+  size_t at = project.find("project(ozu_recompiled VERSION ");
+  ASSERT_NE(at, std::string::npos);
+  at += std::string("project(ozu_recompiled VERSION ").size();
+  std::string version = project.substr(at, project.find(' ', at) - at);
+  Result r = Run({"--version"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.output, "ozu_recompiled " + version + "\n");
+}
+
+// The README's flags table (found by its header line) is what the program itself says of its flags.
+TEST_F(ProgramTest, TheReadmeFlagsTableIsTheOneTheProgramPrints) {
+  Result r = Run({"--help=markdown"});
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  std::ifstream readme(fs::path(OZU_SOURCE_DIR) / "README.md");
+  std::string table, line;
+  bool inside = false;
+  while (std::getline(readme, line)) {
+    if (line == "| flag | default | meaning |") inside = true;
+    if (inside && line.rfind("|", 0) != 0) break;
+    if (inside) table += line + "\n";
+  }
+  EXPECT_EQ(table, r.output) << "regenerate the README's rows with: ozu_recompiled --help=markdown";
+  // Every note belongs to a flag the program has: a renamed flag leaves none behind.
+  for (const std::string& name : ozu::NotedFlagNames())
+    EXPECT_TRUE(Has(r, "| `" + name + "` |")) << name;
+}
+
+// An unknown flag is said in the log as well as on stderr, once each.
+TEST_F(ProgramTest, AnUnknownFlagIsLogged) {
+  Result r = Run({"--no_such_flag=1"});
+  EXPECT_EQ(r.exit_code, 1);  // no game folder
+  std::ifstream in(dir_ / "log.txt");
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("[warning] Unknown flag --no_such_flag=1 (ignored)"), std::string::npos) << log;
+  std::string stderr_text = r.output.substr(0, r.output.size() - log.size());
+  size_t first = stderr_text.find("Unknown flag --no_such_flag=1 (ignored)");
+  EXPECT_NE(first, std::string::npos) << stderr_text;
+  EXPECT_EQ(stderr_text.find("Unknown flag", first + 1), std::string::npos) << stderr_text;
+}
+
+// With no display SDL offers a driver with no window: said as a warning, and only a run that needs no person
+// goes on with it.
+TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
+  const std::string kSaid =
+      "[warning] no display: the game runs without a window; set DISPLAY, or pass --headless=true for a run "
+      "without one";
+  const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
+  Result ended = Run({"--game_data_root=" + game_.string()}, true, false, no_display);
+  EXPECT_EQ(ended.exit_code, 1) << ended.output;
+  EXPECT_TRUE(Has(ended, kSaid)) << ended.output;
+  EXPECT_FALSE(Has(ended, "Loaded game")) << ended.output;
+
+  Result ran = Run({"--game_data_root=" + game_.string(), "--max_frames=5"}, true, false, no_display);
+  EXPECT_EQ(ran.exit_code, 0) << ran.output;
+  EXPECT_TRUE(Has(ran, kSaid)) << ran.output;
+  EXPECT_TRUE(Has(ran, "Title terminated; hard-exiting process.")) << ran.output;
 }
 
 TEST_F(ProgramTest, HeadlessMessageBoxesAreOnlyLogged) {

@@ -12,7 +12,9 @@
 #include "app/image_info.h"
 #include "vos/base/byte_order.h"
 #include "vos/runtime/runtime.h"
+#include "vos/cvar/config_load.h"
 #include "vos/cvar/cvar.h"
+#include "vos/cvar/runtime_flags.h"
 #include "support/guest_fixture.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/log_target.h"
@@ -20,6 +22,7 @@
 #include "vos/memory/guest_layout.h"
 #include "vos/logging/state_hash.h"
 #include "vos/runtime/xex_image.h"
+#include "vos/ui/binds.h"
 #include "vos/ui/windowed_app.h"
 
 namespace {
@@ -160,6 +163,125 @@ TEST(FlagsTest, InvalidValuesAreRefusedAndReportedWithTheFlagNamed) {
   vos::cvar::ResetSourcesForTesting();
 }
 
+// Only a switch may stand bare: a path taken as "true" would make a folder of that name. An unknown flag is no
+// error, but it waits for the log.
+TEST(FlagsTest, ABareFlagThatIsNotASwitchIsRefusedAndUnknownFlagsAreKeptForTheLog) {
+  vos::cvar::ResetSourcesForTesting();
+  g_test_bool = false;
+  vos::cvar::WriteString(g_test_text, "kept");
+  vos::cvar::Init(std::vector<std::string>{"--test_text", "--test_bool", "--user_data_root", "--test_int",
+                                           "--no_such_flag", "--no_such=a\x01"});
+  EXPECT_EQ(vos::cvar::TakeFlagErrors(),
+            (std::vector<std::string>{"Missing value for flag --test_text (expected --test_text=<value>)",
+                                      "Missing value for flag --user_data_root (expected --user_data_root=<value>)",
+                                      "Missing value for flag --test_int (expected --test_int=<value>)"}));
+  EXPECT_EQ(vos::cvar::TakeFlagWarnings(),
+            (std::vector<std::string>{"Unknown flag --no_such_flag (ignored)", "Unknown flag --no_such=a\\x01 (ignored)"}));
+  EXPECT_TRUE(vos::cvar::TakeFlagWarnings().empty());
+  EXPECT_TRUE(g_test_bool);
+  EXPECT_EQ(vos::cvar::ReadString(g_test_text), "kept");
+  EXPECT_EQ(vos::cvar::ReadString(vos::cvar::FLAGS_user_data_root), "");
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// The optional folders are either not given or a folder that is there, from any source.
+TEST(FlagsTest, OptionalFoldersAreAnExistingFolderOrEmpty) {
+  fs::path dir = fs::path(OZU_BINARY_DIR) / "test-output" / "optional_folders";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder");
+  std::ofstream(dir / "file").put('x');
+  const std::pair<std::string, bool> values[] = {
+      {(dir / "folder").string(), true}, {"", true}, {(dir / "missing").string(), false}, {(dir / "file").string(), false}};
+  for (const char* flag : {"update_data_root", "metadata_root"}) {
+    for (const auto& [value, accepted] : values) {
+      SCOPED_TRACE(std::string(flag) + "=" + value);
+      vos::cvar::ResetSourcesForTesting();
+      vos::cvar::SetFlag(flag, "");
+      vos::cvar::Init(std::vector<std::string>{"--" + std::string(flag) + "=" + value});
+      std::vector<std::string> errors = vos::cvar::TakeFlagErrors();
+      EXPECT_EQ(vos::cvar::GetFlag(flag), accepted ? value : "");
+      if (accepted) {
+        EXPECT_TRUE(errors.empty());
+      } else {
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], "Invalid value for flag --" + std::string(flag) + ": '" + value +
+                                 "' (expected an existing folder, or empty)");
+      }
+    }
+  }
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// The parser names the character before a byte that is not UTF-8, on the line above when the byte starts a line.
+TEST(FlagsTest, AConfigThatDoesNotParseNamesTheLineOfItsFault) {
+  fs::path file = fs::path(OZU_BINARY_DIR) / "test-output" / "config_fault" / "config.toml";
+  fs::create_directories(file.parent_path());
+  const std::pair<std::string, int> cases[] = {
+      {"[Test]\ntest_int = 1\n\xFF = 2\n", 3},           // a bad byte starting a line
+      {"[Test]\ntest_int = 1\n\xC3\n", 3},               // cut short at the start of a line
+      {"[Test]\ntest_int = 1\ny = \"\xFF\"\n", 3},       // inside a string
+      {"[Test]\n\n\n\ny = 2 \xFF\n", 5},                // after a value
+      {"[Test]\n# caf\xC3\xA9\n\xED\xA0\x80 = 1\n", 3},  // good UTF-8 in a comment, then a surrogate
+      {"[Test]\ntest_int = 1\ngpu_plugin = opengl\n", 3},  // not a byte: the parser's own line stands
+  };
+  for (const auto& [text, line] : cases) {
+    SCOPED_TRACE(line);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    std::string error;
+    EXPECT_FALSE(vos::cvar::LoadConfig(file, &error));
+    EXPECT_EQ(error.rfind("Failed to parse config " + file.string() + ":" + std::to_string(line) + ": ", 0), 0u)
+        << error;
+  }
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// A bind's key is a flag before the window exists: the command line and the config file reach it, and the action
+// that comes later keeps that key.
+TEST(BindsTest, AKeyMadeAFlagAtStartUpKeepsTheKeyItWasGiven) {
+  auto press = [](const char* key) {
+    vos::ui::KeyEvent e;
+    e.key = key;
+    return vos::ui::ProcessKeyEvent(e);
+  };
+  vos::cvar::ResetSourcesForTesting();
+  int runs = 0;
+  {
+    vos::ui::BindKeyRegistrar key("bind_test", "F9", "Test bind");
+    vos::cvar::Init(std::vector<std::string>{"--bind_test=F11"});
+    EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+    EXPECT_TRUE(vos::cvar::TakeFlagWarnings().empty());
+    EXPECT_FALSE(vos::ui::IsBindRegistered("bind_test"));
+    EXPECT_FALSE(press("F11"));  // no action yet
+
+    vos::ui::RegisterBind("bind_test", "F9", "Test bind", [&] { ++runs; });
+    EXPECT_TRUE(vos::ui::IsBindRegistered("bind_test"));
+    EXPECT_FALSE(press("F9"));
+    EXPECT_TRUE(press("F11"));
+    EXPECT_EQ(runs, 1);
+
+    vos::ui::UnregisterBind("bind_test");
+    EXPECT_FALSE(vos::ui::IsBindRegistered("bind_test"));
+    EXPECT_FALSE(press("F11"));
+    EXPECT_EQ(vos::cvar::GetFlag("bind_test"), "F11");  // the flag stays for the next window
+
+    fs::path config = fs::path(OZU_BINARY_DIR) / "test-output" / "binds_test.toml";
+    std::ofstream(config, std::ios::trunc) << "[Binds]\nbind_test = \"F12\"\n";
+    vos::cvar::ResetSourcesForTesting();
+    ASSERT_TRUE(vos::cvar::LoadConfig(config));
+    EXPECT_EQ(vos::cvar::GetFlag("bind_test"), "F12");
+  }
+  EXPECT_FALSE(vos::cvar::GetFlag("bind_test"));
+
+  // A bind with no such flag comes and goes with its action.
+  vos::ui::RegisterBind("bind_later", "F10", "Test bind", [&] { ++runs; });
+  EXPECT_EQ(vos::cvar::GetFlag("bind_later"), "F10");
+  EXPECT_TRUE(press("F10"));
+  vos::ui::UnregisterBind("bind_later");
+  EXPECT_FALSE(vos::cvar::GetFlag("bind_later"));
+  EXPECT_EQ(runs, 2);
+  vos::cvar::ResetSourcesForTesting();
+}
+
 TEST(FlagsTest, DeepNestingIsRefusedWithItsLineBeforeTheParserFollowsIt) {
   fs::path dir = fs::path(OZU_BINARY_DIR) / "test-output" / "config_nesting";
   fs::remove_all(dir);
@@ -241,7 +363,9 @@ TEST(LogTextTest, WhatIsNotPrintableIsEscaped) {
       {"plain text", "plain text"},
       {"tab\there\r\n", "tab\\x09here\\x0D\\x0A"},
       {std::string("nul\0x", 5), "nul\\x00x"},
-      {"back\\slash", "back\\x5Cslash"},  // an escape in the input cannot pass for one of ours
+      {"game:\\records.bin", "game:\\records.bin"},  // a console path stays readable
+      {"trailing\\", "trailing\\"},
+      {"\\x41", "\\x5Cx41"},  // an escape in the input cannot pass for one of ours
       {"\x7F", "\\x7F"},
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // UTF-8 stays
       {"\xFF\xFE", "\\xFF\\xFE"},

@@ -420,6 +420,51 @@ TEST(FrameLimitTest, OnlyPresentedFramesCountAndATitleThatNeverPresentsFails) {
   vos::cvar::FLAGS_max_frames = 0;
 }
 
+// With no display SDL falls back to a driver with no window: said as a warning, and only a run that needs no
+// person (a frame limit, an input script) goes on; one that chose the driver is not warned.
+TEST(DisplayTest, NoDisplayIsSaidAndOnlyARunThatNeedsNoPersonGoesOn) {
+  struct Case {
+    const char* driver;
+    const char* chosen;
+    bool headless;
+    uint32_t max_frames;
+    const char* script;
+    bool goes_on, warned;
+  } cases[] = {
+      {"x11", "", false, 0, "", true, false},
+      {"wayland", "", false, 0, "", true, false},
+      {"offscreen", "", false, 0, "", false, true},
+      {"dummy", "", false, 0, "", false, true},
+      {"offscreen", "", false, 20, "", true, true},
+      {"offscreen", "", false, 0, "input.txt", true, true},
+      {"offscreen", "", true, 0, "", true, false},
+      {"dummy", "dummy", false, 0, "", true, false},
+  };
+  const bool headless = vos::cvar::FLAGS_headless;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.driver) + " chosen '" + c.chosen + "' headless " + std::to_string(c.headless) +
+                 " max_frames " + std::to_string(c.max_frames) + " script '" + c.script + "'");
+    vos::cvar::FLAGS_headless = c.headless;
+    vos::cvar::FLAGS_max_frames = c.max_frames;
+    vos::cvar::SetFlag("input_script", c.script);
+    auto sink = std::make_shared<vos::logging::LogCaptureSink>();
+    sink->set_pattern("%v");
+    vos::logging::AddSink(sink);
+    EXPECT_EQ(vos::ui::CheckDisplay(c.driver, c.chosen), c.goes_on);
+    vos::logging::RemoveSink(sink);
+    std::vector<vos::logging::LogCaptureSink::Entry> said;
+    for (const auto& entry : sink->Snapshot())
+      if (entry.text.find("no display: the game runs without a window; set DISPLAY, or pass --headless=true for "
+                          "a run without one") != std::string::npos)
+        said.push_back(entry);
+    ASSERT_EQ(said.size(), c.warned ? 1u : 0u);
+    if (c.warned) EXPECT_EQ(said[0].level, int(vos::logging::Level::warn));
+  }
+  vos::cvar::FLAGS_headless = headless;
+  vos::cvar::FLAGS_max_frames = 0;
+  vos::cvar::SetFlag("input_script", "");
+}
+
 TEST(LogLevelTest, VerboseTurnsOnlyExactInfoIntoTrace) {
   struct {
     const char* level;

@@ -32,6 +32,7 @@ struct Registry {
   std::map<int, std::pair<std::string, ChangeCallback>> callbacks;
   int next_callback = 1;
   std::vector<std::string> errors;
+  std::vector<std::string> warnings;
 };
 
 Registry& R() {
@@ -91,13 +92,24 @@ std::string ExpectationOf(std::string_view name) {
   return std::string(Expectation(it->second.entry.type));
 }
 
-// Keeps a refused start-up value for TakeFlagErrors; `where` says where it came from.
-void NoteInvalid(std::string_view name, std::string_view value, std::string_view where, bool dashes = false) {
-  std::string text = fmt::format("Invalid value for flag {}{}{}: '{}'{}", dashes ? "--" : "", name, where,
-                                 logging::Printable(value), ExpectationOf(name));
+std::optional<int> TypeOf(std::string_view name) {
+  Registry& r = R();
+  std::lock_guard guard(r.lock);
+  auto it = r.flags.find(name);
+  if (it == r.flags.end()) return std::nullopt;
+  return it->second.entry.type;
+}
+
+void NoteError(std::string text) {
   Registry& r = R();
   std::lock_guard guard(r.lock);
   r.errors.push_back(std::move(text));
+}
+
+// Keeps a refused start-up value for TakeFlagErrors; `where` says where it came from.
+void NoteInvalid(std::string_view name, std::string_view value, std::string_view where, bool dashes = false) {
+  NoteError(fmt::format("Invalid value for flag {}{}{}: '{}'{}", dashes ? "--" : "", name, where,
+                        logging::Printable(value), ExpectationOf(name)));
 }
 
 std::string NodeText(const toml::node& node) {
@@ -169,6 +181,39 @@ size_t FirstTooDeepLine(std::string_view text) {
   return 0;
 }
 
+// Length of the UTF-8 sequence at the start of `text`; 0 when it is not one.
+size_t Utf8SequenceLength(std::string_view text) {
+  auto byte = [&](size_t i) { return uint8_t(text[i]); };
+  uint8_t lead = byte(0);
+  size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  if (length == 0 || text.size() < length) return 0;
+  uint32_t code = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i) & 0x3F);
+  }
+  static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+// The line of the first byte that is not UTF-8, searching from line `from` on; 0 when there is none. The parser
+// names the character before the bad byte, which is on the line above when the byte starts a line.
+size_t FirstNonUtf8Line(std::string_view text, size_t from) {
+  size_t line = 1;
+  for (size_t i = 0; i < text.size();) {
+    if (line >= from) {
+      size_t n = Utf8SequenceLength(text.substr(i));
+      if (n == 0) return line;
+      if (text[i] == '\n') ++line;
+      i += n;
+    } else {
+      if (text[i++] == '\n') ++line;
+    }
+  }
+  return 0;
+}
+
 template <typename T>
 bool ParseNumber(std::string_view text, T* out) {
   T value{};
@@ -228,14 +273,21 @@ std::vector<std::string> Init(const std::vector<std::string>& args) {
     std::string_view body = std::string_view(arg).substr(2);
     size_t eq = body.find('=');
     std::string_view name = body.substr(0, eq);
+    std::optional<int> type = TypeOf(name);
+    if (eq == std::string_view::npos && type && *type != kFlagBool) {
+      // Taken as "true", a path flag would make a folder of that name.
+      NoteError(fmt::format("Missing value for flag --{0} (expected --{0}=<value>)", name));
+      continue;
+    }
     std::string_view value = eq == std::string_view::npos ? std::string_view("true") : body.substr(eq + 1);
-    bool known = false;
-    if (Assign(name, value, kSourceCommandLine, &known)) continue;
-    if (known)
+    if (Assign(name, value, kSourceCommandLine)) continue;
+    if (type) {
       NoteInvalid(name, value, "", /*dashes=*/true);
-    else
-      std::fprintf(stderr, "Unknown flag --%.*s=%.*s (ignored)\n", int(name.size()), name.data(),
-                   int(value.size()), value.data());
+    } else {
+      Registry& r = R();
+      std::lock_guard guard(r.lock);
+      r.warnings.push_back(fmt::format("Unknown flag --{} (ignored)", logging::Printable(body)));
+    }
   }
   return positional;
 }
@@ -270,7 +322,10 @@ bool ReadConfigFile(const std::filesystem::path& path, toml::table* out, std::st
   try {
     *out = toml::parse(text, path.string());
   } catch (const toml::parse_error& e) {
-    *error = fmt::format("Failed to parse config {}:{}: {}", path.string(), e.source().begin.line, e.description());
+    size_t line = e.source().begin.line;
+    if (e.description().find("utf-8") != std::string_view::npos)
+      if (size_t bad = FirstNonUtf8Line(text, line)) line = bad;
+    *error = fmt::format("Failed to parse config {}:{}: {}", path.string(), line, e.description());
     return false;
   }
   return true;
@@ -401,6 +456,12 @@ std::vector<std::string> TakeFlagErrors() {
   Registry& r = R();
   std::lock_guard guard(r.lock);
   return std::exchange(r.errors, {});
+}
+
+std::vector<std::string> TakeFlagWarnings() {
+  Registry& r = R();
+  std::lock_guard guard(r.lock);
+  return std::exchange(r.warnings, {});
 }
 
 void ResetSourcesForTesting() {

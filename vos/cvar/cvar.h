@@ -56,8 +56,9 @@ bool RegisterFlag(FlagEntry entry);
 void UnregisterFlag(std::string_view name);
 
 // Parses `--name=value` (and `--name` for a true boolean); anything else is positional and returned in order (an
-// empty argument stays an empty string). `--` ends the flags. Unknown flags are reported on stderr and ignored; a
-// value its flag refuses is kept for TakeFlagErrors.
+// empty argument stays an empty string). `--` ends the flags. Unknown flags are ignored and kept for
+// TakeFlagWarnings; a value its flag refuses, and a bare `--name` of a flag that is not a switch, are kept for
+// TakeFlagErrors.
 std::vector<std::string> Init(int argc, char** argv);
 std::vector<std::string> Init(const std::vector<std::string>& args);
 // Applies environment variables named `OZU_<flag name>` to flags the command line did not set.
@@ -75,6 +76,8 @@ bool SaveConfig(const std::filesystem::path& path);
 // The values refused while reading the command line, the environment and configuration files since the last call,
 // one message each naming the flag, where the value came from and what was expected.
 std::vector<std::string> TakeFlagErrors();
+// The unknown flags of the command line since the last call ("Unknown flag --name=value (ignored)"), for the log.
+std::vector<std::string> TakeFlagWarnings();
 
 // Sets a flag from text and runs its change callbacks; false for an unknown flag or an invalid value.
 bool SetFlag(std::string_view name, std::string_view value);

@@ -1,18 +1,38 @@
 #include "vos/cvar/runtime_flags.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "vos/logging/logging.h"
 
 VOS_DEFINE_path(game_data_root, "", "Storage", "Folder holding the game's image default.xex and its data files");
 VOS_DEFINE_path(user_data_root, "", "Storage", "Folder for saved settings, profiles and the cache (default: the "
                 "user data folder's ozu_recompiled)");
-VOS_DEFINE_path(update_data_root, "", "Storage", "Folder of title update data (optional)");
 VOS_DEFINE_path(cache_root, "", "Storage", "Folder for caches (default: the user data folder's cache)");
-VOS_DEFINE_path(metadata_root, "", "Storage", "Folder of title metadata (optional)");
 VOS_DEFINE_path(log_file, "", "Logging", "Log file; empty writes logs/ozu_recompiled.log beside the executable");
 
 namespace vos::cvar {
+std::string FLAGS_update_data_root;
+std::string FLAGS_metadata_root;
 std::string FLAGS_log_level = "info";
 namespace {
+// An optional folder: a name that is no folder would be taken as "none given" without a word.
+FlagEntry OptionalFolderFlag(const char* name, std::string* storage, const char* description) {
+  FlagEntry entry = MakeStringFlag(name, storage, kFlagPath, "Storage", description);
+  entry.setter = [storage](std::string_view text) {
+    std::error_code ec;
+    if (!text.empty() && !std::filesystem::is_directory(std::filesystem::path(text), ec)) return false;
+    WriteString(*storage, text);
+    return true;
+  };
+  entry.expected = " (expected an existing folder, or empty)";
+  return entry;
+}
+FlagRegistrar flag_registrar_update_data_root(
+    OptionalFolderFlag("update_data_root", &FLAGS_update_data_root, "Folder of title update data (optional)"));
+FlagRegistrar flag_registrar_metadata_root(
+    OptionalFolderFlag("metadata_root", &FLAGS_metadata_root, "Folder of title metadata (optional)"));
+
 // A level the logger does not know would log at another one without a word: refused wherever it is given.
 FlagEntry LogLevelFlag() {
   FlagEntry entry = MakeStringFlag("log_level", &FLAGS_log_level, kFlagString, "Logging",

@@ -73,8 +73,8 @@ inline Logger* Cpu() { return Category("cpu"); }
 void Flush();
 void FlushLogging();
 
-// A text from outside (a data file, the guest) made safe to log: control bytes, bytes that are not UTF-8 and
-// backslashes become `\xNN`; printable UTF-8 stays.
+// A text from outside (a data file, the guest) made safe to log: control bytes, bytes that are not UTF-8 and a
+// backslash before an `x` become `\xNN`; printable UTF-8 (other backslashes among it) stays.
 std::string Printable(std::string_view text);
 
 }  // namespace vos::logging

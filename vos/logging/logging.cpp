@@ -315,7 +315,9 @@ std::string Printable(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     uint8_t c = uint8_t(text[i]);
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
+    // A backslash is escaped only where it would start one of our escapes: a console path stays readable.
+    bool escape_start = c == '\\' && i + 1 < text.size() && text[i + 1] == 'x';
+    if (c >= 0x20 && c < 0x7F && !escape_start) {
       out += char(c);
       ++i;
     } else if (size_t n = c >= 0x80 ? Utf8Length(text.substr(i)) : 0) {

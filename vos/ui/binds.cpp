@@ -13,6 +13,7 @@ namespace {
 struct Bind {
   std::string key;
   std::function<void()> action;
+  bool lasting = false;  // its flag belongs to a BindKeyRegistrar
 };
 
 struct Binds {
@@ -26,14 +27,13 @@ Binds& B() {
   return *binds;
 }
 
-}  // namespace
-
-void RegisterBind(std::string_view name, std::string_view default_key, std::string_view description,
-                  std::function<void()> action) {
-  UnregisterBind(name);
+// Adds the bind and its key flag, replacing one of the same name.
+void AddBind(std::string_view name, std::string_view default_key, std::string_view description,
+             std::function<void()> action, bool lasting) {
   auto bind = std::make_shared<Bind>();
   bind->key = std::string(default_key);
   bind->action = std::move(action);
+  bind->lasting = lasting;
   cvar::FlagEntry entry;
   entry.name = std::string(name);
   entry.type = cvar::kFlagString;
@@ -56,10 +56,11 @@ void RegisterBind(std::string_view name, std::string_view default_key, std::stri
     std::lock_guard guard(B().lock);
     B().binds[std::string(name)] = bind;
   }
+  cvar::UnregisterFlag(name);
   cvar::RegisterFlag(std::move(entry));
 }
 
-void UnregisterBind(std::string_view name) {
+void RemoveBind(std::string_view name) {
   {
     std::lock_guard guard(B().lock);
     auto it = B().binds.find(name);
@@ -69,22 +70,58 @@ void UnregisterBind(std::string_view name) {
   cvar::UnregisterFlag(name);
 }
 
+}  // namespace
+
+void RegisterBind(std::string_view name, std::string_view default_key, std::string_view description,
+                  std::function<void()> action) {
+  {
+    std::lock_guard guard(B().lock);
+    auto it = B().binds.find(name);
+    if (it != B().binds.end() && it->second->lasting) {
+      it->second->action = std::move(action);
+      return;
+    }
+  }
+  AddBind(name, default_key, description, std::move(action), false);
+}
+
+void UnregisterBind(std::string_view name) {
+  {
+    std::lock_guard guard(B().lock);
+    auto it = B().binds.find(name);
+    if (it == B().binds.end()) return;
+    if (it->second->lasting) {
+      it->second->action = nullptr;
+      return;
+    }
+  }
+  RemoveBind(name);
+}
+
 bool ProcessKeyEvent(const KeyEvent& event) {
   if (!event.down || event.repeat || event.key.empty()) return false;
   std::vector<std::function<void()>> actions;
   {
     std::lock_guard guard(B().lock);
     for (auto& [name, bind] : B().binds)
-      if (bind->key == event.key) actions.push_back(bind->action);
+      if (bind->action && bind->key == event.key) actions.push_back(bind->action);
   }
-  for (auto& action : actions)
-    if (action) action();
+  for (auto& action : actions) action();
   return !actions.empty();
 }
 
 bool IsBindRegistered(std::string_view name) {
   std::lock_guard guard(B().lock);
-  return B().binds.find(name) != B().binds.end();
+  auto it = B().binds.find(name);
+  return it != B().binds.end() && it->second->action;
 }
+
+BindKeyRegistrar::BindKeyRegistrar(std::string_view name, std::string_view default_key,
+                                   std::string_view description)
+    : name_(name) {
+  AddBind(name, default_key, description, nullptr, true);
+}
+
+BindKeyRegistrar::~BindKeyRegistrar() { RemoveBind(name_); }
 
 }  // namespace vos::ui

@@ -20,6 +20,20 @@
 
 namespace vos::ui {
 
+bool CheckDisplay(std::string_view driver, std::string_view chosen) {
+  if (driver != "offscreen" && driver != "dummy") return true;
+  if (cvar::FLAGS_headless || !chosen.empty()) return true;
+  logging::Core()->warn("{}", kNoDisplayMessage);
+  // A person waiting for a window would wait forever.
+  return cvar::FLAGS_max_frames != 0 || !cvar::GetFlag("input_script").value_or("").empty();
+}
+
+bool CheckDisplay() {
+  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  return CheckDisplay(driver ? driver : "", chosen ? chosen : "");
+}
+
 void WindowedAppContext::CallInUIThread(std::function<void()> fn) {
   {
     std::lock_guard guard(pending_lock_);

@@ -6,10 +6,21 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace vos::ui {
+
+// Said on stderr and in the log when SDL found no display and fell back to a driver with no window.
+constexpr std::string_view kNoDisplayMessage =
+    "no display: the game runs without a window; set DISPLAY, or pass --headless=true for a run without one";
+// After SDL started and logging is set up: warns when SDL's video driver `driver` shows no window although the run
+// did not choose it (--headless, or a driver named by SDL_VIDEODRIVER: `chosen`). False when the run must end
+// then: only a run that cannot wait for a person (--max_frames, --input_script) goes on without a window.
+bool CheckDisplay(std::string_view driver, std::string_view chosen);
+// The same with SDL's current driver and the environment's choice.
+bool CheckDisplay();
 
 class Window;
 
