@@ -149,8 +149,7 @@ bool Reaches(const std::function<int()>& count, int target, std::initializer_lis
       SetWaitRecheckInterval(kStopCheckInterval);
       for (uint32_t h : handles) {
         object_ref<XObject> object = LookupHandle(h);
-        if (auto* waitable = dynamic_cast<XDispatcherObject*>(object.get()))
-          waitable->WakeWaiters(XDispatcherObject::kWakeAll);
+        if (auto* waitable = dynamic_cast<XDispatcherObject*>(object.get())) waitable->waiters().notify_all();
       }
       return false;
     }
