@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -125,29 +126,67 @@ TEST_F(KernelTest, MutantsAreRecursiveAndOwnedByOneThread) {
   CloseHandleWrapper(m);
 }
 
-// Ping-pong through signal-and-wait: a wake-up lost between the signal and the wait would hang the test.
+// Waits re-test their object only when woken while this lives: a wake-up that a signal or a taker fails to deliver
+// leaves its waiter asleep for good instead of one re-check late.
+struct WakeUpsOnly {
+  WakeUpsOnly() { SetWaitRecheckInterval(std::chrono::hours(1)); }
+  ~WakeUpsOnly() { SetWaitRecheckInterval(kStopCheckInterval); }
+};
+
+// Waits until `count()` is `target`. Only a lost wake-up keeps it from getting there, and a lost one keeps it away
+// for good: after a minute without any change the test fails, and the sleepers on `handles` get the re-check back
+// and a wake-up each, so the test can still end. A busy machine only slows the count down.
+bool Reaches(const std::function<int()>& count, int target, std::initializer_list<uint32_t> handles) {
+  int last = count();
+  auto changed = Clock::now();
+  while (last != target) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (const int now = count(); now != last) {
+      last = now;
+      changed = Clock::now();
+    } else if (Clock::now() - changed > std::chrono::minutes(1)) {
+      ADD_FAILURE() << "stuck at " << now << " of " << target << " for a minute: a wake-up was lost";
+      SetWaitRecheckInterval(kStopCheckInterval);
+      for (uint32_t h : handles) {
+        object_ref<XObject> object = LookupHandle(h);
+        if (auto* waitable = dynamic_cast<XDispatcherObject*>(object.get())) waitable->waiters().notify_all();
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+// Ping-pong through signal-and-wait: a wake-up lost between the signal and the wait leaves both sides asleep.
 // Against a host partner (short spin) and a thread the title made (long spin): every few rounds the pinger pauses
 // past either spin, so the partner is caught both spinning and asleep.
 TEST_F(KernelTest, SignalAndWaitLosesNoWakeUp) {
-  uint32_t ping = CreateEventWrapper(0, 0, 0, 0);
-  uint32_t pong = CreateEventWrapper(0, 0, 0, 0);
+  WakeUpsOnly wake_ups_only;
+  const uint32_t ping = CreateEventWrapper(0, 0, 0, 0);
+  const uint32_t pong = CreateEventWrapper(0, 0, 0, 0);
   constexpr int kRounds = 2000;
+  std::atomic<int> done{0}, ok{0};
   auto exchange = [&] {
-    int ok = 0;
     for (int i = 0; i < kRounds; ++i) {
       if (i % 97 == 0) std::this_thread::sleep_for(std::chrono::microseconds(400));
-      ok += SignalAndWaitWrapper(ping, pong, 5000, 0) == kWaitObject0;
+      ok += SignalAndWaitWrapper(ping, pong, kWaitInfinite, 0) == kWaitObject0;
+      ++done;
     }
-    return ok;
   };
-  std::thread partner([&] {
-    for (int i = 0; i < kRounds; ++i) {
-      WaitForObjectWrapper(ping, kWaitInfinite, 0);
-      SetEventWrapper(pong);
-    }
-  });
-  EXPECT_EQ(exchange(), kRounds);
-  partner.join();
+  auto rounds = [&] { return done.load(); };
+  {
+    std::thread partner([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        WaitForObjectWrapper(ping, kWaitInfinite, 0);
+        SetEventWrapper(pong);
+      }
+    });
+    std::thread pinger(exchange);
+    EXPECT_TRUE(Reaches(rounds, kRounds, {ping, pong}));
+    pinger.join();
+    partner.join();
+    EXPECT_EQ(ok.load(), kRounds);
+  }
 
   const uint32_t words = vos::GuestNew(12);
   ASSERT_NE(words, 0u);
@@ -155,10 +194,14 @@ TEST_F(KernelTest, SignalAndWaitLosesNoWakeUp) {
   w[0] = ping;
   w[1] = pong;
   w[2] = uint32_t(kRounds);
+  done = ok = 0;
   const uint32_t guest = CreateThreadWrapper(0, 0, vos::GuestAddressOf<&PongThread>(), words, 0, nullptr);
   ASSERT_NE(guest, 0u);
-  EXPECT_EQ(exchange(), kRounds);
-  EXPECT_EQ(WaitForObjectWrapper(guest, 5000, 0), kWaitObject0);
+  std::thread pinger(exchange);
+  EXPECT_TRUE(Reaches(rounds, kRounds, {ping, pong}));
+  pinger.join();
+  EXPECT_EQ(ok.load(), kRounds);
+  EXPECT_EQ(WaitForObjectWrapper(guest, kWaitInfinite, 0), kWaitObject0);
   CloseHandleWrapper(guest);
   vos::GuestDelete(words);
 
@@ -169,62 +212,75 @@ TEST_F(KernelTest, SignalAndWaitLosesNoWakeUp) {
 }
 
 // Sleepers (past their spin) woken by a signal, which wakes one of them and leaves the rest to the first taker: a
-// release of k lets exactly k through, an auto-reset event one, a manual one all of them, and the rest keep
-// waiting until their time-out.
+// release of k lets exactly k through, an auto-reset event one, a manual one all of them; the rest sleep on, and
+// each later signal wakes one more.
 TEST_F(KernelTest, SignalsWakeAsManySleepersAsTheyGrant) {
+  enum Kind { kSemaphore, kAutoEvent, kManualEvent };
   struct Case {
     const char* name;
-    uint32_t (*create)();
-    void (*signal)(uint32_t);
+    Kind kind;
+    std::vector<int32_t> releases;  // a semaphore's, in turn
     int expected;
   };
+  constexpr int kSleepers = 5;
   const Case cases[] = {
-      {"semaphore released by 3", [] { return CreateSemaphoreWrapper(0, 0, 10, 0); },
-       [](uint32_t h) { ReleaseSemaphoreWrapper(h, 3, nullptr); }, 3},
-      {"semaphore released by 5", [] { return CreateSemaphoreWrapper(0, 0, 10, 0); },
-       [](uint32_t h) { ReleaseSemaphoreWrapper(h, 5, nullptr); }, 5},
-      {"semaphore released 1 then 1", [] { return CreateSemaphoreWrapper(0, 0, 10, 0); },
-       [](uint32_t h) {
-         ReleaseSemaphoreWrapper(h, 1, nullptr);
-         ReleaseSemaphoreWrapper(h, 1, nullptr);
-       },
-       2},
-      {"auto-reset event set once", [] { return CreateEventWrapper(0, 0, 0, 0); }, [](uint32_t h) { SetEventWrapper(h); },
-       1},
-      {"manual-reset event set once", [] { return CreateEventWrapper(0, 1, 0, 0); },
-       [](uint32_t h) { SetEventWrapper(h); }, 5},
+      {"semaphore released by 1", kSemaphore, {1}, 1},
+      {"semaphore released by 2", kSemaphore, {2}, 2},  // the taker passes the one grant left on
+      {"semaphore released by 3", kSemaphore, {3}, 3},
+      {"semaphore released by 5", kSemaphore, {5}, 5},
+      {"semaphore released 1 then 1", kSemaphore, {1, 1}, 2},
+      {"auto-reset event set once", kAutoEvent, {}, 1},
+      {"manual-reset event set once", kManualEvent, {}, kSleepers},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const uint32_t h = c.create();
+    WakeUpsOnly wake_ups_only;
+    const uint32_t h = c.kind == kSemaphore ? CreateSemaphoreWrapper(0, 0, 10, 0)
+                                            : CreateEventWrapper(0, c.kind == kManualEvent, 0, 0);
     ASSERT_NE(h, 0u);
-    std::atomic<int> woken{0}, timed_out{0};
+    std::atomic<int> woken{0};
     std::vector<std::thread> sleepers;
-    for (int i = 0; i < 5; ++i)
-      sleepers.emplace_back([&] { (WaitForObjectWrapper(h, 1000, 0) == kWaitObject0 ? woken : timed_out)++; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // all of them asleep, past the spin
-    c.signal(h);
-    for (std::thread& t : sleepers) t.join();
+    for (int i = 0; i < kSleepers; ++i)
+      sleepers.emplace_back([&] { woken += WaitForObjectWrapper(h, kWaitInfinite, 0) == kWaitObject0; });
+    auto asleep = [&] { return SleepingWaiters(h); };
+    auto through = [&] { return woken.load(); };
+    EXPECT_TRUE(Reaches(asleep, kSleepers, {h}));
+    if (c.kind == kSemaphore) {
+      for (int32_t count : c.releases) ReleaseSemaphoreWrapper(h, count, nullptr);
+    } else {
+      SetEventWrapper(h);
+    }
+    EXPECT_TRUE(Reaches(through, c.expected, {h}));
+    // The rest are back asleep, and nothing is left for them.
+    EXPECT_TRUE(Reaches(asleep, kSleepers - c.expected, {h}));
+    if (c.kind != kManualEvent) {
+      EXPECT_EQ(WaitForObjectWrapper(h, 0, 0), kWaitTimeout);
+    }
     EXPECT_EQ(woken.load(), c.expected);
-    EXPECT_EQ(timed_out.load(), 5 - c.expected);
+    for (int n = woken.load(); n < kSleepers; ++n) {
+      c.kind == kSemaphore ? ReleaseSemaphoreWrapper(h, 1, nullptr) : SetEventWrapper(h);
+      EXPECT_TRUE(Reaches(through, n + 1, {h}));
+    }
+    for (std::thread& t : sleepers) t.join();
     CloseHandleWrapper(h);
   }
 }
 
 // A mutex handed from owner to owner among sleeping and spinning waiters: every taker gets it, one at a time.
 TEST_F(KernelTest, ContendedMutexHandsOverToEveryWaiter) {
+  WakeUpsOnly wake_ups_only;
   const uint32_t m = CreateMutexWrapper(0, 0, 0);
   ASSERT_NE(m, 0u);
   constexpr int kThreads = 6, kRounds = 300;
   int inside = 0, most_inside = 0, total = 0;  // guarded by the mutex under test
-  std::atomic<int> failures{0};
+  std::atomic<int> rounds{0}, failures{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i)
     threads.emplace_back([&, i] {
-      for (int r = 0; r < kRounds; ++r) {
-        if (WaitForObjectWrapper(m, 5000, 0) != kWaitObject0) {
+      for (int r = 0; r < kRounds; ++r, ++rounds) {
+        if (WaitForObjectWrapper(m, kWaitInfinite, 0) != kWaitObject0) {
           ++failures;
-          return;
+          continue;
         }
         most_inside = std::max(most_inside, ++inside);
         ++total;
@@ -233,6 +289,7 @@ TEST_F(KernelTest, ContendedMutexHandsOverToEveryWaiter) {
         ReleaseMutexWrapper(m);
       }
     });
+  EXPECT_TRUE(Reaches([&] { return rounds.load(); }, kThreads * kRounds, {m}));
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(total, kThreads * kRounds);
@@ -280,7 +337,7 @@ TEST_F(KernelTest, GuestThreadsRunTheirStartRoutineAndSignalAtExit) {
   uint32_t thread = CreateThreadWrapper(0, 0, vos::GuestAddressOf<&CountingThread>(), 0x1234, 0, &id);
   ASSERT_NE(thread, 0u);
   EXPECT_NE(id, 0u);
-  EXPECT_EQ(WaitForObjectWrapper(thread, 5000, 0), kWaitObject0);
+  EXPECT_EQ(WaitForObjectWrapper(thread, kWaitInfinite, 0), kWaitObject0);
   EXPECT_EQ(g_thread_runs.load(), 1);
   EXPECT_EQ(g_thread_parameter.load(), 0x1234u);
   EXPECT_EQ(SetThreadAffinityWrapper(kCurrentThreadHandle, 3), 1u);
@@ -290,7 +347,7 @@ TEST_F(KernelTest, GuestThreadsRunTheirStartRoutineAndSignalAtExit) {
   uint32_t suspended = CreateThread(0, vos::GuestAddressOf<&CountingThread>(), 7, 1, nullptr);
   EXPECT_EQ(WaitForObjectWrapper(suspended, 30, 0), kWaitTimeout);
   ResumeThread(suspended);
-  EXPECT_EQ(WaitForObjectWrapper(suspended, 5000, 0), kWaitObject0);
+  EXPECT_EQ(WaitForObjectWrapper(suspended, kWaitInfinite, 0), kWaitObject0);
   EXPECT_EQ(g_thread_runs.load(), 2);
   CloseHandleWrapper(suspended);
 

@@ -36,6 +36,12 @@ TEST_F(ConsoleUsersTest, TheUsersFlagNamesPlayersPerControllerOrSaysWhatIsWrong)
       {"Ann:away", "'online' or 'local'", {}},
       {",:online", "controller 2", {}},
       {"Tab\tName", "printable", {}},
+      // One player on two controllers, letter case aside: neighbours, and with a free controller between.
+      {"Ann,ann", "controllers 1 and 2 name the same player 'ann'", {}},
+      {"A,Bo,BO:local", "controllers 2 and 3", {}},
+      {"A,B,Cy,Cy", "controllers 3 and 4", {}},
+      {"Ann,,,Ann", "controllers 1 and 4", {}},
+      {"Ann,Anna,Ann:local", "controllers 1 and 3", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spec);

@@ -160,6 +160,28 @@ TEST_F(SystemPanelTest, TheGamerCardNamesTheLocalPlayerTheBoardsRowAFriendOrNobo
   EXPECT_EQ(stranger.subtitle, "A player of this game");
 }
 
+// The card of a local player says which controller they are on, the first as much as the last; once they sign out
+// it no longer does.
+TEST_F(SystemPanelTest, TheGamerCardSaysWhichControllerALocalPlayerIsSignedInOn) {
+  const char* tags[kMaxUsers] = {"Ann", "Bo", "Cy", "Dee"};
+  for (int i = 0; i < kMaxUsers; ++i) ConsoleUsers::Get().SignIn(i, tags[i], i % 2 ? kSigninLocal : kSigninOnline);
+  for (int i = 0; i < kMaxUsers; ++i) {
+    SCOPED_TRACE(tags[i]);
+    const uint64_t id = ConsoleUsers::PlayerIdFor(tags[i]);
+    // Opened from any controller: the card is about the player it shows.
+    PanelModel card = BuildPanelModel(Panel::kGamerCard, 3 - i, id, PanelLanguage::kEnglish);
+    EXPECT_EQ(card.subtitle, tags[i]);
+    ASSERT_FALSE(card.lines.empty());
+    EXPECT_EQ(card.lines.front(), "Signed in on controller " + std::to_string(i + 1));
+    EXPECT_EQ(BuildPanelModel(Panel::kGamerCard, 0, id, PanelLanguage::kGerman).lines.front(),
+              "Angemeldet an Controller " + std::to_string(i + 1));
+  }
+  ConsoleUsers::Get().SignOut(0);
+  PanelModel gone = BuildPanelModel(Panel::kGamerCard, 0, ConsoleUsers::PlayerIdFor("Ann"), PanelLanguage::kEnglish);
+  EXPECT_EQ(gone.subtitle, "A player of this game");
+  for (const std::string& line : gone.lines) EXPECT_EQ(line.find("Signed in"), std::string::npos) << line;
+}
+
 TEST_F(SystemPanelTest, TheSigninPanelListsEveryControllerInTheConsolesLanguage) {
   ConsoleUsers::Get().SignIn(0, "Ann");
   ConsoleUsers::Get().SignIn(3, "Cy", kSigninLocal);

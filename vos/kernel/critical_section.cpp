@@ -51,7 +51,7 @@ void RtlEnterCriticalSection(CriticalSection* cs) {
     return;
   }
   // In slices, so a guest thread can be stopped at process exit while it waits.
-  while (!b.cv.wait_for(lock, kStopCheckInterval, [&] { return cs->owning_thread == 0u; })) {
+  while (!b.cv.wait_for(lock, WaitRecheckInterval(), [&] { return cs->owning_thread == 0u; })) {
     if (ShouldParkThread()) {
       cs->lock_count = cs->lock_count - 1;
       lock.unlock();

@@ -82,13 +82,15 @@ bool WaitLocked(std::unique_lock<std::mutex>& lock, XDispatcherObject* object, u
       lock.unlock();
       ParkStoppedThread();
     }
-    auto slice = std::chrono::steady_clock::duration(kStopCheckInterval);
+    auto slice = std::chrono::steady_clock::duration(WaitRecheckInterval());
     if (timeout_ms != kInfinite) {
       const auto now = std::chrono::steady_clock::now();
       if (now >= until) return false;
       slice = std::min(slice, until - now);
     }
+    object->CountSleeperLocked(+1);
     object->waiters().wait_for(lock, slice, ready);
+    object->CountSleeperLocked(-1);
   }
   object->AcquireLocked(me);
   if (const int32_t wakes = WakesFor(object, kPassOnWakes); wakes > 0) {
@@ -288,6 +290,14 @@ uint32_t WaitForSingleObject(uint32_t handle, uint32_t timeout_ms) {
   object_ref<XObject> object = LookupHandle(handle);
   if (!object) return kStatusWaitFailed;
   return WaitObject(object.get(), timeout_ms);
+}
+
+int32_t SleepingWaiters(uint32_t handle) {
+  object_ref<XObject> object = LookupHandle(handle);
+  auto* waitable = dynamic_cast<XDispatcherObject*>(object.get());
+  if (!waitable) return 0;
+  std::lock_guard guard(g_dispatcher_lock);
+  return waitable->SleepersLocked();
 }
 
 uint32_t SignalAndWait(uint32_t signal, uint32_t wait, uint32_t timeout_ms) {

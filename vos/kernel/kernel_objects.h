@@ -49,10 +49,14 @@ class XDispatcherObject : public XObject {
       waiters_.notify_one();
   }
   uint32_t signal_count() const { return signals_.load(std::memory_order_acquire); }
+  // Under the dispatcher lock: the waiters past their spin, asleep on `waiters()`.
+  int32_t SleepersLocked() const { return sleepers_; }
+  void CountSleeperLocked(int32_t change) { sleepers_ += change; }
 
  private:
   std::condition_variable waiters_;
   std::atomic<uint32_t> signals_{0};
+  int32_t sleepers_ = 0;
 };
 
 class XEvent final : public XDispatcherObject {
@@ -140,6 +144,8 @@ uint32_t CreateMutant(bool initial_owner);  // handle or 0
 bool ReleaseMutant(uint32_t handle);
 // Waits for one object: kStatusSuccess, kStatusTimeout, or kStatusWaitFailed for a bad handle.
 uint32_t WaitForSingleObject(uint32_t handle, uint32_t timeout_ms);
+// Tests: how many threads sleep on the object now, past their spin (0 for a bad handle).
+int32_t SleepingWaiters(uint32_t handle);
 // Signals `signal` (event set, semaphore +1 or mutant release) and waits for `wait` as one step.
 uint32_t SignalAndWait(uint32_t signal, uint32_t wait, uint32_t timeout_ms);
 // A guest thread running `start` with r3 = `parameter`; stack_size 0 takes the default. Suspended when bit 0 of

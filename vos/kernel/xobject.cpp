@@ -18,7 +18,7 @@ uint32_t XObject::Wait(uint32_t, uint32_t, bool, const int64_t* timeout) {
       lock.unlock();
       ParkStoppedThread();
     }
-    auto slice = std::chrono::steady_clock::duration(kStopCheckInterval);
+    auto slice = std::chrono::steady_clock::duration(WaitRecheckInterval());
     if (timeout) {
       const auto now = std::chrono::steady_clock::now();
       if (now >= until) return kStatusTimeout;

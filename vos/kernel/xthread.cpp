@@ -22,9 +22,17 @@ std::atomic<uint32_t> g_next_thread_id{1};
 std::atomic<int32_t> g_live_threads{0};
 std::atomic<bool> g_stopping{false};
 std::once_flag g_exit_hook;
+std::atomic<int64_t> g_recheck_ms{kStopCheckInterval.count()};
 
 void StopAtExit() { StopGuestThreads(); }
 }  // namespace
+
+std::chrono::milliseconds WaitRecheckInterval() {
+  return std::chrono::milliseconds(g_recheck_ms.load(std::memory_order_relaxed));
+}
+void SetWaitRecheckInterval(std::chrono::milliseconds interval) {
+  g_recheck_ms.store(interval.count(), std::memory_order_relaxed);
+}
 
 bool ShouldParkThread() { return t_current && g_stopping.load(std::memory_order_acquire); }
 
@@ -130,7 +138,7 @@ void XThread::Run() {
   if (priority_set_.load() || (background_heap_ && LowerTitleThreads())) ApplyHostPriority(0, priority_.load());
   {
     std::unique_lock lock(suspend_lock_);
-    while (!suspend_cv_.wait_for(lock, kStopCheckInterval, [&] { return suspend_count_ == 0; })) {
+    while (!suspend_cv_.wait_for(lock, WaitRecheckInterval(), [&] { return suspend_count_ == 0; })) {
       if (ShouldParkThread()) {
         lock.unlock();
         ParkStoppedThread();

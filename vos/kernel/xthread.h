@@ -85,8 +85,11 @@ class XThread : public XObject {
   std::atomic<bool> priority_set_{false};
 };
 
-// How often a blocked guest thread looks whether it must stop.
+// How often a blocked guest thread looks whether it must stop. Its waits re-test their object as often, which also
+// hides a wake-up that a signal failed to deliver: tests set a long interval (the default again after) to see one.
 inline constexpr std::chrono::milliseconds kStopCheckInterval{20};
+std::chrono::milliseconds WaitRecheckInterval();
+void SetWaitRecheckInterval(std::chrono::milliseconds interval);
 
 // Process exit. Guest threads loop for ever (workers, pollers); left running, they would touch the process's static
 // objects while those are destroyed. Once stopping, a guest thread that enters a kernel wait or sleep stays there for
