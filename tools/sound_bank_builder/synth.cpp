@@ -40,7 +40,8 @@ double EnvelopeAt(const Envelope& e, double t, double gate) {
 double WaveAt(const Layer& l, double phase, Noise& noise, double& held, uint64_t index) {
   switch (l.wave) {
     case Wave::Sine: return std::sin(kTwoPi * phase);
-    case Wave::Square: return phase < l.duty ? 1.0 : -1.0;
+    // Shifted by the duty's offset so that every cycle averages to zero: a narrow pulse carries no DC.
+    case Wave::Square: return (phase < l.duty ? 1.0 : -1.0) + (1.0 - 2.0 * l.duty);
     case Wave::Saw: return 2.0 * phase - 1.0;
     case Wave::Triangle: return 4.0 * std::fabs(phase - 0.5) - 1.0;
     case Wave::Noise: {
@@ -100,6 +101,18 @@ void AddPanned(std::vector<double>& mix, uint32_t channels, size_t at, const std
       mix[f * channels] += note[i] * left;
       mix[f * channels + 1] += note[i] * right;
     }
+  }
+}
+
+// A loop repeats, so any offset of its mean from zero would stay on the speaker for as long as it plays: it is
+// taken off whole (a constant shift keeps the loop point seamless).
+void RemoveMean(std::vector<double>& mix, uint32_t channels) {
+  size_t frames = mix.size() / channels;
+  for (uint32_t c = 0; c < channels && frames; ++c) {
+    double sum = 0.0;
+    for (size_t f = 0; f < frames; ++f) sum += mix[f * channels + c];
+    double mean = sum / double(frames);
+    for (size_t f = 0; f < frames; ++f) mix[f * channels + c] -= mean;
   }
 }
 
@@ -196,6 +209,7 @@ std::vector<int16_t> RenderSequence(const Sequence& sequence, uint32_t rate, uin
     }
     mix = std::move(wet);
   }
+  RemoveMean(mix, channels);
   return Normalise(mix, sequence.amplitude);
 }
 

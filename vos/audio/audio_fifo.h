@@ -22,6 +22,9 @@ constexpr uint32_t kFifoTargetStepFrames = 2048;
 constexpr uint32_t kFifoMostTargetFrames = 14336;
 constexpr uint32_t kFifoCalmFrames = 60 * 48000;
 constexpr uint32_t kFifoCapacityFrames = 16384;
+// While the title's sound source is late, the render thread lets the queue run down to this (43 ms, four device
+// requests) before it renders a late frame.
+constexpr uint32_t kLateFrameFloorFrames = 2048;
 
 class AudioFifo {
  public:

@@ -266,6 +266,24 @@ void RenderQuantum(PPCContext& ctx, float* interleaved) {
   }
 }
 
+namespace {
+std::atomic<FrameReadyProbe> g_frame_probe{nullptr};
+std::atomic<uint32_t> g_frame_probe_context{0};
+
+// The source has no frame yet and the queue can wait for it.
+bool WaitForSource(AudioOutput* output) {
+  FrameReadyProbe probe = g_frame_probe.load(std::memory_order_acquire);
+  uint32_t context = g_frame_probe_context.load(std::memory_order_acquire);
+  return probe && context && !probe(context) && output->fifo().Available() > kLateFrameFloorFrames;
+}
+}  // namespace
+
+void SetFrameReadyProbe(FrameReadyProbe probe, uint32_t context) {
+  g_frame_probe_context.store(0, std::memory_order_release);
+  g_frame_probe.store(probe, std::memory_order_release);
+  g_frame_probe_context.store(probe ? context : 0, std::memory_order_release);
+}
+
 // The render thread: keeps the device's FIFO filled to its target, one quantum at a time.
 uint32_t AudioRenderThreadMain(PPCContext& ctx, uint32_t parameter) {
   Library& lib = Lib();
@@ -274,7 +292,7 @@ uint32_t AudioRenderThreadMain(PPCContext& ctx, uint32_t parameter) {
   while (!lib.stop.load(std::memory_order_acquire)) {
     AudioOutput* output = lib.output.load(std::memory_order_acquire);
     if (!output || output->fifo().Available() >= output->target_frames() ||
-        output->fifo().Room() < kQuantumFrames) {
+        output->fifo().Room() < kQuantumFrames || WaitForSource(output)) {
       if (output) LogUnderruns(lib, output);
       kernel::SleepWrapper(1);
       continue;
@@ -415,6 +433,7 @@ void ShutdownAudioLibrary() {
     kernel::CloseHandleWrapper(lib.render_thread);
     lib.render_thread = 0;
   }
+  SetFrameReadyProbe(nullptr, 0);
   std::lock_guard guard(lib.voices_lock);
   lib.voices.clear();
   lib.allocator = 0;
@@ -426,6 +445,8 @@ void ShutdownAudioLibrary() {
 
 namespace {
 std::atomic<uint64_t> g_late_frames{0};
+std::atomic<uint64_t> g_repeated_late_frames{0};
+std::atomic<uint64_t> g_silenced_late_frames{0};
 }  // namespace
 
 void LogAudioOutputSummary() {
@@ -436,14 +457,21 @@ void LogAudioOutputSummary() {
   }
   logging::Category("audio")->info(
       "Audio output: {} underruns in {:.1f} seconds pulled; sound in {:.1f} seconds, loudest sample {:.3f}; {} late "
-      "frames",
+      "frames ({} played again fading out, {} silenced)",
       output->underruns(), double(output->frames_pulled()) / double(kSampleRate),
       double(output->frames_sounding()) / double(kSampleRate), output->peak(),
-      g_late_frames.load(std::memory_order_relaxed));
+      g_late_frames.load(std::memory_order_relaxed), g_repeated_late_frames.load(std::memory_order_relaxed),
+      g_silenced_late_frames.load(std::memory_order_relaxed));
 }
 
-void NoteLateFrame() { g_late_frames.fetch_add(1, std::memory_order_relaxed); }
+void NoteLateFrame(LateFrame kind) {
+  g_late_frames.fetch_add(1, std::memory_order_relaxed);
+  (kind == LateFrame::kRepeated ? g_repeated_late_frames : g_silenced_late_frames)
+      .fetch_add(1, std::memory_order_relaxed);
+}
 uint64_t LateFrames() { return g_late_frames.load(std::memory_order_relaxed); }
+uint64_t RepeatedLateFrames() { return g_repeated_late_frames.load(std::memory_order_relaxed); }
+uint64_t SilencedLateFrames() { return g_silenced_late_frames.load(std::memory_order_relaxed); }
 
 VoiceInfo GetVoiceInfo(uint32_t handle) {
   Library& lib = Lib();

@@ -157,12 +157,20 @@ void RenderQuantum(vos::PPCContext& ctx, float* interleaved);
 // Stops and joins the render thread, forgets every voice and gives back the guest memory the library took.
 void ShutdownAudioLibrary();
 // Logs what the device took so far: "Audio output: N underruns in S seconds pulled; sound in T seconds, loudest
-// sample P" (or that there is none).
+// sample P; L late frames (R played again fading out, Q silenced)" (or that there is none).
 void LogAudioOutputSummary();
-// A frame the title's sound worker had not made when the render thread needed it (the frame before plays
-// again); the summary counts them beside the device's underruns.
-void NoteLateFrame();
+// A frame the title's sound worker had not made when the render thread needed it: the frame before played once
+// more, fading out, or silence; the summary counts them beside the device's underruns.
+enum class LateFrame { kRepeated, kSilenced };
+void NoteLateFrame(LateFrame kind);
 uint64_t LateFrames();
+uint64_t RepeatedLateFrames();
+uint64_t SilencedLateFrames();
+// The title's sound source says whether it has a frame ready (`probe(context)`). While it has none, the render
+// thread waits rather than render a late frame, as long as the device's queue still holds more than
+// kLateFrameFloorFrames: a worker held up for a moment is bridged by the queue. Null probe: never waits.
+using FrameReadyProbe = bool (*)(uint32_t context);
+void SetFrameReadyProbe(FrameReadyProbe probe, uint32_t context);
 
 // What a voice was told, for the runtime's overlays and the tests.
 struct VoiceInfo {

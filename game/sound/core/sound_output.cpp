@@ -64,7 +64,7 @@ void MakeStream(vos::PPCContext& ctx, uint32_t channels, uint32_t n, be<uint32_t
     return;
   }
   VoiceObject::Init(Object(object), kOutputBusName.guest(), channels, 0);
-  uint32_t slots_bytes = channels * (n + 1) * kBlock;
+  uint32_t slots_bytes = channels * (n + kOutputRingExtraSlots) * kBlock;
   uint32_t buffer = SoundAlloc(ctx, slots_bytes + kOutputRingSpareBytes, kOutputRingAlignment, 0);
   if (!buffer) {
     vos::GuestDelete(object);
@@ -126,6 +126,8 @@ uint32_t CreateVoice(vos::PPCContext& ctx, uint32_t channels, uint32_t source, u
 
 }  // namespace
 
+bool FrameReady(uint32_t output) { return SoundOutput::HasUnplayedFrame(vos::GuestToHost<SoundOutput>(output)); }
+
 // ---- Object ----
 
 void SoundOutput::Construct(vos::PPCContext& ctx, SoundOutput* self, uint32_t ring_length) {
@@ -147,6 +149,13 @@ void SoundOutput::Construct(vos::PPCContext& ctx, SoundOutput* self, uint32_t ri
     self->aux_voice[i] = 0u;
   }
   self->underrun_count = 0u;
+  // Nothing has sounded yet: the first frame fades in.
+  self->bus_fade_gain = 0.0f;
+  self->bus_repeated = 0;
+  for (uint32_t i = 0; i < kOutputAuxSlots; ++i) {
+    self->aux_fade_gain[i] = 0.0f;
+    self->aux_repeated[i] = 0;
+  }
   for (uint32_t b = 0; b < kOutputBusCount; ++b) {
     self->bus_buffer[b] = 0u;
     self->bus_object[b] = 0u;
@@ -164,6 +173,7 @@ void SoundOutput::Destruct(vos::PPCContext& ctx, SoundOutput* self) {
       word = 0u;
     }
   };
+  audio::SetFrameReadyProbe(nullptr, 0);
   for (auto& word : self->bus_buffer) release(word);
   for (auto& word : self->aux_buffer) release(word);
   // The bus and aux objects belong to this object alone: they go with their rings rather than leak.
@@ -239,18 +249,89 @@ void StopOutputTap() { AtomicStore(g_output_tap->mode, 0u); }
 
 // ---- Rings ----
 
+namespace {
+
+// One ring's storage as the fade sees it: its address and channel count (address 0: absent).
+struct RingView {
+  uint32_t buffer;
+  uint32_t channels;
+};
+
+// Slot `from` of every ring into the fade slot, under a gain going linearly from `g0` to `g1` over the block (the
+// last sample at g1), so that no step of the level is larger than 1/256 of full scale per sample.
+void RampIntoFadeSlot(const RingView* rings, uint32_t count, uint32_t n, uint32_t from, float g0, float g1) {
+  const float step = (g1 - g0) / float(kChannelBlockFloats);
+  for (uint32_t k = 0; k < count; ++k) {
+    if (!rings[k].buffer) continue;
+    const uint32_t bytes = rings[k].channels * kBlock;
+    const auto* source = vos::GuestToHost<be<float>>(rings[k].buffer + from * bytes);
+    auto* fade = vos::GuestToHost<be<float>>(rings[k].buffer + (n + 1) * bytes);
+    for (uint32_t c = 0; c < rings[k].channels; ++c) {
+      for (uint32_t i = 0; i < kChannelBlockFloats; ++i) {
+        const uint32_t at = c * kChannelBlockFloats + i;
+        fade[at] = float(source[at]) * (g0 + step * float(i + 1));
+      }
+    }
+  }
+}
+
+void SilenceFadeSlot(const RingView* rings, uint32_t count, uint32_t n) {
+  for (uint32_t k = 0; k < count; ++k) {
+    if (rings[k].buffer) std::memset(vos::GuestToHost(rings[k].buffer + (n + 1) * rings[k].channels * kBlock), 0,
+                                     rings[k].channels * kBlock);
+  }
+}
+
+enum class LateStep { kFresh, kRepeated, kSilenced };
+
+// The consumer's choice of slot: the published frame when there is a new one, else the frame played last once
+// more fading out, then silence. A repeat plays a block twice in a row at most once per late run, and a frame
+// after a fade comes in over its block: a late worker is heard as a short dip, not as a block looped into a buzz.
+uint32_t ChooseSlot(bool drained, uint32_t slot, uint32_t n, be<float>& gain_word, uint8_t& repeated,
+                    const RingView* rings, uint32_t count, LateStep* step) {
+  const float gain = gain_word;
+  if (!drained) {
+    repeated = 0;
+    *step = LateStep::kFresh;
+    if (gain == 1.0f) return slot;
+    RampIntoFadeSlot(rings, count, n, slot, gain, 1.0f);
+    gain_word = 1.0f;
+    return n + 1;
+  }
+  if (!repeated && gain > 0.0f) {
+    repeated = 1;
+    *step = LateStep::kRepeated;
+    RampIntoFadeSlot(rings, count, n, slot, gain, 0.0f);
+    gain_word = 0.0f;
+    return n + 1;
+  }
+  *step = LateStep::kSilenced;
+  gain_word = 0.0f;
+  SilenceFadeSlot(rings, count, n);
+  return n + 1;
+}
+
+}  // namespace
+
 void SoundOutput::AdvanceBusRead(vos::PPCContext& ctx, SoundOutput* self, be<uint32_t>* bus6, be<uint32_t>* bus5,
                                  be<uint32_t>* bus2, be<uint32_t>* bus1) {
   uint32_t n = self->ring_length;
   uint32_t write = AtomicLoad(self->write_count);
   uint32_t read = self->read_count;
-  if (Drained(ctx, write, read, n)) {
+  bool drained = Drained(ctx, write, read, n);
+  if (drained) {
     vos::AtomicStore(self->underrun_count, vos::AtomicLoad(self->underrun_count) + 1u);
-    audio::NoteLateFrame();
   } else {
     read = AtomicIncrement(ctx, 0, Address(self->read_count));
   }
-  uint32_t s = SlotOf(ctx, read, n);
+  RingView rings[kOutputBusCount];
+  for (uint32_t b = 0; b < kOutputBusCount; ++b)
+    rings[b] = {self->bus_object[b] ? uint32_t(self->bus_buffer[b]) : 0u, kOutputBusChannels[b]};
+  LateStep step;
+  uint32_t s = ChooseSlot(drained, SlotOf(ctx, read, n), n, self->bus_fade_gain, self->bus_repeated, rings,
+                          kOutputBusCount, &step);
+  if (step == LateStep::kRepeated) audio::NoteLateFrame(audio::LateFrame::kRepeated);
+  if (step == LateStep::kSilenced) audio::NoteLateFrame(audio::LateFrame::kSilenced);
   be<uint32_t>* results[kOutputBusCount] = {bus1, bus2, bus5, bus6};
   for (uint32_t b = 0; b < kOutputBusCount; ++b) {
     *results[b] = self->bus_object[b] ? uint32_t(self->bus_buffer[b]) + s * kOutputBusChannels[b] * kBlock : 0u;
@@ -264,11 +345,20 @@ void SoundOutput::AdvanceAuxRead(vos::PPCContext& ctx, SoundOutput* self, be<uin
   }
   uint32_t n = self->ring_length;
   uint32_t read = self->aux_read_count[index];
-  if (!Drained(ctx, AtomicLoad(self->aux_write_count[index]), read, n)) {
-    read = AtomicIncrement(ctx, 0, Address(self->aux_read_count[index]));
-  }
-  uint32_t s = SlotOf(ctx, read, n);
+  bool drained = Drained(ctx, AtomicLoad(self->aux_write_count[index]), read, n);
+  if (!drained) read = AtomicIncrement(ctx, 0, Address(self->aux_read_count[index]));
+  RingView ring{self->aux_object[index] ? uint32_t(self->aux_buffer[index]) : 0u, 1};
+  LateStep step;
+  uint32_t s = ChooseSlot(drained, SlotOf(ctx, read, n), n, self->aux_fade_gain[index], self->aux_repeated[index],
+                          &ring, 1, &step);
   *result = self->aux_object[index] ? uint32_t(self->aux_buffer[index]) + s * kBlock : 0u;
+}
+
+bool SoundOutput::HasUnplayedFrame(const SoundOutput* self) {
+  uint32_t n = self->ring_length;
+  if (n == 0) return true;
+  uint32_t write = AtomicLoad(self->write_count), read = AtomicLoad(self->read_count);
+  return (write - 1u) % n != read % n;
 }
 
 void SoundOutput::PrepareBusSlot(SoundOutput* self, uint32_t slot) {
@@ -322,6 +412,8 @@ uint32_t SoundOutput::StartAudio(vos::PPCContext& ctx, SoundOutput* self, uint32
   RenderSource* sources = g_render_sources->entries;
   uint32_t output = vos::HostToGuest(self);
   sources[0] = {output, -1};
+  // The render thread waits for the worker's next frame while the device's queue can spare the time.
+  audio::SetFrameReadyProbe(&FrameReady, output);
 
   vos::GuestStackFrame init_frame(ctx, 32);
   for (uint32_t i = 0; i < 8; ++i) init_frame.host<be<uint32_t>>()[i] = 0u;

@@ -22,6 +22,9 @@ constexpr uint32_t kOutputAuxSlots = 8;
 // Aux streams that get a library voice.
 constexpr uint32_t kOutputAuxVoices = 3;
 constexpr uint32_t kOutputRingSpareBytes = 256;
+// Slots of a ring's storage past the N playable ones: slot 0 (the worker's render slot) and slot N + 1 (the
+// consumer's fade slot).
+constexpr uint32_t kOutputRingExtraSlots = 2;
 constexpr uint32_t kOutputRingAlignment = 128;
 constexpr uint32_t kOutputSampleRate = 48000;
 // The output thread: 64 KiB of stack on hardware thread 5, created at priority 2 and lowered to -1 by itself.
@@ -48,7 +51,14 @@ struct SoundOutput {
   /* 0x084 */ be<uint32_t> aux_buffer[kOutputAuxSlots];
   /* 0x0A4 */ be<uint32_t> bus_object[kOutputBusCount];  // VoiceObjects; 0 = the bus is absent
   /* 0x0B4 */ be<uint32_t> aux_object[kOutputAuxSlots];
-  /* 0x0D4 */ uint8_t reserved_b[300];
+  // The consumers' late-frame fades (each written by its consumer only): the level the last block handed out
+  // ended at, and whether the current late run already played its frame again.
+  /* 0x0D4 */ be<float> bus_fade_gain;
+  /* 0x0D8 */ uint8_t bus_repeated;
+  /* 0x0D9 */ uint8_t pad_c[3];
+  /* 0x0DC */ be<float> aux_fade_gain[kOutputAuxSlots];
+  /* 0x0FC */ uint8_t aux_repeated[kOutputAuxSlots];
+  /* 0x104 */ uint8_t reserved_b[252];
   /* 0x200 */ be<uint32_t> engine;
   /* 0x204 */ be<uint32_t> update_entry;         // called with the engine once per pass
   /* 0x208 */ be<uint32_t> post_update_invoker;  // called with the engine at the end of a pass
@@ -72,7 +82,9 @@ struct SoundOutput {
 
   // ---- The rings ----
   // The consumer step of the bus ring: the slot of each bus for the frame now played, into the four result words
-  // (6-, 5-, 2-, 1-channel); a drained ring plays its last frame again and counts an underrun.
+  // (6-, 5-, 2-, 1-channel). A drained ring counts an underrun; its last frame is played once more, fading to
+  // silence over the block, and then silence, from the fade slot (N + 1); the first frame after a fade fades in
+  // over its block.
   static void AdvanceBusRead(vos::PPCContext& ctx, SoundOutput* self, be<uint32_t>* bus6, be<uint32_t>* bus5,
                              be<uint32_t>* bus2, be<uint32_t>* bus1);
   static void AdvanceAuxRead(vos::PPCContext& ctx, SoundOutput* self, be<uint32_t>* result, uint32_t index);
@@ -84,6 +96,8 @@ struct SoundOutput {
   static uint32_t GetBus5Slot(SoundOutput* self, uint32_t slot);
   static uint32_t GetBus6Slot(SoundOutput* self, uint32_t slot);
   static uint32_t GetAuxSlot(SoundOutput* self, uint32_t slot, uint32_t index);
+  // Whether the bus ring holds a frame the consumer has not played yet (any thread may ask).
+  static bool HasUnplayedFrame(const SoundOutput* self);
 
   // ---- Start ----
   // The buses, the aux streams and their rings, the engine's entries, the library voices; returns 1.

@@ -310,9 +310,11 @@ TEST_F(CueBanksTest, TheMasterPlacesTheShipAndKeepsEveryCueAtOnceUnderItsCeiling
   for (uint32_t c = 0; c < kMasterChannels; ++c) EXPECT_GT(energy[c], 0.01 * energy[0]) << "channel " << c;
 }
 
-// The music is one mono piece that the master spreads across the front pair: the left and right speakers differ by
-// a share of it, and their sum still holds it.
-TEST_F(CueBanksTest, TheMasterSpreadsTheMonoMusicAcrossTheFrontPair) {
+// The music is one mono piece that the master spreads across the front pair: every piece, played alone, comes out
+// with the left and right speakers differing by a share of it (above the bass, which stays in the middle), their
+// sum still holding it, both at the same level (within 0.5 dB), and no speaker carrying a DC offset (within 0.002
+// on the bus, which the output then halves).
+TEST_F(CueBanksTest, TheMasterSpreadsEveryMusicPieceEvenlyAcrossTheFrontPair) {
   if (!*g_xma_voice_pool) XmaVoicePool::CreateVoicePool(ctx);
   StartAll();
   LinkAllAndListenToTheMaster();
@@ -321,26 +323,41 @@ TEST_F(CueBanksTest, TheMasterSpreadsTheMonoMusicAcrossTheFrontPair) {
   const uint32_t selector =
       LockedObject::FindFloatParameter(ctx, definitions[slot], Name(kParameterNameSource[kParamMusicSelector].name));
   ASSERT_NE(selector, 0u);
-  ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(29, "music_mode0"), instance), 1u);
-  ASSERT_EQ(SoundApi::PostParameterCommand(ctx, selector, instance, 1.0f), 1u);
-  PeakOver(20);
-  double left = 0, right = 0, side = 0, sum = 0;
-  for (int k = 0; k < 200; ++k) {
-    Update();
-    const auto* out = vos::GuestToHost<be<float>>(buffer);
-    for (uint32_t i = 0; i < 256; ++i) {
-      const double l = float(out[i]), r = float(out[256 + i]);
-      left += l * l;
-      right += r * r;
-      side += (l - r) * (l - r);
-      sum += (l + r) * (l + r);
+  const std::pair<int, float> pieces[] = {{28, 0.0f}, {29, 1.0f}, {30, 2.0f}, {31, 3.0f},
+                                          {33, 4.0f}, {32, 5.0f}, {34, 6.0f}};
+  for (const auto& [id, value] : pieces) {
+    const char* name = nullptr;
+    for (size_t i = 0; i < kCueNameSourceCount; ++i)
+      if (kCueNameSource[i].id == id) name = kCueNameSource[i].name;
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(SoundApi::PostTriggerCommand(ctx, Trigger(id, name), instance), 1u);
+    ASSERT_EQ(SoundApi::PostParameterCommand(ctx, selector, instance, value), 1u);
+    PeakOver(40);  // the previous piece gone, this one in
+    double left = 0, right = 0, side = 0, sum = 0, mean[kMasterChannels] = {};
+    constexpr int kBlocks = 1500;  // 8 s: a whole loop or most of one
+    for (int k = 0; k < kBlocks; ++k) {
+      Update();
+      const auto* out = vos::GuestToHost<be<float>>(buffer);
+      for (uint32_t i = 0; i < 256; ++i) {
+        const double l = float(out[i]), r = float(out[256 + i]);
+        left += l * l;
+        right += r * r;
+        side += (l - r) * (l - r);
+        sum += (l + r) * (l + r);
+        for (uint32_t c = 0; c < kMasterChannels; ++c) mean[c] += float(out[c * 256 + i]);
+      }
     }
+    const double balance_db = 10.0 * std::log10(left / right);
+    std::printf("%s: left %.3g, right %.3g (%+.2f dB), left minus right %.3g, left plus right %.3g; means", name, left,
+                right, balance_db, side, sum);
+    for (double& m : mean) std::printf(" %+.5f", m /= kBlocks * 256.0);
+    std::printf("\n");
+    ASSERT_GT(left, 1.0) << name << ": the music is not heard";
+    EXPECT_GT(side, 0.05 * (left + right)) << name << ": left and right carry the same music";
+    EXPECT_GT(sum, 0.5 * (left + right)) << name << ": the spread cancels the music";
+    EXPECT_LT(std::fabs(balance_db), 0.5) << name << ": the music leans to one side";
+    for (uint32_t c = 0; c < kMasterChannels; ++c) EXPECT_LT(std::fabs(mean[c]), 0.002) << name << " channel " << c;
   }
-  std::printf("music: left %.3g, right %.3g, left minus right %.3g, left plus right %.3g\n", left, right, side, sum);
-  ASSERT_GT(left, 1.0) << "the music is not heard";
-  EXPECT_GT(side, 0.1 * (left + right)) << "left and right carry the same music";
-  EXPECT_GT(sum, 0.5 * (left + right)) << "the spread cancels the music";
-  EXPECT_NEAR(left / right, 1.0, 0.5) << "the music leans to one side";
 }
 
 // The music: each mode's piece plays once its cue starts it and the selector names it; another selector silences

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 #include "output_fixture.h"
 #include "sound/api/voice_object.h"
@@ -98,16 +101,18 @@ TEST_F(OutputTest, StartBuildsBusesAuxStreamsAndVoices) {
   }
 }
 
+// The ring arithmetic, in the steady state (a level of one, the late run's repeat spent): a new frame is handed
+// out from its slot, a drained ring hands out the silenced fade slot (17) and counts an underrun.
 TEST_F(OutputTest, BusConsumerStepsThroughTheRing) {
   SoundOutput* output = StartedOutput(1);
   struct Case {
     uint32_t write, read, expect_read, expect_slot, underruns;
   };
   const Case cases[] = {
-      {0, 0xFFFFFFFF, 0xFFFFFFFF, 16, 1},  // fresh: slot 16 (silence)
+      {0, 0xFFFFFFFF, 0xFFFFFFFF, 17, 1},  // fresh: silence
       {1, 0xFFFFFFFF, 0, 1, 0},
-      {1, 0, 0, 1, 1},  // nothing newer: the same slot again
-      {16, 15, 15, 16, 1},
+      {1, 0, 0, 17, 1},  // nothing newer
+      {16, 15, 15, 17, 1},
       {16, 14, 15, 16, 0},
       {5, 0xFFFFFFFF, 0, 1, 0},  // the count wraps
       {0x10, 0xFFFFFFFE, 0xFFFFFFFF, 16, 0},
@@ -117,7 +122,11 @@ TEST_F(OutputTest, BusConsumerStepsThroughTheRing) {
     output->write_count = c.write;
     output->read_count = c.read;
     output->underrun_count = 0u;
+    output->bus_fade_gain = 1.0f;
+    output->bus_repeated = 1;
     uint64_t late = vos::audio::LateFrames();
+    // What the render thread asks before it pulls a frame.
+    EXPECT_EQ(SoundOutput::HasUnplayedFrame(output), c.underruns == 0) << c.write << "/" << c.read;
     SoundOutput::AdvanceBusRead(ctx, output, &w[0], &w[1], &w[2], &w[3]);
     EXPECT_EQ(uint32_t(output->read_count), c.expect_read) << c.write << "/" << c.read;
     EXPECT_EQ(uint32_t(output->underrun_count), c.underruns);
@@ -134,14 +143,92 @@ TEST_F(OutputTest, BusConsumerStepsThroughTheRing) {
   EXPECT_NE(uint32_t(w[0]), 0u);
   EXPECT_NE(uint32_t(w[3]), 0u);
 
-  // A drained aux stream plays its last frame again and counts nothing.
+  // A drained aux stream that never sounded hands out its silent fade slot and counts nothing.
   output->underrun_count = 0u;
   SoundOutput::AdvanceAuxRead(ctx, output, w, 0);
-  EXPECT_EQ(uint32_t(w[0]), uint32_t(output->aux_buffer[0]) + 16 * 1024);
+  EXPECT_EQ(uint32_t(w[0]), uint32_t(output->aux_buffer[0]) + 17 * 1024);
   EXPECT_EQ(uint32_t(output->aux_read_count[0]), 0xFFFFFFFFu);
   EXPECT_EQ(uint32_t(output->underrun_count), 0u);
   SoundOutput::AdvanceAuxRead(ctx, output, w, 4);  // no such stream
   EXPECT_EQ(uint32_t(w[0]), 0u);
+}
+
+// A producer that stops: the consumer is driven block by block, the producer publishing one frame per consumer
+// step, then absent for a number of steps (one block, 100 ms, 2 s), then back. Every published frame is a
+// constant level of one on channel 0 of the six-channel bus and on aux stream 0, and its own number on channel 1.
+// What comes out never plays a frame twice in a row more than once per gap, never moves its level by more than
+// the fade's 1/256 per sample, is silent through the rest of a long gap, and plays every frame in order.
+TEST_F(OutputTest, ALateProducerIsHeardAsAFadeNotALoopedBlock) {
+  SoundOutput* output = StartedOutput(1);
+  const uint32_t n = output->ring_length;
+  uint32_t next = 0;  // the number of the next frame published
+  auto publish = [&] {
+    const uint32_t w = output->write_count;
+    be<float>* bus = Floats(output->bus_buffer[3] + ((w % n) + 1) * 6 * 1024);
+    be<float>* aux = Floats(output->aux_buffer[0] + ((output->aux_write_count[0] % n) + 1) * 1024);
+    for (uint32_t i = 0; i < 256; ++i) {
+      bus[i] = 1.0f;
+      bus[256 + i] = float(next);
+      aux[i] = 1.0f;
+    }
+    ++next;
+    output->write_count = w + 1;
+    output->aux_write_count[0] = output->aux_write_count[0] + 1u;
+  };
+  std::vector<float> level, aux_level, number;  // per sample
+  auto consume = [&] {
+    be<uint32_t>* w = Words(4);
+    SoundOutput::AdvanceBusRead(ctx, output, &w[0], &w[1], &w[2], &w[3]);
+    const be<float>* bus = Floats(w[0]);
+    SoundOutput::AdvanceAuxRead(ctx, output, &w[0], 0);
+    const be<float>* aux = Floats(w[0]);
+    for (uint32_t i = 0; i < 256; ++i) {
+      level.push_back(bus[i]);
+      aux_level.push_back(aux[i]);
+      number.push_back(float(bus[i]) > 0.0f ? float(bus[256 + i]) / float(bus[i]) : -1.0f);
+    }
+  };
+  for (uint32_t gap : {1u, 19u, 375u}) {
+    level.clear();
+    aux_level.clear();
+    number.clear();
+    const uint32_t first = next;
+    const uint64_t repeated = vos::audio::RepeatedLateFrames(), silenced = vos::audio::SilencedLateFrames();
+    for (int k = 0; k < 8; ++k) publish(), consume();
+    for (uint32_t k = 0; k < gap; ++k) consume();
+    for (int k = 0; k < 8; ++k) publish(), consume();
+    SCOPED_TRACE(testing::Message() << "a gap of " << gap << " blocks");
+    EXPECT_EQ(vos::audio::RepeatedLateFrames() - repeated, 1u);
+    EXPECT_EQ(vos::audio::SilencedLateFrames() - silenced, gap - 1);
+    for (const std::vector<float>* v : {&level, &aux_level}) {
+      float steepest = 0.0f;
+      for (size_t i = 1; i < v->size(); ++i) steepest = std::max(steepest, std::fabs((*v)[i] - (*v)[i - 1]));
+      EXPECT_LE(steepest, 1.0f / 256.0f + 1e-6f);
+    }
+    // Block by block: the frame each carries (or silence), in order, one repeat at most.
+    std::vector<int> blocks;
+    for (size_t b = 0; b < number.size() / 256; ++b) {
+      int frame = -1;
+      for (uint32_t i = 0; i < 256; ++i)
+        if (number[b * 256 + i] >= 0.0f) frame = int(std::lround(number[b * 256 + i]));
+      blocks.push_back(frame);
+    }
+    int repeats = 0, expect = int(first);
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      if (blocks[b] == -1) continue;
+      if (b > 0 && blocks[b] == blocks[b - 1]) {
+        ++repeats;
+        continue;
+      }
+      EXPECT_EQ(blocks[b], expect) << "block " << b;
+      expect = blocks[b] + 1;
+    }
+    EXPECT_EQ(repeats, 1);
+    EXPECT_EQ(expect, int(next));  // every frame was heard
+    for (size_t b = 8 + 1; b < 8 + gap; ++b) EXPECT_EQ(blocks[b], -1) << "block " << b << " of the gap sounds";
+    // Back at full level one block after the producer returned.
+    EXPECT_EQ(level.back(), 1.0f);
+  }
 }
 
 TEST_F(OutputTest, PreparingTheRenderSlotSilencesFourteenBlocks) {

@@ -82,6 +82,9 @@ TEST_F(RenderClientTest, NoOutputLeavesTheQuantumAlone) {
 TEST_F(RenderClientTest, MainOutputAddsEachPresentBusAtHalfGain) {
   api::SoundOutput* client = Client(-1);
   const float values[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+  // Sounding already: no fade-in of the first frame.
+  output->bus_fade_gain = 1.0f;
+  output->aux_fade_gain[0] = 1.0f;
   PublishFrame(values);
   // Only the stereo bus is present.
   output->bus_object[0] = 0u;
