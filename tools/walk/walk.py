@@ -132,7 +132,8 @@ class Run:
 
     def focus(self):
         """Gives the program's window the keyboard (there is no window manager to do it)."""
-        deadline = time.monotonic() + self.args.timeout
+        # No frame has been drawn yet to tell how slow the machine is: a start-up gets five timeouts.
+        deadline = time.monotonic() + 5 * self.args.timeout
         while time.monotonic() < deadline:
             self.check_alive("its window")
             found = self.xdotool("search", "--name", WINDOW_NAME, capture=True).split()
@@ -141,7 +142,7 @@ class Run:
                 self.xdotool("mousemove", "--window", found[0], "10", "10")
                 return
             time.sleep(0.5)
-        raise WalkError(f"no window named {WINDOW_NAME} within {self.args.timeout:.0f} s")
+        raise WalkError(f"no window named {WINDOW_NAME} within {5 * self.args.timeout:.0f} s")
 
     def check_alive(self, waiting_for):
         if self.proc.poll() is not None:
