@@ -96,7 +96,7 @@ struct PlayDisplay {
   // 1 ends at x, anything else centres. The pulse brightens, enlarges and lifts it. A negative count shows none.
   static void DrawIconCount(vos::PPCContext& ctx, float x, float y, float pulse, float size, int32_t alignment,
                             int32_t count, int32_t icon, uint8_t force_number);
-  // The dimmed box behind a text of the display (overlay units, the margin added here).
+  // The dark box behind a text of the display (overlay units, the margin added here).
   static void DrawBacking(float x0, float y0, float x1, float y1);
 };
 

@@ -121,7 +121,7 @@ TextLine* ScorePanel::AddTieMarker(const ScoreRecord*, TextBlock* block) {
 }
 
 namespace {
-// A count of the display with its dimmed box behind it.
+// A count of the display with its dark box behind it.
 void DrawBacked(StringPlacement placement, float x, float y, float scale, const ColourRecord& colour,
                 const char* format, vos::crt::ValueArgs& args) {
   vos::crt::ValueArgs measured = args;
