@@ -190,7 +190,7 @@ class Run:
         pattern = pattern or rf"Screen: {re.escape(what)}\b"
         timeout = timeout or self.args.timeout
         began = time.monotonic()
-        next_shot = time.monotonic() + shoot_every if shoot_every else None
+        next_shot = time.monotonic() + self.limit(shoot_every) if shoot_every else None
         while True:
             match = self.log.find(pattern)
             if match:
@@ -201,7 +201,7 @@ class Run:
                 raise WalkError(f"waited {time.monotonic() - began:.0f} s for \"{what}\" and the log does not show it")
             if next_shot and time.monotonic() >= next_shot:
                 self.shot(f"waiting-{re.sub(r'[^a-z0-9]+', '-', what.lower())}")
-                next_shot += shoot_every
+                next_shot += self.limit(shoot_every)
             time.sleep(0.1)
 
     # ---- keys ----
@@ -236,7 +236,7 @@ class Run:
             position = self.log.marked
             seen, times, match, other_screen = 0, [], None, False
             began = time.monotonic()
-            next_shot = began + shoot_every if shoot_every else None
+            next_shot = began + self.limit(shoot_every) if shoot_every else None
             self.key_down(key)
             try:
                 while True:
@@ -260,7 +260,7 @@ class Run:
                                         f"waiting for \"{what}\" and the log does not show it")
                     if next_shot and time.monotonic() >= next_shot:
                         self.shot(f"waiting-{re.sub(r'[^a-z0-9]+', '-', what.lower())}", settle=False)
-                        next_shot += shoot_every
+                        next_shot += self.limit(shoot_every)
                     time.sleep(0.1)
                 if len(times) >= 2 and times[-1] > times[0]:
                     self.frame_period = (times[-1] - times[0]) / (len(times) - 1)
