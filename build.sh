@@ -13,7 +13,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache git python3
           libspdlog-dev libfmt-dev zlib1g-dev libpng-dev libjpeg-dev
           libsdl2-dev libimgui-dev libtomlplusplus-dev libepoxy-dev
           libgl1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+          xdotool imagemagick)  # the last two for tools/walk: keys to the window, pictures of it
 
 install_missing() {
   local missing=()

@@ -74,6 +74,7 @@ void SplashScreen::Update(MenuInput* input) {
       s->fade = 0.0f;
       s->spring_velocity = 0.0f;
       s->phase = 1;
+      LogScreen("boot logo");
       *g_bloom_level = 1.0f;
       PlaySoundCue(kSplashPhaseCue);
     }

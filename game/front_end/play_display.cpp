@@ -15,6 +15,8 @@
 #include "online/leaderboard_cache.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
+#include "draw/vector_font.h"
+#include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
@@ -52,6 +54,12 @@ ColourRecord Faded(float brightness) {
 
 void Text(StringPlacement placement, bool fit, float x, float y, float scale_x, float scale_y, float max_width,
           const ColourRecord& colour, const vos::GuestText& format, Args args) {
+  Args measured = args;
+  const float width = HudTextWidth(fit, scale_x, max_width, format.host(), measured);
+  const float x0 = placement == StringPlacement::kEnd      ? x - width
+                   : placement == StringPlacement::kCentre ? x - width * 0.5f
+                                                           : x;
+  PlayDisplay::DrawBacking(x0, y, x0 + width, y + scale_y);
   DrawScreenString(placement, fit, x, y, scale_x, scale_y, max_width, &colour, format.host(), args);
 }
 
@@ -318,6 +326,8 @@ void DrawPanels(vos::PPCContext& ctx) {
         multiplier->space_after = multiplier->space_after + kHudTextScale;
       }
     }
+    const float width = std::min(TextBlock::MeasureWrapper(b, kPanelScaleX), kPanelMaxWidth);
+    PlayDisplay::DrawBacking(column == 0 ? x : x - width, y, column == 0 ? x + width : x, y + kHintScale);
     TextBlock::DrawWrapper(b, x, y, kPanelScaleX, kHintScale, column, kPanelMaxWidth);
   }
 
@@ -327,6 +337,20 @@ void DrawPanels(vos::PPCContext& ctx) {
 }
 
 }  // namespace
+
+float HudTextWidth(bool fit, float scale_x, float max_width, const char* format, vos::crt::FormatArgs& args) {
+  char text[kStringBufferSize];
+  vos::crt::FormatToBuffer(text, kStringBufferSize, format, args);
+  const float width = MeasureString(text) * scale_x;
+  return fit && width > max_width ? max_width : width;
+}
+
+void PlayDisplay::DrawBacking(float x0, float y0, float x1, float y1) {
+  if (!(x1 > x0)) return;
+  const UiColour level{kBackingLevel, kBackingLevel, kBackingLevel, 1.0f};
+  PanelDrawer::FillRect(x0 - kBackingMargin, y0 - kBackingMargin, x1 + kBackingMargin, y1 + kBackingMargin, &level,
+                        &level);
+}
 
 void PlayDisplay::Draw(vos::PPCContext& ctx) {
   if (g_game_object->score_count <= 1)

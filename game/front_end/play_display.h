@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "front_end/player_colours.h"
+#include "vos/crt/printf.h"
 #include "vos/ppc/ppc_context.h"
 
 namespace ozu {
@@ -66,6 +67,13 @@ constexpr uint32_t kMode0Award = 0x200;
 constexpr uint32_t kMode4AwardA = 0x400;
 constexpr uint32_t kMode4AwardB = 0x800;
 
+// Behind every text of the display the world's layer is held down to this level (the panel fills keep the darker
+// of themselves and what lies beneath), over the text's box grown by the margin: the arena's edge, as the camera
+// nears it, breaks under the figures rather than running through them, and the grid's lattice, drawn on the
+// background layer, shows on behind them.
+constexpr float kBackingLevel = 0.0f;
+constexpr float kBackingMargin = 5.0f;
+
 // A clock below this many whole seconds is drawn in the warning colour.
 constexpr int32_t kWarningSeconds = 10;
 // The panels' clock never shows more than this.
@@ -88,6 +96,12 @@ struct PlayDisplay {
   // 1 ends at x, anything else centres. The pulse brightens, enlarges and lifts it. A negative count shows none.
   static void DrawIconCount(vos::PPCContext& ctx, float x, float y, float pulse, float size, int32_t alignment,
                             int32_t count, int32_t icon, uint8_t force_number);
+  // The dark box behind a text of the display (overlay units, the margin added here).
+  static void DrawBacking(float x0, float y0, float x1, float y1);
 };
+
+// The width a screen string of the display takes: its text measured at the width scale, held to `max_width` when
+// it is fitted. Reads `args` as the drawing would.
+float HudTextWidth(bool fit, float scale_x, float max_width, const char* format, vos::crt::FormatArgs& args);
 
 }  // namespace ozu

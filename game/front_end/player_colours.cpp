@@ -120,6 +120,20 @@ TextLine* ScorePanel::AddTieMarker(const ScoreRecord*, TextBlock* block) {
   return AddLine(block, &grey, kLeaderMarkerFormat, {});
 }
 
+namespace {
+// A count of the display with its dark box behind it.
+void DrawBacked(StringPlacement placement, float x, float y, float scale, const ColourRecord& colour,
+                const char* format, vos::crt::ValueArgs& args) {
+  vos::crt::ValueArgs measured = args;
+  const float width = HudTextWidth(false, scale, 0.0f, format, measured);
+  const float x0 = placement == StringPlacement::kEnd      ? x - width
+                   : placement == StringPlacement::kCentre ? x - width * 0.5f
+                                                           : x;
+  PlayDisplay::DrawBacking(x0, y, x0 + width, y + scale);
+  DrawScreenString(placement, false, x, y, scale, scale, 0.0f, &colour, format, args);
+}
+}  // namespace
+
 void PlayDisplay::DrawIconCount(vos::PPCContext& ctx, float x, float y, float pulse, float size, int32_t alignment,
                                 int32_t count, int32_t icon, uint8_t force_number) {
   const float brightness = 1.0f + pulse * kPulseBrightness;
@@ -136,15 +150,15 @@ void PlayDisplay::DrawIconCount(vos::PPCContext& ctx, float x, float y, float pu
     vos::GuestLocal<std::array<char, 4>> icons(ctx);
     *icons = {c, c, c, 0};
     vos::crt::ValueArgs args{count < 0 ? 0 : count, vos::HostToGuest(icons->data())};
-    DrawScreenString(placement, false, x, y - lift, scale, scale, 0.0f, &colour, kIconsFormat.host(), args);
+    DrawBacked(placement, x, y - lift, scale, colour, kIconsFormat.host(), args);
     return;
   }
   if (alignment == kCountRight) {
     vos::crt::ValueArgs args{count, int32_t(uint8_t(c))};
-    DrawScreenString(placement, false, x, y - lift, scale, scale, 0.0f, &colour, kCountIconFormat.host(), args);
+    DrawBacked(placement, x, y - lift, scale, colour, kCountIconFormat.host(), args);
   } else {
     vos::crt::ValueArgs args{int32_t(uint8_t(c)), count};
-    DrawScreenString(placement, false, x, y - lift, scale, scale, 0.0f, &colour, kIconCountFormat.host(), args);
+    DrawBacked(placement, x, y - lift, scale, colour, kIconCountFormat.host(), args);
   }
 }
 

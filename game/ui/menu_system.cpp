@@ -132,6 +132,13 @@ bool MenuSystem::SetCursor(vos::PPCContext& ctx, int32_t n) {
 }
 
 void MenuSystem::Update(vos::PPCContext& ctx, MenuInput* input) {
+  // Every frame a control is down, and the frame it comes up, for a driver that presses keys and needs to know
+  // the frames saw them (the walk, at whatever frame rate the machine draws).
+  static uint32_t logged_held = 0;
+  const uint32_t held = input->held;
+  if (held != 0 || logged_held != 0) vos::logging::Core()->debug("Menu input: held 0x{:x}", held);
+  logged_held = held;
+
   MenuState* s = g_menu_state.get();
   s->screen_timer = s->screen_timer + *g_frame_delta;
   if (uint32_t callback = s->update_callback)

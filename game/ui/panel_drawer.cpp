@@ -1,5 +1,6 @@
 #include "ui/panel_drawer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/game_flow.h"
@@ -217,10 +218,18 @@ void PanelDrawer::DrawPlayerPanel(float cx, float cy, float size, uint8_t first_
     y_label -= label_bottom - (frame_top - kPanelFrameClearance);
   Point left = p2, right = p3;
   if (options & 4) left = p4, right = p5;
-  float span = right.x - left.x;
-  float avail = span - kLabelMargin;
   int32_t label = highlight_third ? kPanelHighlightText : kPanelThirdFunctionText;
   float tw = MeasureString(StringTable::Get(label)) * kPanelTextSize;
+  // A label wider than its frame widens the frame, up to the picture's own frame, rather than being squeezed
+  // (on the small pictures of the mode pages a squeezed label could not be read).
+  const float widest = kPanelFrameY * w;
+  const float grow = std::min(tw + kLabelMargin, widest) - (right.x - left.x);
+  if (grow > 0.0f) {
+    left.x -= grow * 0.5f;
+    right.x += grow * 0.5f;
+  }
+  float span = right.x - left.x;
+  float avail = span - kLabelMargin;
   if (tw >= avail)
     tw = avail;
   else if (tw < 0.0f)

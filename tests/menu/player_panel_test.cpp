@@ -1,5 +1,5 @@
 // The player panel: which texts each row shows for the slot's option bits and the mode's functions (one table),
-// the label frame's anchors, a label too wide for its frame, the slot of the menu user.
+// the label frame's anchors, a label too wide for its frame (which widens, up to the picture's), the slot of the menu user.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,9 +137,16 @@ TEST_F(PlayerPanelTest, LabelFrameMovesWithBitTwoAndShrinksItsArmsForAWideLabel)
     return n;
   };
 
+  // The frame between two anchors, widened about the centre for a label wider than it (up to the picture's frame).
+  auto expected_frame = [&](const Vector3Variable& a, const Vector3Variable& b, const char* text) {
+    const float need = std::min(MeasureString(text) * kPanelTextSize + kLabelMargin, kPanelFrameY * kW);
+    const float grow = std::max(need - (AnchorX(b) - AnchorX(a)), 0.0f);
+    return std::vector<float>{AnchorX(a) - grow / 2, AnchorX(b) + grow / 2};
+  };
+
   PlayerSlots::Get(0)->option_flags = 2;  // a fresh slot
   PanelDrawer::DrawPlayerPanel(kCx, kCy, kSize, 1, 1, 0);
-  EXPECT_EQ(frame(), (std::vector<float>{AnchorX(*g_panel_anchor2), AnchorX(*g_panel_anchor3)}));
+  EXPECT_EQ(frame(), expected_frame(*g_panel_anchor2, *g_panel_anchor3, "AAAA"));
   EXPECT_EQ(label('g'), 4);  // id 14 in the text colour
   EXPECT_EQ(Row(*g_panel_anchor0), "line" + std::to_string(int(kRow1LineLength)) + "r " +
                                        std::to_string(int(kRow1Text1)) + ":1g");
@@ -163,11 +170,33 @@ TEST_F(PlayerPanelTest, LabelFrameMovesWithBitTwoAndShrinksItsArmsForAWideLabel)
     }
   EXPECT_TRUE(found);
 
-  // A label wider than the frame allows: the arms shrink to (margin - text size) / 2 and the text is squeezed.
+  // A label wider than its frame but not than the picture: the frame widens about the centre to the label's width
+  // and the margin, and the label keeps its size (the arms (margin - text size) / 2 long).
+  SetString(kPanelHighlightText, "AAAAA");
+  const float wide = MeasureString("AAAAA") * kPanelTextSize;
+  ASSERT_GT(wide + kLabelMargin, AnchorX(*g_panel_anchor3) - AnchorX(*g_panel_anchor2));
+  ASSERT_LT(wide + kLabelMargin, kPanelFrameY * kW);
+  EmptyBatches();
+  PlayerSlots::Get(0)->option_flags = 2;
+  PanelDrawer::DrawPlayerPanel(kCx, kCy, kSize, 1, 1, 1);
+  EXPECT_EQ(frame(), expected_frame(*g_panel_anchor2, *g_panel_anchor3, "AAAAA"));
+  EXPECT_NEAR(frame().back() - frame().front(), wide + kLabelMargin, 1e-3);
+  {
+    float left = 1e9f, right = -1e9f;
+    for (const Quad& q : Quads())
+      if (q.diagonal() && q.min_y < y_label) left = std::min(left, q.min_x), right = std::max(right, q.max_x);
+    EXPECT_NEAR(right - left, wide, 4.0f);
+  }
+
+  // A label wider than the picture: the frame spans the picture's frame, the arms shrink to (margin - text size)
+  // / 2 and the text is squeezed.
   SetString(kPanelHighlightText, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
   EmptyBatches();
+  PlayerSlots::Get(0)->option_flags = 2 | 4;
   PanelDrawer::DrawPlayerPanel(kCx, kCy, kSize, 1, 1, 1);
-  float avail = span - kLabelMargin;
+  EXPECT_EQ(frame().size(), 2u);
+  EXPECT_NEAR(frame().back() - frame().front(), kPanelFrameY * kW, 1e-3);
+  float avail = kPanelFrameY * kW - kLabelMargin;
   float left = 1e9f, right = -1e9f;
   for (const Quad& q : Quads()) {
     if (!q.diagonal() && q.max_y - q.min_y < 4.0f && std::fabs(q.mid_y() - y_label) < 0.01f && q.mid_x() < kCx) {

@@ -78,6 +78,14 @@ struct Picture {
   }
 };
 
+// Where the arena camera of the frame now being drawn puts the arena's top edge, in pixels of a 720-row picture.
+float TopEdgeRow() {
+  const double zoom = *g_camera_zoom / g_camera_magnification->value;
+  const double ys = 1.0 / std::tan(double(kCameraFovA * kCameraFovB * zoom) * 0.5);
+  const double eye_y = g_screen_rect->centre_y + g_screen_rect->offset_y;
+  return float((1.0 - (double(kArenaResetHalfHeight) - eye_y) * ys / -double(kCameraEyeZ)) * 0.5 * 720.0);
+}
+
 std::function<bool(int)> g_stop_when;
 int g_frames = 0;
 
@@ -297,6 +305,48 @@ TEST(PictureTest, ThePlayerSetUpScreenHasNoStrayLinesAcrossItsMargins) {
   // The margins left and right of the panels (which span about 105 to 1175 of the 1280 pixels).
   EXPECT_EQ(PixelsInLargePatches(p, 0, 230, 90, 600, 0.2f, 12), 0) << "lines across the left margin";
   EXPECT_EQ(PixelsInLargePatches(p, 1190, 230, 1280, 600, 0.2f, 12), 0) << "lines across the right margin";
+}
+
+// A two-player round with both ships flown up, the second stopping short, so the camera nears the arena's top edge
+// and the edge crosses the display's centred multiplier ("x1"): the edge breaks under the text rather than running
+// through it, and shows bright on either side.
+TEST(PictureTest, TheArenaEdgeBreaksUnderTheDisplaysMultiplier) {
+  if (!HaveGameData()) GTEST_SKIP() << "no built game data";
+  // The multiplier's text, centred at the top (its box in pixels of the 1280 x 720 picture).
+  constexpr int kTextLeft = 628, kTextRight = 652, kTextTop = 50, kTextBottom = 72;
+  static int frames_seen = 0;
+  Picture p;
+  ASSERT_TRUE(Capture("picture_edge_under_multiplier",
+                      {{"start_mode", "6"}, {"random_seed", "1"}, {"console_users", "Pilot:online,Wing:online"}},
+                      "0 1 lx 0\n30 0 ly 1.0\n30 1 ly 1.0\n100 1 ly 0\n",
+                      [](int frames) {
+                        frames_seen = frames;
+                        if (frames > 600) std::_Exit(5);  // the edge never came under the text
+                        const float row = TopEdgeRow();
+                        return frames > 60 && row > kTextTop + 4 && row < kTextBottom - 4;
+                      },
+                      &p));
+  ASSERT_EQ(p.h.width, 1280u);
+  const int edge = int(std::lround(p.ScreenY(kArenaResetHalfHeight)));
+  ASSERT_GT(edge, kTextTop);
+  ASSERT_LT(edge, kTextBottom);
+  // The edge's brightest row near its place, found beside the text.
+  auto mean = [&](int y, int xa, int xb) {
+    double s = 0;
+    for (int x = xa; x < xb; ++x) s += p.Level(x, y);
+    return s / double(xb - xa);
+  };
+  int row = edge;
+  for (int y = edge - 3; y <= edge + 3; ++y)
+    if (mean(y, 420, 560) > mean(row, 420, 560)) row = y;
+  const double beside = std::min(mean(row, 420, 560), mean(row, 720, 860));
+  EXPECT_GT(beside, 0.5) << "no bright edge beside the text at row " << row;
+  // Along that row inside the text's box only the glyphs' strokes are lit: most of the row is well below the edge.
+  int lit = 0;
+  for (int x = kTextLeft; x < kTextRight; ++x) lit += p.Level(x, row) > 0.6 * beside;
+  EXPECT_LT(lit, (kTextRight - kTextLeft) / 2) << lit << " of " << (kTextRight - kTextLeft)
+                                               << " pixels of the edge's row lit inside the text (edge row " << row
+                                               << ", level beside " << beside << ")";
 }
 
 }  // namespace

@@ -38,6 +38,13 @@ AIM = {"w": "Up", "a": "Left", "s": "Down", "d": "Right"}
 
 PAD_HOLD = 6  # frames a scripted button stays down
 
+# The menu framework's bit of each control, as its debug line "Menu input: held 0x..." shows the controls down.
+BITS = {"a": 0x2, "b": 0x40, "back": 0x40, "x": 0x800, "y": 0x1000, "start": 0x1,
+        "up": 0x4, "down": 0x8, "left": 0x10, "right": 0x20}
+HELD_LINE = re.compile(r"^\[(\d+):(\d+):([\d.]+)\].*Menu input: held 0x([0-9a-f]+)")
+SCREEN_LINE = re.compile(r"\] Screen: ")
+NEEDED = {"xdotool": "xdotool", "import": "imagemagick", "Xvfb": "xvfb"}
+
 
 class WalkError(Exception):
     pass
@@ -67,6 +74,11 @@ class LogFollower:
     def mark(self):
         self.marked = len(self.read())
 
+    def lines_from(self, position):
+        """The whole lines from `position` on, and the position after them."""
+        text = self.read()
+        return text[position:].splitlines(), len(text)
+
     def find(self, pattern):
         match = re.search(pattern, self.read()[self.marked:], re.MULTILINE)
         if match:
@@ -91,6 +103,16 @@ class Run:
         self.proc = None
         self.held = set()
         self.cursor = None  # the item the menu's cursor is on, once a move has shown it
+        self.frame_period = None  # seconds a frame takes, from the times of the held-control lines
+        self.last_press = None
+
+    def scale(self):
+        """How much slower than sixty frames a second the program draws (1 when not slower or not known yet): every
+        wait of the walk is given in seconds of the game at full speed and stretched by this."""
+        return max(1.0, (self.frame_period or 0.0) * 60.0)
+
+    def limit(self, seconds):
+        return seconds * self.scale()
 
     # ---- the program ----
 
@@ -110,7 +132,8 @@ class Run:
 
     def focus(self):
         """Gives the program's window the keyboard (there is no window manager to do it)."""
-        deadline = time.monotonic() + self.args.timeout
+        # No frame has been drawn yet to tell how slow the machine is: a start-up gets five timeouts.
+        deadline = time.monotonic() + 5 * self.args.timeout
         while time.monotonic() < deadline:
             self.check_alive("its window")
             found = self.xdotool("search", "--name", WINDOW_NAME, capture=True).split()
@@ -119,7 +142,7 @@ class Run:
                 self.xdotool("mousemove", "--window", found[0], "10", "10")
                 return
             time.sleep(0.5)
-        raise WalkError(f"no window named {WINDOW_NAME} within {self.args.timeout:.0f} s")
+        raise WalkError(f"no window named {WINDOW_NAME} within {5 * self.args.timeout:.0f} s")
 
     def check_alive(self, waiting_for):
         if self.proc.poll() is not None:
@@ -128,7 +151,7 @@ class Run:
 
     def finish(self, timeout=None):
         """Waits for the program to end on its own; the exit code is the run's result."""
-        deadline = time.monotonic() + (timeout or self.args.timeout)
+        deadline = time.monotonic() + self.limit(timeout or self.args.timeout)
         while self.proc.poll() is None and time.monotonic() < deadline:
             time.sleep(0.2)
         if self.proc.poll() is None:
@@ -166,19 +189,19 @@ class Run:
         it waits (a screen that comes and goes on its own, like the profile prompt)."""
         pattern = pattern or rf"Screen: {re.escape(what)}\b"
         timeout = timeout or self.args.timeout
-        deadline = time.monotonic() + timeout
-        next_shot = time.monotonic() + shoot_every if shoot_every else None
+        began = time.monotonic()
+        next_shot = time.monotonic() + self.limit(shoot_every) if shoot_every else None
         while True:
             match = self.log.find(pattern)
             if match:
                 self.step(f"  saw {match.group(0)!r}")
                 return match
             self.check_alive(f"\"{what}\"")
-            if time.monotonic() > deadline:
-                raise WalkError(f"waited {timeout:.0f} s for \"{what}\" and the log does not show it")
+            if time.monotonic() - began > self.limit(timeout):
+                raise WalkError(f"waited {time.monotonic() - began:.0f} s for \"{what}\" and the log does not show it")
             if next_shot and time.monotonic() >= next_shot:
                 self.shot(f"waiting-{re.sub(r'[^a-z0-9]+', '-', what.lower())}")
-                next_shot += shoot_every
+                next_shot += self.limit(shoot_every)
             time.sleep(0.1)
 
     # ---- keys ----
@@ -197,57 +220,111 @@ class Run:
         self.held.discard(key)
 
     def press(self, control, expect=None, note=None, pattern=None, timeout=None, shoot_every=None):
-        """One press of a pad control by its key. With `expect`, waits for that screen (or `pattern`) to show in
-        the log, and holds the key down until then: a slow frame cannot miss the press, and a held button acts only
-        once. Without, the key is held for `--hold` seconds."""
+        """One press of a pad control by its key, held down until the program's frames have seen it (the menu
+        framework's "Menu input: held" lines) and, with `expect` (a screen) or `pattern`, until that shows in the
+        log; then let go until the frames see the key up, so the next press is a new one. A press that the frames
+        saw for `--press_frames` frames without opening any screen (one that took no input yet) is pressed again.
+        In play, where the menus log no controls, the key is held until the pattern shows. Returns the match."""
         self.check_alive(f"a press of {control}")
         self.step(f"press {control}" + (f": {note}" if note else ""))
-        self.log.mark()
-        key = KEYS[control]
-        self.key_down(key)
-        try:
-            if expect or pattern:
-                time.sleep(self.args.hold)
-                self.wait_for(expect, pattern, timeout, shoot_every)
+        what = expect or pattern or f"the frames to see {control}"
+        pattern = pattern or (rf"Screen: {re.escape(expect)}\b" if expect else None)
+        bit, key = BITS[control], KEYS[control]
+        timeout = timeout or self.args.timeout
+        for attempt in range(1, self.args.tries + 1):
+            self.log.mark()
+            position = self.log.marked
+            seen, times, match, other_screen = 0, [], None, False
+            began = time.monotonic()
+            next_shot = began + self.limit(shoot_every) if shoot_every else None
+            self.key_down(key)
+            try:
+                while True:
+                    lines, position = self.log.lines_from(position)
+                    for line in lines:
+                        held = HELD_LINE.search(line)
+                        if held and int(held.group(4), 16) & bit:
+                            seen += 1
+                            times.append(int(held.group(1)) * 3600 + int(held.group(2)) * 60 + float(held.group(3)))
+                        if pattern and not match and re.search(pattern, line):
+                            match = re.search(pattern, line)
+                        elif SCREEN_LINE.search(line):
+                            other_screen = True
+                    if match or (not pattern and seen):
+                        break
+                    if pattern and seen >= self.args.press_frames and not other_screen:
+                        break  # the frames saw the press and nothing came of it
+                    self.check_alive(f"\"{what}\"")
+                    if time.monotonic() - began > self.limit(timeout):
+                        raise WalkError(f"held {control} {time.monotonic() - began:.0f} s ({seen} frames saw it) "
+                                        f"waiting for \"{what}\" and the log does not show it")
+                    if next_shot and time.monotonic() >= next_shot:
+                        self.shot(f"waiting-{re.sub(r'[^a-z0-9]+', '-', what.lower())}", settle=False)
+                        next_shot += self.limit(shoot_every)
+                    time.sleep(0.1)
+                if len(times) >= 2 and times[-1] > times[0]:
+                    self.frame_period = (times[-1] - times[0]) / (len(times) - 1)
+            finally:
+                self.key_up(key)
+            if seen:
+                self.wait_released(bit, position)
+            self.last_press = time.monotonic()
+            if match:
+                self.step(f"  saw {match.group(0)!r} ({seen} frames saw the press)")
+            if match and (other_screen or SCREEN_LINE.search(match.string)):
                 self.cursor = None
-            else:
-                time.sleep(self.args.hold)
-        finally:
-            self.key_up(key)
-        time.sleep(self.args.settle if expect or pattern else self.args.hold)
+            if match or not pattern:
+                if not pattern:
+                    self.step(f"  {seen} frames saw the press")
+                self.log.marked = max(self.log.marked, position)
+                return match
+            self.step(f"  {seen} frames saw {control} and no \"{what}\" came: pressing again (try {attempt + 1})")
+        raise WalkError(f"pressed {control} {self.args.tries} times and \"{what}\" did not come")
+
+    def wait_released(self, bit, position):
+        """Waits for a frame that sees the control up. A screen that logs no controls (play) shows none: the wait
+        ends once no frame has logged for a while."""
+        quiet_since = time.monotonic()
+        while True:
+            lines, position = self.log.lines_from(position)
+            for line in lines:
+                held = HELD_LINE.search(line)
+                if held:
+                    if not int(held.group(4), 16) & bit:
+                        return
+                    quiet_since = time.monotonic()
+            if time.monotonic() - quiet_since > 2.0 + 3 * (self.frame_period or 0.0):
+                return
+            self.check_alive("a key to come up")
+            time.sleep(0.1)
 
     def select(self, item, note=None):
         """Moves the menu's cursor to an item with the d-pad, following the log's "Menu cursor: item n" lines: a
-        press a slow frame missed is pressed again, one too many is undone."""
+        press the frames did not act on is pressed again, one too many is undone."""
         if note:
             self.step(f"select item {item}: {note}")
         for attempt in range(16):
             if self.cursor == item:
-                time.sleep(self.args.settle / 2)
                 return
             control = "down" if self.cursor is None or self.cursor < item else "up"
-            self.log.mark()
-            self.check_alive(f"the menu's cursor")
-            key = KEYS[control]
-            self.key_down(key)
-            time.sleep(self.args.hold)
-            self.key_up(key)
-            deadline = time.monotonic() + self.args.timeout / 4
-            while time.monotonic() < deadline:
-                time.sleep(0.2)
-                moves = re.findall(r"Menu cursor: item (\d+)", self.read_since_mark())
-                if moves:
-                    self.cursor = int(moves[-1])
-                    self.step(f"  {control}: cursor on item {self.cursor}")
-                    break
-            else:
-                self.step(f"  {control}: no cursor move seen; pressing again")
+            match = self.press(control, pattern=r"Menu cursor: item (\d+)")
+            self.cursor = int(match.group(1))
+            self.step(f"  {control}: cursor on item {self.cursor}")
         raise WalkError(f"the menu's cursor did not reach item {item} (last seen on {self.cursor})")
+
+    def settle(self, seconds=None):
+        """Gives a new screen its time to fade in: `--settle` seconds of the game at full speed."""
+        time.sleep(self.limit(self.args.settle if seconds is None else seconds))
 
     def read_since_mark(self):
         return self.log.read()[self.log.marked:]
 
-    def shot(self, name):
+    def shot(self, name, settle=True):
+        """A picture of the screen; after a press, once the screen has had `--settle` to fade in."""
+        if settle and self.last_press is not None:
+            rest = self.limit(self.args.settle) - (time.monotonic() - self.last_press)
+            if rest > 0:
+                time.sleep(rest)
         self.shots += 1
         path = os.path.join(self.out, f"{self.shots:03d}-{name}.png")
         subprocess.run(["import", "-display", self.display, "-window", "root", path], check=False,
@@ -259,7 +336,7 @@ class Run:
         With `until`, flies until that log pattern shows (within `timeout`) rather than for `seconds`."""
         self.step(f"fly: {name}")
         self.log.mark()
-        end = time.monotonic() + (timeout if until else seconds)
+        end = time.monotonic() + self.limit(timeout if until else seconds)
         next_shot = time.monotonic() + self.args.play_shots
         turn = 0
         try:
@@ -291,13 +368,12 @@ def walk_menus(r):
     r.start()
     r.focus()
     r.wait_for("boot splash")
-    time.sleep(r.args.settle)
+    r.settle()
     r.shot("boot-image")
-    r.press("a", note="skips the first boot screen")
-    time.sleep(r.args.settle * 2)
+    r.press("a", expect="boot logo", note="skips the first boot screen")
+    r.settle()
     r.shot("boot-logo")
     r.press("a", expect="start menu", note="skips the logo")
-    time.sleep(r.args.settle)  # the menu takes no input while it slides in
     r.shot("start-menu")
 
     r.select(5, "Exit game")
@@ -324,7 +400,6 @@ def walk_menus(r):
     r.press("a", expect="mode information")
     r.shot("mode-information-before-game")
     r.press("a", pattern=r"Round started: mode \d+", note="the game starts")
-    time.sleep(r.args.settle)
     r.shot("survival-start")
 
     r.fly(20, "survival")
@@ -354,7 +429,7 @@ def walk_menus(r):
     # No new mark: the results may follow the game over in the same lines.
     r.wait_for("results", timeout=max(r.args.timeout, 120), shoot_every=1.0)  # the profile prompt comes first
     for i in range(4):
-        time.sleep(r.args.settle)
+        r.settle()
         r.shot("results")
     r.press("a", expect="mode select", note="accept the results")
     r.shot("mode-select-after-game")  # the locked modes' panels show their progress
@@ -366,7 +441,6 @@ def shoot_next_pages(r, prefix):
     """X turns a score view from the friends' page to the one around the player, then to the top scores."""
     for page in ("around", "top"):
         r.press("x")
-        time.sleep(r.args.settle)
         r.shot(f"{prefix}-{page}")
 
 
@@ -375,7 +449,6 @@ def walk_menus_after_game(r):
     r.press("a", expect="leaderboard modes")
     r.shot("leaderboard-modes")
     r.press("a", expect="score view", note="Survival's board")
-    time.sleep(r.args.settle)
     r.shot("leaderboard-survival")
     # The gamer card of the player's row closes with B, with Back (Escape) and with A.
     for close, note in (("b", "B closes the gamer card"), ("back", "Escape closes the gamer card"),
@@ -410,7 +483,7 @@ def walk_menus_after_game(r):
     r.press("a", expect="scrolling text")
     for i in range(3):
         r.shot("scrolling-text")
-        time.sleep(2)
+        r.settle(2)
     r.press("b", expect="options")
     r.press("b", expect="start menu")
 
@@ -418,7 +491,6 @@ def walk_menus_after_game(r):
     r.press("a", expect="player set-up")
     r.shot("player-set-up")
     r.press("right", note="a mode cell to the right")
-    time.sleep(r.args.settle)
     r.shot("player-set-up-cell")
     r.press("b", expect="start menu", note="alone on the set-up screen, B leaves")
 
@@ -475,7 +547,7 @@ def walk_mode(r, mode):
     s.frame += 90
     r.start(s)
     r.wait_for("play", pattern=rf"Round started: mode {mode}\b")
-    time.sleep(r.args.settle)
+    r.settle()
     r.shot("start")
     r.log.mark()
     paused = False
@@ -499,7 +571,8 @@ def walk_mode(r, mode):
 
 def start_xvfb():
     read, write = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
+    # No key autorepeat: a held key would reach the program as a train of presses.
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x720x24", "-nolisten", "tcp", "-r"],
                             pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     number = os.read(read, 16).decode().strip()
@@ -537,9 +610,13 @@ def main():
     parser.add_argument("--runs", nargs="+", default=runs, choices=runs)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--out", default=None)
-    parser.add_argument("--timeout", type=float, default=60, help="seconds to wait for a screen")
+    parser.add_argument("--timeout", type=float, default=60,
+                        help="seconds to wait for a screen (stretched on a machine that draws fewer than sixty frames "
+                             "a second, as every wait is)")
     parser.add_argument("--settle", type=float, default=1.5, help="seconds a new screen is given to fade in")
-    parser.add_argument("--hold", type=float, default=0.4, help="seconds a key stays down")
+    parser.add_argument("--press_frames", type=int, default=90,
+                        help="frames a press is held without opening any screen before it is pressed again")
+    parser.add_argument("--tries", type=int, default=5, help="presses of a control before the walk gives up")
     parser.add_argument("--play_shots", type=float, default=3.0, help="seconds between pictures of play")
     parser.add_argument("--play", type=float, default=18,
                         help="seconds of play in a mode run after its resume (three come before the pause)")
@@ -548,8 +625,11 @@ def main():
     parser.add_argument("--quick", action="store_true",
                         help="the menus run quits its Survival game after the pause rather than playing it out")
     args = parser.parse_args()
-    if not shutil.which("xdotool") or not shutil.which("import"):
-        sys.exit("the walk needs xdotool and ImageMagick's import")
+    missing = [package for tool, package in NEEDED.items() if not shutil.which(tool)]
+    if missing and not (args.display and missing == ["xvfb"]):
+        sys.exit("the walk needs xdotool (keys to the window), ImageMagick's import (pictures) and Xvfb (the "
+                 f"window); missing here: {' '.join(missing)}. Install with: apt-get install {' '.join(missing)} "
+                 "(./build.sh installs them too)")
     args.build = os.path.abspath(args.build)
     args.out = os.path.abspath(args.out or os.path.join(args.build, "test-output", "walk"))
     xvfb, display = (None, args.display) if args.display else start_xvfb()
