@@ -129,14 +129,24 @@ void MarkLoadFailed(vos::PPCContext& ctx, SoundBank* bank, const char* name, uin
 uint32_t LoadFailure(SoundBank* bank) {
   return bank && bank->header.entry_count == 0u ? uint32_t(bank->header.version) : uint32_t(kSystemOk);
 }
-VOS_GUEST_TEXT(kBankLoadWhyVersion, "a version this game does not read");
-VOS_GUEST_TEXT(kBankLoadWhyData, "damaged data");
-VOS_GUEST_TEXT(kBankLoadWhyRead, "a failed read");
+VOS_GUEST_TEXT(kBankLoadWhyVersion, "of a version this game does not read");
+VOS_GUEST_TEXT(kBankLoadWhyData, "damaged");
+VOS_GUEST_TEXT(kBankLoadWhyRead, "unreadable");
+// What the player misses without a sample bank, from what the game's banks hold.
+VOS_GUEST_TEXT(kLossMusic, "music");
+VOS_GUEST_TEXT(kLossEffects, "its sound effects (ship, enemies, menus)");
+VOS_GUEST_TEXT(kLossOther, "the sounds of this bank");
+uint32_t LossOf(const char* bank) {
+  if (SameName(bank, "game_music", 0)) return kLossMusic.guest();
+  if (SameName(bank, "game_effects", 0)) return kLossEffects.guest();
+  return kLossOther.guest();
+}
 void ReportLoadFailure(vos::PPCContext& ctx, uint32_t name, uint32_t file, int32_t status) {
   uint32_t why = status == kLoadWrongVersion ? kBankLoadWhyVersion.guest()
                  : status == kLoadBadData    ? kBankLoadWhyData.guest()
                                              : kBankLoadWhyRead.guest();
-  SoundWarningF(ctx, "sound system: bank %s (%s) does not load, %s: its sounds stay silent", name, file, why);
+  SoundLossF(ctx, "Sound bank %s (%s) is %s and does not load: the game plays without %s", file, name, why,
+             LossOf(Host<const char>(name)));
 }
 // A record left by a failed load has no reference to drop: it is released rather than counted below 0.
 void DropReference(vos::PPCContext& ctx, SoundSystemObject* self, SoundBankRecord* record) {
@@ -344,7 +354,7 @@ uint32_t SoundSystemObject::LoadBank(vos::PPCContext& ctx, SoundSystemObject* se
   if (uint32_t failure = LoadFailure(bank)) return failure;
   int32_t index = FindEntry(ctx, bank, Host<const char>(entry_name), kBankNameLength);
   if (index < 0) {
-    SoundWarningF(ctx, "sound system: no entry %s in bank %s", entry_name, used);
+    SoundLossF(ctx, "Sound bank %s has no sound %s: that sound stays silent", used, entry_name);
     return kSystemNoSuchEntry;
   }
   record->ref_count = record->ref_count + 1;

@@ -6,6 +6,7 @@
 
 #include "foundation/debug_print.h"
 #include "sound/api/object_manager.h"
+#include "sound/common/diagnostics.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/core/sound_constants.h"
 #include "sound/core/sound_engine.h"
@@ -48,9 +49,29 @@ VOS_GUEST_TEXT(kNumberedSecondText, kNumberedSecondName);
 VOS_GUEST_TEXT(kMissingCueFormat, "Sound cue %s is in no bank");
 VOS_GUEST_TEXT(kMissingParameterFormat, "Sound parameter %s is in no bank");
 VOS_GUEST_TEXT(kMissingVariableFormat, "Sound variable %s is in no bank");
-VOS_GUEST_TEXT(kBankNotLoadedFormat, "Sound bank %s not loaded; its sounds stay silent");
+VOS_GUEST_TEXT(kBankNotLoadedFormat, "Cue bank %s does not load: the game plays without %s");
+// What the player misses without each record's bank (by record index).
+VOS_GUEST_TEXT(kLossBank1, "the ship's sounds (its weapons, pickups and rewards)");
+VOS_GUEST_TEXT(kLossBank2, "the round, scoring and zone sounds");
+VOS_GUEST_TEXT(kLossBank3, "the sounds and announcer of Stages");
+VOS_GUEST_TEXT(kLossBank4, "the sounds of the first enemy family");
+VOS_GUEST_TEXT(kLossBank5, "the sounds of the second enemy family");
+VOS_GUEST_TEXT(kLossBank6, "its ambience");
+VOS_GUEST_TEXT(kLossMusic, "music");
+VOS_GUEST_TEXT(kLossInterface, "its menu, start-up and achievement sounds");
+VOS_GUEST_TEXT(kLossMaster, "sound: every bank plays through the master bank");
+VOS_GUEST_TEXT(kLossOther, "the sounds of this bank");
 
 uint32_t Engine() { return *g_cue_engine; }
+
+void ReportBankNotLoaded(vos::PPCContext& ctx, CueBankRecord* record, uint32_t bank_name) {
+  static const vos::GuestText* const kLoss[kCueBankCount] = {&kLossBank1, &kLossBank2, &kLossBank3,
+                                                              &kLossBank4, &kLossBank5, &kLossBank6,
+                                                              &kLossMusic, &kLossInterface, &kLossMaster};
+  const ptrdiff_t index = record - CueBank(0);
+  const uint32_t loss = index >= 0 && index < kCueBankCount ? kLoss[index]->guest() : kLossOther.guest();
+  SoundLossF(ctx, kBankNotLoadedFormat.host(), bank_name, loss);
+}
 uint32_t Manager(vos::PPCContext& ctx) { return CallVirtual<uint32_t>(ctx, Engine(), ES::kGetObjectManager); }
 
 // Bounded formatting of a name template with its bank number: the first "%d" becomes n; the result is cut to
@@ -222,7 +243,7 @@ uint32_t LoadCueBank(vos::PPCContext& ctx, CueBankRecord* record, uint32_t bank_
                             kCueBankUpdatePeriod);
   record->bank = bank;
   if (!bank) {
-    vos::CallGuest(ctx, vos::GuestAddressOf<&DebugPrintf>(), kBankNotLoadedFormat.guest(), bank_name);
+    ReportBankNotLoaded(ctx, record, bank_name);
     return 0;
   }
   const uint32_t instance = cue_bank::CreateInstance(ctx, bank);
@@ -230,7 +251,7 @@ uint32_t LoadCueBank(vos::PPCContext& ctx, CueBankRecord* record, uint32_t bank_
   if (!instance) {
     CallVirtual<uint32_t>(ctx, manager, OM::DestroyBank, bank);
     record->bank = 0u;
-    vos::CallGuest(ctx, vos::GuestAddressOf<&DebugPrintf>(), kBankNotLoadedFormat.guest(), bank_name);
+    ReportBankNotLoaded(ctx, record, bank_name);
     return 0;
   }
   cue_bank::Activate(ctx, bank, instance);
