@@ -133,13 +133,13 @@ VOS_GUEST_TEXT(kBankLoadWhyVersion, "of a version this game does not read");
 VOS_GUEST_TEXT(kBankLoadWhyData, "damaged");
 VOS_GUEST_TEXT(kBankLoadWhyRead, "unreadable");
 // What the player misses without a sample bank, from what the game's banks hold.
-VOS_GUEST_TEXT(kLossMusic, "music");
-VOS_GUEST_TEXT(kLossEffects, "its sound effects (ship, enemies, menus)");
-VOS_GUEST_TEXT(kLossOther, "the sounds of this bank");
+VOS_GUEST_TEXT(kSampleLossMusic, "music");
+VOS_GUEST_TEXT(kSampleLossEffects, "its sound effects (ship, enemies, menus)");
+VOS_GUEST_TEXT(kSampleLossOther, "the sounds of this bank");
 uint32_t LossOf(const char* bank) {
-  if (SameName(bank, "game_music", 0)) return kLossMusic.guest();
-  if (SameName(bank, "game_effects", 0)) return kLossEffects.guest();
-  return kLossOther.guest();
+  if (SameName(bank, "game_music", 0)) return kSampleLossMusic.guest();
+  if (SameName(bank, "game_effects", 0)) return kSampleLossEffects.guest();
+  return kSampleLossOther.guest();
 }
 void ReportLoadFailure(vos::PPCContext& ctx, uint32_t name, uint32_t file, int32_t status) {
   uint32_t why = status == kLoadWrongVersion ? kBankLoadWhyVersion.guest()
@@ -354,7 +354,8 @@ uint32_t SoundSystemObject::LoadBank(vos::PPCContext& ctx, SoundSystemObject* se
   if (uint32_t failure = LoadFailure(bank)) return failure;
   int32_t index = FindEntry(ctx, bank, Host<const char>(entry_name), kBankNameLength);
   if (index < 0) {
-    SoundLossF(ctx, "Sound bank %s has no sound %s: that sound stays silent", used, entry_name);
+    SoundLossF(ctx, "Sound bank %s has no sound %s: that sound stays silent",
+               bank->file_name ? uint32_t(bank->file_name) : used, entry_name);
     return kSystemNoSuchEntry;
   }
   record->ref_count = record->ref_count + 1;

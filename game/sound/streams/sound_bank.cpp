@@ -111,6 +111,7 @@ bool StreamLoader::Read(vos::PPCContext& ctx, SoundFileObject* file, uint32_t de
 int32_t StreamLoader::Load(vos::PPCContext& ctx) {
   bytes_consumed = 0;
   checksum = 0;
+  damage_reported = false;
   if (!bank || !bank->file_name) {
     SoundTraceF(ctx, "sound bank: load without a bank or a file name");
     return kLoadFailed;
@@ -165,9 +166,11 @@ int32_t StreamLoader::Load(vos::PPCContext& ctx) {
       return;
     }
     // The loader never reads this word, so a wrong one harms nothing; but it says the file was damaged.
-    if (header.header_size != kBankHeaderSize)
+    if (header.header_size != kBankHeaderSize) {
       SoundLossF(ctx, "Sound bank %s is damaged: its header gives a size of %u, not %u; its sounds play on", name,
                  uint32_t(header.header_size), kBankHeaderSize);
+      damage_reported = true;
+    }
     entry_chunks_read = 0;
     data_chunks_read = 0;
     while (bytes_consumed < file_size) {
@@ -296,6 +299,7 @@ void StreamLoader::CheckSeekTable(vos::PPCContext& ctx, SoundBankEntry* entry, u
     SoundLossF(ctx, "Sound bank %s is damaged: the seek table of %.32s is out of order and left out; the sound "
                "plays, but a start part-way through begins at its start",
                FileNameOf(bank), vos::HostToGuest(entry->header.name));
+    damage_reported = true;
     return;
   }
 }
@@ -359,8 +363,8 @@ bool StreamLoader::ReadSumChunk(vos::PPCContext& ctx, SoundFileObject* file, uin
   if (!Read(ctx, file, frame.guest(), 4)) return false;
   const uint32_t stored = *frame.host<be<uint32_t>>();
   // Damage the structure checks cannot see (sample data, names, levels): the sounds are kept, for most of a
-  // damaged sound still plays, but nobody is left to wonder why it sounds wrong.
-  if (stored != expected)
+  // damaged sound still plays, but nobody is left to wonder why it sounds wrong. One report a file.
+  if (stored != expected && !damage_reported)
     SoundLossF(ctx, "Sound bank %s is damaged: its checksum does not match; some of its sounds may play wrong "
                "(clicks, noise or silence)", FileNameOf(bank));
   return true;

@@ -142,6 +142,7 @@ struct StreamLoader {
   uint32_t file_size = 0;
   uint32_t block_capacity = 0;  // bytes of the shared block once it exists
   uint32_t checksum = 0;        // of every byte read so far
+  bool damage_reported = false;  // a damaged part was reported already: the checksum adds no second report
 
   explicit StreamLoader(SoundBank* bank) : bank(bank) {}
   int32_t Load(vos::PPCContext& ctx);

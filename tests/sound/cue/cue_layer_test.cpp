@@ -341,7 +341,18 @@ TEST_F(CueLayerTest, StartUpLoadsAndLinksTheBanks) {
   CueDouble::Clear();
   // Every bank left out is one warning in the log naming its file and what the player will not hear.
   auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
-  sink->set_pattern("%l %v");
+  // "warning <text>" of each line that names a cue bank.
+  auto warnings = [&] {
+    std::vector<std::string> out;
+    for (std::string line : sink->last_formatted()) {
+      const size_t at = line.find("Cue bank");
+      if (at == std::string::npos) continue;
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      out.push_back(std::string(line.find("[warning]") != std::string::npos ? "warning " : "other ") +
+                    line.substr(at));
+    }
+    return out;
+  };
   g_sound_hooks->warning = 0u;  // no hook: as in the game
   vos::logging::AddSink(sink);
   // The engine's own creation is not the double's: run the steps after it.
@@ -378,10 +389,7 @@ TEST_F(CueLayerTest, StartUpLoadsAndLinksTheBanks) {
   EXPECT_EQ(uint32_t(CueBank(kInterfaceBank)->bank), 0u);
   EXPECT_EQ(CueDouble::CallsOf("Play").size(), 4u);  // master, music, banks 1 and 3
   vos::logging::RemoveSink(sink);
-  std::vector<std::string> warned;
-  for (const std::string& line : sink->last_formatted())
-    if (line.find("Cue bank") != std::string::npos) warned.push_back(line);
-  EXPECT_EQ(warned, (std::vector<std::string>{
+  EXPECT_EQ(warnings(), (std::vector<std::string>{
                         "warning Cue bank game:\\sound\\cue_interface.aobj does not load: the game plays without its "
                         "menu, start-up and achievement sounds",
                         "warning Cue bank game:\\sound\\cue_bank2.aobj does not load: the game plays without the "
@@ -413,7 +421,7 @@ TEST_F(CueLayerTest, StartUpLoadsAndLinksTheBanks) {
   vos::logging::AddSink(sink);
   LoadCueBank(ctx, CueBank(kMasterBank), machine.String("game:\\sound\\gone.aobj"), names.guest() + 40);
   vos::logging::RemoveSink(sink);
-  EXPECT_EQ(sink->last_formatted().back(),
+  EXPECT_EQ(warnings().back(),
             "warning Cue bank game:\\sound\\gone.aobj does not load: the game plays without sound: every bank plays "
             "through the master bank");
 }
