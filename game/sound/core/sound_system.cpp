@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "sound/common/diagnostics.h"
 #include "sound/core/sound_engine.h"
@@ -129,24 +130,23 @@ void MarkLoadFailed(vos::PPCContext& ctx, SoundBank* bank, const char* name, uin
 uint32_t LoadFailure(SoundBank* bank) {
   return bank && bank->header.entry_count == 0u ? uint32_t(bank->header.version) : uint32_t(kSystemOk);
 }
-VOS_GUEST_TEXT(kBankLoadWhyVersion, "of a version this game does not read");
-VOS_GUEST_TEXT(kBankLoadWhyData, "damaged");
-VOS_GUEST_TEXT(kBankLoadWhyRead, "unreadable");
-// What the player misses without a sample bank, from what the game's banks hold.
-VOS_GUEST_TEXT(kSampleLossMusic, "music");
-VOS_GUEST_TEXT(kSampleLossEffects, "its sound effects (ship, enemies, menus)");
-VOS_GUEST_TEXT(kSampleLossOther, "the sounds of this bank");
-uint32_t LossOf(const char* bank) {
-  if (SameName(bank, "game_music", 0)) return kSampleLossMusic.guest();
-  if (SameName(bank, "game_effects", 0)) return kSampleLossEffects.guest();
-  return kSampleLossOther.guest();
+VOS_GUEST_TEXT(kBankLoadWhyVersion, "a version this game does not read");
+VOS_GUEST_TEXT(kBankLoadWhyData, "damaged data");
+VOS_GUEST_TEXT(kBankLoadWhyRead, "a failed read");
+// What the player misses without a sample bank, from what the game's banks hold. Host texts: the guest layout
+// (and with it every replay's state hash) stays as it is.
+const char* LossOf(const char* bank) {
+  if (SameName(bank, "game_music", 0)) return "music";
+  if (SameName(bank, "game_effects", 0)) return "its sound effects (ship, enemies, menus)";
+  return "the sounds of this bank";
 }
 void ReportLoadFailure(vos::PPCContext& ctx, uint32_t name, uint32_t file, int32_t status) {
   uint32_t why = status == kLoadWrongVersion ? kBankLoadWhyVersion.guest()
                  : status == kLoadBadData    ? kBankLoadWhyData.guest()
                                              : kBankLoadWhyRead.guest();
-  SoundLossF(ctx, "Sound bank %s (%s) is %s and does not load: the game plays without %s", file, name, why,
-             LossOf(Host<const char>(name)));
+  const std::string format =
+      std::string("Sound bank %s (%s) does not load, %s: the game plays without ") + LossOf(Host<const char>(name));
+  SoundLossF(ctx, format.c_str(), file, name, why);
 }
 // A record left by a failed load has no reference to drop: it is released rather than counted below 0.
 void DropReference(vos::PPCContext& ctx, SoundSystemObject* self, SoundBankRecord* record) {

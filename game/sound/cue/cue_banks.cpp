@@ -49,28 +49,24 @@ VOS_GUEST_TEXT(kNumberedSecondText, kNumberedSecondName);
 VOS_GUEST_TEXT(kMissingCueFormat, "Sound cue %s is in no bank");
 VOS_GUEST_TEXT(kMissingParameterFormat, "Sound parameter %s is in no bank");
 VOS_GUEST_TEXT(kMissingVariableFormat, "Sound variable %s is in no bank");
-VOS_GUEST_TEXT(kBankNotLoadedFormat, "Cue bank %s does not load: the game plays without %s");
+// No longer than the text it replaced: the guest layout (and every replay's state hash) stays as it is.
+VOS_GUEST_TEXT(kBankNotLoadedFormat, "Cue bank %s did not load: the game plays without %s");
 // What the player misses without each record's bank (by record index).
-VOS_GUEST_TEXT(kLossBank1, "the ship's sounds (its weapons, pickups and rewards)");
-VOS_GUEST_TEXT(kLossBank2, "the round, scoring and zone sounds");
-VOS_GUEST_TEXT(kLossBank3, "the sounds and announcer of Stages");
-VOS_GUEST_TEXT(kLossBank4, "the sounds of the first enemy family");
-VOS_GUEST_TEXT(kLossBank5, "the sounds of the second enemy family");
-VOS_GUEST_TEXT(kLossBank6, "its ambience");
-VOS_GUEST_TEXT(kLossMusic, "music");
-VOS_GUEST_TEXT(kLossInterface, "its menu, start-up and achievement sounds");
-VOS_GUEST_TEXT(kLossMaster, "sound: every bank plays through the master bank");
-VOS_GUEST_TEXT(kLossOther, "the sounds of this bank");
+constexpr const char* kBankLoss[kCueBankCount] = {
+    "the ship's sounds (its weapons, pickups and rewards)", "the round, scoring and zone sounds",
+    "the sounds and announcer of Stages", "the sounds of the first enemy family",
+    "the sounds of the second enemy family", "its ambience", "music",
+    "its menu, start-up and achievement sounds", "sound: every bank plays through the master bank"};
 
 uint32_t Engine() { return *g_cue_engine; }
 
 void ReportBankNotLoaded(vos::PPCContext& ctx, CueBankRecord* record, uint32_t bank_name) {
-  static const vos::GuestText* const kLoss[kCueBankCount] = {&kLossBank1, &kLossBank2, &kLossBank3,
-                                                              &kLossBank4, &kLossBank5, &kLossBank6,
-                                                              &kLossMusic, &kLossInterface, &kLossMaster};
   const ptrdiff_t index = record - CueBank(0);
-  const uint32_t loss = index >= 0 && index < kCueBankCount ? kLoss[index]->guest() : kLossOther.guest();
-  SoundLossF(ctx, kBankNotLoadedFormat.host(), bank_name, loss);
+  const std::string_view loss = index >= 0 && index < kCueBankCount ? kBankLoss[index] : "the sounds of this bank";
+  vos::GuestStackFrame text(ctx, uint32_t(loss.size() + 1));
+  std::memcpy(text.host(), loss.data(), loss.size());
+  text.host<char>()[loss.size()] = 0;
+  SoundLossF(ctx, kBankNotLoadedFormat.host(), bank_name, text.guest());
 }
 uint32_t Manager(vos::PPCContext& ctx) { return CallVirtual<uint32_t>(ctx, Engine(), ES::kGetObjectManager); }
 

@@ -390,15 +390,15 @@ TEST_F(CueLayerTest, StartUpLoadsAndLinksTheBanks) {
   EXPECT_EQ(CueDouble::CallsOf("Play").size(), 4u);  // master, music, banks 1 and 3
   vos::logging::RemoveSink(sink);
   EXPECT_EQ(warnings(), (std::vector<std::string>{
-                        "warning Cue bank game:\\sound\\cue_interface.aobj does not load: the game plays without its "
+                        "warning Cue bank game:\\sound\\cue_interface.aobj did not load: the game plays without its "
                         "menu, start-up and achievement sounds",
-                        "warning Cue bank game:\\sound\\cue_bank2.aobj does not load: the game plays without the "
+                        "warning Cue bank game:\\sound\\cue_bank2.aobj did not load: the game plays without the "
                         "round, scoring and zone sounds",
-                        "warning Cue bank game:\\sound\\cue_bank4.aobj does not load: the game plays without the "
+                        "warning Cue bank game:\\sound\\cue_bank4.aobj did not load: the game plays without the "
                         "sounds of the first enemy family",
-                        "warning Cue bank game:\\sound\\cue_bank5.aobj does not load: the game plays without the "
+                        "warning Cue bank game:\\sound\\cue_bank5.aobj did not load: the game plays without the "
                         "sounds of the second enemy family",
-                        "warning Cue bank game:\\sound\\cue_bank6.aobj does not load: the game plays without its "
+                        "warning Cue bank game:\\sound\\cue_bank6.aobj did not load: the game plays without its "
                         "ambience"}));
   // Handles by name: the master's startup cue, bank 0's paused parameter, bank 2's phrase variable.
   EXPECT_EQ(uint32_t(m->cue[kCueStartup]), 0x89u);
@@ -422,7 +422,7 @@ TEST_F(CueLayerTest, StartUpLoadsAndLinksTheBanks) {
   LoadCueBank(ctx, CueBank(kMasterBank), machine.String("game:\\sound\\gone.aobj"), names.guest() + 40);
   vos::logging::RemoveSink(sink);
   EXPECT_EQ(warnings().back(),
-            "warning Cue bank game:\\sound\\gone.aobj does not load: the game plays without sound: every bank plays "
+            "warning Cue bank game:\\sound\\gone.aobj did not load: the game plays without sound: every bank plays "
             "through the master bank");
 }
 
