@@ -19,7 +19,6 @@ class OzuRecompiledApp : public VosApp {
   explicit OzuRecompiledApp(vos::ui::WindowedAppContext& context);
 
   void OnRuntimeReady() override;
-  std::shared_ptr<vos::ui::AchievementToastDialog> CreateAchievementToast() override { return nullptr; }
 };
 
 // The 48-byte default of the title setting; the two floats are copied as guest bytes from the image's

@@ -458,7 +458,7 @@ void VosApp::LaunchStep() {
     std::weak_ptr<vos::ui::AchievementToastDialog> weak = achievement_toast_;
     achievement_callback_id_ = kernel->achievement_manager()->RegisterNotificationCallback(
         [weak](const vos::system::xam::AchievementEvent& event) {
-          if (auto toast = weak.lock()) toast->Show(event.label);
+          if (auto toast = weak.lock()) toast->Show(event.id);
         });
   }
   if (!system_panel_ && imgui_drawer_ && !vos::cvar::FLAGS_headless) {

@@ -1,9 +1,12 @@
 // Sessions, statistics and achievements: a game's session is created, joined and started on worker A, the
 // statistics write goes in only for a started online one-player session and a value above the best sent, the end
 // always leaves the record reset; an award sends only what is not earned, persists across restarts and reports
-// failures for the prompt's retry.
+// failures for the prompt's retry; each newly saved award is told once to the notification.
+#include <mutex>
+
 #include "online_fixture.h"
 #include "vos/memory/guest_heap.h"
+#include "vos/profile/achievement_manager.h"
 
 namespace ozu::test {
 namespace {
@@ -213,6 +216,51 @@ TEST_F(AchievementTest, AnAwardSendsOnlyWhatIsNotEarnedAndPersists) {
   OnlineServices::RefreshSignIn();
   DrainWorkers();
   EXPECT_EQ(uint32_t(OnlineServices::GetPlayerRecord(0)->achievements_online), 1u);
+}
+
+TEST_F(AchievementTest, AnAwardReachesTheNotificationOnceAndNeverAgain) {
+  // What the application registers for its on-screen notice.
+  vos::system::xam::AchievementManager manager;
+  std::mutex lock;
+  std::vector<std::pair<uint64_t, uint32_t>> heard;
+  uint64_t callback = manager.RegisterNotificationCallback([&](const vos::system::xam::AchievementEvent& e) {
+    std::lock_guard guard(lock);
+    heard.emplace_back(e.player_id, e.id);
+  });
+  auto Heard = [&] {
+    std::lock_guard guard(lock);
+    return heard;
+  };
+  const uint64_t alice = Id("Alice");
+  AchievementTask::Post(0, 1u | 2u);  // achievements 5 and 7
+  DrainWorkers();
+  EXPECT_EQ(Heard(), (std::vector<std::pair<uint64_t, uint32_t>>{{alice, 5}, {alice, 7}}));
+  EXPECT_TRUE(manager.IsUnlocked(alice, 5));
+  EXPECT_FALSE(manager.IsUnlocked(alice, 11));
+
+  // The game forgets what it sent (a restart before the read) and sends achievement 5 again: saved already,
+  // nobody is told twice.
+  OnlineServices::GetPlayerRecord(0)->achievements_online = 0u;
+  AchievementTask::Post(0, 1u);
+  DrainWorkers();
+  EXPECT_EQ(OnlineService::Get().Messages().size(), 2u);
+  EXPECT_EQ(Heard().size(), 2u);
+
+  // A failed save tells nobody; the retry that saves does.
+  AsyncRequests::Get().FailNextCompletion(0x80070005);
+  AchievementTask::Post(0, 4u);  // achievement 11
+  DrainWorkers();
+  EXPECT_EQ(Heard().size(), 2u);
+  AchievementTask::Post(0, 4u);
+  DrainWorkers();
+  EXPECT_EQ(Heard().back(), (std::pair<uint64_t, uint32_t>{alice, 11}));
+  EXPECT_EQ(Heard().size(), 3u);
+
+  manager.UnregisterCallback(callback);
+  AchievementTask::Post(0, 8u);  // achievement 12, heard by nobody now
+  DrainWorkers();
+  EXPECT_EQ(Heard().size(), 3u);
+  EXPECT_TRUE(manager.IsUnlocked(alice, 12));
 }
 
 TEST_F(AchievementTest, AFailedAwardIsReportedAndARetryRecordsIt) {

@@ -219,13 +219,14 @@ TEST_F(SystemPanelTest, TheUnreadableDataMessageIsShownInTheConsolesLanguageAndL
   }
 }
 
-TEST_F(SystemPanelTest, TheConsoleLanguageChoosesThePanelsTextsAndEveryTextHasBoth) {
+TEST_F(SystemPanelTest, TheConsoleLanguageChoosesThePanelsTextsAndEveryTextHasAll) {
   struct Case {
     uint32_t setting;
     PanelLanguage language;
   };
-  // Only German has texts of its own; every other setting (and the region's choice for 0) reads English.
-  const Case cases[] = {{1, PanelLanguage::kEnglish}, {3, PanelLanguage::kGerman}, {4, PanelLanguage::kEnglish},
+  // German and French have texts of their own, as in the game; every other setting (and the region's choice
+  // for 0) reads English.
+  const Case cases[] = {{1, PanelLanguage::kEnglish}, {3, PanelLanguage::kGerman}, {4, PanelLanguage::kFrench},
                         {2, PanelLanguage::kEnglish}, {0, PanelLanguage::kEnglish}, {13, PanelLanguage::kEnglish}};
   for (const Case& c : cases) {
     vos::cvar::FLAGS_console_language = c.setting;
@@ -233,21 +234,27 @@ TEST_F(SystemPanelTest, TheConsoleLanguageChoosesThePanelsTextsAndEveryTextHasBo
   }
   for (int t = 0; t < int(PanelText::kCount); ++t) {
     const std::string en = vos::ui::Text(PanelText(t), PanelLanguage::kEnglish);
-    const std::string de = vos::ui::Text(PanelText(t), PanelLanguage::kGerman);
-    EXPECT_FALSE(en.empty()) << t;
-    EXPECT_FALSE(de.empty()) << t;
-    // The same places in both, so a value never goes missing in one language.
-    for (const char* place : {"{1}", "{2}"})
-      EXPECT_EQ(en.find(place) == std::string::npos, de.find(place) == std::string::npos) << t << " " << place;
+    for (PanelLanguage other : {PanelLanguage::kGerman, PanelLanguage::kFrench}) {
+      const std::string text = vos::ui::Text(PanelText(t), other);
+      EXPECT_FALSE(text.empty()) << t;
+      // The same places in each, so a value never goes missing in one language.
+      for (const char* place : {"{1}", "{2}"})
+        EXPECT_EQ(en.find(place) == std::string::npos, text.find(place) == std::string::npos) << t << " " << place;
+    }
   }
   const auto en = vos::ui::TitleAchievements(0, PanelLanguage::kEnglish);
-  const auto de = vos::ui::TitleAchievements(0, PanelLanguage::kGerman);
-  ASSERT_EQ(en.size(), de.size());
-  size_t translated = 0;
-  for (size_t i = 0; i < en.size(); ++i) translated += en[i].description != de[i].description;
-  EXPECT_EQ(translated, en.size());
-  EXPECT_EQ(vos::ui::Fill(PanelText::kAchievementToast, PanelLanguage::kGerman, {"Pazifist"}),
-            "Erfolg freigeschaltet: Pazifist");
+  for (PanelLanguage other : {PanelLanguage::kGerman, PanelLanguage::kFrench}) {
+    const auto rows = vos::ui::TitleAchievements(0, other);
+    ASSERT_EQ(en.size(), rows.size());
+    size_t translated = 0;
+    for (size_t i = 0; i < en.size(); ++i) translated += en[i].description != rows[i].description;
+    EXPECT_EQ(translated, en.size());
+  }
+  // The notice names the achievement in the console's language.
+  EXPECT_EQ(vos::ui::AchievementToastText(7, PanelLanguage::kEnglish), "Achievement unlocked: Pacifist");
+  EXPECT_EQ(vos::ui::AchievementToastText(7, PanelLanguage::kGerman), "Erfolg freigeschaltet: Pazifist");
+  EXPECT_EQ(vos::ui::AchievementToastText(7, PanelLanguage::kFrench), "Succès débloqué : Pacifiste");
+  EXPECT_EQ(vos::ui::AchievementToastText(13, PanelLanguage::kEnglish), "Achievement unlocked: #13");
   // A value that looks like a place is shown as it is.
   EXPECT_EQ(vos::ui::Fill(PanelText::kUnlockedCount, PanelLanguage::kEnglish, {"{2}", "5"}), "{2} of 5 unlocked");
 }

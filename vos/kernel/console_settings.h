@@ -16,8 +16,9 @@ namespace vos::kernel {
 // Setting categories and numbers of ExGetXConfigSetting.
 constexpr uint16_t kConfigCategoryUser = 3;
 constexpr uint16_t kConfigSettingLanguage = 9;
-// The language setting's number for German, the one language besides English the system software speaks.
+// The language settings' numbers of the languages the system software speaks besides English.
 constexpr uint32_t kConsoleLanguageGerman = 3;
+constexpr uint32_t kConsoleLanguageFrench = 4;
 
 // Copies the setting into `buffer` (up to `size` bytes) and its size into `required`; a status, negative on
 // failure (an unknown setting or a buffer too small).

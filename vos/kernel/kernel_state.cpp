@@ -25,8 +25,7 @@ KernelState::~KernelState() = default;
 
 void KernelState::set_title_id(uint32_t title_id) {
   title_id_ = title_id;
-  achievement_manager_ = std::make_unique<system::xam::AchievementManager>(
-      system::xam::ContentManager::TitleFolder(user_root_, title_id) / system::xam::AchievementManager::kFileName);
+  if (!achievement_manager_) achievement_manager_ = std::make_unique<system::xam::AchievementManager>();
 }
 
 void KernelState::TerminateTitle() {

@@ -30,7 +30,7 @@ class KernelState {
   GuestMemory* memory() const { return memory_; }
 
   uint32_t title_id() const { return title_id_.load(); }
-  // Set once the image is loaded; the achievements of the title are opened then.
+  // Set once the image is loaded; the title's achievements are offered from then on.
   void set_title_id(uint32_t title_id);
 
   system::xam::UserProfile* user_profile() const { return user_profile_.get(); }

@@ -1,58 +1,29 @@
-// The title's achievements: what exists, what is unlocked (kept in the user data folder), and who wants to hear
-// of an unlock.
+// The title's achievements as the runtime offers them: who wants to hear of an award, and whether a player holds
+// one. The earned lists themselves are the online service's (AchievementStore, online_requests.h): one store, so
+// the system panels, the title's enumeration and the notification never disagree.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
-#include <map>
-#include <mutex>
-#include <string>
-#include <vector>
 
 namespace vos::system::xam {
 
-struct Achievement {
+// One achievement newly earned by one player; sent once, when the award is saved.
+struct AchievementEvent {
+  uint64_t player_id = 0;
   uint32_t id = 0;
-  std::string label;
-  std::string description;
-  bool unlocked = false;
 };
 
-struct AchievementEvent {
-  uint32_t id = 0;
-  std::string label;
-};
+using AchievementCallback = std::function<void(const AchievementEvent&)>;
 
 class AchievementManager {
  public:
-  using Callback = std::function<void(const AchievementEvent&)>;
-  // The file's name in the title's content folder.
-  static constexpr char kFileName[] = "achievements.txt";
+  using Callback = AchievementCallback;
 
-  // Unlocks are kept in `storage_file` (one id per line, in hexadecimal).
-  explicit AchievementManager(std::filesystem::path storage_file);
-
-  // The title's list (labels and descriptions); unlock states already saved are kept.
-  void SetDefinitions(std::vector<Achievement> definitions);
-  std::vector<Achievement> List();
-  // Unlocks and saves at once; false when unknown or already unlocked.
-  bool Unlock(uint32_t id);
-  bool IsUnlocked(uint32_t id);
-
+  // The callback runs on the thread that saved the award, outside every lock of the store.
   uint64_t RegisterNotificationCallback(Callback callback);
   void UnregisterCallback(uint64_t id);
-
- private:
-  void Load();
-  bool Save();
-
-  std::mutex lock_;
-  std::filesystem::path storage_file_;
-  std::vector<Achievement> list_;
-  std::vector<uint32_t> unlocked_;
-  std::map<uint64_t, Callback> callbacks_;
-  uint64_t next_callback_ = 1;
+  bool IsUnlocked(uint64_t player_id, uint32_t id);
 };
 
 }  // namespace vos::system::xam

@@ -14,7 +14,6 @@
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
-#include "vos/profile/achievement_manager.h"
 #include "vos/profile/atomic_file.h"
 #include "vos/profile/console_users.h"
 #include "vos/profile/leaderboard_store.h"
@@ -93,23 +92,56 @@ std::vector<uint32_t> AchievementStore::Read(uint64_t player_id) {
 }
 
 bool AchievementStore::Award(uint64_t player_id, const std::vector<uint32_t>& new_ids) {
-  std::lock_guard guard(lock_);
+  std::vector<uint32_t> added;
+  {
+    std::lock_guard guard(lock_);
+    if (!AwardLocked(player_id, new_ids, &added)) return false;
+  }
+  if (added.empty()) return true;
+  std::vector<AchievementCallback> listeners;
+  {
+    std::lock_guard guard(listeners_lock_);
+    for (const auto& [id, callback] : listeners_) listeners.push_back(callback);
+  }
+  // Outside the locks: a listener may read the store again.
+  for (uint32_t id : added)
+    for (const AchievementCallback& callback : listeners) callback({player_id, id});
+  return true;
+}
+
+bool AchievementStore::AwardLocked(uint64_t player_id, const std::vector<uint32_t>& new_ids,
+                                   std::vector<uint32_t>* added) {
   fs::path path = PathOf(player_id);
   if (path.empty()) return false;
   std::vector<uint32_t> ids = ReadLocked(player_id);
-  size_t before = ids.size();
   for (uint32_t id : new_ids)
-    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-  if (ids.size() == before) return true;
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+      ids.push_back(id);
+      added->push_back(id);
+    }
+  if (added->empty()) return true;
   std::sort(ids.begin(), ids.end());
   std::string text = kAchievementFileMagic;
   for (uint32_t id : ids) text += fmt::format("{:X}\n", id);
   std::string error;
   if (!WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()), &error)) {
     logging::Core()->error("Achievements of {:016X} could not be saved: {}", player_id, error);
+    added->clear();
     return false;
   }
   return true;
+}
+
+uint64_t AchievementStore::AddListener(AchievementCallback callback) {
+  std::lock_guard guard(listeners_lock_);
+  uint64_t id = next_listener_++;
+  listeners_.emplace(id, std::move(callback));
+  return id;
+}
+
+void AchievementStore::RemoveListener(uint64_t id) {
+  std::lock_guard guard(listeners_lock_);
+  listeners_.erase(id);
 }
 
 // ---- Sessions and enumerators as kernel objects ----
@@ -332,9 +364,6 @@ uint32_t OnlineService::Handle(uint32_t id, kernel::XOverlapped* overlapped, uin
       work = [by_player]() -> Outcome {
         for (const auto& [player_id, ids] : by_player) {
           if (!AchievementStore::Get().Award(player_id, ids)) return {kResultFailure, 0, 0x8007001F};
-          if (kernel::KernelState* kernel_state = kernel::ActiveKernelState())
-            if (AchievementManager* manager = kernel_state->achievement_manager())
-              for (uint32_t id : ids) manager->Unlock(id);
         }
         return {};
       };

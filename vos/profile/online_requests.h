@@ -16,6 +16,7 @@
 
 #include "vos/base/byte_order.h"
 #include "vos/kernel/async_requests.h"
+#include "vos/profile/achievement_manager.h"
 
 namespace vos::system::xam {
 
@@ -44,15 +45,24 @@ class AchievementStore {
   void SetRoot(std::filesystem::path root);
   std::vector<uint32_t> Read(uint64_t player_id);
   // Adds the ids not yet earned and saves; false when the file could not be written (nothing is then recorded).
+  // Each id that is new once saved goes to the listeners, in the order given.
   bool Award(uint64_t player_id, const std::vector<uint32_t>& ids);
   std::filesystem::path PathOf(uint64_t player_id);
   // What a save killed half-way left beside the players' files under `user_root`; returns how many went.
   static int RemoveStaleTemporaries(const std::filesystem::path& user_root);
 
+  // Listeners of new awards (the achievement manager's notification callbacks); ids start at 1.
+  uint64_t AddListener(AchievementCallback callback);
+  void RemoveListener(uint64_t id);
+
  private:
   std::vector<uint32_t> ReadLocked(uint64_t player_id);
+  bool AwardLocked(uint64_t player_id, const std::vector<uint32_t>& ids, std::vector<uint32_t>* added);
   std::mutex lock_;
   std::filesystem::path root_;
+  std::mutex listeners_lock_;
+  std::map<uint64_t, AchievementCallback> listeners_;
+  uint64_t next_listener_ = 1;
 };
 
 // Where statistics writes go (the leaderboard store): player, view (leaderboard), property id and value. False

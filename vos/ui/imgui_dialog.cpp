@@ -386,9 +386,9 @@ void AchievementsOverlayDialog::OnDraw() {
 
 AchievementToastDialog::AchievementToastDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) {}
 
-void AchievementToastDialog::Show(const std::string& label) {
+void AchievementToastDialog::Show(uint32_t id) {
   std::lock_guard guard(lock_);
-  pending_.emplace_back(label, 0);
+  pending_.emplace_back(id, 0);
 }
 
 void AchievementToastDialog::OnDraw() {
@@ -396,14 +396,14 @@ void AchievementToastDialog::OnDraw() {
   uint64_t now = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
                               std::chrono::steady_clock::now().time_since_epoch())
                               .count());
-  std::string label;
+  uint32_t id;
   {
     std::lock_guard guard(lock_);
     while (!pending_.empty() && pending_.front().second && now - pending_.front().second > kShowNs)
       pending_.pop_front();
     if (pending_.empty()) return;
     if (!pending_.front().second) pending_.front().second = now;
-    label = pending_.front().first;
+    id = pending_.front().first;
   }
   ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, 24), ImGuiCond_Always, ImVec2(0.5f, 0));
@@ -411,7 +411,7 @@ void AchievementToastDialog::OnDraw() {
   ImGui::Begin("Achievement", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs |
                    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing);
-  const std::string text = Fill(PanelText::kAchievementToast, CurrentPanelLanguage(), {label});
+  const std::string text = AchievementToastText(id, CurrentPanelLanguage());
   ImGui::TextUnformatted(text.c_str());
   ImGui::End();
 }

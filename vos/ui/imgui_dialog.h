@@ -124,19 +124,20 @@ class SystemPanelDialog : public ImGuiDialog {
   char names_[4][16] = {};
 };
 
-// A short notice at the top of the screen when an achievement unlocks.
+// A short notice at the top of the screen when an achievement unlocks, one after the other, each in the
+// console's language as it is when the notice shows.
 class AchievementToastDialog : public ImGuiDialog {
  public:
   explicit AchievementToastDialog(ImGuiDrawer* drawer);
-  // From any thread.
-  void Show(const std::string& label);
+  // From any thread: the achievement's id.
+  void Show(uint32_t id);
 
  protected:
   void OnDraw() override;
 
  private:
   std::mutex lock_;
-  std::deque<std::pair<std::string, uint64_t>> pending_;  // label, time shown first (0 = not yet)
+  std::deque<std::pair<uint32_t, uint64_t>> pending_;  // id, time shown first (0 = not yet)
 };
 
 }  // namespace vos::ui

@@ -18,31 +18,32 @@ using system::xam::Panel;
 struct Texts {
   const char* en;
   const char* de;
+  const char* fr;
 };
 
 constexpr std::array<Texts, size_t(PanelText::kCount)> kTexts = {{
-    {"Sign in", "Anmelden"},
-    {"Achievements", "Erfolge"},
-    {"Gamer card", "Spielerkarte"},
-    {"Controller {1}", "Controller {1}"},
-    {"No player", "Kein Spieler"},
-    {"online", "online"},
-    {"local", "lokal"},
-    {"Sign in", "Anmelden"},
-    {"Sign out", "Abmelden"},
-    {"Name", "Name"},
-    {"Unlocked", "Freigeschaltet"},
-    {"Locked", "Gesperrt"},
-    {"{1} of {2} unlocked", "{1} von {2} freigeschaltet"},
-    {"This game has no achievements.", "Dieses Spiel hat keine Erfolge."},
-    {"Nobody is signed in on controller {1}.", "An Controller {1} ist niemand angemeldet."},
-    {"A player of this game", "Ein Spieler dieses Spiels"},
-    {"Achievements: {1} of {2}", "Erfolge: {1} von {2}"},
-    {"Player id {1}", "Spieler-ID {1}"},
-    {"Signed in on controller {1}", "Angemeldet an Controller {1}"},
-    {"OK", "OK"},
-    {"Back", "Zurück"},
-    {"Achievement unlocked: {1}", "Erfolg freigeschaltet: {1}"},
+    {"Sign in", "Anmelden", "Connexion"},
+    {"Achievements", "Erfolge", "Succès"},
+    {"Gamer card", "Spielerkarte", "Carte de joueur"},
+    {"Controller {1}", "Controller {1}", "Manette {1}"},
+    {"No player", "Kein Spieler", "Aucun joueur"},
+    {"online", "online", "en ligne"},
+    {"local", "lokal", "local"},
+    {"Sign in", "Anmelden", "Se connecter"},
+    {"Sign out", "Abmelden", "Se déconnecter"},
+    {"Name", "Name", "Nom"},
+    {"Unlocked", "Freigeschaltet", "Débloqué"},
+    {"Locked", "Gesperrt", "Verrouillé"},
+    {"{1} of {2} unlocked", "{1} von {2} freigeschaltet", "{1} sur {2} débloqués"},
+    {"This game has no achievements.", "Dieses Spiel hat keine Erfolge.", "Ce jeu n'a pas de succès."},
+    {"Nobody is signed in on controller {1}.", "An Controller {1} ist niemand angemeldet.", "Personne n'est connecté sur la manette {1}."},
+    {"A player of this game", "Ein Spieler dieses Spiels", "Un joueur de ce jeu"},
+    {"Achievements: {1} of {2}", "Erfolge: {1} von {2}", "Succès : {1} sur {2}"},
+    {"Player id {1}", "Spieler-ID {1}", "ID du joueur {1}"},
+    {"Signed in on controller {1}", "Angemeldet an Controller {1}", "Connecté sur la manette {1}"},
+    {"OK", "OK", "OK"},
+    {"Back", "Zurück", "Retour"},
+    {"Achievement unlocked: {1}", "Erfolg freigeschaltet: {1}", "Succès débloqué : {1}"},
 }};
 
 // The title's achievements by id (1 to 12), as its own metadata names them.
@@ -52,40 +53,52 @@ struct AchievementText {
 };
 
 constexpr std::array<AchievementText, system::xam::kTitleAchievementCount> kAchievements = {{
-    {{"Every mode open", "Alle Modi offen"},
-     {"Open all six game modes.", "Schalte alle sechs Spielmodi frei."}},
-    {{"Multiplier 500", "Multiplikator 500"},
-     {"Raise the multiplier to 500 in one game.", "Bringe den Multiplikator in einem Spiel auf 500."}},
-    {{"A million points", "Eine Million Punkte"},
-     {"Score more than 1,000,000 points in every mode.", "Erziele in jedem Modus mehr als 1.000.000 Punkte."}},
-    {{"Steady hand", "Ruhige Hand"},
+    {{"Every mode open", "Alle Modi offen", "Tous les modes ouverts"},
+     {"Open all six game modes.", "Schalte alle sechs Spielmodi frei.",
+      "Ouvre les six modes de jeu."}},
+    {{"Multiplier 500", "Multiplikator 500", "Multiplicateur 500"},
+     {"Raise the multiplier to 500 in one game.", "Bringe den Multiplikator in einem Spiel auf 500.",
+      "Porte le multiplicateur à 500 en une partie."}},
+    {{"A million points", "Eine Million Punkte", "Un million de points"},
+     {"Score more than 1,000,000 points in every mode.", "Erziele in jedem Modus mehr als 1.000.000 Punkte.",
+      "Marque plus de 1 000 000 de points dans chaque mode."}},
+    {{"Steady hand", "Ruhige Hand", "Main sûre"},
      {"Score 1,000 points in Siege without raising the multiplier.",
-      "Erziele 1.000 Punkte in Belagerung, ohne den Multiplikator zu steigern."}},
-    {{"Chain reaction", "Kettenreaktion"},
+      "Erziele 1.000 Punkte in Belagerung, ohne den Multiplikator zu steigern.",
+      "Marque 1 000 points en Siège sans augmenter le multiplicateur."}},
+    {{"Chain reaction", "Kettenreaktion", "Réaction en chaîne"},
      {"Destroy a linked enemy at a chain of five or more.",
-      "Zerstöre einen verketteten Gegner bei einer Kette von fünf oder mehr."}},
-    {{"Holding the line", "Die Stellung halten"},
+      "Zerstöre einen verketteten Gegner bei einer Kette von fünf oder mehr.",
+      "Détruis un ennemi lié avec une chaîne de cinq ou plus."}},
+    {{"Holding the line", "Die Stellung halten", "Tenir la ligne"},
      {"Reach a clean streak of 8 in Siege without firing or being hit.",
-      "Erreiche in Belagerung eine saubere Serie von 8, ohne zu schießen oder getroffen zu werden."}},
-    {{"Pacifist", "Pazifist"},
+      "Erreiche in Belagerung eine saubere Serie von 8, ohne zu schießen oder getroffen zu werden.",
+      "Atteins une série propre de 8 en Siège sans tirer ni être touché."}},
+    {{"Pacifist", "Pazifist", "Pacifiste"},
      {"Enter 30 zones in Endurance without firing or being hit.",
-      "Betritt in Ausdauer 30 Zonen, ohne zu schießen oder getroffen zu werden."}},
-    {{"Sharpshooter", "Meisterschütze"},
+      "Betritt in Ausdauer 30 Zonen, ohne zu schießen oder getroffen zu werden.",
+      "Entre dans 30 zones en Endurance sans tirer ni être touché."}},
+    {{"Sharpshooter", "Meisterschütze", "Tireur d'élite"},
      {"Destroy 75 enemies with bonus shots in one game of Survival.",
-      "Zerstöre in einem Spiel Überleben 75 Gegner mit Bonusschüssen."}},
-    {{"Swarm breaker", "Schwarmbrecher"},
-     {"Clear the swarm in Swarm.", "Räume im Modus Schwarm den Schwarm."}},
-    {{"Swarm master", "Schwarmmeister"},
-     {"Clear the swarm twice over in Swarm.", "Räume im Modus Schwarm den Schwarm zweimal."}},
-    {{"Stage master", "Etappenmeister"},
-     {"Play through all twenty stages of Stages.", "Spiele alle zwanzig Etappen im Modus Etappen durch."}},
-    {{"Hidden pattern", "Verborgenes Muster"},
+      "Zerstöre in einem Spiel Überleben 75 Gegner mit Bonusschüssen.",
+      "Détruis 75 ennemis avec des tirs bonus en une partie de Survie."}},
+    {{"Swarm breaker", "Schwarmbrecher", "Briseur d'essaim"},
+     {"Clear the swarm in Swarm.", "Räume im Modus Schwarm den Schwarm.",
+      "Vide l'essaim en mode Essaim."}},
+    {{"Swarm master", "Schwarmmeister", "Maître de l'essaim"},
+     {"Clear the swarm twice over in Swarm.", "Räume im Modus Schwarm den Schwarm zweimal.",
+      "Vide l'essaim deux fois en mode Essaim."}},
+    {{"Stage master", "Etappenmeister", "Maître des étapes"},
+     {"Play through all twenty stages of Stages.", "Spiele alle zwanzig Etappen im Modus Etappen durch.",
+      "Joue les vingt étapes du mode Étapes."}},
+    {{"Hidden pattern", "Verborgenes Muster", "Motif caché"},
      {"Finish Stages with the secret pattern of cleared and missed stages.",
-      "Beende Etappen mit dem geheimen Muster aus geschafften und verfehlten Etappen."}},
+      "Beende Etappen mit dem geheimen Muster aus geschafften und verfehlten Etappen.",
+      "Termine Étapes avec le motif secret d'étapes réussies et manquées."}},
 }};
 
 const char* Pick(const Texts& texts, PanelLanguage language) {
-  return language == PanelLanguage::kGerman ? texts.de : texts.en;
+  return language == PanelLanguage::kGerman ? texts.de : language == PanelLanguage::kFrench ? texts.fr : texts.en;
 }
 
 // Who a player id belongs to, as far as this console knows: a local player, a board's row or a friend.
@@ -112,7 +125,9 @@ std::string NameOf(uint64_t player_id, int* local_controller) {
 }  // namespace
 
 PanelLanguage PanelLanguageFor(uint32_t console_language) {
-  return console_language == kernel::kConsoleLanguageGerman ? PanelLanguage::kGerman : PanelLanguage::kEnglish;
+  if (console_language == kernel::kConsoleLanguageGerman) return PanelLanguage::kGerman;
+  if (console_language == kernel::kConsoleLanguageFrench) return PanelLanguage::kFrench;
+  return PanelLanguage::kEnglish;
 }
 
 PanelLanguage CurrentPanelLanguage() { return PanelLanguageFor(cvar::FLAGS_console_language); }
@@ -148,6 +163,13 @@ std::vector<AchievementRow> TitleAchievements(uint64_t player_id, PanelLanguage 
                     std::find(earned.begin(), earned.end(), id) != earned.end()});
   }
   return rows;
+}
+
+std::string AchievementToastText(uint32_t id, PanelLanguage language) {
+  const std::string name = id >= 1 && id <= system::xam::kTitleAchievementCount
+                               ? Pick(kAchievements[id - 1].name, language)
+                               : "#" + std::to_string(id);
+  return Fill(PanelText::kAchievementToast, language, {name});
 }
 
 PanelModel BuildPanelModel(Panel panel, int controller, uint64_t player_id, PanelLanguage language) {

@@ -12,10 +12,11 @@
 
 namespace vos::ui {
 
-// The system software speaks English or German; any other console language shows the English texts.
-enum class PanelLanguage { kEnglish, kGerman };
+// The system software speaks the game's languages: English, German and French; any other console language shows
+// the English texts.
+enum class PanelLanguage { kEnglish, kGerman, kFrench };
 
-// From the console's language setting (the number the title reads; 3 is German).
+// From the console's language setting (the number the title reads; 3 is German, 4 French).
 PanelLanguage PanelLanguageFor(uint32_t console_language);
 // The language the running console is set to.
 PanelLanguage CurrentPanelLanguage();
@@ -79,6 +80,9 @@ struct PanelModel {
   std::string confirm_hint;
   std::string back_hint;
 };
+
+// The notice of a newly earned achievement: "Achievement unlocked: <its name>".
+std::string AchievementToastText(uint32_t id, PanelLanguage language);
 
 // The panel as it should look now for `controller` (and, for a gamer card, the player shown).
 PanelModel BuildPanelModel(system::xam::Panel panel, int controller, uint64_t player_id, PanelLanguage language);

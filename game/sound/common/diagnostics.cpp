@@ -5,6 +5,7 @@
 
 #include "sound/common/sound_hooks.h"
 #include "vos/kernel/system_library.h"
+#include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/ppc_ops.h"
 
@@ -58,6 +59,18 @@ void SoundWarningV(vos::PPCContext& ctx, const char* format, vos::crt::FormatArg
   Message m;
   Format(m, format, args);
   Deliver(ctx, g_sound_hooks->warning, m);
+}
+
+void SoundLossV(vos::PPCContext& ctx, const char* format, vos::crt::FormatArgs& args) {
+  Message m;
+  Format(m, format, args);
+  if (uint32_t hook = g_sound_hooks->warning) {
+    Deliver(ctx, hook, m);
+    return;
+  }
+  std::string_view text(m.text);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  vos::logging::Core()->warn("{}", text);
 }
 
 void SoundTraceV(vos::PPCContext& ctx, const char* format, vos::crt::FormatArgs& args) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "sound/common/diagnostics.h"
 #include "sound/core/sound_engine.h"
@@ -132,11 +133,20 @@ uint32_t LoadFailure(SoundBank* bank) {
 VOS_GUEST_TEXT(kBankLoadWhyVersion, "a version this game does not read");
 VOS_GUEST_TEXT(kBankLoadWhyData, "damaged data");
 VOS_GUEST_TEXT(kBankLoadWhyRead, "a failed read");
+// What the player misses without a sample bank, from what the game's banks hold. Host texts: the guest layout
+// (and with it every replay's state hash) stays as it is.
+const char* LossOf(const char* bank) {
+  if (SameName(bank, "game_music", 0)) return "music";
+  if (SameName(bank, "game_effects", 0)) return "its sound effects (ship, enemies, menus)";
+  return "the sounds of this bank";
+}
 void ReportLoadFailure(vos::PPCContext& ctx, uint32_t name, uint32_t file, int32_t status) {
   uint32_t why = status == kLoadWrongVersion ? kBankLoadWhyVersion.guest()
                  : status == kLoadBadData    ? kBankLoadWhyData.guest()
                                              : kBankLoadWhyRead.guest();
-  SoundWarningF(ctx, "sound system: bank %s (%s) does not load, %s: its sounds stay silent", name, file, why);
+  const std::string format =
+      std::string("Sound bank %s (%s) does not load, %s: the game plays without ") + LossOf(Host<const char>(name));
+  SoundLossF(ctx, format.c_str(), file, name, why);
 }
 // A record left by a failed load has no reference to drop: it is released rather than counted below 0.
 void DropReference(vos::PPCContext& ctx, SoundSystemObject* self, SoundBankRecord* record) {
@@ -344,7 +354,8 @@ uint32_t SoundSystemObject::LoadBank(vos::PPCContext& ctx, SoundSystemObject* se
   if (uint32_t failure = LoadFailure(bank)) return failure;
   int32_t index = FindEntry(ctx, bank, Host<const char>(entry_name), kBankNameLength);
   if (index < 0) {
-    SoundWarningF(ctx, "sound system: no entry %s in bank %s", entry_name, used);
+    SoundLossF(ctx, "Sound bank %s has no sound %s: that sound stays silent",
+               bank->file_name ? uint32_t(bank->file_name) : used, entry_name);
     return kSystemNoSuchEntry;
   }
   record->ref_count = record->ref_count + 1;

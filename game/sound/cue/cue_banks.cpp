@@ -6,6 +6,7 @@
 
 #include "foundation/debug_print.h"
 #include "sound/api/object_manager.h"
+#include "sound/common/diagnostics.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/core/sound_constants.h"
 #include "sound/core/sound_engine.h"
@@ -48,9 +49,25 @@ VOS_GUEST_TEXT(kNumberedSecondText, kNumberedSecondName);
 VOS_GUEST_TEXT(kMissingCueFormat, "Sound cue %s is in no bank");
 VOS_GUEST_TEXT(kMissingParameterFormat, "Sound parameter %s is in no bank");
 VOS_GUEST_TEXT(kMissingVariableFormat, "Sound variable %s is in no bank");
-VOS_GUEST_TEXT(kBankNotLoadedFormat, "Sound bank %s not loaded; its sounds stay silent");
+// No longer than the text it replaced: the guest layout (and every replay's state hash) stays as it is.
+VOS_GUEST_TEXT(kBankNotLoadedFormat, "Cue bank %s did not load: the game plays without %s");
+// What the player misses without each record's bank (by record index).
+constexpr const char* kBankLoss[kCueBankCount] = {
+    "the ship's sounds (its weapons, pickups and rewards)", "the round, scoring and zone sounds",
+    "the sounds and announcer of Stages", "the sounds of the first enemy family",
+    "the sounds of the second enemy family", "its ambience", "music",
+    "its menu, start-up and achievement sounds", "sound: every bank plays through the master bank"};
 
 uint32_t Engine() { return *g_cue_engine; }
+
+void ReportBankNotLoaded(vos::PPCContext& ctx, CueBankRecord* record, uint32_t bank_name) {
+  const ptrdiff_t index = record - CueBank(0);
+  const std::string_view loss = index >= 0 && index < kCueBankCount ? kBankLoss[index] : "the sounds of this bank";
+  vos::GuestStackFrame text(ctx, uint32_t(loss.size() + 1));
+  std::memcpy(text.host(), loss.data(), loss.size());
+  text.host<char>()[loss.size()] = 0;
+  SoundLossF(ctx, kBankNotLoadedFormat.host(), bank_name, text.guest());
+}
 uint32_t Manager(vos::PPCContext& ctx) { return CallVirtual<uint32_t>(ctx, Engine(), ES::kGetObjectManager); }
 
 // Bounded formatting of a name template with its bank number: the first "%d" becomes n; the result is cut to
@@ -222,7 +239,7 @@ uint32_t LoadCueBank(vos::PPCContext& ctx, CueBankRecord* record, uint32_t bank_
                             kCueBankUpdatePeriod);
   record->bank = bank;
   if (!bank) {
-    vos::CallGuest(ctx, vos::GuestAddressOf<&DebugPrintf>(), kBankNotLoadedFormat.guest(), bank_name);
+    ReportBankNotLoaded(ctx, record, bank_name);
     return 0;
   }
   const uint32_t instance = cue_bank::CreateInstance(ctx, bank);
@@ -230,7 +247,7 @@ uint32_t LoadCueBank(vos::PPCContext& ctx, CueBankRecord* record, uint32_t bank_
   if (!instance) {
     CallVirtual<uint32_t>(ctx, manager, OM::DestroyBank, bank);
     record->bank = 0u;
-    vos::CallGuest(ctx, vos::GuestAddressOf<&DebugPrintf>(), kBankNotLoadedFormat.guest(), bank_name);
+    ReportBankNotLoaded(ctx, record, bank_name);
     return 0;
   }
   cue_bank::Activate(ctx, bank, instance);

@@ -1,5 +1,6 @@
 #include "sound/streams/sound_bank.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sound/api/sound_file.h"
@@ -103,11 +104,14 @@ uint32_t SoundBankEntry::PayloadSecondWord(SoundBankEntry* self) {
 bool StreamLoader::Read(vos::PPCContext& ctx, SoundFileObject* file, uint32_t destination, uint32_t count) {
   if (!FileRead(ctx, file, destination, count, 0)) return false;
   bytes_consumed += count;
+  checksum = BankChecksum(Host<uint8_t>(destination), count, checksum);
   return true;
 }
 
 int32_t StreamLoader::Load(vos::PPCContext& ctx) {
   bytes_consumed = 0;
+  checksum = 0;
+  damage_reported = false;
   if (!bank || !bank->file_name) {
     SoundTraceF(ctx, "sound bank: load without a bank or a file name");
     return kLoadFailed;
@@ -161,9 +165,16 @@ int32_t StreamLoader::Load(vos::PPCContext& ctx) {
       status = kLoadWrongVersion;
       return;
     }
+    // The loader never reads this word, so a wrong one harms nothing; but it says the file was damaged.
+    if (header.header_size != kBankHeaderSize) {
+      SoundLossF(ctx, "Sound bank %s is damaged: its header gives a size of %u, not %u; its sounds play on", name,
+                 uint32_t(header.header_size), kBankHeaderSize);
+      damage_reported = true;
+    }
     entry_chunks_read = 0;
     data_chunks_read = 0;
     while (bytes_consumed < file_size) {
+      const uint32_t sum_before = checksum;
       if (!Read(ctx, file, record, kChunkRecordSize)) {
         status = kLoadFailed;
         return;
@@ -176,6 +187,8 @@ int32_t StreamLoader::Load(vos::PPCContext& ctx) {
         if (ok && header.streamed != 0 && entry_chunks_read == header.entry_count) break;
       } else if (tag == kBankDataTag) {
         ok = ReadDataChunk(ctx, file, chunk_size);
+      } else if (tag == kBankSumTag) {
+        ok = ReadSumChunk(ctx, file, chunk_size, sum_before);
       } else {
         const int8_t* t = Host<const int8_t>(record);
         SoundTraceF(ctx, "sound bank: skipping chunk '%c%c%c%c'", t[0], t[1], t[2], t[3]);
@@ -267,8 +280,28 @@ bool StreamLoader::ReadEntryChunk(vos::PPCContext& ctx, SoundFileObject* file, u
   }
   std::memset(Host<uint8_t>(entry->format), 0, block);
   if (!Read(ctx, file, entry->format, expected)) return false;
+  if (hardware) CheckSeekTable(ctx, entry, expected);
   ++entry_chunks_read;
   return true;
+}
+
+void StreamLoader::CheckSeekTable(vos::PPCContext& ctx, SoundBankEntry* entry, uint32_t payload) {
+  if (payload <= kPlainHardwarePayload) return;
+  // Every frame starts further into the stream than the one before it: a table that does not rise is damaged.
+  const be<uint32_t>* words = Host<be<uint32_t>>(entry->format);
+  const uint32_t frames = std::min<uint32_t>(words[kSeekFrameCountWord], (payload - kPlainHardwarePayload) / 4);
+  const be<uint32_t>* table = words + kPlainHardwarePayload / 4;
+  for (uint32_t f = 1; f < frames; ++f) {
+    if (uint32_t(table[f]) > uint32_t(table[f - 1])) continue;
+    // Left out as a whole (all offsets 0): a start part-way through then begins at the sound's start, never at a
+    // wrong place in the stream.
+    std::memset(Host<uint8_t>(entry->format) + kPlainHardwarePayload, 0, payload - kPlainHardwarePayload);
+    SoundLossF(ctx, "Sound bank %s is damaged: the seek table of %.32s is out of order and left out; the sound "
+               "plays, but a start part-way through begins at its start",
+               FileNameOf(bank), vos::HostToGuest(entry->header.name));
+    damage_reported = true;
+    return;
+  }
 }
 
 bool StreamLoader::ReadDataChunk(vos::PPCContext& ctx, SoundFileObject* file, uint32_t size) {
@@ -318,6 +351,22 @@ bool StreamLoader::ReadDataChunk(vos::PPCContext& ctx, SoundFileObject* file, ui
     return false;
   }
   ++data_chunks_read;
+  return true;
+}
+
+bool StreamLoader::ReadSumChunk(vos::PPCContext& ctx, SoundFileObject* file, uint32_t size, uint32_t expected) {
+  if (size != kBankSumChunkSize || size - kChunkRecordSize > Remaining()) {
+    SoundTraceF(ctx, "sound bank: checksum chunk of %u bytes", size);
+    return false;
+  }
+  vos::GuestStackFrame frame(ctx, 4);
+  if (!Read(ctx, file, frame.guest(), 4)) return false;
+  const uint32_t stored = *frame.host<be<uint32_t>>();
+  // Damage the structure checks cannot see (sample data, names, levels): the sounds are kept, for most of a
+  // damaged sound still plays, but nobody is left to wonder why it sounds wrong. One report a file.
+  if (stored != expected && !damage_reported)
+    SoundLossF(ctx, "Sound bank %s is damaged: its checksum does not match; some of its sounds may play wrong "
+               "(clicks, noise or silence)", FileNameOf(bank));
   return true;
 }
 

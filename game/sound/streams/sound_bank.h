@@ -19,6 +19,10 @@ using vos::gaddr;
 constexpr uint32_t kBankSignature = 0x4F5A5342;  // "OZSB"
 constexpr uint32_t kBankEntryTag = 0x454E5452;   // "ENTR"
 constexpr uint32_t kBankDataTag = 0x44415441;    // "DATA"
+// Last in the file: the CRC-32 of every byte before it. Loaders that do not know it skip it, and a file without
+// it loads unchecked, so the format's version stays.
+constexpr uint32_t kBankSumTag = 0x53554D53;     // "SUMS"
+constexpr uint32_t kBankSumChunkSize = 12;
 constexpr uint32_t kBankHeaderSize = 52;
 constexpr uint32_t kBankVersion = 4;
 constexpr uint8_t kBankTarget = 1;
@@ -31,8 +35,20 @@ constexpr const char kBankFileSuffix[] = ".osb";
 // A kind 8 or 9 payload longer or shorter than this carries an extension (flag below).
 constexpr uint32_t kPlainHardwarePayload = 32;
 constexpr uint32_t kEntryFlagExtended = 0x80;
+// A kind 8 or 9 payload's word that holds the frame count; the extension is its seek table, a word per frame.
+constexpr uint32_t kSeekFrameCountWord = 7;
 constexpr uint32_t kEntryDataAlignment = 128;
 constexpr uint32_t kSharedBlockAlignment = 2048;
+
+// The CRC-32 (reflected, polynomial 0xEDB88320) of `n` bytes, continuing `crc` (0 to start).
+inline uint32_t BankChecksum(const uint8_t* data, size_t n, uint32_t crc = 0) {
+  crc = ~crc;
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
 
 // Memory kinds of the bank's blocks.
 constexpr int32_t kBankMemoryOrdinary = 0;
@@ -125,14 +141,19 @@ struct StreamLoader {
   SoundBank* bank = nullptr;
   uint32_t file_size = 0;
   uint32_t block_capacity = 0;  // bytes of the shared block once it exists
+  uint32_t checksum = 0;        // of every byte read so far
+  bool damage_reported = false;  // a damaged part was reported already: the checksum adds no second report
 
   explicit StreamLoader(SoundBank* bank) : bank(bank) {}
   int32_t Load(vos::PPCContext& ctx);
   bool ReadEntryChunk(vos::PPCContext& ctx, SoundFileObject* file, uint32_t size);
   bool ReadDataChunk(vos::PPCContext& ctx, SoundFileObject* file, uint32_t size);
   bool SkipChunk(vos::PPCContext& ctx, SoundFileObject* file, uint32_t size);
+  // `expected` is the checksum of the bytes before the chunk's record.
+  bool ReadSumChunk(vos::PPCContext& ctx, SoundFileObject* file, uint32_t size, uint32_t expected);
 
  private:
+  void CheckSeekTable(vos::PPCContext& ctx, SoundBankEntry* entry, uint32_t payload);
   bool Read(vos::PPCContext& ctx, SoundFileObject* file, uint32_t destination, uint32_t count);
   uint32_t Remaining() const { return file_size > bytes_consumed ? file_size - bytes_consumed : 0; }
 };

@@ -231,7 +231,9 @@ TEST_F(SoundSystemTest, SearchOrderFailuresAndLongNames) {
   EXPECT_EQ(Handle(), 0u);
   // One report names the bank and its file; later uses meet the same status without a load or a word.
   ASSERT_EQ(g_test_warnings.Texts().size(), 1u);
-  EXPECT_NE(g_test_warnings.Texts()[0].find("bank interface (A/interface.osb) does not load"), std::string::npos)
+  EXPECT_NE(g_test_warnings.Texts()[0].find("Sound bank A/interface.osb (interface) does not load, damaged data: "
+                                             "the game plays without the sounds of this bank"),
+            std::string::npos)
       << g_test_warnings.Texts()[0];
   EXPECT_EQ(Load("interface", "confirm"), uint32_t(kLoadBadData));
   EXPECT_EQ(Load("INTERFACE", "click"), uint32_t(kLoadBadData));

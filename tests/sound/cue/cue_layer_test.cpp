@@ -13,6 +13,7 @@
 #include "online/player_slots.h"
 #include "enemies_a/vortex_enemy.h"
 #include "kernel/kernel_fixture.h"
+#include "sound/common/sound_hooks.h"
 #include "sound/core/sound_tunables.h"
 #include "sound/cue/cue_banks.h"
 #include "sound/cue/cue_playback.h"
@@ -23,6 +24,9 @@
 #include "support/scratch_folder.h"
 #include "vos/kernel/file_io.h"
 #include "vos/crt/startup.h"
+#include "vos/logging/logging.h"
+
+#include <spdlog/sinks/ringbuffer_sink.h>
 
 namespace ozu::test {
 namespace {
@@ -335,6 +339,22 @@ TEST_F(CueLayerTest, StartUpLoadsAndLinksTheBanks) {
   InitCueNameTables();
 
   CueDouble::Clear();
+  // Every bank left out is one warning in the log naming its file and what the player will not hear.
+  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
+  // "warning <text>" of each line that names a cue bank.
+  auto warnings = [&] {
+    std::vector<std::string> out;
+    for (std::string line : sink->last_formatted()) {
+      const size_t at = line.find("Cue bank");
+      if (at == std::string::npos) continue;
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      out.push_back(std::string(line.find("[warning]") != std::string::npos ? "warning " : "other ") +
+                    line.substr(at));
+    }
+    return out;
+  };
+  g_sound_hooks->warning = 0u;  // no hook: as in the game
+  vos::logging::AddSink(sink);
   // The engine's own creation is not the double's: run the steps after it.
   CueBankRecord* m = CueBank(kMasterBank);
   const uint32_t engine = *g_cue_engine;
@@ -368,6 +388,18 @@ TEST_F(CueLayerTest, StartUpLoadsAndLinksTheBanks) {
   EXPECT_EQ(uint32_t(CueBank(4)->bank), 0u);
   EXPECT_EQ(uint32_t(CueBank(kInterfaceBank)->bank), 0u);
   EXPECT_EQ(CueDouble::CallsOf("Play").size(), 4u);  // master, music, banks 1 and 3
+  vos::logging::RemoveSink(sink);
+  EXPECT_EQ(warnings(), (std::vector<std::string>{
+                        "warning Cue bank game:\\sound\\cue_interface.aobj did not load: the game plays without its "
+                        "menu, start-up and achievement sounds",
+                        "warning Cue bank game:\\sound\\cue_bank2.aobj did not load: the game plays without the "
+                        "round, scoring and zone sounds",
+                        "warning Cue bank game:\\sound\\cue_bank4.aobj did not load: the game plays without the "
+                        "sounds of the first enemy family",
+                        "warning Cue bank game:\\sound\\cue_bank5.aobj did not load: the game plays without the "
+                        "sounds of the second enemy family",
+                        "warning Cue bank game:\\sound\\cue_bank6.aobj did not load: the game plays without its "
+                        "ambience"}));
   // Handles by name: the master's startup cue, bank 0's paused parameter, bank 2's phrase variable.
   EXPECT_EQ(uint32_t(m->cue[kCueStartup]), 0x89u);
   EXPECT_EQ(uint32_t(CueBank(0)->parameter[kParamPaused]), 0x13u);
@@ -384,6 +416,14 @@ TEST_F(CueLayerTest, StartUpLoadsAndLinksTheBanks) {
   EXPECT_EQ(CueDouble::CallsOf("LoadDefinition").size(), 8u);
   EXPECT_EQ(uint32_t(m->instance), 0x5008u);
   EXPECT_EQ(CueDouble::CallsOf("ConnectMain").size(), 3u);
+
+  // A damaged master silences everything, and says so.
+  vos::logging::AddSink(sink);
+  LoadCueBank(ctx, CueBank(kMasterBank), machine.String("game:\\sound\\gone.aobj"), names.guest() + 40);
+  vos::logging::RemoveSink(sink);
+  EXPECT_EQ(warnings().back(),
+            "warning Cue bank game:\\sound\\gone.aobj did not load: the game plays without sound: every bank plays "
+            "through the master bank");
 }
 
 // The in-memory sound files.

@@ -491,8 +491,8 @@ TEST_F(TypedNodeTest, ABankThatDoesNotLoadIsReportedOnceAndItsNodesStaySilent) {
       "mix_node2 out @a\n");
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(g_test_warnings.Texts().size(), 1u);
-  EXPECT_NE(g_test_warnings.Texts()[0].find("bank broken ("), std::string::npos) << g_test_warnings.Texts()[0];
-  EXPECT_NE(g_test_warnings.Texts()[0].find("does not load"), std::string::npos);
+  EXPECT_NE(g_test_warnings.Texts()[0].find("broken.osb (broken) does not load, damaged data"), std::string::npos)
+      << g_test_warnings.Texts()[0];
   SoundObject* obj = Started(d, 2);
   Event(ModuleAddress(d, 0), obj, 0);
   Event(ModuleAddress(d, 1), obj, 0);

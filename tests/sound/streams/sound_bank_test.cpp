@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <functional>
 #include <string>
 
@@ -35,6 +39,11 @@ EntrySource Hardware(const std::string& name, size_t bytes, size_t extension) {
 }
 BankSource Bank(std::vector<EntrySource> entries, bool streamed = false) {
   return BankSource{"bank", streamed, std::move(entries)};
+}
+// A bank of the game data as the build writes it.
+std::vector<uint8_t> GameBank(const char* file) {
+  std::ifstream in(std::string(OZU_SOUND_DATA_DIR) + "/" + file, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i));
@@ -179,6 +188,89 @@ TEST_F(SoundBankTest, DamagedFilesGiveTheirStatus) {
   StreamLoader loader(bank);
   EXPECT_EQ(loader.Load(ctx), kLoadCannotOpen);
   EXPECT_EQ(g_test_warnings.count, 1u);
+}
+
+// Damage the loader has no status for (a size word it never reads, a seek table that does not rise) is reported by
+// one warning naming the file, and the bank plays on: the same data, and no seek into a wrong place.
+TEST_F(SoundBankTest, QuietDamageIsReportedNamingTheFileAndTheBankPlaysOn) {
+  const std::vector<uint8_t> good = sound_banks::WriteBank(Bank({Pcm("one", 4)}));
+  g_test_warnings.Clear();
+  ASSERT_EQ(Load(good), kLoadOk);
+  EXPECT_EQ(g_test_warnings.count, 0u);
+  std::vector<uint8_t> sized = good;
+  Put32(sized, 4, 0x7FFFFFFF);
+  ASSERT_EQ(Load(sized), kLoadOk);
+  ASSERT_EQ(g_test_warnings.Texts().size(), 1u);
+  EXPECT_NE(g_test_warnings.Texts()[0].find("Sound bank test.osb is damaged: its header gives a size of 2147483647"),
+            std::string::npos)
+      << g_test_warnings.Texts()[0];
+  ASSERT_EQ(bank->entries.count, 1u);
+  EXPECT_EQ(std::memcmp(vos::GuestToHost(Entry(0)->data), "\x11\x11\x11\x11", 4), 0);
+
+  // The game's music as the build writes it: its first loop's seek table (after the 32 plain payload bytes).
+  const std::vector<uint8_t> music = GameBank("game_music.osb");
+  ASSERT_GT(music.size(), 4096u);
+  const size_t payload = kBankHeaderSize + kEntryChunkMinimum;
+  const size_t chunk = vos::LoadBE<uint32_t>(&music[kBankHeaderSize + 4]);
+  const size_t table = payload + kPlainHardwarePayload, table_end = kBankHeaderSize + chunk;
+  ASSERT_GE(table_end - table, 8u) << "a seek table of two frames at least";
+  g_test_warnings.Clear();
+  ASSERT_EQ(Load(music, "game_music.osb"), kLoadOk);
+  EXPECT_EQ(g_test_warnings.count, 0u) << "the built tables rise";
+  struct Case {
+    const char* what;
+    void (*damage)(uint8_t* table, size_t bytes);
+  } cases[] = {
+      {"zeroed", [](uint8_t* t, size_t n) { std::memset(t, 0, n); }},
+      {"two frames swapped", [](uint8_t* t, size_t) { std::swap_ranges(t, t + 4, t + 4); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = music;
+    c.damage(&bytes[table], table_end - table);
+    g_test_warnings.Clear();
+    ASSERT_EQ(Load(bytes, "game_music.osb"), kLoadOk);
+    ASSERT_EQ(g_test_warnings.Texts().size(), 1u);
+    EXPECT_NE(g_test_warnings.Texts()[0].find(
+                  "Sound bank game_music.osb is damaged: the seek table of music_front_end is out of order"),
+              std::string::npos)
+        << g_test_warnings.Texts()[0];
+    // Left out whole: every frame seeks to the start, never into the middle of another frame.
+    const uint8_t* kept = vos::GuestToHost<uint8_t>(Entry(0)->format) + kPlainHardwarePayload;
+    EXPECT_TRUE(std::all_of(kept, kept + (table_end - table), [](uint8_t b) { return b == 0; }));
+    // The sound itself is as built.
+    EXPECT_EQ(std::memcmp(vos::GuestToHost(Entry(0)->format), &music[payload], kPlainHardwarePayload), 0);
+  }
+}
+
+// Bytes changed anywhere in the game's banks (samples, names, levels: what no structure check sees) never load
+// unreported: the bank is refused (the sound system reports that) or its checksum names the file.
+TEST_F(SoundBankTest, ScatteredByteFlipsNeverLoadUnreported) {
+  std::mt19937 random(1218);
+  for (const char* file : {"game_effects.osb", "game_music.osb"}) {
+    SCOPED_TRACE(file);
+    const std::vector<uint8_t> intact = GameBank(file);
+    ASSERT_GT(intact.size(), 4096u);
+    g_test_warnings.Clear();
+    ASSERT_EQ(Load(intact, file), kLoadOk);
+    EXPECT_EQ(g_test_warnings.count, 0u) << "the built checksum matches";
+    for (int round = 0; round < 6; ++round) {
+      std::vector<uint8_t> bytes = intact;
+      for (int flip = 0; flip < 12; ++flip) bytes[random() % bytes.size()] ^= uint8_t(1 + random() % 255);
+      g_test_warnings.Clear();
+      if (Load(bytes, file) != kLoadOk) continue;
+      bool named = false;
+      for (const std::string& w : g_test_warnings.Texts())
+        named |= w.find(std::string("Sound bank ") + file + " is damaged") != std::string::npos;
+      EXPECT_TRUE(named) << "round " << round;
+    }
+  }
+  // A bank without the checksum (written before it existed) still loads, unchecked.
+  std::vector<uint8_t> old = sound_banks::WriteBank(Bank({Pcm("one", 4)}));
+  old.resize(old.size() - kBankSumChunkSize);
+  g_test_warnings.Clear();
+  EXPECT_EQ(Load(old), kLoadOk);
+  EXPECT_EQ(g_test_warnings.count, 0u);
 }
 
 TEST_F(SoundBankTest, UnknownChunksAreSkippedAndStreamedFilesStopAfterTheirEntries) {
