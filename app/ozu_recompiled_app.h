@@ -19,6 +19,8 @@ class OzuRecompiledApp : public VosApp {
   explicit OzuRecompiledApp(vos::ui::WindowedAppContext& context);
 
   void OnRuntimeReady() override;
+  // The title shows its awards itself (their cue, the achievements panel): no toast of ours over its picture.
+  std::shared_ptr<vos::ui::AchievementToastDialog> CreateAchievementToast() override { return nullptr; }
 };
 
 // The 48-byte default of the title setting; the two floats are copied as guest bytes from the image's
