@@ -18,11 +18,6 @@ uint64_t NowNs() {
 
 }  // namespace
 
-uint64_t Clock::QueryGuestTickCount() {
-  unsigned __int128 ns = NowNs();
-  return uint64_t(ns * kGuestTickFrequency / 1'000'000'000u);
-}
-
 uint32_t Clock::QueryTickCountMs() { return uint32_t(NowNs() / 1'000'000u); }
 
 void Clock::SetSourceForTesting(std::function<uint64_t()> nanoseconds) { Source() = std::move(nanoseconds); }

@@ -57,8 +57,6 @@ bool InitHeap(uint32_t size_mb, GuestMemory* memory) {
   return true;
 }
 
-GuestHeap* TitleHeap() { return &g_title_heap; }
-
 uint32_t StartupEntryAddress() { return GuestAddressOf<&CrtStartup>(); }
 
 VOS_LIBRARY_FUNCTION("_crt_startup", CrtStartup);

@@ -12,7 +12,6 @@ namespace vos::kernel::crt {
 
 // Makes the title's heap (`size_mb` MiB at the heap base) the active guest heap; false when it cannot be had.
 bool InitHeap(uint32_t size_mb, GuestMemory* memory);
-GuestHeap* TitleHeap();
 
 // Guest address of the start-up routine: heap, static initialisers in order, main, then the atexit list.
 uint32_t StartupEntryAddress();

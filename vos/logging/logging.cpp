@@ -142,12 +142,6 @@ void SetCategoryLevel(std::string_view name, spdlog::level::level_enum level) {
 
 void InitLoggingEarly() { GetLogger(); }
 
-void SetConsoleOutput(bool enabled) {
-  Registry& r = R();
-  r.sinks->remove_sink(r.console);
-  if (enabled) r.sinks->add_sink(r.console);
-}
-
 void Flush() {
   Registry& r = R();
   std::lock_guard guard(r.lock);

@@ -28,8 +28,6 @@ void SetLevel(spdlog::level::level_enum level);
 void SetCategoryLevel(std::string_view name, spdlog::level::level_enum level);
 // Console output before the configuration is read.
 void InitLoggingEarly();
-// Stops console output (for quiet tests) without touching other sinks.
-void SetConsoleOutput(bool enabled);
 
 // What InitLogging sets up: a level for every category, per-category levels and a file sink.
 struct LogConfig {

@@ -34,7 +34,6 @@ class WindowedAppContext {
   void CallInUIThreadDeferred(std::function<void()> fn);
   // Runs what is queued; with `is_final` set the queue is closed afterwards and later calls are dropped.
   void ExecutePendingFunctionsFromUIThread(bool is_final = false);
-  bool IsInUIThread() const { return std::this_thread::get_id() == ui_thread_; }
   // Ends the message loop after the current pass.
   virtual void QuitFromUIThread();
   bool quit_requested() const { return quit_.load(); }
@@ -47,13 +46,12 @@ class WindowedAppContext {
   void RemoveWindow(Window* window);
 
  protected:
-  WindowedAppContext() : ui_thread_(std::this_thread::get_id()) {}
+  WindowedAppContext() = default;
   virtual void NotifyUILoop() {}
   std::vector<Window*> windows_;
   std::atomic<bool> quit_{false};
 
  private:
-  std::thread::id ui_thread_;
   std::mutex pending_lock_;
   std::deque<std::function<void()>> pending_;
   bool closed_ = false;
