@@ -274,17 +274,7 @@ uint32_t CreateSemaphore(int32_t initial, int32_t maximum) {
   return Publish(new XSemaphore(ActiveKernelState(), initial, maximum));
 }
 
-bool ReleaseSemaphore(uint32_t handle, int32_t count, int32_t* previous) {
-  auto semaphore = Lookup<XSemaphore>(handle);
-  return semaphore && semaphore->ReleaseCount(count, previous) == kStatusSuccess;
-}
-
 uint32_t CreateMutant(bool initial_owner) { return Publish(new XMutant(ActiveKernelState(), initial_owner)); }
-
-bool ReleaseMutant(uint32_t handle) {
-  auto mutant = Lookup<XMutant>(handle);
-  return mutant && mutant->ReleaseOwnership() == kStatusSuccess;
-}
 
 uint32_t WaitForSingleObject(uint32_t handle, uint32_t timeout_ms) {
   object_ref<XObject> object = LookupHandle(handle);

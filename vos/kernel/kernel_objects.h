@@ -139,9 +139,7 @@ uint32_t CreateEvent(bool manual_reset, bool initial_state);  // handle or 0
 bool SetEvent(uint32_t handle);
 bool ResetEvent(uint32_t handle);
 uint32_t CreateSemaphore(int32_t initial, int32_t maximum);  // handle or 0
-bool ReleaseSemaphore(uint32_t handle, int32_t count, int32_t* previous);
 uint32_t CreateMutant(bool initial_owner);  // handle or 0
-bool ReleaseMutant(uint32_t handle);
 // Waits for one object: kStatusSuccess, kStatusTimeout, or kStatusWaitFailed for a bad handle.
 uint32_t WaitForSingleObject(uint32_t handle, uint32_t timeout_ms);
 // Tests: how many threads sleep on the object now, past their spin (0 for a bad handle).

@@ -99,12 +99,6 @@ inline int64_t GuestFctidz(double x) noexcept {
   if (x < -9223372036854775808.0) return INT64_MIN;
   return static_cast<int64_t>(x);
 }
-// Fused forms round once.
-inline double GuestFmadd(double a, double b, double c) noexcept { return std::fma(a, b, c); }
-inline double GuestFmsub(double a, double b, double c) noexcept { return std::fma(a, b, -c); }
-inline float GuestFmaddf(float a, float b, float c) noexcept { return std::fma(a, b, c); }
-inline float GuestFmsubf(float a, float b, float c) noexcept { return std::fma(a, b, -c); }
-
 // vrfin on one lane.
 inline float RoundHalfToEven(float x) noexcept {
   if (std::isnan(x) || std::isinf(x) || std::fabs(x) >= 8388608.0f) return x;

@@ -18,35 +18,15 @@ inline int32_t SaturatingFloatToInt32(double x) noexcept {
   if (x >= 2147483648.0) return std::numeric_limits<int32_t>::max();
   return int32_t(x);
 }
-// Truncates toward zero; NaN and values below 1 give 0, values at or above 2^32 UINT32_MAX.
-inline uint32_t SaturatingFloatToUint32(double x) noexcept {
-  if (std::isnan(x) || x < 1.0) return 0;
-  if (x >= 4294967296.0) return std::numeric_limits<uint32_t>::max();
-  return uint32_t(x);
-}
 
-// Integer division as translated code does it: a zero divisor (or INT32_MIN / -1) first hits the divide guard's
-// trap, which logs and lets execution go on, and the quotient is then 0.
-inline uint32_t GuardedDivU32(vos::PPCContext& ctx, uint32_t a, uint32_t b) {
-  if (b == 0) {
-    vos::ppc_trap(ctx, vos::g_guest_base, 0);
-    return 0;
-  }
-  return a / b;
-}
+// The unsigned remainder as translated code takes it: a zero divisor first hits the divide guard's trap, which
+// logs and lets execution go on, and the remainder is then 0.
 inline uint32_t GuardedRemU32(vos::PPCContext& ctx, uint32_t a, uint32_t b) {
   if (b == 0) {
     vos::ppc_trap(ctx, vos::g_guest_base, 0);
     return 0;
   }
   return a % b;
-}
-inline int32_t GuardedDivS32(vos::PPCContext& ctx, int32_t a, int32_t b) {
-  if (b == 0 || (a == std::numeric_limits<int32_t>::min() && b == -1)) {
-    vos::ppc_trap(ctx, vos::g_guest_base, 0);
-    return 0;
-  }
-  return a / b;
 }
 
 // One fused multiply-add, rounded once to single precision.

@@ -316,9 +316,6 @@ uint32_t VoiceManager::AllocateVoiceBuffers(vos::PPCContext& ctx, VoiceManager* 
   Voice* v = VoiceAt(self, id);
   return v ? Voice::AllocateBuffers(ctx, v) : 0;
 }
-void VoiceManager::FreeVoiceBuffers(vos::PPCContext& ctx, VoiceManager* self, uint32_t id) {
-  if (Voice* v = VoiceAt(self, id)) Voice::FreeBuffers(ctx, v);
-}
 uint32_t VoiceManager::StartVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id) {
   Voice* v = VoiceAt(self, id);
   return v ? Voice::Start(ctx, v) : 0;

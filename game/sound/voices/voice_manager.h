@@ -118,7 +118,6 @@ struct VoiceManager {
 
   // Id accessors: an empty slot (or an id outside the table) does nothing and answers 0.
   static uint32_t AllocateVoiceBuffers(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
-  static void FreeVoiceBuffers(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
   static uint32_t StartVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
   static uint32_t StopVoice(vos::PPCContext& ctx, VoiceManager* self, uint32_t id);
   static uint32_t FetchVoiceBlock(vos::PPCContext& ctx, VoiceManager* self, uint32_t id, uint32_t bytes);
