@@ -11,6 +11,7 @@
 #include <mutex>
 #include <utility>
 
+#include "vos/base/utf8.h"
 #include "vos/cvar/config_file.h"
 #include "vos/cvar/config_load.h"
 #include "vos/logging/log.h"
@@ -179,22 +180,6 @@ size_t FirstTooDeepLine(std::string_view text) {
     }
   }
   return 0;
-}
-
-// Length of the UTF-8 sequence at the start of `text`; 0 when it is not one.
-size_t Utf8SequenceLength(std::string_view text) {
-  auto byte = [&](size_t i) { return uint8_t(text[i]); };
-  uint8_t lead = byte(0);
-  size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-  if (length == 0 || text.size() < length) return 0;
-  uint32_t code = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
 }
 
 // The line of the first byte that is not UTF-8, searching from line `from` on; 0 when there is none. The parser

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vos/base/utf8.h"
 #include "vos/cvar/config_file.h"
 #include "vos/cvar/cvar.h"
 #include "vos/logging/log_target.h"
@@ -288,19 +289,9 @@ int RawLogFileDescriptor() { return R().raw_fd.load(); }
 namespace {
 // Length of the well-formed, printable UTF-8 sequence at the start of `text`, 0 when there is none.
 size_t Utf8Length(std::string_view text) {
-  auto byte = [&](size_t i) { return uint8_t(text[i]); };
-  uint8_t lead = byte(0);
-  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
-  if (length == 0 || text.size() < length) return 0;
-  uint32_t code = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  if (code <= 0x9F) return 0;  // the second block of control characters
-  return length;
+  uint32_t code = 0;
+  size_t length = Utf8SequenceLength(text, &code);
+  return length >= 2 && code > 0x9F ? length : 0;  // past the second block of control characters
 }
 }  // namespace
 
