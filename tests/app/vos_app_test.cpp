@@ -458,7 +458,9 @@ TEST(DisplayTest, NoDisplayIsSaidAndOnlyARunThatNeedsNoPersonGoesOn) {
                           "a run without one") != std::string::npos)
         said.push_back(entry);
     ASSERT_EQ(said.size(), c.warned ? 1u : 0u);
-    if (c.warned) EXPECT_EQ(said[0].level, int(vos::logging::Level::warn));
+    if (c.warned) {
+      EXPECT_EQ(said[0].level, int(vos::logging::Level::warn));
+    }
   }
   vos::cvar::FLAGS_headless = headless;
   vos::cvar::FLAGS_max_frames = 0;

@@ -314,13 +314,11 @@ TEST(PictureTest, TheArenaEdgeBreaksUnderTheDisplaysMultiplier) {
   if (!HaveGameData()) GTEST_SKIP() << "no built game data";
   // The multiplier's text, centred at the top (its box in pixels of the 1280 x 720 picture).
   constexpr int kTextLeft = 628, kTextRight = 652, kTextTop = 50, kTextBottom = 72;
-  static int frames_seen = 0;
   Picture p;
   ASSERT_TRUE(Capture("picture_edge_under_multiplier",
                       {{"start_mode", "6"}, {"random_seed", "1"}, {"console_users", "Pilot:online,Wing:online"}},
                       "0 1 lx 0\n30 0 ly 1.0\n30 1 ly 1.0\n100 1 ly 0\n",
                       [](int frames) {
-                        frames_seen = frames;
                         if (frames > 600) std::_Exit(5);  // the edge never came under the text
                         const float row = TopEdgeRow();
                         return frames > 60 && row > kTextTop + 4 && row < kTextBottom - 4;
