@@ -115,6 +115,25 @@ TEST_F(SoundBankTest, ResidentAndStreamedBanksLoadWithTheirData) {
   EXPECT_EQ(uint32_t(bank->data_block), 0u);
 }
 
+// The player reads a hardware format up to its 32nd byte (loop marker, frame count): a shorter one in the file
+// must read as zeros there, not as whatever the heap holds next, and is marked as not the plain 32-byte form.
+TEST_F(SoundBankTest, AHardwareFormatShorterThanThirtyTwoBytesReadsAsZerosPastTheFile) {
+  for (size_t length : {size_t(0), size_t(4), size_t(24), size_t(31)}) {
+    SCOPED_TRACE(length);
+    EntrySource shortened = Hardware("short", 40, 0);
+    shortened.payload.assign(length, 0x5A);
+    ASSERT_EQ(Load(sound_banks::WriteBank(Bank({shortened, Hardware("next", 20, 0)}))), kLoadOk);
+    ASSERT_EQ(bank->entries.count, 2u);
+    const SoundBankEntry* entry = Entry(0);
+    EXPECT_EQ(uint32_t(entry->header.flags), kEntryFlagExtended);
+    ASSERT_EQ(files.blocks.at(entry->format).first, kPlainHardwarePayload);
+    const uint8_t* format = vos::GuestToHost<uint8_t>(entry->format);
+    for (size_t at = 0; at < kPlainHardwarePayload; ++at)
+      EXPECT_EQ(format[at], at < length ? 0x5A : 0) << "byte " << at;
+    EXPECT_EQ(uint32_t(Entry(1)->header.flags), 0u);
+  }
+}
+
 TEST_F(SoundBankTest, FileNamesGetTheSuffixOnce) {
   struct Case {
     const char* name;
