@@ -16,6 +16,7 @@
 #include "vos/cvar/cvar.h"
 #include "vos/cvar/runtime_flags.h"
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/log_target.h"
 #include "vos/logging/logging.h"
@@ -59,18 +60,37 @@ vos::cvar::FlagRegistrar g_text_flag(
     vos::cvar::MakeStringFlag("test_text", &g_test_text, vos::cvar::kFlagString, "Test", "a text"));
 vos::cvar::FlagRegistrar g_bool_flag(vos::cvar::MakeBoolFlag("test_bool", &g_test_bool, "Test", "a switch"));
 
-TEST(FlagsTest, CommandLineBeatsTheConfigAndPositionalsKeepEmptyArguments) {
+// The command line beats the environment, which beats the configuration file, though each is read after the one
+// above it.
+TEST(FlagsTest, EachSourceBeatsTheWeakerOnesAndPositionalsKeepEmptyArguments) {
   vos::cvar::ResetSourcesForTesting();
+  vos::cvar::TakeFlagErrors();
+  g_test_bool = false;
   auto positional = vos::cvar::Init(std::vector<std::string>{"--test_int=7", "", "x", "--test_bool", "--", "--y"});
   EXPECT_EQ(positional, (std::vector<std::string>{"", "x", "--y"}));
   EXPECT_EQ(g_test_int, 7);
   EXPECT_TRUE(g_test_bool);
 
-  fs::path config = fs::path(OZU_BINARY_DIR) / "test-output" / "flags_test.toml";
-  fs::create_directories(config.parent_path());
-  std::ofstream(config) << "[Test]\ntest_int = 9\ntest_text = \"from config\"\n[Logging.categories]\ncpu = \"warning\"\n";
+  ::setenv("OZU_test_int", "8", 1);
+  ::setenv("OZU_test_text", "from environment", 1);
+  vos::cvar::ApplyEnvironment();
+  ::unsetenv("OZU_test_int");
+  ::unsetenv("OZU_test_text");
+  EXPECT_EQ(g_test_int, 7);
+  EXPECT_EQ(vos::cvar::ReadString(g_test_text), "from environment");
+
+  // Keys that are no flag (another table's, a category's level) are not this loader's to refuse.
+  fs::path config = ozu::test::FreshTestFolder("flags") / "flags_test.toml";
+  std::ofstream(config) << "[Test]\ntest_int = 9\ntest_text = \"from config\"\ntest_bool = false\n"
+                           "[Logging.categories]\ncpu = \"warning\"\n[Mine]\nnot_a_flag = 1\n";
   ASSERT_TRUE(vos::cvar::LoadConfig(config));
-  EXPECT_EQ(g_test_int, 7);  // given on the command line
+  EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+  EXPECT_EQ(g_test_int, 7);
+  EXPECT_EQ(vos::cvar::ReadString(g_test_text), "from environment");
+  EXPECT_TRUE(g_test_bool);
+
+  vos::cvar::ResetSourcesForTesting();
+  ASSERT_TRUE(vos::cvar::LoadConfig(config));
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "from config");
 
   // Saving keeps the other tables and writes values under their category.
@@ -220,6 +240,7 @@ TEST(FlagsTest, AConfigThatDoesNotParseNamesTheLineOfItsFault) {
       {"[Test]\ntest_int = 1\n\xFF = 2\n", 3},           // a bad byte starting a line
       {"[Test]\ntest_int = 1\n\xC3\n", 3},               // cut short at the start of a line
       {"[Test]\ntest_int = 1\ny = \"\xFF\"\n", 3},       // inside a string
+      {"[Test]\ny = \"\xFF\"\nz = \"\xFF\"\n", 2},       // the first of two, not the one below it
       {"[Test]\n\n\n\ny = 2 \xFF\n", 5},                // after a value
       {"[Test]\n# caf\xC3\xA9\n\xED\xA0\x80 = 1\n", 3},  // good UTF-8 in a comment, then a surrogate
       {"[Test]\ntest_int = 1\ngpu_plugin = opengl\n", 3},  // not a byte: the parser's own line stands
@@ -303,6 +324,8 @@ TEST(FlagsTest, DeepNestingIsRefusedWithItsLineBeforeTheParserFollowsIt) {
       {"a dotted key", "[Test]\n" + deep(17, "", " = 1\n"), 2},
       {"the limit itself", deep(16, "[", "]\nx = 1\n") + deep(15, "[Test.", "]\n"), 0},
       {"dots inside quotes", "[\"a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a\"]\nx = 1\n", 0},
+      {"dots between escaped quotes", "[\"a\\\".a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a\\\"\"]\nx = 1\n", 0},
+      {"a backslash ending a literal key", "\n" + deep(16, "['a\\'.", "]\n"), 2},
       {"dots inside a multi-line string", "x = '''\n" + deep(40, "[", "]") + "\n'''\n", 0},
   };
   for (const Case& c : cases) {
@@ -355,6 +378,19 @@ TEST(FlagsTest, SavingNeverOverwritesAFileThatDoesNotParseAndReplacesByRename) {
   EXPECT_NE(read().find("kept = 1"), std::string::npos);
   EXPECT_NE(read().find("test_int = "), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "config.toml.tmp"));
+
+  // Copies of a flag elsewhere in the file would be read after the saved value and win over it on the next run.
+  std::ofstream(file, std::ios::trunc) << "test_int = 1\n[Mine]\nkept = 1\ntest_int = 2\n[Test]\ntest_int = 3\n";
+  g_test_int = 42;
+  ASSERT_TRUE(vos::cvar::SaveConfig(file));
+  const std::string saved = read();
+  EXPECT_NE(saved.find("kept = 1"), std::string::npos) << saved;
+  size_t at = saved.find("test_int");
+  EXPECT_EQ(saved.find("test_int", at + 1), std::string::npos) << saved;
+  g_test_int = 0;
+  vos::cvar::ResetSourcesForTesting();
+  ASSERT_TRUE(vos::cvar::LoadConfig(file));
+  EXPECT_EQ(g_test_int, 42);
 }
 
 TEST(LogTextTest, WhatIsNotPrintableIsEscaped) {

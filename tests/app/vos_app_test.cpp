@@ -519,7 +519,8 @@ TEST_F(VosAppTest, BadFlagValuesEndTheStartUpWithTheirReason) {
   };
   const std::string config_name = config.string(), script_name = script.string();
   const Case cases[] = {
-      {"all well", {}, "[Logging]\nlog_level = \"info\"\n", "0 0 lx -1\n5 0 a 1\n", ""},
+      {"all well", {}, "[Logging]\nlog_level = \"info\"\n[Logging.categories]\ncpu = \"warning\"\n",
+       "0 0 lx -1\n5 0 a 1\n", ""},
       {"a config that does not parse", {}, "[Logging]\nlog_level = \"info\"\ngpu_plugin = opengl\n", "",
        "Failed to parse config " + config_name + ":3"},
       {"an unknown log level", {{"log_level", "loud"}}, "", "",
