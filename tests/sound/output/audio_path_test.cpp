@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -144,6 +145,88 @@ TEST(AudioFifoTest, FoldKeepsTheBalanceAndStaysWithinFullScale) {
     EXPECT_LT(stereo[0], 1.0f) << x;
     last = stereo[0];
   }
+  // Up to the knee a folded sample is untouched; past it the curve bends away from the signal without a step: it
+  // never rises faster than the signal does, nor falls.
+  float below = 0.0f;
+  for (float x = 0.70f; x < 1.5f; x += 0.005f) {
+    const float bus[6] = {x / k, 0, 0, 0, 0, 0};
+    float stereo[2];
+    audio::MixDownFrame(bus, stereo, 2);
+    if (x <= 0.799f) {
+      EXPECT_NEAR(stereo[0], x, 1e-6f) << x;
+    } else if (x >= 0.801f) {
+      EXPECT_LT(stereo[0], x - 1e-6f) << x;
+    }
+    if (below > 0.0f) {
+      EXPECT_GT(stereo[0], below) << x;
+      EXPECT_LE(stereo[0] - below, 0.005f + 1e-5f) << x;
+    }
+    below = stereo[0];
+  }
+}
+
+// Each device width the fold serves: six or more channels copy the bus (the rest silent), four and five fold the
+// centre into the fronts and keep the surrounds apart, three and two fold everything to a pair (a third channel
+// silent), one takes the pair's mean. The fold writes no channel the device lacks, and a loud frame stays within
+// full scale on every width.
+TEST(AudioFifoTest, FoldServesEveryDeviceWidth) {
+  constexpr float k = 0.70710677f;
+  const float bus[6] = {0.1f, 0.2f, 0.3f, 0.9f, 0.4f, -0.5f};
+  const float left = k * (0.1f + k * 0.3f + k * 0.4f), right = k * (0.2f + k * 0.3f - k * 0.5f);
+  const float quad_left = k * (0.1f + k * 0.3f), quad_right = k * (0.2f + k * 0.3f);
+  const struct {
+    uint32_t channels;
+    std::vector<float> want;
+  } cases[] = {
+      {1, {0.5f * (left + right)}},
+      {2, {left, right}},
+      {3, {left, right, 0.0f}},
+      {4, {quad_left, quad_right, k * 0.4f, k * -0.5f}},
+      {5, {quad_left, quad_right, k * 0.4f, k * -0.5f, 0.0f}},
+      {6, {0.1f, 0.2f, 0.3f, 0.9f, 0.4f, -0.5f}},
+      {8, {0.1f, 0.2f, 0.3f, 0.9f, 0.4f, -0.5f, 0.0f, 0.0f}},
+  };
+  for (const auto& c : cases) {
+    float device[10];
+    std::fill(std::begin(device), std::end(device), 9.0f);
+    audio::MixDownFrame(bus, device, c.channels);
+    for (uint32_t ch = 0; ch < c.channels; ++ch) EXPECT_NEAR(device[ch], c.want[ch], 1e-6f) << c.channels << " " << ch;
+    for (uint32_t ch = c.channels; ch < 10; ++ch) EXPECT_EQ(device[ch], 9.0f) << c.channels << " " << ch;
+    for (float sign : {1.0f, -1.0f}) {
+      const float loud[6] = {sign, sign, sign, sign, sign, sign};
+      audio::MixDownFrame(loud, device, c.channels);
+      for (uint32_t ch = 0; ch < c.channels; ++ch) EXPECT_LE(std::fabs(device[ch]), 1.0f) << c.channels << " " << ch;
+    }
+  }
+}
+
+// A device may ask for more than one buffer's worth at once: every frame of the request is the fold of its own bus
+// frame, and a short long request plays what there was, then silence.
+TEST(AudioFifoTest, LongRequestFoldsEveryFrameInPlace) {
+  constexpr uint32_t kFrames = 1500, kRequest = 1200;
+  audio::AudioOutput out(4);
+  std::vector<float> frames(6 * kFrames);
+  for (uint32_t i = 0; i < kFrames; ++i) {
+    float* f = &frames[6 * i];
+    f[0] = float(i + 1) / 4096.0f, f[1] = -f[0], f[4] = 0.5f * f[0];
+  }
+  ASSERT_EQ(out.fifo().Write(frames.data(), kFrames), kFrames);
+  std::vector<float> device(4 * kRequest, 9.0f);
+  auto expect_frames = [&](uint32_t first, uint32_t count) {
+    for (uint32_t i = 0; i < kRequest; ++i) {
+      float want[4] = {0, 0, 0, 0};
+      if (i < count) audio::MixDownFrame(&frames[6 * (first + i)], want, 4);
+      for (uint32_t ch = 0; ch < 4; ++ch) ASSERT_EQ(device[4 * i + ch], want[ch]) << first + i << " " << ch;
+    }
+  };
+  out.Pull(device.data(), kRequest);
+  expect_frames(0, kRequest);
+  std::fill(device.begin(), device.end(), 9.0f);
+  out.Pull(device.data(), kRequest);
+  expect_frames(kRequest, kFrames - kRequest);
+  EXPECT_EQ(out.underruns(), 1u);
+  EXPECT_EQ(out.frames_sounding(), kFrames);
+  EXPECT_EQ(out.peak(), float(kFrames) / 4096.0f);
 }
 
 class AudioPathTest : public OutputTest {

@@ -127,8 +127,9 @@ TEST_F(RenderClientTest, GuardSilencesRunawaySignal) {
   struct Case {
     const char* what;
     float fill;       // every sample
-    float odd;        // sample 300
+    float odd;        // the sample at `at`
     bool silenced;
+    uint32_t at = 300;
   };
   const Case cases[] = {
       {"quiet", 0.1f, 0.1f, false},
@@ -137,6 +138,9 @@ TEST_F(RenderClientTest, GuardSilencesRunawaySignal) {
       {"one NaN", 0.1f, nan, true},
       {"one infinity", 0.1f, inf, true},
       {"minus infinity", 0.1f, -inf, true},
+      {"the first sample just above", 0.0f, std::nextafter(limit, 2 * limit), true, 0},
+      {"the last sample just above", 0.0f, std::nextafter(limit, 2 * limit), true, 6 * 256 - 1},
+      {"a NaN in the last sample", 0.1f, nan, true, 6 * 256 - 1},
       {"minus twice the limit alone", 0.0f, -2 * limit, false},
       {"RMS exactly at the limit", 2.0f, 2.0f, false},
       {"RMS just above the limit", 2.001f, 2.001f, true},
@@ -145,11 +149,30 @@ TEST_F(RenderClientTest, GuardSilencesRunawaySignal) {
     uint32_t q = Quantum(6);
     be<float>* f = Floats(Block(q));
     for (uint32_t i = 0; i < 6 * 256; ++i) f[i] = c.fill;
-    f[300] = c.odd;
+    f[c.at] = c.odd;
     api::GuardQuantum(Block(q), 6, 2.0f);
     bool all_zero = true;
     for (uint32_t i = 0; i < 6 * 256; ++i) all_zero = all_zero && vos::ByteSwap(f[i].raw) == 0u;
     EXPECT_EQ(all_zero, c.silenced) << c.what;
+  }
+}
+
+// The render call guards against the RMS limit the setting holds at the time, not a fixed one.
+TEST_F(RenderClientTest, RenderGuardFollowsTheRmsLimitSetting) {
+  api::SoundOutput* client = Client(-1);
+  output->bus_fade_gain = 1.0f;
+  output->bus_object[0] = 0u;
+  output->bus_object[2] = 0u;
+  output->bus_object[3] = 0u;
+  const float values[4] = {0.0f, 0.4f, 0.0f, 0.0f};  // the stereo bus: 0.2 into the fronts, an RMS of 0.115
+  uint32_t q = Quantum(6);
+  be<float>* f = Floats(Block(q));
+  for (float limit : {0.1f, 0.2f, kOutputRmsLimitDefault}) {
+    g_output_rms_limit->value = limit;
+    PublishFrame(values);
+    for (uint32_t i = 0; i < 6 * 256; ++i) f[i] = 0.0f;
+    api::SoundOutput::RenderFrame(ctx, client, q);
+    EXPECT_FLOAT_EQ(float(f[17]), limit < 0.115f ? 0.0f : 0.2f) << limit;
   }
 }
 
