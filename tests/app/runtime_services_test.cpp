@@ -438,6 +438,50 @@ TEST(LogFileTest, InfoLinesReachTheFileWithoutAFlushAndWarningsAtOnce) {
   vos::logging::InitLogging(vos::logging::LogConfig{});
 }
 
+// The log goes only into a file that is missing, empty or one of our logs; what it appends to stays whole, and
+// anything else is left as it was.
+TEST(LogFileTest, OnlyAMissingOrEmptyFileOrOneOfOursBecomesTheLog) {
+  const fs::path dir = ozu::test::FreshTestFolder("log_target");
+  const fs::path file = dir / "log.txt";
+  auto read = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  struct {
+    const char* name;
+    const char* before;  // null: nothing there
+    bool folder, used;
+  } cases[] = {
+      {"no file yet", nullptr, false, true},
+      {"an empty file", "", false, true},
+      {"an older log", "[01:02:03.004] [core] [info] the last run\n", false, true},
+      {"a time without its milliseconds", "[01:02:03] someone's notes\n", false, false},
+      {"a folder", nullptr, true, false},
+  };
+  vos::logging::LogConfig config;
+  config.file = file.string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file);
+    if (c.folder) fs::create_directory(file);
+    if (c.before) std::ofstream(file, std::ios::binary) << c.before;
+    const std::string before = c.before ? c.before : "";
+    ozu::test::LogCapture log;
+    EXPECT_EQ(vos::logging::InitLogging(config), c.used);
+    vos::logging::Core()->warn("a line for the log");
+    vos::logging::InitLogging(vos::logging::LogConfig{});
+    if (c.used) {
+      const std::string after = read();
+      EXPECT_EQ(after.rfind(before, 0), 0u) << after;  // appended to, not rewritten
+      EXPECT_NE(after.find("a line for the log"), std::string::npos) << after;
+    } else {
+      EXPECT_TRUE(log.Contains("Cannot use " + file.string() + " as the log file"));
+      EXPECT_EQ(fs::is_directory(file), c.folder);
+      if (!c.folder) EXPECT_EQ(read(), before);
+    }
+  }
+}
+
 // A log past its length moves to "<file>.1" over an older log, never over a file of someone else's.
 TEST(LogFileTest, ALongLogMovesToItsNumberedCopyOnlyOverAnOlderLog) {
   const fs::path dir = fs::path(OZU_BINARY_DIR) / "test-output" / "log_rotation";

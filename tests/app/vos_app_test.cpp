@@ -477,6 +477,64 @@ TEST(LogLevelTest, VerboseTurnsOnlyExactInfoIntoTrace) {
   for (auto& c : cases) EXPECT_EQ(ozu::EffectiveLogLevel(c.level, c.verbose), c.effective) << c.level;
 }
 
+// The lowest level whose line a category's logger lets through (6: none).
+int LowestLogged(vos::logging::Logger* logger, const std::string& tag) {
+  LogCapture log;
+  for (int level = 0; level < 6; ++level) logger->log(vos::logging::Level(level), "{} at {}", tag, level);
+  for (int level = 0; level < 6; ++level)
+    if (log.Contains(tag + " at " + std::to_string(level))) return level;
+  return 6;
+}
+
+TEST(LogLevelTest, EachLevelNameLetsThroughItsLevelAndThoseAbove) {
+  const std::pair<const char*, int> cases[] = {{"trace", 0},   {"debug", 1}, {"info", 2},     {"warning", 3},
+                                               {"warn", 3},    {"error", 4}, {"critical", 5}, {"off", 6},
+                                               {"Error", 2},   {"chatty", 2}};  // not a level: info
+  for (const auto& [name, lowest] : cases) {
+    vos::logging::LogConfig config;
+    config.level = name;
+    vos::logging::InitLogging(config);
+    EXPECT_EQ(LowestLogged(vos::logging::Category("level_test"), "level_test"), lowest) << name;
+  }
+  vos::logging::InitLogging(vos::logging::LogConfig{});
+}
+
+// A category given its own level keeps it when the level of all the others changes, at start or while running.
+TEST(LogLevelTest, ACategorysOwnLevelOutlivesChangesOfTheGlobalOne) {
+  vos::logging::LogConfig config;
+  config.level = "info";
+  config.category_levels = {{"level_own", "debug"}};
+  vos::logging::InitLogging(config);
+  vos::logging::RegisterLogLevelCallback();
+  ASSERT_TRUE(vos::cvar::SetFlag("log_level", "error"));
+  const int own = LowestLogged(vos::logging::Category("level_own"), "level_own");
+  const int core = LowestLogged(vos::logging::Core(), "level_core");
+  const int later = LowestLogged(vos::logging::Category("level_later"), "level_later");  // registered after
+  vos::cvar::SetFlag("log_level", "info");
+  EXPECT_EQ(own, 1);
+  EXPECT_EQ(core, 4);
+  EXPECT_EQ(later, 4);
+  vos::logging::InitLogging(vos::logging::LogConfig{});
+}
+
+// What the start-up makes of --log_verbose and of the configuration's [Logging.categories].
+TEST_F(VosAppTest, VerboseAndTheConfigsCategoryLevelsReachTheLoggers) {
+  const fs::path config = dir_ / "config.toml";
+  std::ofstream(config) << "[Logging.categories]\nlevel_quiet = \"error\"\n";
+  app_->config_override = config;
+  vos::cvar::ResetSourcesForTesting();
+  vos::cvar::SetFlag("log_file", (dir_ / "log.txt").string());
+  vos::cvar::SetFlag("log_verbose", "true");
+  const bool started = app_->SetupEnvironment();
+  vos::cvar::SetFlag("log_verbose", "false");
+  vos::cvar::SetFlag("log_file", "");
+  EXPECT_TRUE(started);
+  EXPECT_EQ(LowestLogged(vos::logging::Core(), "verbose_core"), 0);
+  EXPECT_EQ(LowestLogged(vos::logging::Category("level_quiet"), "level_quiet"), 4);  // verbose does not override it
+  vos::logging::InitLogging(vos::logging::LogConfig{});
+  vos::cvar::ResetSourcesForTesting();
+}
+
 TEST_F(VosAppTest, DefaultFoldersComeFromTheUserFolder) {
   for (const char* flag : {"game_data_root", "user_data_root", "cache_root", "update_data_root", "metadata_root"})
     vos::cvar::SetFlag(flag, "");
