@@ -477,7 +477,9 @@ TEST(LogFileTest, OnlyAMissingOrEmptyFileOrOneOfOursBecomesTheLog) {
     } else {
       EXPECT_TRUE(log.Contains("Cannot use " + file.string() + " as the log file"));
       EXPECT_EQ(fs::is_directory(file), c.folder);
-      if (!c.folder) EXPECT_EQ(read(), before);
+      if (!c.folder) {
+        EXPECT_EQ(read(), before);
+      }
     }
   }
 }
