@@ -4,9 +4,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/pad_input.h"
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/input/input_system.h"
 #include "vos/video/video.h"
 
@@ -175,7 +180,9 @@ TEST_F(PadTest, ScriptedPressReachesGetControlOnItsFrame) {
       "3 1 a 1\n"
       "3 1 ly 1.0   # pushed up\n"
       "5 1 a 0\n"
-      "6 2 rt 0.5\n",
+      "6 2 rt 0.5\n"
+      "6 2 lx 1\n"
+      "6 2 lx -1   # the later line of a frame wins\n",
       "script"));
   int first_press = -1, release = -1;
   for (int frame = 0; frame < 8; ++frame) {
@@ -191,7 +198,66 @@ TEST_F(PadTest, ScriptedPressReachesGetControlOnItsFrame) {
   EXPECT_EQ(first_press, 3);
   EXPECT_EQ(release, 5);
   EXPECT_NEAR(Control(2, kPadRightTrigger), 128.0f / 255.0f, 1e-6);
+  EXPECT_LT(Control(2, kPadLeftStickX), -0.99f);
   EXPECT_EQ(PadState::IsConnected(Pad(0)), 0);
+}
+
+// Each control a script names moves its own reading and no other.
+TEST_F(PadTest, EveryScriptedControlDrivesItsOwnReading) {
+  struct Case {
+    const char* line;
+    uint32_t control;
+    float reading;
+  } cases[] = {
+      {"0 3 lx 1", kPadLeftStickX, 1.0f},       {"0 3 lx -1", kPadLeftStickX, -1.0f},
+      {"0 3 ly 1", kPadLeftStickY, -1.0f},      {"0 3 rx 1", kPadRightStickX, 1.0f},
+      {"0 3 ry -1", kPadRightStickY, 1.0f},     {"0 3 lt 1", kPadLeftTrigger, 1.0f},
+      {"0 3 rt 1", kPadRightTrigger, 1.0f},     {"0 3 a 1", kPadA, 1.0f},
+      {"0 3 b 1", kPadB, 1.0f},                 {"0 3 x 1", kPadX, 1.0f},
+      {"0 3 y 1", kPadY, 1.0f},                 {"0 3 start 1", kPadStart, 1.0f},
+      {"0 3 back 1", kPadBack, 1.0f},           {"0 3 lb 1", kPadLeftShoulder, 1.0f},
+      {"0 3 rb 1", kPadRightShoulder, 1.0f},    {"0 3 ls 1", kPadLeftStickClick, 1.0f},
+      {"0 3 rs 1", kPadRightStickClick, 1.0f},  {"0 3 dpad_up 1", kPadDpadY, -1.0f},
+      {"0 3 dpad_down 1", kPadDpadY, 1.0f},     {"0 3 dpad_left 1", kPadDpadX, -1.0f},
+      {"0 3 dpad_right 1", kPadDpadX, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string error;
+    input.SetScript(vos::input::ParseInputScript(c.line, "script", &error));
+    ASSERT_TRUE(error.empty()) << error;
+    Poll();
+    for (uint32_t control = 0; control < kPadControlCount; ++control) {
+      const float rest = control <= 3 ? -kStickBias * (control % 2 ? kStickScaleY : kStickScaleX) : 0.0f;
+      if (control == c.control)
+        EXPECT_NEAR(Control(3, control), c.reading, 1e-3) << control;
+      else
+        EXPECT_EQ(Control(3, control), rest) << control;
+    }
+  }
+}
+
+// A new script drives the pads alone: what the old one held, the pads it connected and how far it had played are
+// gone, and it plays from its own first line.
+TEST_F(PadTest, ANewScriptReplacesTheOldOne) {
+  input.SetScript(vos::input::ParseInputScript("0 2 a 1\n0 1 lt 1\n1 1 rx 1\n", "old"));
+  for (int frame = 0; frame < 3; ++frame) {
+    Poll();
+    vos::video::VdSwap(0x80000000u);
+  }
+  EXPECT_EQ(PadState::IsConnected(Pad(2)), 1);
+  EXPECT_EQ(Control(2, kPadA), 1.0f);
+  input.SetScript(vos::input::ParseInputScript("0 1 b 1\n", "new"));
+  Poll();
+  EXPECT_EQ(PadState::IsConnected(Pad(2)), 0);
+  EXPECT_EQ(Control(2, kPadA), 0.0f);
+  EXPECT_EQ(PadState::IsConnected(Pad(1)), 1);
+  EXPECT_EQ(Control(1, kPadB), 1.0f);
+  EXPECT_EQ(Control(1, kPadLeftTrigger), 0.0f);
+  EXPECT_EQ(Control(1, kPadRightStickX), -kStickBias * kStickScaleX);
+  input.SetScript({});
+  Poll();
+  EXPECT_EQ(PadState::IsConnected(Pad(1)), 0);
 }
 
 // A script that cannot drive the run as written is refused whole, with the first bad line named: a clamped or
@@ -222,6 +288,9 @@ TEST(InputScriptTest, TheFirstBadLineOrValueRefusesTheScript) {
       {"1 0 a", "demo.txt:2: not a pad event"},
       {"1 0 a 1 2", "demo.txt:2: not a pad event"},
       {"1 0 a nan", "demo.txt:2: not a pad event"},
+      {"1 0 lx 0.5x", "demo.txt:2: not a pad event"},
+      {"5x 0 a 1", "demo.txt:2: not a pad event"},
+      {"1 0x a 1", "demo.txt:2: not a pad event"},
       {"1 0 lx 20000", "demo.txt:2: 20000 is out of range for lx (-1 to 1)"},
       {"1 0 ry -1.001", "demo.txt:2: -1.001 is out of range for ry (-1 to 1)"},
       {"1 0 lt -0.1", "demo.txt:2: -0.1 is out of range for lt (0 to 1)"},
@@ -234,11 +303,42 @@ TEST(InputScriptTest, TheFirstBadLineOrValueRefusesTheScript) {
     events = vos::input::ParseInputScript(std::string("0 0 a 1\n") + c.line + "\n3 0 a 0\n", "demo.txt", &error);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    EXPECT_TRUE(error.ends_with(std::string(": ") + c.line)) << error;  // the line itself, to find it by
   }
   // Without a place for the error it is logged.
   ozu::test::LogCapture log;
   EXPECT_TRUE(vos::input::ParseInputScript("0 0 lx 2\n", "demo.txt").empty());
   EXPECT_TRUE(log.Contains("demo.txt:1: 2 is out of range for lx"));
+}
+
+// Only a regular file is read as a script; what cannot be read says why, and a bad line is named by the file's path.
+TEST(InputScriptTest, ReadingAScriptFile) {
+  const std::filesystem::path dir = ozu::test::FreshTestFolder("input_script");
+  const std::filesystem::path good = dir / "good.txt", bad = dir / "bad.txt", missing = dir / "missing.txt";
+  std::ofstream(good) << "4 0 a 1\n1 0 lx -1\n";
+  std::ofstream(bad) << "0 0 a 1\n0 9 a 1\n";
+  std::vector<vos::input::ScriptEvent> events;
+  std::string error = "stale";
+  ASSERT_TRUE(vos::input::ReadInputScript(good, &events, &error)) << error;
+  EXPECT_TRUE(error.empty());
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].control, "lx");
+
+  struct Case {
+    std::filesystem::path path;
+    std::string error;
+  } cases[] = {
+      {dir, "Cannot read the input script " + dir.string() + ": it is a folder"},
+      {"/dev/null", "Cannot read the input script /dev/null: it is not a regular file"},
+      {missing, "Cannot read the input script " + missing.string() + ": No such file or directory"},
+      {bad, bad.string() + ":2: pad 9 does not exist (0 to 3): 0 9 a 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    error.clear();
+    EXPECT_FALSE(vos::input::ReadInputScript(c.path, &events, &error));
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 TEST(InputSystemTest, ExportsReportMissingPadsAndUsersAboveThree) {
