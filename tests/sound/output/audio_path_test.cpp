@@ -201,7 +201,7 @@ TEST(AudioFifoTest, FoldServesEveryDeviceWidth) {
 }
 
 // A device may ask for more than one buffer's worth at once: every frame of the request is the fold of its own bus
-// frame, and a short long request plays what there was, then silence.
+// frame, and a request longer than what the FIFO holds plays what there was, then silence.
 TEST(AudioFifoTest, LongRequestFoldsEveryFrameInPlace) {
   constexpr uint32_t kFrames = 1500, kRequest = 1200;
   audio::AudioOutput out(4);
