@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "sound/objects/engine_globals.h"
 #include "sound/objects/growable_arena.h"
@@ -90,15 +91,18 @@ TEST_F(SampleKernelTest, ConversionIsExactAndTheVectorVariantMatchesOverCountsAn
   }
 }
 
+// Only the first plane is brought to a 16-byte boundary before the vector stores: the second may stay off one.
 TEST_F(SampleKernelTest, StereoSplitMatchesOverFramesAndPlanePhases) {
   for (uint32_t frames : {0u, 1u, 3u, 4u, 5u, 8u, 13u, 256u}) {
-    for (uint32_t plane_offset : {0u, 4u, 8u, 12u}) {
+    const std::pair<uint32_t, uint32_t> phases[] = {{0, 0}, {4, 4}, {8, 8}, {12, 12},
+                                                    {0, 8}, {0, 4}, {4, 12}, {12, 8}, {8, 0}};
+    for (auto [plane_offset, other_offset] : phases) {
       for (uint32_t source_offset : {0u, 2u}) {
-        SCOPED_TRACE(std::to_string(frames) + " frames, planes +" + std::to_string(plane_offset) + ", source +" +
-                     std::to_string(source_offset));
+        SCOPED_TRACE(std::to_string(frames) + " frames, planes +" + std::to_string(plane_offset) + " and +" +
+                     std::to_string(other_offset) + ", source +" + std::to_string(source_offset));
         uint32_t pcm = Pcm(2 * frames, source_offset);
-        uint32_t a0 = Block(4 * frames, plane_offset), a1 = Block(4 * frames, plane_offset);
-        uint32_t b0 = Block(4 * frames, plane_offset), b1 = Block(4 * frames, plane_offset);
+        uint32_t a0 = Block(4 * frames, plane_offset), a1 = Block(4 * frames, other_offset);
+        uint32_t b0 = Block(4 * frames, plane_offset), b1 = Block(4 * frames, other_offset);
         SplitPcm16StereoToFloatScalar(frames, pcm, a0, a1);
         SplitPcm16StereoToFloatVector(frames, pcm, b0, b1);
         const auto* s = vos::GuestToHost<be<int16_t>>(pcm);
