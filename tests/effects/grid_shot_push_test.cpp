@@ -20,6 +20,7 @@ TEST_F(GridTest, AShotAtACellsMiddleMovesItsCornersOnlyWhenThePlayerFiredIt) {
   };
   const Case cases[] = {
       {"player shot", kBulletModeStraight, true},
+      {"player's middle shot of a volley", kBulletModeStraightB, true},
       {"hostile shot", kBulletModeHostile, false},
   };
   for (const Case& c : cases) {

@@ -336,6 +336,90 @@ TEST_F(GridTest, ASinglePointSpringsBackAndStopsAtTheHalfWidth) {
   EXPECT_GT(float(At(44, 131)->velocity[0]), 0.0f);  // the clamp leaves the velocity alone
 }
 
+// A point let go off its place with its neighbours at rest: in the first frame it heads back a fifth of the way
+// (a quarter of the offset as velocity, less a fifth for damping), and each of its four neighbours starts after it
+// alike, the diagonal ones not at all.
+TEST_F(GridTest, ADisplacedPointSpringsBackAndTugsItsFourNeighboursAlike) {
+  GridPoint* p = At(44, 66);
+  Place(p, float(p->rest_position[0]) + 5.0f, float(p->rest_position[1]) + 5.0f);
+  RunFrame();
+  EXPECT_FLOAT_EQ(float(p->velocity[0]), -1.0f);
+  EXPECT_FLOAT_EQ(float(p->velocity[1]), -1.0f);
+  struct Case {
+    const char* name;
+    int32_t row, column;
+    float velocity;  // along x and along y
+  };
+  const Case cases[] = {
+      {"above", 45, 66, 0.22f}, {"below", 43, 66, 0.22f}, {"left", 44, 65, 0.22f},
+      {"right", 44, 67, 0.22f}, {"diagonal", 45, 67, 0.0f}, {"two away", 44, 68, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const GridPoint* q = At(c.row, c.column);
+    EXPECT_NEAR(float(q->velocity[0]), c.velocity, 1e-6f) << c.name;
+    EXPECT_NEAR(float(q->velocity[1]), c.velocity, 1e-6f) << c.name;
+  }
+}
+
+// How hard and how far each kind of source moves a point of the lattice at rest in its first frame, the source on
+// the point's row at a given distance to its left: the step is a fifth of the force (damped, then a quarter step).
+// Explosions, zones and shots push with the same size wherever they reach; a vortex pulls hard close by, falling
+// off with distance to nothing past 250; the ship's pull and a blast's push shrink slowly with distance.
+TEST_F(GridTest, EachSourceMovesAPointByItsStrengthWithinItsReach) {
+  auto empty = [](int list) {
+    (*g_entity_lists)[size_t(list)].next = vos::HostToGuest(&(*g_entity_lists)[size_t(list)]);
+    (*g_entity_lists)[size_t(list)].prev = vos::HostToGuest(&(*g_entity_lists)[size_t(list)]);
+  };
+  enum Kind { kDeath, kZone, kShot, kVortex, kShip, kBlast };
+  struct Case {
+    const char* name;
+    Kind kind;
+    float distance;
+    float step;  // along x: + away from the source, - toward it
+  };
+  const Case cases[] = {
+      {"explosion, inside its 150", kDeath, 140.0f, 1.2f},
+      {"explosion, past its 150", kDeath, 160.0f, 0.0f},
+      {"zone of radius 50, inside", kZone, 30.0f, 1.6f},
+      {"zone of radius 50, outside", kZone, 55.0f, 0.0f},
+      {"player's shot, inside its push", kShot, 6.0f, 0.4f},
+      {"player's shot, outside its push", kShot, 10.0f, 0.0f},
+      {"vortex on the point: too close", kVortex, 2.0f, 0.0f},
+      {"vortex close by: its cap", kVortex, 8.0f, -1.43108f},
+      {"vortex at 100", kVortex, 100.0f, -0.199681f},
+      {"vortex at 200", kVortex, 200.0f, -0.0999600f},
+      {"vortex past 250", kVortex, 260.0f, 0.0f},
+      {"ship at 100", kShip, 100.0f, -0.00999201f},
+      {"blast at 100", kBlast, 100.0f, 0.299760f},
+  };
+  GridPoint* p = At(44, 80);
+  for (const Case& c : cases) {
+    for (int list : {2, 3, 6, 10, 12, 14}) empty(list);
+    BackgroundGrid::Reset();
+    for (int32_t i = 0; i < kGridPointCount; ++i) {
+      g_background_grid->get()[i].velocity[0] = 0.0f;
+      g_background_grid->get()[i].velocity[1] = 0.0f;
+    }
+    const float rest = p->rest_position[0], x = rest - c.distance, y = p->rest_position[1];
+    switch (c.kind) {
+      case kDeath: Put(12, x, y); break;
+      case kZone: Put(14, x, y)->radius = 50.0f; break;
+      case kShot: Put<Bullet>(3, x, y)->grid_push_radius = kGridPushRadius; break;
+      case kVortex: {
+        EnemyType4* vortex = Put<EnemyType4>(10, x, y);
+        vortex->active = 1;
+        vortex->wobble = 1.0f;  // at the top of its pulse: full strength
+        break;
+      }
+      case kShip: Put(2, x, y, 0x10); break;
+      case kBlast: Put(6, x, y); break;
+    }
+    RunFrame();
+    const float step = float(p->positions[*g_grid_position_index][0]) - rest;
+    EXPECT_NEAR(step, c.step, 2e-5f + 1e-3f * std::fabs(c.step)) << c.name;
+  }
+}
+
 TEST_F(GridTest, SourcesPushAndPullThePoints) {
   // A death object's push reaches only the points within its radius.
   Put(12, 0.0f, 0.0f);
@@ -527,6 +611,84 @@ TEST_F(GridTest, AVolleysWakeBendsTheLatticeWithoutCrossingLines) {
     (*g_entity_lists)[3].next = vos::HostToGuest(&(*g_entity_lists)[3]);
     (*g_entity_lists)[3].prev = vos::HostToGuest(&(*g_entity_lists)[3]);
   }
+}
+
+// ---- Drawing ----
+
+// With every line class at its own level, a line along a row shines at its row's level and a line along a column
+// at its column's, in every row band and in the top band written with row 1.
+TEST_F(GridTest, RowLinesTakeTheirRowsLevelAndColumnLinesTheirColumns) {
+  float level[8];
+  for (int k = 0; k < 8; ++k) (*g_grid_line_level_variables[k])->value = level[k] = 0.1f * float(k + 1);
+  g_grid_brightness->value = 1.0f;
+  *g_grid_line_width = 1.0f;
+  RunFrame();
+  const GridQuadVertex* v = LineVertices(*g_grid_frame_index);
+  // Where a row band's quads start: row 1's after the top band's 131.
+  auto band = [](int32_t row) { return row * int32_t(kGridRowQuads) - 132; };
+  for (int32_t row : {1, 2, 7, 87})
+    for (int32_t column : {1, 2, 6, 131}) {
+      SCOPED_TRACE(testing::Message() << "row " << row << ", column " << column);
+      const GridQuadVertex* along_row = v + 4 * (band(row) + 1 + 2 * (column - 1));
+      const GridQuadVertex* along_column = v + 4 * (band(row) + 2 + 2 * (column - 1));
+      EXPECT_FLOAT_EQ(float(along_row[2].x), float(At(row, column + 1)->rest_position[0]));
+      EXPECT_FLOAT_EQ(float(along_column[2].y), float(At(row + 1, column)->rest_position[1]));
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(float(along_row[i].intensity), level[row & 7]) << i;
+        EXPECT_FLOAT_EQ(float(along_column[i].intensity), level[column & 7]) << i;
+      }
+    }
+  for (int32_t column : {1, 2, 6, 131}) {
+    const GridQuadVertex* top = v + 4 * (column - 1);
+    EXPECT_FLOAT_EQ(float(top[0].y), float(At(0, column)->rest_position[1])) << column;
+    EXPECT_FLOAT_EQ(float(top[2].y), float(At(1, column)->rest_position[1])) << column;
+    EXPECT_FLOAT_EQ(float(top[0].intensity), level[column & 7]) << column;
+  }
+}
+
+// The border: each edge of the arena gets a band 12 units wide centred on it, and a second one further out by
+// the same margin on all four sides (the edge scale grows the width, and the height by the same distance).
+TEST_F(GridTest, TheBorderStraddlesEachEdgeAndItsOuterBandKeepsOneMarginAllRound) {
+  const float e = *g_arena_extent, b = *g_arena_bounds;
+  for (float scale : {1.02f, 1.2f}) {
+    SCOPED_TRACE(testing::Message() << "edge scale " << scale);
+    g_grid_edge_tunable->value = scale;
+    recorder->Clear();
+    BackgroundGrid::DrawSecondPass(0);
+    auto blocks = recorder->CallsNamed("GraphicsDevice::EndVertices");
+    ASSERT_EQ(blocks.size(), 1u);
+    const std::vector<float>& v = blocks[0].vertices;
+    ASSERT_EQ(v.size(), 4u * 8u * 7u);
+    // Vertex i of quad q: x and y.
+    auto x = [&](int q, int i) { return v[size_t(q * 28 + i * 7)]; };
+    auto y = [&](int q, int i) { return v[size_t(q * 28 + i * 7 + 1)]; };
+    struct Edge {
+      const char* name;
+      bool vertical;  // a left or right edge: its band spans x
+      float line;     // where the edge lies across
+    };
+    const Edge edges[4] = {{"left", true, -e}, {"top", false, b}, {"right", true, e}, {"bottom", false, -b}};
+    const float margin = e * (scale - 1.0f);
+    for (int k = 0; k < 4; ++k) {
+      const Edge& edge = edges[k];
+      SCOPED_TRACE(edge.name);
+      for (int q : {2 * k, 2 * k + 1}) {
+        const float a0 = edge.vertical ? x(q, 0) : y(q, 0), a1 = edge.vertical ? x(q, 1) : y(q, 1);
+        EXPECT_NEAR(std::fabs(a0 - a1), 12.0f, 1e-3f) << "quad " << q;
+        const float middle = 0.5f * (a0 + a1);
+        const float outward = std::fabs(middle) - std::fabs(edge.line);
+        EXPECT_NEAR(outward, q == 2 * k ? 0.0f : margin, 1e-2f) << "quad " << q;
+      }
+    }
+  }
+}
+
+// Before any play the eased line level is nothing: the first front-end frame draws no grid lines.
+TEST_F(GridTest, TheFrontEndDrawsNoGridLinesFromTheStart) {
+  recorder->Clear();
+  BackgroundGrid::DrawPass(0, 0);
+  EXPECT_TRUE(recorder->CallsNamed("GraphicsDevice::DrawVertices").empty());
+  EXPECT_EQ(float(*g_grid_line_width), 0.0f);
 }
 
 }  // namespace
