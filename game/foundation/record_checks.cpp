@@ -128,7 +128,8 @@ class Checker {
     for (int32_t i = 0; i < count; ++i) Node(where, vos::LoadBE<uint32_t>(GuestToHost(list + 4 * uint32_t(i))), depth);
   }
   void Node(const std::string& where, uint32_t address, int32_t depth) {
-    if (!address) return;
+    // A damaged reference can lead a node back to itself, once or many times over: each is checked once.
+    if (!address || depth > kNodeDepthLimit || !seen_.insert(address).second) return;
     auto* node = GuestToHost<NodeValue>(address);
     switch (uint32_t(node->kind)) {
       case kLineSet: Style(where, node->a); break;
