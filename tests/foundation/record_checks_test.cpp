@@ -174,23 +174,38 @@ TEST_F(RecordChecksTest, EachPartOfAStyleColourIsCheckedAlphaToo) {
 }
 
 // A damaged file can make a node its own child (a reference names any node of its type), directly, through
-// another node, or many times over in a group: the check visits each node once, reports what it finds once, and
-// the load goes on.
-TEST_F(RecordChecksTest, NodesThatLeadBackToThemselvesAreCheckedOnce) {
+// another node, or many times over in a group. Built as it stands, such a shape repeats round the loop until the
+// builder's depth runs out, or without end in sight for the group: the reference back is named once and dropped,
+// and the rest of the shape is checked and kept.
+TEST_F(RecordChecksTest, AReferenceLeadingBackRoundALoopIsNamedAndDropped) {
   SetIds(Stages(0, 19));
   struct Case {
     const char* what;
-    void (*link)(RecordChecksTest& t, uint32_t transform);  // makes the transform lead back to itself
+    // Makes the transform lead back to itself; returns the references that close the loop.
+    std::vector<uint32_t> (*link)(RecordChecksTest& t, uint32_t transform);
   } cases[] = {
-      {"its own child", [](RecordChecksTest&, uint32_t transform) { Word(transform + 4, transform); }},
+      {"its own child",
+       [](RecordChecksTest&, uint32_t transform) {
+         Word(transform + 4, transform);
+         return std::vector<uint32_t>{transform + 4};
+       }},
       {"through a second transform",
-       [](RecordChecksTest& t, uint32_t transform) { Word(transform + 4, t.Node(3, transform, 0, 0)); }},
+       [](RecordChecksTest& t, uint32_t transform) {
+         const uint32_t second = t.Node(3, transform, 0, 0);
+         Word(transform + 4, second);
+         return std::vector<uint32_t>{second + 4};
+       }},
       {"a group listing itself forty times",
        [](RecordChecksTest& t, uint32_t transform) {
          const uint32_t children = t.Block(4 * 40);
          const uint32_t group = t.Node(4, children, 40, 0);
-         for (uint32_t i = 0; i < 40; ++i) Word(children + 4 * i, group);
+         std::vector<uint32_t> back;
+         for (uint32_t i = 0; i < 40; ++i) {
+           Word(children + 4 * i, group);
+           back.push_back(children + 4 * i);
+         }
          Word(transform + 4, group);
+         return back;
        }},
   };
   for (const Case& c : cases) {
@@ -199,12 +214,51 @@ TEST_F(RecordChecksTest, NodesThatLeadBackToThemselvesAreCheckedOnce) {
     Word(step, 0);
     Float(step + 4, 1e20f);  // x: out of range
     const uint32_t transform = Node(3, 0, List(step), 1);
-    c.link(*this, transform);
+    const std::vector<uint32_t> back = c.link(*this, transform);
     SetProbe(transform);
-    EXPECT_EQ(Check(), std::vector<std::string>{"named record 'probe' (its model), shape 'probe', transform step 0: x "
-                                                "(1e+20) is not a number from -10000 to 10000; 0 is used"});
+    EXPECT_EQ(Check(), (std::vector<std::string>{
+                           "named record 'probe' (its model), shape 'probe', transform step 0: x (1e+20) is not a "
+                           "number from -10000 to 10000; 0 is used",
+                           "named record 'probe' (its model), shape 'probe': a node leads back to a node that holds "
+                           "it; the reference is dropped"}));
     EXPECT_EQ(FloatAt(step + 4), 0.0f);
+    for (uint32_t at : back) EXPECT_EQ(vos::LoadBE<uint32_t>(vos::GuestToHost(at)), 0u) << at;
   }
+}
+
+// The check goes 32 nodes deep. A node first reached at the bottom, with a loop below it, is looked into again
+// when a second way reaches it nearer the root, where the builder would go round that loop.
+TEST_F(RecordChecksTest, ALoopBelowTheDepthLimitOnOneWayInIsFoundOnAShorterOne) {
+  SetIds(Stages(0, 19));
+  const uint32_t looped = Node(3, 0, 0, 0);
+  const uint32_t below = Node(3, looped, 0, 0);
+  Word(looped + 4, below);
+  uint32_t chain = looped;
+  for (int i = 0; i < 31; ++i) chain = Node(3, chain, 0, 0);
+  const uint32_t children = Block(8);
+  Word(children, chain);
+  Word(children + 4, looped);
+  SetProbe(Node(4, children, 2, 0));
+  EXPECT_EQ(Check(), std::vector<std::string>{"named record 'probe' (its model), shape 'probe': a node leads back to "
+                                              "a node that holds it; the reference is dropped"});
+  EXPECT_EQ(vos::LoadBE<uint32_t>(vos::GuestToHost(below + 4)), 0u);
+}
+
+// A node two parents share is no loop: both references stay, and what it holds is named once.
+TEST_F(RecordChecksTest, ANodeSharedByTwoParentsIsKeptAndNamedOnce) {
+  SetIds(Stages(0, 19));
+  const uint32_t step = Block(20);
+  Float(step + 4, -2e4f);
+  const uint32_t shared = Node(3, 0, List(step), 1);
+  const uint32_t left = Node(3, shared, 0, 0), right = Node(3, shared, 0, 0);
+  const uint32_t children = Block(8);
+  Word(children, left);
+  Word(children + 4, right);
+  SetProbe(Node(4, children, 2, 0));
+  EXPECT_EQ(Check(), std::vector<std::string>{"named record 'probe' (its model), shape 'probe', transform step 0: x "
+                                              "(-20000) is not a number from -10000 to 10000; 0 is used"});
+  EXPECT_EQ(vos::LoadBE<uint32_t>(vos::GuestToHost(left + 4)), shared);
+  EXPECT_EQ(vos::LoadBE<uint32_t>(vos::GuestToHost(right + 4)), shared);
 }
 
 }  // namespace
