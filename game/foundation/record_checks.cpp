@@ -1,8 +1,10 @@
 #include "foundation/record_checks.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "foundation/named_value_table.h"
@@ -125,21 +127,41 @@ class Checker {
  private:
   void Nodes(const std::string& where, uint32_t list, int32_t count, int32_t depth) {
     if (!list || depth > kNodeDepthLimit) return;
-    for (int32_t i = 0; i < count; ++i) Node(where, vos::LoadBE<uint32_t>(GuestToHost(list + 4 * uint32_t(i))), depth);
+    for (int32_t i = 0; i < count; ++i) Node(where, list + 4 * uint32_t(i), depth);
   }
-  void Node(const std::string& where, uint32_t address, int32_t depth) {
-    if (!address) return;
+  // `at` holds the reference to the node. A damaged reference can lead a node back to one that holds it: the shape
+  // would be built round that loop until the builder's depth runs out, and a group listing itself many times over
+  // multiplies that beyond any load's end. Such a reference is named and dropped.
+  void Node(const std::string& where, uint32_t at, int32_t depth) {
+    const uint32_t address = vos::LoadBE<uint32_t>(GuestToHost(at));
+    if (!address || depth > kNodeDepthLimit) return;
+    if (path_.count(address)) {
+      if (looped_.insert(address).second)
+        ReportLoadError(ctx_, reporter_, "%s: a node leads back to a node that holds it; the reference is dropped",
+                        where.c_str());
+      vos::StoreBE<uint32_t>(GuestToHost(at), 0);
+      return;
+    }
+    // A node shared by several parents is checked once, and again only when reached nearer its root, as a loop
+    // past the depth limit on the first way in may lie within it on the second.
+    auto [shallowest, first] = node_depths_.try_emplace(address, depth);
+    if (!first) {
+      if (depth >= shallowest->second) return;
+      shallowest->second = depth;
+    }
+    path_.insert(address);
     auto* node = GuestToHost<NodeValue>(address);
     switch (uint32_t(node->kind)) {
       case kLineSet: Style(where, node->a); break;
       case kArc: Arc(where, GuestToHost<ArcValue>(address)); break;
       case kTransform:
         Steps(where, node->b, node->count);
-        Node(where, node->a, depth + 1);
+        Node(where, address + uint32_t(offsetof(NodeValue, a)), depth + 1);
         break;
       case kGroup: Nodes(where, node->a, vos::LoadBE<int32_t>(GuestToHost(address + 8)), depth + 1); break;
       default: break;
     }
+    path_.erase(address);
   }
   void Style(const std::string& where, uint32_t address) {
     if (!address || !seen_.insert(address).second) return;
@@ -190,6 +212,9 @@ class Checker {
   vos::PPCContext& ctx_;
   const LoadErrorReporter* reporter_;
   std::unordered_set<uint32_t> seen_;
+  std::unordered_map<uint32_t, int32_t> node_depths_;
+  std::unordered_set<uint32_t> path_;    // the nodes holding the one being checked
+  std::unordered_set<uint32_t> looped_;  // nodes already named as reached round a loop
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -14,6 +15,7 @@
 #include "core/game_object.h"
 #include "draw/video_mode.h"
 #include "enemies_b/blast.h"
+#include "foundation/named_value_table.h"
 #include "spawner/scripted_mode.h"
 #include "spawner_fixture.h"
 #include "support/guest_fixture.h"
@@ -59,6 +61,27 @@ class ScriptedModeTest : public SpawnerTest {
       out.push_back(name);
     }
     return out;
+  }
+  // The id record of `stage` in the table, holding `text` as its script.
+  void AddStageScript(uint32_t stage, const std::string& text) {
+    auto* record = machine.New<IdRecord>();
+    record->id = stage;
+    record->text = machine.String(text);
+    auto* slot = machine.New<RecordSlot>();
+    slot->generation = 1;
+    slot->object = vos::HostToGuest(record);
+    NamedRecordList& ids = g_named_value_table->ids;
+    const uint32_t count = ids.count;
+    const uint32_t entries = machine.heap().AllocZeroed((count + 1) * sizeof(NamedRecordEntry));
+    auto* e = vos::GuestToHost<NamedRecordEntry>(entries);
+    if (count) std::memcpy(e, ids.entries.get(), count * sizeof(NamedRecordEntry));
+    e[count].handle.slot = slot;
+    e[count].handle.generation = 1;
+    e[count].handle.offset = 0;
+    e[count].record = vos::HostToGuest(record);
+    ids.entries = entries;
+    ids.count = count + 1;
+    ids.capacity = count + 1;
   }
   void ToPhase(int32_t phase, int32_t stage = 0) {
     g_scripted_state->phase = phase;
@@ -313,20 +336,29 @@ TEST_F(ScriptedModeTest, SideCountsFollowTheSideAndWhetherTheLayoutIsHalf) {
   EXPECT_EQ(PatternSpawnCount(6, 268435455), 2147483640);
 }
 
-TEST_F(ScriptedModeTest, StartStageSumsTheCommandsIntoTheSlot) {
+// A stage starts with the script of the id record of its number (or of the override), and the board's totals of its
+// slot are what that script sends and what it is worth (a snake 8, a diamond 2).
+TEST_F(ScriptedModeTest, StartStageLoadsTheStagesScriptAndSumsItIntoTheSlot) {
   g_stage_script_override->value = -1;
-  ToPhase(2, 5);
-  ScriptedMode::StartStage(ctx);  // no record of stage 5 in this table: no commands
-  EXPECT_EQ(g_script_commands->count, 0u);
-  Load("Spawn count(3) type(snake)\nRing count(4) type(diamond) distance(100)\nWait time(2)");
-  int32_t count = 0, yield = 0;
-  for (uint32_t i = 0; i < g_script_commands->count; ++i) {
-    auto* c = vos::GuestToHost<ScriptCommand>(vos::LoadBE<uint32_t>(vos::GuestToHost(g_script_commands->data + 4 * i)));
-    count += ScriptCommand::CallGetCount(ctx, c);
-    yield += ScriptCommand::CallGetYield(ctx, c);
+  AddStageScript(5, "Spawn count(3) type(snake)\nRing count(4) type(diamond) distance(100)\nWait time(2)");
+  AddStageScript(6, "Cluster count(1) type(snake)");
+  struct Case {
+    int32_t stage, override_stage;
+    uint32_t commands;
+    int32_t spawn_total, yield_total;
+  } cases[] = {{4, -1, 0, 0, 0}, {5, -1, 3, 7, 3 * 8 + 4 * 2}, {5, 6, 1, 1, 8}, {6, 0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stage " << c.stage << ", override " << c.override_stage);
+    g_stage_script_override->value = c.override_stage;
+    (*g_scripted_slots)[c.stage].spawn_total = -1;
+    (*g_scripted_slots)[c.stage].yield_total = -1;
+    ToPhase(2, c.stage);
+    ScriptedMode::StartStage(ctx);
+    EXPECT_EQ(g_script_commands->count, c.commands);
+    EXPECT_EQ(int32_t((*g_scripted_slots)[c.stage].spawn_total), c.spawn_total);
+    EXPECT_EQ(int32_t((*g_scripted_slots)[c.stage].yield_total), c.yield_total);
   }
-  EXPECT_EQ(count, 7);
-  EXPECT_EQ(yield, 3 * 8 + 4 * 2);
+  g_stage_script_override->value = -1;
 }
 
 // ---- The stage machine ----

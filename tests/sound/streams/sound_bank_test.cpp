@@ -293,16 +293,70 @@ TEST_F(SoundBankTest, ScatteredByteFlipsNeverLoadUnreported) {
 }
 
 TEST_F(SoundBankTest, UnknownChunksAreSkippedAndStreamedFilesStopAfterTheirEntries) {
-  std::vector<uint8_t> bytes = sound_banks::WriteBank(Bank({Pcm("one", 4), Pcm("two", 4)}, true));
-  // A 12-byte unknown chunk between the two entry chunks.
-  std::vector<uint8_t> unknown = {'J', 'U', 'N', 'K', 0, 0, 0, 12, 1, 2, 3, 4};
-  bytes.insert(bytes.begin() + kBankHeaderSize + 80, unknown.begin(), unknown.end());
-  g_test_traces.Clear();
-  EXPECT_EQ(Load(bytes), kLoadOk);
-  EXPECT_EQ(bank->entries.count, 2u);
-  bool reported = false;
-  for (const std::string& t : g_test_traces.Texts()) reported |= t.find("'JUNK'") != std::string::npos;
-  EXPECT_TRUE(reported);
+  // Unknown chunks between the two entry chunks: one with 4 bytes, one that is its record alone.
+  const std::vector<uint8_t> unknowns[] = {{'J', 'U', 'N', 'K', 0, 0, 0, 12, 1, 2, 3, 4},
+                                           {'J', 'U', 'N', 'K', 0, 0, 0, 8}};
+  for (const std::vector<uint8_t>& unknown : unknowns) {
+    SCOPED_TRACE(unknown.size());
+    std::vector<uint8_t> bytes = sound_banks::WriteBank(Bank({Pcm("one", 4), Pcm("two", 4)}, true));
+    bytes.insert(bytes.begin() + kBankHeaderSize + 80, unknown.begin(), unknown.end());
+    g_test_traces.Clear();
+    EXPECT_EQ(Load(bytes), kLoadOk);
+    EXPECT_EQ(bank->entries.count, 2u);
+    bool reported = false;
+    for (const std::string& t : g_test_traces.Texts()) reported |= t.find("'JUNK'") != std::string::npos;
+    EXPECT_TRUE(reported);
+  }
+}
+
+// A hardware entry whose format counts `frames` frames, with `offsets` as its seek table.
+EntrySource Seekable(const std::vector<uint32_t>& offsets, uint32_t frames, bool loop) {
+  std::vector<uint8_t> table(4 * offsets.size());
+  for (size_t i = 0; i < offsets.size(); ++i) Put32(table, 4 * i, offsets[i]);
+  EntrySource e = Hardware("seekable", 64, 0);
+  e.payload = sound_banks::HardwarePayload(48000, 1, loop, table);
+  Put32(e.payload, 4 * kSeekFrameCountWord, frames);
+  return e;
+}
+
+// Every frame the format counts is checked, the last one too, whether the sound loops or not; words past the count
+// are no frames. A table that does not rise is left out whole with one warning naming the sound.
+TEST_F(SoundBankTest, ASeekTableIsCheckedOverEachCountedFrameAndNoFurther) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> offsets;
+    uint32_t frames;
+    bool loop;
+    bool damaged;
+  } cases[] = {
+      {"rising", {0, 100, 200, 300}, 4, false, false},
+      {"the last frame falls", {0, 100, 200, 150}, 4, false, true},
+      {"the last frame repeats, looped", {0, 100, 200, 200}, 4, true, true},
+      {"a word past the count falls, looped", {0, 100, 200, 50}, 3, true, false},
+      {"a count past the table", {0, 100, 200, 150}, 9, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EntrySource entry = Seekable(c.offsets, c.frames, c.loop);
+    g_test_warnings.Clear();
+    ASSERT_EQ(Load(sound_banks::WriteBank(Bank({entry}))), kLoadOk);
+    const std::vector<std::string> warnings = g_test_warnings.Texts();
+    ASSERT_EQ(warnings.size(), c.damaged ? 1u : 0u);
+    if (c.damaged) {
+      EXPECT_NE(warnings[0].find("Sound bank test.osb is damaged: the seek table of seekable is out of order"),
+                std::string::npos)
+          << warnings[0];
+    }
+    const uint8_t* format = vos::GuestToHost<uint8_t>(Entry(0)->format);
+    EXPECT_EQ(std::memcmp(format, entry.payload.data(), kPlainHardwarePayload), 0);
+    const uint8_t* table = format + kPlainHardwarePayload;
+    const size_t bytes = 4 * c.offsets.size();
+    if (c.damaged) {
+      EXPECT_TRUE(std::all_of(table, table + bytes, [](uint8_t b) { return b == 0; }));
+    } else {
+      EXPECT_EQ(std::memcmp(table, entry.payload.data() + kPlainHardwarePayload, bytes), 0);
+    }
+  }
 }
 
 TEST_F(SoundBankTest, HardwareDataNeverRunsPastTheSharedBlock) {
