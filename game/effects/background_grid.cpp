@@ -39,7 +39,7 @@ OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.00", g_grid_line_level0, "GridLineLeve
 OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.01", g_grid_line_level1, "GridLineLevel1", 0.2f, 0.0f, 1.0f);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.02", g_grid_line_level2, "GridLineLevel2", 0.3f, 0.0f, 1.0f);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.03", g_grid_line_level3, "GridLineLevel3", 0.2f, 0.0f, 1.0f);
-OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.04", g_grid_line_level4, "GridLineLevel4", kGridStiffness, 0.0f, 1.0f);
+OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.04", g_grid_line_level4, "GridLineLevel4", 0.25f, 0.0f, 1.0f);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.05", g_grid_line_level5, "GridLineLevel5", 0.2f, 0.0f, 1.0f);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.06", g_grid_line_level6, "GridLineLevel6", 0.3f, 0.0f, 1.0f);
 OZU_FLOAT_RANGE_VARIABLE("11.effects.grid.07", g_grid_line_level7, "GridLineLevel7", 0.2f, 0.0f, 1.0f);
