@@ -216,6 +216,27 @@ TEST_F(LoadTest, ValuesOutOfTheirRangeAreNamedAndReadAsUnset) {
   }
 }
 
+// The data's source can name a label from inside itself, directly or through another label: the writer refuses
+// it with the label's name, where it would otherwise place the label without end.
+TEST(RecordWriterTest, ALabelThatRefersBackToItselfIsRefused) {
+  const std::string loop = "\n[object.labels.loop]\ntype = \"TransformNode\"\nchild = \"@loop\"\n";
+  const std::string pair = "\n[object.labels.loop]\ntype = \"TransformNode\"\nchild = \"@next\"\n"
+                           "[object.labels.next]\ntype = \"TransformNode\"\nchild = \"@loop\"\n";
+  for (const std::string& labels : {loop, pair}) {
+    SCOPED_TRACE(labels);
+    std::string probe = std::string(kProbe) + labels;
+    const std::string from = "child = \"@tint_arc\"";
+    probe.replace(probe.find(from), from.size(), "child = \"@loop\"");
+    try {
+      Authored(2, probe);
+      ADD_FAILURE() << "the file was written";
+    } catch (const records::WriteError& e) {
+      EXPECT_NE(std::string(e.what()).find("object 'shape.probe'"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("label 'loop' refers back to itself"), std::string::npos) << e.what();
+    }
+  }
+}
+
 // An enumerated value past its type's enumerators keeps the default and is reported with the object's key.
 TEST_F(LoadTest, AnEnumeratedValueOutsideItsTypeIsReported) {
   std::vector<uint8_t> bytes = Authored(2, kProbe);

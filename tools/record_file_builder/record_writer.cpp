@@ -213,7 +213,10 @@ class ObjectEncoder {
       if (def == object_.labels.end()) Fail(path, "unknown label '" + label + "'");
       uint16_t type = layout_.Index(def->second.first, Where() + ", label '" + label + "'");
       if (!layout_.SameOrDerived(expected, type)) Fail(path, "label '" + label + "' has the wrong type");
+      // A label is placed where it is first named: one that names itself on the way would be placed without end.
+      if (!placing_.insert(label).second) Fail(path, "label '" + label + "' refers back to itself");
       auto placed = PlaceValue(type, def->second.second, "label " + label);
+      placing_.erase(label);
       labels_[label] = {type, placed};
       return placed;
     }
@@ -413,6 +416,7 @@ class ObjectEncoder {
   const std::map<std::string, uint16_t>& object_types_;
   std::map<uint16_t, uint32_t> value_runs_;
   std::map<std::string, std::pair<uint16_t, std::pair<uint16_t, uint16_t>>> labels_;
+  std::set<std::string> placing_;
 };
 
 class StringPool {
