@@ -1,5 +1,6 @@
 // The results screen after a game: opening on the window around the player's row, scrolling the friends' board,
-// leaving, the page by how the game was started, and what the tables and lists draw (ranks, marks, highlights).
+// leaving, the page by how the game was started, what the tables and lists draw (ranks, marks, highlights, a long
+// name squeezed before its score), and where the scores pages end.
 // Digits and the marks get glyphs of their own here whose one stroke sits at a height that names the character,
 // so a stroke's column and height say which character was drawn where.
 #include <map>
@@ -190,12 +191,18 @@ TEST_F(ResultsTest, TheRecentListHighlightsOnlyTheGameJustPlayed) {
   struct Case {
     int64_t latest;
     int64_t newest;
+    int32_t newest_multiplier;
+    const char* newest_name;
     std::vector<int> entries;  // colour of each row's last score digit (5: the vacant mark)
   };
-  for (Case c : {Case{70, 70, {4, 2, 5}}, Case{0, 0, {2, 2, 5}}, Case{70, 80, {2, 2, 5}}}) {
-    SCOPED_TRACE(c.latest);
+  // The newest row is the game just played only if its score, its multiplier and its name all match.
+  for (Case c : {Case{70, 70, 1, "A", {4, 2, 5}}, Case{0, 0, 1, "A", {2, 2, 5}}, Case{70, 80, 1, "A", {2, 2, 5}},
+                 Case{70, 70, 3, "A", {2, 2, 5}}, Case{70, 70, 1, "B", {2, 2, 5}}}) {
+    SCOPED_TRACE(testing::Message() << c.latest << " " << c.newest << " x" << c.newest_multiplier << " "
+                                    << c.newest_name);
     entry(table.entries[0], c.latest, "A");
-    entry(table.entries[2], c.newest, "A");
+    entry(table.entries[2], c.newest, c.newest_name);
+    table.entries[2].value = c.newest_multiplier;
     entry(table.entries[3], c.latest, "A");  // equal to the game but not the first row
     table.entries[4] = HighScoreEntry{};
     EmptyOverlay();
@@ -203,6 +210,74 @@ TEST_F(ResultsTest, TheRecentListHighlightsOnlyTheGameJustPlayed) {
     std::vector<Drawn> last = DrawnAt(kLeftListScoreRight - kListTextScale * 0.5f, kListTextScale, kRowsTop, kListRowPitch);
     ASSERT_GE(last.size(), 3u);
     for (size_t k = 0; k < 3; ++k) EXPECT_EQ(last[k].entry, c.entries[k]) << k;
+  }
+}
+
+TEST_F(ResultsTest, ANameTooLongForItsRowIsSqueezedToLeaveTheGapBeforeItsScore) {
+  // Sixty dashes would run far past the score; all of them are drawn, narrower, from the list's edge.
+  HighScoreEntry& e = g_game_object->high_scores[0].entries[kHighScoreHistoryFirst];
+  e.score = 1234567;
+  e.value = 1;
+  std::snprintf(e.name, sizeof(e.name), "%s", std::string(60, '-').c_str());
+  EmptyOverlay();
+  LeaderboardScreen::DrawOnlinePage(ctx);
+  // The first row's coded strokes in the left column, from their quads' ends: dashes (code 10) and the rest.
+  std::vector<Vertex> v = Written(kOverlayCoreBatch);
+  int dashes = 0;
+  float name_left = 1e9f, name_right = -1e9f, score_left = 1e9f;
+  for (size_t i = 0; i + 3 < v.size(); i += 4) {
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (size_t k = i; k < i + 4; ++k) {
+      x0 = std::min(x0, v[k][0]), x1 = std::max(x1, v[k][0]);
+      y0 = std::min(y0, v[k][1]), y1 = std::max(y1, v[k][1]);
+    }
+    const float my = (y0 + y1) * 0.5f;
+    if (y1 - y0 > 4.0f || x1 > kColumnMiddle || my < kRowsTop || my >= kRowsTop + kListRowPitch) continue;
+    const long code = std::lround((my - kRowsTop) / (kListTextScale / 40.0f)) - 1;
+    if (code < 0 || code >= long(kCoded.size())) continue;
+    if (kCoded[size_t(code)] == '-') {
+      ++dashes;
+      name_left = std::min(name_left, x0);
+      name_right = std::max(name_right, x1);
+    } else {
+      score_left = std::min(score_left, x0);
+    }
+  }
+  ASSERT_EQ(dashes, 60);
+  ASSERT_LT(score_left, kLeftListScoreRight);
+  EXPECT_NEAR(name_left, kLeftListNameX, 2.0f);
+  // The stroke ends carry a little glow past the glyph boxes on both sides.
+  EXPECT_GE(score_left - name_right, kListGap - 2.0f);
+  EXPECT_LT(score_left - name_right, kListGap + 4.0f);  // the name still takes the room it has
+}
+
+TEST_F(ResultsTest, TheScorePagesEndOnTheFramesBottom) {
+  // The best-score band is the last of a scores page: its body ends where the results frame does (the legend's
+  // top), neither short of it nor over it, whatever the legend's height.
+  flow().fade_level = 1.0f;
+  auto lowest_body_edge = [&] {
+    float low = -1.0f;
+    std::vector<Vertex> v = Written(kOverlayCoreBatch);
+    for (size_t i = 0; i + 3 < v.size(); i += 4) {
+      if (!(v[i][5] > 0.0f) || std::lround(v[i][4] / v[i][5] * 32.0f) - 1 != kUiPanelColour) continue;
+      const float mx = (v[i][0] + v[i + 1][0] + v[i + 2][0] + v[i + 3][0]) / 4.0f;
+      const float my = (v[i][1] + v[i + 1][1] + v[i + 2][1] + v[i + 3][1]) / 4.0f;
+      if (mx > 200.0f && mx < 440.0f) low = std::max(low, my);  // the bands' middle panels
+    }
+    return low;
+  };
+  for (float legend_top : {324.0f, 296.0f}) {
+    SCOPED_TRACE(legend_top);
+    g_menu_state->layout_y = legend_top;
+    g_game_object->rules.multiplayer = 0;
+    EmptyOverlay();
+    LeaderboardScreen::DrawOnlinePage(ctx);
+    EXPECT_FLOAT_EQ(lowest_body_edge(), legend_top) << "the online page";
+    g_game_object->rules.multiplayer = 1;
+    g_game_object->score_count = 1;
+    EmptyOverlay();
+    LeaderboardScreen::DrawLobbyScoresPage(ctx);
+    EXPECT_FLOAT_EQ(lowest_body_edge(), legend_top) << "a one-side set-up game";
   }
 }
 

@@ -1,5 +1,6 @@
 // What the score view draws from its state: which page wins (offline, loading, failed, rows), the rows' colours
-// (selection over the player's own row, dimmed even rows), the unranked row, and the legend's dimmed pairs.
+// (selection over the player's own row, dimmed even rows), the unranked row, the ten row panels whatever the count,
+// and the legend's dimmed pairs.
 // Palette entry k has red (k + 1) / 32 and green 1, so a stroke's red-to-green ratio names its entry and its green
 // the factor the entry was scaled by.
 #include <cmath>
@@ -113,6 +114,34 @@ TEST_F(ScoreViewDrawTest, RowsShowSelectionOwnRowAndUnrankedScores) {
   EXPECT_EQ(Count(entry, kRankOffsetX - 8, kRankOffsetX + 8, TextY(1), TextY(1) + kTextScale), 0);
   EXPECT_EQ(Count(entry, kScoreOffsetX - 3 * kTextScale, kScoreOffsetX, TextY(1), TextY(1) + kTextScale), 3);
   EXPECT_EQ(Count(kUiTextColour, kRankOffsetX - 8, kRankOffsetX + 8, TextY(0), TextY(0) + kTextScale), 1);
+}
+
+TEST_F(ScoreViewDrawTest, TheRowsPageAlwaysShowsTenRowPanels) {
+  // The rows the read returned, each with its name, then empty panels down to the tenth; more rows than fit are
+  // cut at ten.
+  (*g_online_players)[0].signin_state = kSignedInOnline;
+  *g_score_cursor = -1;
+  for (int i = 0; i < 12; ++i) {
+    Row(i) = LeaderboardRow{};
+    Row(i).player_id = uint64_t(500 + i);
+    Row(i).rank = i + 1;
+    Row(i).score = 1;
+    std::snprintf(Row(i).name, 16, "A");
+  }
+  for (int32_t visible : {0, 4, 9, 10, 12}) {
+    SCOPED_TRACE(visible);
+    *g_score_visible_rows = visible;
+    DrawFrame();
+    for (int i = 0; i < kScorePageRows; ++i) {
+      const bool filled = i < visible;
+      const float top = RowTop(i), bottom = RowTop(i + 1) - kRowInset;
+      EXPECT_EQ(Count(kUiDisabledPanelColour, kRowLeft, kRowRight, top, bottom) > 0, !filled) << "row " << i;
+      EXPECT_EQ(Count(kUiPanelColour, kRowLeft, kRowRight, top, bottom) > 0, filled) << "row " << i;
+      EXPECT_EQ(Count(kUiTextColour, kNameOffsetX, kNameOffsetX + kTextScale, TextY(i), TextY(i) + kTextScale) > 0,
+                filled)
+          << "row " << i;
+    }
+  }
 }
 
 TEST_F(ScoreViewDrawTest, LegendDimsWhatCannotBeUsed) {
