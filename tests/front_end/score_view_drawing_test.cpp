@@ -117,11 +117,11 @@ TEST_F(ScoreViewDrawTest, RowsShowSelectionOwnRowAndUnrankedScores) {
 }
 
 TEST_F(ScoreViewDrawTest, TheRowsPageAlwaysShowsTenRowPanels) {
-  // The rows the read returned, each with its name, then empty panels down to the tenth; more rows than fit are
-  // cut at ten.
+  // The rows the read returned, each with its name, then empty panels down to the tenth; a count past the ten
+  // rows there are is cut at ten.
   (*g_online_players)[0].signin_state = kSignedInOnline;
   *g_score_cursor = -1;
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < int(g_score_rows->size()); ++i) {
     Row(i) = LeaderboardRow{};
     Row(i).player_id = uint64_t(500 + i);
     Row(i).rank = i + 1;
