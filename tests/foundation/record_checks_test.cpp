@@ -2,13 +2,14 @@
 // that lead back to themselves.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "foundation/named_value_table.h"
 #include "foundation/record_checks.h"
 #include "support/guest_fixture.h"
+#include "support/record_table.h"
 
 namespace ozu::test {
 namespace {
@@ -39,29 +40,14 @@ class RecordChecksTest : public GuestTest {
   static void Word(uint32_t at, uint32_t value) { vos::StoreBE<uint32_t>(vos::GuestToHost(at), value); }
   static void Float(uint32_t at, float value) { vos::StoreBE<float>(vos::GuestToHost(at), value); }
   static float FloatAt(uint32_t at) { return vos::LoadBE<float>(vos::GuestToHost(at)); }
-  // A live handle to `object`.
-  RecordHandle HandleTo(uint32_t object) {
-    auto* slot = machine.New<RecordSlot>();
-    slot->generation = 1;
-    slot->object = object;
-    RecordHandle handle;
-    handle.slot = slot;
-    handle.generation = 1;
-    handle.offset = 0;
-    return handle;
-  }
   // The table's id list holds one record of each id.
   void SetIds(const std::vector<uint32_t>& ids) {
-    NamedRecordList& list = g_named_value_table->ids;
-    list.entries = Block(uint32_t(std::max<size_t>(ids.size(), 1) * sizeof(NamedRecordEntry)));
-    for (size_t i = 0; i < ids.size(); ++i) {
+    g_named_value_table->ids = NamedRecordList{};
+    for (uint32_t id : ids) {
       const uint32_t record = Block(sizeof(IdRecord));
-      vos::GuestToHost<IdRecord>(record)->id = ids[i];
-      list.entries.get()[i].handle = HandleTo(record);
-      list.entries.get()[i].record = record;
+      vos::GuestToHost<IdRecord>(record)->id = id;
+      AppendRecord(machine, g_named_value_table->ids, record);
     }
-    list.count = uint32_t(ids.size());
-    list.capacity = uint32_t(ids.size());
   }
   // A named record "probe" whose model is one shape of one line set drawn in the style "tint"; returns the style.
   uint32_t SetProbeWithStyle(const float rgba[4]) {
@@ -76,11 +62,9 @@ class RecordChecksTest : public GuestTest {
   }
   // A named record "probe" whose model is one shape of the one root node `node`.
   void SetProbe(uint32_t node) {
-    const uint32_t roots = Block(4);
-    Word(roots, node);
     const uint32_t entry = Block(12);
     Word(entry, machine.String("probe"));
-    Word(entry + 4, roots);
+    Word(entry + 4, List({node}));
     Word(entry + 8, 1);
     const uint32_t shape = Block(36);
     Word(shape + 12, entry);
@@ -88,13 +72,9 @@ class RecordChecksTest : public GuestTest {
     const uint32_t record = Block(sizeof(NamedRecord));
     auto* named = vos::GuestToHost<NamedRecord>(record);
     named->name = machine.String("probe");
-    named->model = HandleTo(shape);
-    NamedRecordList& list = g_named_value_table->named;
-    list.entries = Block(sizeof(NamedRecordEntry));
-    list.entries.get()[0].handle = HandleTo(record);
-    list.entries.get()[0].record = record;
-    list.count = 1;
-    list.capacity = 1;
+    named->model = LiveHandle(machine, shape);
+    g_named_value_table->named = NamedRecordList{};
+    AppendRecord(machine, g_named_value_table->named, record);
   }
   // A node of `kind` (3 a transform, 4 a group) with `a` as its child or children list, `b` and `count` after it.
   uint32_t Node(uint32_t kind, uint32_t a, uint32_t b, uint32_t count) {
@@ -105,10 +85,14 @@ class RecordChecksTest : public GuestTest {
     Word(node + 12, count);
     return node;
   }
-  // A list of one word.
-  uint32_t List(uint32_t word) {
-    const uint32_t list = Block(4);
-    Word(list, word);
+  // A list of words.
+  uint32_t List(std::initializer_list<uint32_t> words) {
+    const uint32_t list = Block(uint32_t(4 * words.size()));
+    uint32_t at = list;
+    for (uint32_t word : words) {
+      Word(at, word);
+      at += 4;
+    }
     return list;
   }
   std::vector<std::string> Check() {
@@ -213,7 +197,7 @@ TEST_F(RecordChecksTest, AReferenceLeadingBackRoundALoopIsNamedAndDropped) {
     const uint32_t step = Block(20);
     Word(step, 0);
     Float(step + 4, 1e20f);  // x: out of range
-    const uint32_t transform = Node(3, 0, List(step), 1);
+    const uint32_t transform = Node(3, 0, List({step}), 1);
     const std::vector<uint32_t> back = c.link(*this, transform);
     SetProbe(transform);
     EXPECT_EQ(Check(), (std::vector<std::string>{
@@ -235,10 +219,7 @@ TEST_F(RecordChecksTest, ALoopBelowTheDepthLimitOnOneWayInIsFoundOnAShorterOne) 
   Word(looped + 4, below);
   uint32_t chain = looped;
   for (int i = 0; i < 31; ++i) chain = Node(3, chain, 0, 0);
-  const uint32_t children = Block(8);
-  Word(children, chain);
-  Word(children + 4, looped);
-  SetProbe(Node(4, children, 2, 0));
+  SetProbe(Node(4, List({chain, looped}), 2, 0));
   EXPECT_EQ(Check(), std::vector<std::string>{"named record 'probe' (its model), shape 'probe': a node leads back to "
                                               "a node that holds it; the reference is dropped"});
   EXPECT_EQ(vos::LoadBE<uint32_t>(vos::GuestToHost(below + 4)), 0u);
@@ -249,12 +230,9 @@ TEST_F(RecordChecksTest, ANodeSharedByTwoParentsIsKeptAndNamedOnce) {
   SetIds(Stages(0, 19));
   const uint32_t step = Block(20);
   Float(step + 4, -2e4f);
-  const uint32_t shared = Node(3, 0, List(step), 1);
+  const uint32_t shared = Node(3, 0, List({step}), 1);
   const uint32_t left = Node(3, shared, 0, 0), right = Node(3, shared, 0, 0);
-  const uint32_t children = Block(8);
-  Word(children, left);
-  Word(children + 4, right);
-  SetProbe(Node(4, children, 2, 0));
+  SetProbe(Node(4, List({left, right}), 2, 0));
   EXPECT_EQ(Check(), std::vector<std::string>{"named record 'probe' (its model), shape 'probe', transform step 0: x "
                                               "(-20000) is not a number from -10000 to 10000; 0 is used"});
   EXPECT_EQ(vos::LoadBE<uint32_t>(vos::GuestToHost(left + 4)), shared);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -19,6 +18,7 @@
 #include "spawner/scripted_mode.h"
 #include "spawner_fixture.h"
 #include "support/guest_fixture.h"
+#include "support/record_table.h"
 #include "support/scratch_folder.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
@@ -67,21 +67,7 @@ class ScriptedModeTest : public SpawnerTest {
     auto* record = machine.New<IdRecord>();
     record->id = stage;
     record->text = machine.String(text);
-    auto* slot = machine.New<RecordSlot>();
-    slot->generation = 1;
-    slot->object = vos::HostToGuest(record);
-    NamedRecordList& ids = g_named_value_table->ids;
-    const uint32_t count = ids.count;
-    const uint32_t entries = machine.heap().AllocZeroed((count + 1) * sizeof(NamedRecordEntry));
-    auto* e = vos::GuestToHost<NamedRecordEntry>(entries);
-    if (count) std::memcpy(e, ids.entries.get(), count * sizeof(NamedRecordEntry));
-    e[count].handle.slot = slot;
-    e[count].handle.generation = 1;
-    e[count].handle.offset = 0;
-    e[count].record = vos::HostToGuest(record);
-    ids.entries = entries;
-    ids.count = count + 1;
-    ids.capacity = count + 1;
+    AppendRecord(machine, g_named_value_table->ids, vos::HostToGuest(record));
   }
   void ToPhase(int32_t phase, int32_t stage = 0) {
     g_scripted_state->phase = phase;

@@ -9,6 +9,7 @@
 #include "effects/particle_system.h"
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"
+#include "support/record_table.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 
@@ -188,29 +189,10 @@ EntityClassRecord* WorldTest::AddClassRecord(const char* name, bool with_model) 
   auto* record = machine.New<EntityClassRecord>();
   record->name = machine.String(name);
   record->death_handler_name = machine.String("");
-  auto* slot = machine.New<RecordSlot>();
-  slot->generation = 1;
-  slot->object = vos::HostToGuest(record);
   MakeNullHandle(&record->model);
-  if (with_model) {
-    auto* model_slot = machine.New<RecordSlot>();
-    model_slot->generation = 1;
-    model_slot->object = machine.heap().AllocZeroed(48);  // shape data; the base code only resolves it
-    record->model.slot = model_slot;
-    record->model.generation = 1;
-  }
-  NamedRecordList& named = g_named_value_table->named;
-  uint32_t count = named.count;
-  uint32_t entries = machine.heap().AllocZeroed((count + 1) * sizeof(NamedRecordEntry));
-  auto* e = vos::GuestToHost<NamedRecordEntry>(entries);
-  if (count) std::memcpy(e, named.entries.get(), count * sizeof(NamedRecordEntry));
-  e[count].handle.slot = slot;
-  e[count].handle.generation = 1;
-  e[count].handle.offset = 0;
-  e[count].record = vos::HostToGuest(record);
-  named.entries = entries;
-  named.count = count + 1;
-  named.capacity = count + 1;
+  // shape data; the base code only resolves it
+  if (with_model) record->model = LiveHandle(machine, machine.heap().AllocZeroed(48));
+  AppendRecord(machine, g_named_value_table->named, vos::HostToGuest(record));
   return record;
 }
 
