@@ -77,18 +77,12 @@ const char* OpenRefusal(const LineBatch* batch) {
   return nullptr;
 }
 
-// Appends the next pooled buffer and locks it; false (logged) when none can be appended.
-bool OpenBuffer(LineBatch* batch) {
-  if (const char* why = OpenRefusal(batch)) {
-    Refuse(batch, 0, why);
-    return false;
-  }
+// Appends the next pooled buffer and locks it; why it cannot, or null. The caller logs: it knows what is dropped.
+const char* OpenBuffer(LineBatch* batch) {
+  if (const char* why = OpenRefusal(batch)) return why;
   uint32_t buffer = NextPooledVertexBuffer();
   uint32_t data = buffer ? GraphicsVertexBuffer::Lock(buffer, 0, 0, 0) : 0u;
-  if (!data) {
-    Refuse(batch, 0, "the pooled buffer cannot be locked");
-    return false;
-  }
+  if (!data) return "the pooled buffer cannot be locked";
   ++g_buffers_taken;
   int32_t count = batch->entry_count;
   batch->entries[count].vertex_count = 0;
@@ -96,7 +90,7 @@ bool OpenBuffer(LineBatch* batch) {
   batch->entry_count = count + 1;
   batch->write_base = data;
   batch->used = 0;
-  return true;
+  return nullptr;
 }
 
 void CloseBuffer(LineBatch* batch) {
@@ -113,7 +107,7 @@ void DrawBuffer(uint32_t buffer, int32_t count, uint32_t stride) {
 }
 
 void FlushBatch(LineBatch* batch, uint32_t stride) {
-  if (!HasOpenBuffer(batch) && !OpenBuffer(batch)) return;
+  if (!HasOpenBuffer(batch) && OpenBuffer(batch)) return;  // nothing written, nothing dropped
   CloseBuffer(batch);
   const LineBatchEntry& last = batch->entries[batch->entry_count - 1];
   if (last.vertex_count > 0) DrawBuffer(last.vertex_buffer, last.vertex_count, stride);
@@ -131,7 +125,7 @@ void FlushBatch(LineBatch* batch, uint32_t stride) {
     else
       CloseBuffer(batch);
   }
-  if (!OpenBuffer(batch)) return Refuse(batch, n, "no buffer could be opened");
+  if (const char* why = OpenBuffer(batch)) return Refuse(batch, n, why);
   batch->used = n;
   return batch->write_base;
 }
@@ -157,6 +151,7 @@ void DrawEntries(const LineBatch* batch, uint32_t stride) {
 
 }  // namespace
 
+// A refusal here drops nothing yet: the first request after it is refused and logged with its size.
 void LineBatch::BeginImmediate(LineBatch* batch) { OpenBuffer(batch); }
 
 uint32_t LineBatch::Alloc(LineBatch* batch, int32_t n) {

@@ -213,6 +213,15 @@ TEST_F(LineBatchTest, AFullBatchRefusesRoomAndLogsOncePerFrame) {
   warnings = 0;
   for (const auto& line : log.lines()) warnings += line.find("Line batch") != std::string::npos;
   EXPECT_EQ(warnings, 2u);
+  EXPECT_TRUE(log.Contains("Line batch 2: 4097 vertices dropped (the request does not fit one buffer)"));
+
+  // Two batches take the ring's 256 buffers between them; a third, with none open yet, is refused by its size.
+  EmptyLineBatches();
+  for (int i = 0; i < 200; ++i) LineBatch::Alloc(Batch(1), 4096);
+  for (int i = 0; i < 56; ++i) LineBatch::Alloc(Batch(2), 4096);
+  EXPECT_EQ(LineBatch::Alloc(Batch(3), 6), refused);
+  EXPECT_TRUE(log.Contains("Line batch 3: 6 vertices dropped (all 256 pooled buffers were taken this frame)"))
+      << testing::PrintToString(log.lines());
 }
 
 }  // namespace
