@@ -245,9 +245,11 @@ TEST_F(TaskSystemTest, AtExitWaitingTasksAreDeletedUnrun) {
   DestroyTaskWorkerA(ctx());
   EXPECT_EQ(Log(), (std::vector<std::string>{"1:step0", "3:delete", "2:delete"}));
   // The current task is left alone; put the worker back together for the next tests.
-  uint32_t current = g_task_worker_a->current;
+  // Its thread still waits on the same wake event.
+  uint32_t current = g_task_worker_a->current, wake = g_task_worker_a->wake_event;
   TaskWorker::Construct(g_task_worker_a.get());
   g_task_worker_a->current = current;
+  g_task_worker_a->wake_event = wake;
   AsyncRequests::Get().Tick();
   RunOut(g_task_worker_a.get());
 }

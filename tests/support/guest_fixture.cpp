@@ -1,9 +1,12 @@
 #include "support/guest_fixture.h"
 
-#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/sinks/base_sink.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <xmmintrin.h>
+
+#include <deque>
+#include <mutex>
 
 #include "vos/crt/startup.h"
 #include "vos/logging/logging.h"
@@ -56,17 +59,45 @@ size_t PagesNotInMemory(uint32_t address, uint32_t size) {
   return missing;
 }
 
-struct LogCapture::Impl {
-  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(4096);
+namespace {
+
+// A category made while a capture is attached hands every shared sink the program's pattern; this one keeps its
+// own, so what a test reads does not depend on which test made a category first.
+class FixedPatternRing final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  static constexpr size_t kCapacity = 4096;
+  FixedPatternRing() { base_sink::set_pattern_("[%n] [%l] %v"); }
+
+  std::vector<std::string> Lines() {
+    std::lock_guard guard(mutex_);
+    return {lines_.begin(), lines_.end()};
+  }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    spdlog::memory_buf_t formatted;
+    formatter_->format(msg, formatted);
+    if (lines_.size() == kCapacity) lines_.pop_front();
+    lines_.emplace_back(formatted.data(), formatted.size());
+  }
+  void flush_() override {}
+  void set_pattern_(const std::string&) override {}
+  void set_formatter_(std::unique_ptr<spdlog::formatter>) override {}
+
+ private:
+  std::deque<std::string> lines_;
 };
 
-LogCapture::LogCapture() : impl_(std::make_shared<Impl>()) {
-  impl_->sink->set_pattern("%v");
-  vos::logging::AddSink(impl_->sink);
-}
+}  // namespace
+
+struct LogCapture::Impl {
+  std::shared_ptr<FixedPatternRing> sink = std::make_shared<FixedPatternRing>();
+};
+
+LogCapture::LogCapture() : impl_(std::make_shared<Impl>()) { vos::logging::AddSink(impl_->sink); }
 LogCapture::~LogCapture() { vos::logging::RemoveSink(impl_->sink); }
 
-std::vector<std::string> LogCapture::lines() const { return impl_->sink->last_formatted(); }
+std::vector<std::string> LogCapture::lines() const { return impl_->sink->Lines(); }
 
 bool LogCapture::Contains(std::string_view text) const {
   for (const std::string& line : lines())

@@ -71,7 +71,8 @@ TEST_F(GuestTest, RegistryGivesAscendingAlignedAddressesEndedByZero) {
 }
 
 TEST_F(GuestTest, IndirectCallUsesTableUpToTheBoundAndRuntimeBeyond) {
-  static uint32_t resolved = 0;
+  static uint32_t resolved;
+  resolved = 0;
   static auto runtime_fn = [](PPCContext& c, uint8_t*) { c.r3.u64 = 0xBEEF; };
   SetIndirectResolver([](uint32_t t) -> PPCFunc* {
     resolved = t;
