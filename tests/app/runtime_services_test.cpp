@@ -30,6 +30,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The whole file as it stands now (empty when it cannot be read).
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 TEST(LogCaptureSinkTest, KeepsTheLast2048AndStripsLineBreaks) {
   auto sink = std::make_shared<vos::logging::LogCaptureSink>();
   spdlog::logger logger("capture_test", sink);
@@ -353,10 +359,6 @@ TEST(FlagsTest, SavingNeverOverwritesAFileThatDoesNotParseAndReplacesByRename) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::path file = dir / "config.toml";
-  auto read = [&] {
-    std::ifstream in(file);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
   const std::string broken = "[Mine]\nkept = 1\n[Test\ntest_int = 3\n";
   std::ofstream(file) << broken;
   {
@@ -365,25 +367,25 @@ TEST(FlagsTest, SavingNeverOverwritesAFileThatDoesNotParseAndReplacesByRename) {
     EXPECT_TRUE(log.Contains("Failed to parse config " + file.string() + ":3"));
     EXPECT_TRUE(log.Contains("the settings were not saved over it"));
   }
-  EXPECT_EQ(read(), broken);
+  EXPECT_EQ(ReadFile(file), broken);
 
   // A save that cannot finish (here its temporary file cannot be made) leaves the old file whole.
   const std::string good = "[Mine]\nkept = 1\n";
   std::ofstream(file, std::ios::trunc) << good;
   fs::create_directory(dir / "config.toml.tmp");
   EXPECT_FALSE(vos::cvar::SaveConfig(file));
-  EXPECT_EQ(read(), good);
+  EXPECT_EQ(ReadFile(file), good);
   fs::remove(dir / "config.toml.tmp");
   ASSERT_TRUE(vos::cvar::SaveConfig(file));
-  EXPECT_NE(read().find("kept = 1"), std::string::npos);
-  EXPECT_NE(read().find("test_int = "), std::string::npos);
+  EXPECT_NE(ReadFile(file).find("kept = 1"), std::string::npos);
+  EXPECT_NE(ReadFile(file).find("test_int = "), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "config.toml.tmp"));
 
   // Copies of a flag elsewhere in the file would be read after the saved value and win over it on the next run.
   std::ofstream(file, std::ios::trunc) << "test_int = 1\n[Mine]\nkept = 1\ntest_int = 2\n[Test]\ntest_int = 3\n";
   g_test_int = 42;
   ASSERT_TRUE(vos::cvar::SaveConfig(file));
-  const std::string saved = read();
+  const std::string saved = ReadFile(file);
   EXPECT_NE(saved.find("kept = 1"), std::string::npos) << saved;
   size_t at = saved.find("test_int");
   EXPECT_EQ(saved.find("test_int", at + 1), std::string::npos) << saved;
@@ -420,18 +422,14 @@ TEST(LogFileTest, InfoLinesReachTheFileWithoutAFlushAndWarningsAtOnce) {
   vos::logging::LogConfig config;
   config.file = file.string();
   ASSERT_TRUE(vos::logging::InitLogging(config));
-  auto read = [&] {
-    std::ifstream in(file);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
   vos::logging::Core()->warn("a warning goes out at once");
-  EXPECT_NE(read().find("a warning goes out at once"), std::string::npos);
+  EXPECT_NE(ReadFile(file).find("a warning goes out at once"), std::string::npos);
   vos::logging::Core()->info("an info line waits at most a second");
   // Nothing here flushes: the line must get there by itself (a crash would lose it otherwise). The wait is only
   // a bound for a broken build; a working one passes within about a second.
   bool arrived = false;
   for (int i = 0; i < 600 && !arrived; ++i) {
-    arrived = read().find("an info line waits at most a second") != std::string::npos;
+    arrived = ReadFile(file).find("an info line waits at most a second") != std::string::npos;
     if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(arrived);
@@ -443,10 +441,6 @@ TEST(LogFileTest, InfoLinesReachTheFileWithoutAFlushAndWarningsAtOnce) {
 TEST(LogFileTest, OnlyAMissingOrEmptyFileOrOneOfOursBecomesTheLog) {
   const fs::path dir = ozu::test::FreshTestFolder("log_target");
   const fs::path file = dir / "log.txt";
-  auto read = [&] {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
   struct {
     const char* name;
     const char* before;  // null: nothing there
@@ -471,14 +465,14 @@ TEST(LogFileTest, OnlyAMissingOrEmptyFileOrOneOfOursBecomesTheLog) {
     vos::logging::Core()->warn("a line for the log");
     vos::logging::InitLogging(vos::logging::LogConfig{});
     if (c.used) {
-      const std::string after = read();
+      const std::string after = ReadFile(file);
       EXPECT_EQ(after.rfind(before, 0), 0u) << after;  // appended to, not rewritten
       EXPECT_NE(after.find("a line for the log"), std::string::npos) << after;
     } else {
       EXPECT_TRUE(log.Contains("Cannot use " + file.string() + " as the log file"));
       EXPECT_EQ(fs::is_directory(file), c.folder);
       if (!c.folder) {
-        EXPECT_EQ(read(), before);
+        EXPECT_EQ(ReadFile(file), before);
       }
     }
   }
@@ -488,10 +482,6 @@ TEST(LogFileTest, OnlyAMissingOrEmptyFileOrOneOfOursBecomesTheLog) {
 TEST(LogFileTest, ALongLogMovesToItsNumberedCopyOnlyOverAnOlderLog) {
   const fs::path dir = fs::path(OZU_BINARY_DIR) / "test-output" / "log_rotation";
   const fs::path file = dir / "log.txt", older = dir / "log.txt.1";
-  auto read = [](const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
   auto long_log = [&] {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << "[01:02:03.004] [core] [info] the last run\n";
     fs::resize_file(file, vos::logging::kRotateLogBytes);  // a hole: cheap however long
@@ -512,7 +502,7 @@ TEST(LogFileTest, ALongLogMovesToItsNumberedCopyOnlyOverAnOlderLog) {
       EXPECT_EQ(fs::file_size(older), vos::logging::kRotateLogBytes);  // the long one moved over the older
       EXPECT_LT(fs::file_size(file), 1024u);
     } else {
-      EXPECT_EQ(read(older), kept);
+      EXPECT_EQ(ReadFile(older), kept);
       EXPECT_GE(fs::file_size(file), vos::logging::kRotateLogBytes);
       EXPECT_TRUE(log.Contains("is not moved to " + older.string())) << older;
     }
