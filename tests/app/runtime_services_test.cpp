@@ -595,9 +595,10 @@ TEST(RuntimeTest, LoadingRefusesMissingFilesAndPathsOutsideTheGameFolder) {
 }
 
 // Closing from the UI thread (or a signal's) must not hash the world while the game thread steps it: the game
-// thread takes the hash at the end of its frame. (The hash is logged once per process: one case here.)
+// thread takes the hash at the end of its frame.
 std::thread::id g_hashed_on;
 TEST(StateHashTest, AnotherThreadHasTheTitleThreadTakeIt) {
+  vos::ResetStateHashForTesting();
   vos::SetStateHashSource([]() -> uint64_t {
     g_hashed_on = std::this_thread::get_id();
     return 0x1234;

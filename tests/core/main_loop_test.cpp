@@ -163,6 +163,7 @@ void CountWorldFrames(const char* step) {
 
 TEST(MainLoopTest, TheWorldStepsTheEntityListsEveryFrameWithoutLeaking) {
   StartedGame();
+  g_world_frames = 0;  // a test program may run this test again in one process
   SetMainLoopObserver(&CountWorldFrames);
   try {
     FrameLoop(M().machine.ctx());

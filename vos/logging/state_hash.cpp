@@ -63,6 +63,14 @@ void CaptureStateHashIfRequested() {
   TakeLocked();
 }
 
+void ResetStateHashForTesting() {
+  std::lock_guard guard(g_lock);
+  g_requested = false;
+  g_taken = false;
+  g_logged = false;
+  g_hash = 0;
+}
+
 uint64_t HashBytes(uint64_t hash, const void* data, uint64_t size) {
   auto* bytes = static_cast<const uint8_t*>(data);
   for (uint64_t i = 0; i < size; ++i) {

@@ -20,6 +20,8 @@ void LogStateHash();
 void LogStateHashFromOtherThread(int timeout_ms);
 // Called by the title's thread at each frame end: takes the hash when another thread asked for it.
 void CaptureStateHashIfRequested();
+// Forgets a taken and logged hash, for a test that runs again in one process.
+void ResetStateHashForTesting();
 
 // FNV-1a, 64 bits, continued from `hash`.
 constexpr uint64_t kStateHashSeed = 0xcbf29ce484222325ull;
