@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "draw/shape_tree.h"
 #include "foundation/request_poll.h"
 #include "foundation/sync_wrappers.h"
 #include "record_fixture.h"
@@ -164,12 +165,16 @@ segments = 8
 
 // Values with a known range that a damaged (or carelessly edited) file puts out of it are named with the file, the
 // record and the field, and read as 0, as if the file had not set them; values at their bounds load in silence.
+// The probe's shape builds its line pair, the root arc's segments from first_segment on, and the 8 of the
+// transformed arc: the arc's counts are read back, and what was built from them.
 TEST_F(LoadTest, ValuesOutOfTheirRangeAreNamedAndReadAsUnset) {
   struct Case {
     const char* from;
     const char* to;    // nullptr: the probe as it stands
     const char* message;
-    size_t offset;  // of the float or word in the named record or the arc that must read 0
+    size_t offset;  // of the float or word in the named record that must read 0
+    int32_t segments = 360, first_segment = 360;  // the root arc's, once loaded
+    uint32_t lines = 1 + 0 + 8;
   } cases[] = {
       {"", nullptr, nullptr, 0},
       {"line_colour = [1.0, 0.5, 0.0]", "line_colour = [1.0, nan, 0.0]",
@@ -182,9 +187,14 @@ TEST_F(LoadTest, ValuesOutOfTheirRangeAreNamedAndReadAsUnset) {
       {"cap_length = 0.5", "cap_length = inf", "'probe' (its model): cap_length (inf) is not a length", 0},
       {"[-10000.0, 10000.0, 0.0]", "[-10000.0, 1e20, 0.0]", "(its model): points[1].y (1e+20) is not a number", 0},
       {"b = 0.5", "b = 2.0", "(its model), shape 'probe', style 'tint': rgba[2] (2) is not a colour", 0},
-      {"segments = 360,", "segments = 2000000000,", "shape 'probe', arc: segments (2000000000) is not a count", 0},
-      {"first_segment = 360,", "first_segment = -2000000000,", "arc: first_segment (-2000000000) is not a segment",
-       0},
+      // First values past each bound: a count kept would build, and a first segment kept would start, outside.
+      {"segments = 360,", "segments = 361,", "shape 'probe', arc: segments (361) is not a count from 0 to 360; 0 is used",
+       0, 0, 0, 1 + 0 + 8},
+      {"segments = 360,", "segments = -1,", "shape 'probe', arc: segments (-1) is not a count", 0, 0, 0, 1 + 0 + 8},
+      {"first_segment = 360,", "first_segment = 361,",
+       "arc: first_segment (361) is not a segment from 0 to the arc's count; 0 is used", 0, 360, 0, 1 + 360 + 8},
+      {"first_segment = 360,", "first_segment = -1,", "arc: first_segment (-1) is not a segment", 0, 360, 0,
+       1 + 360 + 8},
       {"radius = 26.0", "radius = -26.0", "arc: radius (-26) is not a radius from 0 to 10000", 0},
       {"start_angle = -3600.0", "start_angle = nan", "arc: start_angle (nan) is not an angle", 0},
       {"z = 45.0", "z = 1e39", "transform step 0: z (inf) is not a number from -10000 to 10000", 0},
@@ -213,6 +223,13 @@ TEST_F(LoadTest, ValuesOutOfTheirRangeAreNamedAndReadAsUnset) {
     if (c.offset) {
       EXPECT_EQ(vos::LoadBE<uint32_t>(vos::GuestToHost(vos::HostToGuest(record) + c.offset)), 0u);
     }
+    auto* shape = vos::GuestToHost<ShapeRecord>(record->model.Resolve());
+    ASSERT_NE(shape, nullptr);
+    const auto* arc = vos::GuestToHost<ArcNode>(shape->shapes.get()[0].root_nodes.get()[1]);
+    EXPECT_EQ(int32_t(arc->segments), c.segments);
+    EXPECT_EQ(int32_t(arc->first_segment), c.first_segment);
+    ASSERT_NE(shape->cache.get(), nullptr);
+    EXPECT_EQ(uint32_t(shape->cache->lists.get()[0].count), c.lines);
   }
 }
 
