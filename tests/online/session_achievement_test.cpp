@@ -263,6 +263,42 @@ TEST_F(AchievementTest, AnAwardReachesTheNotificationOnceAndNeverAgain) {
   EXPECT_TRUE(manager.IsUnlocked(alice, 12));
 }
 
+// A game that forgot what it sent (a restart before the read) asks for an earned and a new achievement in one
+// request: the new one alone is told, and the saved list holds each once.
+TEST_F(AchievementTest, ARequestMixingAnEarnedAndANewAchievementTellsOnlyTheNewOne) {
+  vos::system::xam::AchievementManager manager;
+  std::mutex lock;
+  std::vector<uint32_t> heard;
+  const uint64_t callback = manager.RegisterNotificationCallback([&](const vos::system::xam::AchievementEvent& e) {
+    std::lock_guard guard(lock);
+    heard.push_back(e.id);
+  });
+  AchievementTask::Post(0, 1u);  // achievement 5
+  DrainWorkers();
+  OnlineServices::GetPlayerRecord(0)->achievements_online = 0u;
+  AchievementTask::Post(0, 1u | 4u);  // 5 again, and 11
+  DrainWorkers();
+  manager.UnregisterCallback(callback);
+  EXPECT_EQ(OnlineService::Get().Messages().back().words, (std::vector<uint32_t>{0, 5, 0, 11}));
+  EXPECT_EQ(heard, (std::vector<uint32_t>{5, 11}));
+  EXPECT_EQ(Stored(), (std::vector<uint32_t>{5, 11}));
+  EXPECT_EQ(uint32_t(OnlineServices::GetPlayerRecord(0)->achievements_online), 1u | 4u);
+  // A later award adds to what the record holds.
+  AchievementTask::Post(0, 8u);
+  DrainWorkers();
+  EXPECT_EQ(uint32_t(OnlineServices::GetPlayerRecord(0)->achievements_online), 1u | 4u | 8u);
+}
+
+// The title's twelve achievements asked for at once are sent in one request and all saved.
+TEST_F(AchievementTest, AllTwelveAchievementsInOneRequestAreSaved) {
+  AchievementTask::Post(0, 0xFFFu);
+  DrainWorkers();
+  ASSERT_EQ(OnlineService::Get().Messages().size(), 1u);
+  EXPECT_EQ(OnlineService::Get().Messages()[0].words.size(), 2u * 12);
+  EXPECT_EQ(Stored(), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(uint32_t(OnlineServices::GetPlayerRecord(0)->achievements_online), 0xFFFu);
+}
+
 TEST_F(AchievementTest, AFailedAwardIsReportedAndARetryRecordsIt) {
   AsyncRequests::Get().FailNextCompletion(0x80070005);
   AchievementTask::Post(0, 1u << 4);  // achievement 1
