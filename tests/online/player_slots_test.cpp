@@ -194,6 +194,64 @@ TEST_F(PlayerSlotsTest, DamagedValuesOfAStoredSlotTakeTheirDefaultsWithTheFileNa
   }
 }
 
+// Each field of a stored slot at the first value past each of its bounds is named and takes a new slot's value;
+// the value at the bound loads as it stands.
+TEST_F(PlayerSlotsTest, EachSlotFieldIsRefusedAtTheFirstValuePastItsBounds) {
+  const int32_t limit = GameFlow::GetLimitVariable();
+  const std::string range = " is not a progress from 0 to " + std::to_string(limit) + "; 0 is used";
+  PlayerSlot valid{};
+  valid.option_flags = 7u;
+  valid.sfx_volume = 1.0f;
+  valid.music_volume = 0.0f;
+  valid.display_option = 0;
+  valid.unlock_mask = 0x3Fu;
+  for (int i = 0; i < kProfileModes; ++i) valid.mode_records[i] = i % 2 ? limit : 0;
+  valid.badges = 0x3Fu;
+  struct Case {
+    int at;  // the field's word
+    uint32_t word, default_word;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {0, 8u, 2u, "option_flags (0x00000008) is not made of the bits 0x7; 0x2 is used"},
+      {1, 0x3F800001u, 0x3F800000u, "sfx_volume (1.0000001) is not a volume from 0 to 1; 1 is used"},
+      {1, 0x80000001u, 0x3F800000u, "sfx_volume (-1e-45) is not a volume from 0 to 1; 1 is used"},
+      {2, 0x3F800001u, 0x3F800000u, "music_volume (1.0000001) is not a volume from 0 to 1; 1 is used"},
+      {2, 0x80000001u, 0x3F800000u, "music_volume (-1e-45) is not a volume from 0 to 1; 1 is used"},
+      {3, 2u, 0u, "display_option (2) is not 0 or 1; 0 is used"},
+      {3, 0xFFFFFFFFu, 0u, "display_option (-1) is not 0 or 1; 0 is used"},
+      {4, 0x40u, 2u, "unlock_mask (0x00000040) is not made of the bits 0x3F; 0x2 is used"},
+      {11, 0x40u, 0u, "badges (0x00000040) is not made of the bits 0x3F; 0x0 is used"},
+  };
+  for (int i = 0; i < kProfileModes; ++i) {
+    const std::string field = "mode_records[" + std::to_string(i) + "]";
+    cases.push_back({5 + i, uint32_t(limit + 1), 0u, field + " (" + std::to_string(limit + 1) + ")" + range});
+    cases.push_back({5 + i, 0xFFFFFFFFu, 0u, field + " (-1)" + range});
+  }
+  ASSERT_TRUE(ProfileSettingsStore::Get().Write(Id("Alice"), kTitleSettingId, Bytes(valid)));
+  {
+    LogCapture log;
+    ReadAlice();
+    EXPECT_EQ(Bytes(*PlayerSlots::Get(0)), Bytes(valid));
+    EXPECT_FALSE(log.Contains("Profile setting file"));
+  }
+  auto put = [](std::vector<uint8_t>& bytes, int at, uint32_t word) {
+    for (int b = 0; b < 4; ++b) bytes[size_t(4 * at + b)] = uint8_t(word >> (24 - 8 * b));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<uint8_t> bytes = Bytes(valid);
+    put(bytes, c.at, c.word);
+    ASSERT_TRUE(ProfileSettingsStore::Get().Write(Id("Alice"), kTitleSettingId, bytes));
+    LogCapture log;
+    ReadAlice();
+    std::vector<uint8_t> expected = Bytes(valid);
+    put(expected, c.at, c.default_word);
+    EXPECT_EQ(Bytes(*PlayerSlots::Get(0)), expected);
+    EXPECT_TRUE(log.Contains(c.message));
+  }
+}
+
 TEST_F(PlayerSlotsTest, ReadFailuresLeaveTheSlotNeitherLoadedNorUnsaved) {
   // Fails when the request completes.
   AsyncRequests::Get().FailNextCompletion(0x8007048F);
