@@ -1,6 +1,7 @@
 // The in-game display and its pieces: the centre group of each mode, the clocks (warning below ten seconds, never
 // negative), icon counts, the score to beat (local, online and set-up games), the achievement hints and their
-// thresholds, and the panels of a game with several sides (leader and tie markers, columns and rows).
+// thresholds, the panels of a game with several sides (leader and tie markers, columns and rows), and the dark box
+// behind each text.
 // Characters drawn here get glyphs of their own whose one flat stroke sits at a height that names the character,
 // so a stroke's height inside a row of known top and scale says which character was drawn, and where.
 #include <functional>
@@ -527,6 +528,139 @@ TEST_F(PlayDisplayTest, AGameShowsItsDisplayEveryFrame) {
   EXPECT_EQ(Text(kHudTopY, kSmallTextScale, 0, 200), "S");
   EXPECT_EQ(Text(kHudValueY, kHudTextScale, 0, 200), "0");
   EXPECT_FALSE(Text(kHudTopY, kTimerScaleY, kMid - 60, kMid + 60).empty());
+}
+
+}  // namespace
+// The dark box behind each text: a box the text's strokes lie inside, its sides the margin off the text's first and
+// last strokes (a stroke's quad reaches half a unit past its ends), black and opaque.
+namespace {
+
+struct Extent {
+  float x0, x1, y0, y1;
+  bool Holds(const Extent& e) const { return e.x0 >= x0 && e.x1 <= x1 && e.y0 >= y0 && e.y1 <= y1; }
+  bool HoldsMiddleOf(const Extent& e) const {
+    const float x = (e.x0 + e.x1) / 2, y = (e.y0 + e.y1) / 2;
+    return x >= x0 && x <= x1 && y >= y0 && y <= y1;
+  }
+};
+
+class BackingTest : public PanelTest {
+ protected:
+  // The multiplier's "x" gets a stroke of its own, so its text starts where its first stroke does.
+  void SetUp() override {
+    PanelTest::SetUp();
+    FontTest::Glyph(int(20 + kCoded.size()), 'x', 1.0f, {{0, 0.95f, 1, 0.95f}});
+    VectorFont::BuildGlyphTables();
+  }
+  static std::vector<Extent> Quads(int batch) {
+    std::vector<Extent> out;
+    std::vector<Vertex> v = Written(batch);
+    for (size_t i = 0; i + 3 < v.size(); i += 4)
+      out.push_back({std::min({v[i][0], v[i + 1][0], v[i + 2][0], v[i + 3][0]}),
+                     std::max({v[i][0], v[i + 1][0], v[i + 2][0], v[i + 3][0]}),
+                     std::min({v[i][1], v[i + 1][1], v[i + 2][1], v[i + 3][1]}),
+                     std::max({v[i][1], v[i + 1][1], v[i + 2][1], v[i + 3][1]})});
+    return out;
+  }
+
+  // What was drawn since the batches were emptied: texts each on a box of its own (`texts` of them, unless 0).
+  static void ExpectEachTextBacked(size_t texts = 0) {
+    const std::vector<Extent> boxes = Quads(kPanelBatch), strokes = Quads(kOverlayCoreBatch);
+    ASSERT_FALSE(strokes.empty());
+    if (texts) {
+      EXPECT_EQ(boxes.size(), texts);
+    }
+    for (const Vertex& v : Written(kPanelBatch))
+      EXPECT_EQ((std::array<float, 4>{v[4], v[5], v[6], v[7]}), (std::array<float, 4>{0, 0, 0, 1}));
+    for (const Extent& s : strokes)
+      EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const Extent& b) { return b.Holds(s); }))
+          << "a stroke at x " << s.x0 << ".." << s.x1 << ", y " << s.y0 << ".." << s.y1 << " has no box behind it";
+    constexpr float kCap = 0.5f, kSlack = 1.5f;
+    for (const Extent& b : boxes) {
+      float lo = 1e9f, hi = -1e9f;
+      for (const Extent& s : strokes)
+        if (b.HoldsMiddleOf(s)) lo = std::min(lo, s.x0), hi = std::max(hi, s.x1);
+      ASSERT_LT(lo, hi) << "a box at x " << b.x0 << ".." << b.x1 << " backs no text";
+      EXPECT_NEAR(b.x0, lo + kCap - kBackingMargin, kSlack) << "the box's left side, its text from " << lo;
+      EXPECT_NEAR(b.x1, hi - kCap + kBackingMargin, kSlack) << "the box's right side, its text to " << hi;
+    }
+  }
+
+  // The boxes whose top lies in a row at `top` (their middles between x0 and x1) span its height (scaled by
+  // `scale`) and the margin round it.
+  static void ExpectRowsOfBoxes(float top, float scale, float x0 = -1e6f, float x1 = 1e6f) {
+    size_t n = 0;
+    for (const Extent& b : Quads(kPanelBatch)) {
+      const float middle = (b.x0 + b.x1) / 2;
+      if (std::fabs(b.y0 - (top - kBackingMargin)) > 0.5f || middle < x0 || middle > x1) continue;
+      ++n;
+      EXPECT_NEAR(b.y1, top + scale + kBackingMargin, 0.01f) << "the box at x " << b.x0 << ".." << b.x1;
+    }
+    EXPECT_GT(n, 0u) << "no box at the row " << top;
+  }
+  static void EmptyBatches() {
+    for (int k : {kOverlayCoreBatch, kOverlayCapBatch, kPanelBatch}) Batch(k)->used = 0;
+  }
+};
+
+// Every mode's single-side display: the score and its label, the score to beat, the centre group, the clocks
+// (centred) and the hint.
+TEST_F(BackingTest, EachTextOfASingleSideSitsOnItsOwnDarkBox) {
+  *g_edge_run_target = 50;
+  *g_edge_run_count = 0;
+  OnlineServices::GetPlayerRecord(0)->achievements_online = 0;
+  for (int mode = 0; mode <= 5; ++mode) {
+    SCOPED_TRACE(mode);
+    Solo(mode, 12345);
+    Side().multiplier = 12;
+    g_game_object->rules.stage_duration = 30.0f;
+    g_game_object->stage_clock = 5.0f;
+    g_game_object->rules.time_limit = 180.0f;
+    g_game_object->play_clock = 10.0f;
+    Side().award_counter = 12;        // mode 5's hint
+    g_game_object->mode_counter = 5;  // mode 3's
+    EmptyBatches();
+    PlayDisplay::Draw(ctx);
+    ExpectEachTextBacked();
+    if (mode == 0 || mode == 2) ExpectRowsOfBoxes(kHudTopY, kTimerScaleY, kMid - 60, kMid + 60);  // the clock
+  }
+}
+
+// A count backs what it draws, at whichever side of x its alignment puts it, icons or a number, lifted by a pulse.
+TEST_F(BackingTest, ACountOfEachAlignmentIsBackedWhereItIsDrawn) {
+  for (int32_t alignment : {kCountLeft, kCountRight, kCountCentred})
+    for (int32_t count : {2, 3, 17}) {
+      SCOPED_TRACE(std::to_string(alignment) + " " + std::to_string(count));
+      EmptyBatches();
+      PlayDisplay::DrawIconCount(ctx, 320.0f, 100.0f, 0.5f, 1.5f, alignment, count, kLifeIcon, 0);
+      ExpectEachTextBacked(1);
+      const float top = 100.0f - kHudFactor * 0.5f * 1.5f, scale = 1.5f * (kHudTextScale + 0.5f * kPulseGrowth);
+      ExpectRowsOfBoxes(top, scale);
+    }
+  // No count shows nothing, and nothing behind it.
+  for (int32_t count : {0, -1}) {
+    EmptyBatches();
+    PlayDisplay::DrawIconCount(ctx, 320.0f, 100.0f, 0.0f, 1.0f, kCountRight, count, kLifeIcon, 0);
+    EXPECT_EQ(QuadCount(kPanelBatch), 0u) << count;
+  }
+}
+
+// Two to four sides: each corner's panel on a box from its x inwards (the left column) or from its x back (the
+// right column), as wide as what the panel shows.
+TEST_F(BackingTest, EachCornerPanelOfTwoToFourSidesSitsOnItsOwnDarkBox) {
+  for (size_t n = 2; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    std::vector<int64_t> scores = {5, 1234567, 3, 70};
+    scores.resize(n);
+    Sides(scores);
+    EmptyBatches();
+    PlayDisplay::Draw(ctx);
+    ExpectEachTextBacked(n);
+    ExpectRowsOfBoxes(kHudTopY, kHintScale);
+    if (n > 2) ExpectRowsOfBoxes(kHudValueY, kHintScale);
+    for (const Extent& b : Quads(kPanelBatch))
+      EXPECT_TRUE(b.x0 == Left() - kBackingMargin || b.x1 == Right() + kBackingMargin) << b.x0 << ".." << b.x1;
+  }
 }
 
 }  // namespace
