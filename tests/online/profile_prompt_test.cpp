@@ -82,6 +82,49 @@ TEST_F(ProfilePromptTest, WaitsForWorkerBThenContinuesOnceWithTheFlagsClear) {
   EXPECT_EQ(g_profile_prompt->awards_requested, 0);
 }
 
+// With no screen behind it, or asked to, the prompt shows its waiting title at once rather than after its quiet
+// half second; and once the title is up it ends one second after it opened at the earliest, however soon the
+// worker is free. Each opening starts its own clock.
+TEST_F(ProfilePromptTest, AnImmediatePromptShowsItsTitleAtOnceAndEndsAfterASecond) {
+  struct Case {
+    const char* what;
+    uint32_t draw;
+    uint8_t immediate;
+  } cases[] = {
+      {"nothing behind it", 0, 0},
+      {"asked to", vos::GuestAddressOf<&HudScreen::Draw>(), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MenuSystem::GoToScreen(kSlotPauseMenu, 0, 0, 0, 0, 0);
+    AsyncRequests::Get().HoldPending(true);
+    PlayerSlots::RequestProfileWrite(0);
+    ProfilePrompt::SetFlagA();
+    ProfilePrompt::Open(ctx(), Continuation(), c.draw, c.immediate);
+    Step();  // 0.25 s
+    EXPECT_EQ(int32_t(g_menu_state->title_id), kPromptWaitTitle);
+    AsyncRequests::Get().HoldPending(false);
+    DrainWorkers();
+    Step();  // 0.5 s
+    Step();  // 0.75 s
+    EXPECT_FALSE(Continued());
+    Step();  // 1 s
+    EXPECT_TRUE(Continued());
+  }
+  // A prompt that waited long, opened again over a screen: quiet again for its first half second.
+  AsyncRequests::Get().HoldPending(true);
+  PlayerSlots::RequestProfileWrite(0);
+  ProfilePrompt::SetFlagA();
+  ProfilePrompt::Open(ctx(), Continuation(), 0, 0);
+  for (int i = 0; i < 20; ++i) Step();
+  ASSERT_EQ(int32_t(g_menu_state->title_id), kPromptWaitTitle);
+  ProfilePrompt::Open(ctx(), Continuation(), vos::GuestAddressOf<&HudScreen::Draw>(), 0);
+  Step();
+  EXPECT_EQ(int32_t(g_menu_state->title_id), 0);
+  AsyncRequests::Get().HoldPending(false);
+  EXPECT_EQ(Settle(), 0);
+}
+
 TEST_F(ProfilePromptTest, AFailedSaveShowsItsMenuAndARetrySucceeds) {
   AsyncRequests::Get().FailNextCompletion(kWriteRefused);
   PlayerSlots::RequestProfileWrite(0);
