@@ -90,6 +90,38 @@ TEST_F(EnemyType9Test, InModeSevenTheStrikeResponseSetsThePushAndTheUpdateNeverD
   EXPECT_EQ(float(Obj(e)->vx), vx);
 }
 
+// Mode 7 alone: the charge comes back at its own, slower rate, the drift keeps its speed and the edge never breaks
+// it. Mode 6 (the other split arena) plays as the rest.
+TEST_F(EnemyType9Test, OnlyModeSevenRechargesSlowerKeepsItsDriftAndBouncesWhenDrained) {
+  auto play = [&](int32_t mode, float* gain, float* vx, bool* breaks) {
+    g_game_object->rules.mode = mode;
+    EnemyType9* e = Enemy(80.0f * float(mode) - 300.0f, 0.0f);  // far from the others' pushes
+    e->charge = 1.0f;
+    Obj(e)->vx = 100.0f;
+    for (int i = 0; i < 10; ++i) EnemyType9::Update(e);
+    *gain = float(e->charge) - 1.0f;
+    *vx = Obj(e)->vx;
+    e->charge = 0.0f;
+    const be<float> normal[2] = {1.0f, 0.0f};
+    EnemyType9::OnArenaEdge(ctx, e, normal);
+    *breaks = Obj(e)->Has(kFlagDead);
+  };
+  float gain0, gain6, gain7, vx0, vx6, vx7;
+  bool breaks0, breaks6, breaks7;
+  play(0, &gain0, &vx0, &breaks0);
+  play(6, &gain6, &vx6, &breaks6);
+  play(7, &gain7, &vx7, &breaks7);
+  EXPECT_GT(gain7, 0.0f);
+  EXPECT_LT(gain7, gain0);
+  EXPECT_EQ(gain6, gain0);
+  EXPECT_EQ(vx7, 100.0f);
+  EXPECT_LT(vx6, 100.0f);
+  EXPECT_EQ(vx6, vx0);
+  EXPECT_TRUE(breaks0);
+  EXPECT_TRUE(breaks6);
+  EXPECT_FALSE(breaks7);
+}
+
 TEST_F(EnemyType9Test, WithoutAShipItDriftsDampedSpinsDownAndRecharges) {
   EnemyType9* e = Enemy();
   Obj(e)->vx = 100.0f;

@@ -399,6 +399,24 @@ TEST_F(PlayerTest, ContactThroughTheTickKillsAnUnshieldedShip) {
   EXPECT_FALSE(other->Object()->Has(kFlagDead));
 }
 
+// Mode 7 alone lets the entities of kinds 19 and 3 through the ship; anything else, or any mode else, kills it.
+TEST_F(PlayerTest, OnlyModeSevenLetsKindsNineteenAndThreeThrough) {
+  struct Case {
+    int32_t mode;
+    uint32_t kind;
+    bool dies;
+  } cases[] = {{7, 19, false}, {7, 3, false}, {7, 4, true}, {7, 2, true}, {7, 18, true},
+               {6, 19, true},  {6, 3, true},  {0, 19, true}, {1, 3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.kind));
+    g_game_object->rules.mode = c.mode;
+    PlayerShip* ship = ReadyShip(300.0f, 0.0f);
+    TestEntity* touching = NewTestEntity(ctx, 300.0f, 0.0f, c.kind);
+    PlayerShip::OnContact(ctx, ship, &touching->base.base);
+    EXPECT_EQ(ship->Object()->Has(kFlagDead), c.dies);
+  }
+}
+
 TEST_F(PlayerTest, ADeathWithoutSourceAndTheLastShipRule) {
   GameObject& game = *g_game_object;
   game.record_count = 2;
