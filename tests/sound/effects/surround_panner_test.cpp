@@ -346,5 +346,60 @@ TEST_F(SurroundPannerTest, FourChannelSurroundRefreshesAudioPortLinks) {
   EXPECT_EQ(TakeAssertions(), 0u);
 }
 
+// The second angle of every panner (an elevation for some) is kept wrapped into -1..1, as the azimuth is: one and a
+// quarter turns is kept as a quarter turn.
+TEST_F(SurroundPannerTest, EachPannerKeepsItsSecondAngleWrapped) {
+  struct Case {
+    const char* what;
+    uint32_t type;
+    std::vector<float> operands;
+    std::vector<uint32_t> words;  // the state words of the second angles
+  } cases[] = {
+      {"the five-column panner", 3, {1.0f, 0.2f, 2.5f, 2.0f}, {1}},
+      {"the six-column panner", 13, {1.0f, 0.2f, 2.5f, 2.0f, 0.0f}, {1}},
+      {"stereo", 8, {1.0f, 0.2f, -0.2f, 2.5f, 2.5f, 2.0f, 2.0f}, {1, 6}},
+      {"four channels", 9, {1.0f, 0.2f, 2.5f, 2.0f, 0.2f, 2.5f, 2.0f, 0.2f, 2.5f, 2.0f, 0.2f, 2.5f, 2.0f},
+       {1, 6, 11, 16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SizedEffect* e = AddEffect(c.type, PannerBlock(c.type, c.operands, {1.0f}));
+    Finish();
+    Init(e);
+    Connect(e);
+    Process(e);
+    for (uint32_t w : c.words) EXPECT_FLOAT_EQ(SlotWord(e, w), 0.5f) << w;
+  }
+}
+
+// No gain of the four-channel panner follows a channel's second angle, yet a change of it alone pans that channel
+// afresh: a gain spoilt in the state comes back, and the new angle is kept.
+TEST_F(SurroundPannerTest, AChangedSecondAngleAlonePansItsChannelAfresh) {
+  int32_t second = AddChild({.value = 0.1f});
+  BlockWriter b;
+  b.Const(1.0f);
+  for (uint32_t r = 0; r < 4; ++r) {
+    b.Const(-0.4f + 0.3f * float(r));
+    if (r == 2) b.Linked(second, 0);
+    else b.Const(0.0f);
+    b.Const(2.0f);
+  }
+  b.U(0).U(1).Out(-1, 1.0f);
+  SizedEffect* e = AddEffect(9, b);
+  Finish();
+  Init(e);
+  Connect(e);
+  Process(e);
+  std::vector<float> first;
+  for (uint32_t col = 0; col < 5; ++col) first.push_back(Gain(e, 0, 2, col));
+  for (uint32_t k = 0; k < 5; ++k) SetSlotWord(e, 20 + 8 * 2 + k, std::bit_cast<uint32_t>(7.0f));
+  Process(e);  // nothing changed: the spoilt gains stand
+  EXPECT_NE(Gain(e, 0, 2, 0), first[0]);
+  Child(second).value = 0.3f;
+  Process(e);
+  for (uint32_t col = 0; col < 5; ++col) EXPECT_EQ(Gain(e, 0, 2, col), first[col]) << col;
+  EXPECT_FLOAT_EQ(SlotWord(e, 11), 0.3f);
+}
+
 }  // namespace
 }  // namespace ozu::test
