@@ -47,7 +47,7 @@ VOS_GUEST_VTABLE(kEnemyType6VTable,
                  &GuestEntry<&Entity::GetCustomMatrix>,         // 6
                  &GuestEntry<&EnemyType6::OnStruck>,            // 7
                  &GuestEntry<&EmptyFunction>,                   // 8
-                 &GuestEntry<&Entity::OnKilled>,                // 9
+                 &GuestEntry<&EnemyType6::OnStruck>,            // 9: board clears, bombs, shields
                  &GuestEntry<&Entity::ClaimByPlayer>,           // 10
                  &GuestEntry<&EmptyFunction>);                  // 11
 

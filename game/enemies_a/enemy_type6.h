@@ -26,7 +26,7 @@ struct EnemyType6 {
   static uint32_t DeletingDestructor(EnemyType6* self, uint32_t options);                 // 0
   static void Draw(vos::PPCContext& ctx, EnemyType6* self);                                // 2
   static void Update(EnemyType6* self);                                                   // 3
-  static void OnStruck(vos::PPCContext& ctx, EnemyType6* self, EntityMessage* message);  // 7
+  static void OnStruck(vos::PPCContext& ctx, EnemyType6* self, EntityMessage* message);  // 7 and 9
 };
 static_assert(offsetof(EnemyType6, enemy6_node) == 128);
 static_assert(offsetof(EnemyType6, hop_timer) == 140);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/world_update.h"
 #include "draw/video_mode.h"
 #include "enemies/enemy_test_support.h"
 #include "enemies_a/enemy_type19.h"
@@ -40,6 +41,35 @@ TEST_F(HopperTest, AStrikeKillsEveryHopperWithinTheGroupDistanceOfTheStruckOneWi
   Flush();
   EXPECT_EQ(*g_enemy_type6_count, 1);
   EXPECT_EQ(OnList(kListEnemyType6), std::vector<WorldObject*>{Obj(beyond)});
+}
+
+// A board clear, a bomb and a shield all reach an entity through its kill slot: the group dies there too, without
+// a death effect per hopper and with one cue, and a shield kill still scores and drops.
+TEST_F(HopperTest, EveryKillPathDealsTheGroupDeath) {
+  struct Case {
+    const char* path;
+    int32_t code;
+    bool board_clear;
+  };
+  for (const Case& c : {Case{"board clear", kMessageScreenClear, true}, Case{"bomb", kMessageBomb, false},
+                        Case{"shield contact", kMessagePlayerContact, false}}) {
+    SCOPED_TRACE(c.path);
+    CueDouble::Clear();
+    CollectParticles();
+    EnemyType6* first = Hopper(400.0f, 0.0f);
+    EnemyType6* second = Hopper(420.0f, 0.0f);
+    if (c.board_clear) {
+      ClearBoard(ctx);
+    } else {
+      Message(Obj(first), NewWorldObject(380.0f, 0.0f), c.code);
+    }
+    EXPECT_TRUE(Obj(first)->Has(kFlagDead));
+    EXPECT_TRUE(Obj(second)->Has(kFlagDead));
+    EXPECT_EQ(Cue(2), 1);
+    EXPECT_TRUE(OnList(kListDeathMarkers).empty());
+    EXPECT_EQ(CollectedParticles(), 0) << "no burst";
+    Flush();
+  }
 }
 
 TEST_F(HopperTest, ItLungesOnItsFirstUpdateAndFlipsItsSpinAtEveryLunge) {

@@ -10,6 +10,7 @@
 #include "enemies_a/enemy_kinds.h"
 #include "effects/effect_pool.h"
 #include "entities/death_handlers.h"
+#include "entities/entity_constants.h"
 #include "support/world_fixture.h"
 
 namespace ozu::test {
@@ -171,6 +172,49 @@ TEST_F(DeathTest, ShapeTransformFollowsTheRecordsOrientation) {
   record->orientation = kOrientationCustom;
   Entity::BuildShapeTransform(ctx, m.get(), &e->base);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(float(m->m[i]), i % 5 == 0 ? 1.0f : 0.0f) << i;
+}
+
+// The model's z axis points along the forward vector and its y axis towards the record's up; the heading then
+// turns the frame about z, so at a quarter turn the first row is the frame's up row.
+TEST_F(DeathTest, VelocityAndTargetOrientationsTiltTheModelAlongTheirForwardVector) {
+  using V3 = std::array<double, 3>;
+  auto unit = [](V3 v) {
+    const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return V3{v[0] / n, v[1] / n, v[2] / n};
+  };
+  auto expect_frame = [&](const Matrix& m, V3 forward, const char* what) {
+    const V3 f = unit(forward);
+    const V3 up{0.0, 1.0, 0.0};
+    const double along = up[1] * f[1];
+    const V3 u = unit({-along * f[0], up[1] - along * f[1], -along * f[2]});
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(m.m[8 + k], f[k], 1e-5) << what << " forward " << k;
+      EXPECT_NEAR(m.m[0 + k], u[k], 1e-5) << what << " up, turned into the first row " << k;
+    }
+    EXPECT_NEAR(m.m[12], 10.0f, 1e-4) << what;
+    EXPECT_NEAR(m.m[13], 20.0f, 1e-4) << what;
+  };
+  vos::GuestLocal<Matrix> m(ctx);
+  TestEntity* e = NewTestEntity(ctx, 10.0f, 20.0f, kTestKind, 10.0f, "mortal");
+  O(e)->angle = float(M_PI / 2);
+  record->up[0] = 0.0f, record->up[1] = 1.0f, record->up[2] = 0.0f;
+  O(e)->vx = 30.0f;
+  O(e)->vy = -40.0f;
+  TestShip* ship = NewTestShip(10.0f + 60.0f, 20.0f + 80.0f);
+
+  record->orientation = kOrientationFollowVelocity;
+  Entity::BuildShapeTransform(ctx, m.get(), &e->base);
+  expect_frame(*m, {30.0, -40.0, kForwardTilt}, "velocity, the target ignored");
+
+  // Nearer than the tilt, the model leans at the same slope whatever the distance.
+  record->orientation = kOrientationFaceTarget;
+  Entity::BuildShapeTransform(ctx, m.get(), &e->base);
+  expect_frame(*m, {0.6 * kForwardTilt, 0.8 * kForwardTilt, kForwardTilt}, "a near target");
+  // Farther, the forward vector is the distance itself, so the model lies flatter.
+  ship->ship.base.base.x = 10.0f + 6.0f * kForwardTilt;
+  ship->ship.base.base.y = 20.0f + 8.0f * kForwardTilt;
+  Entity::BuildShapeTransform(ctx, m.get(), &e->base);
+  expect_frame(*m, {6.0 * kForwardTilt, 8.0 * kForwardTilt, kForwardTilt}, "a far target");
 }
 
 }  // namespace

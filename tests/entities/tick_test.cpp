@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "effects/arena_bounds.h"
 #include "enemies_a/tunables.h"
+#include "entities/player_records.h"
 #include "support/world_fixture.h"
 
 namespace ozu::test {
@@ -109,6 +111,52 @@ TEST_F(TickTest, HostileEntitiesTouchEveryLiveShipInListOrderAtExactlyTheRadiusS
   WorldEvents().clear();
   Entity::Tick(ctx, plain);
   EXPECT_TRUE(WorldEvents().empty());
+}
+
+TEST_F(TickTest, TheArenaKeepsObjectsInsideAndReportsEachCrossingUnlessTheyAreLetOut) {
+  *g_arena_extent = 100.0f;
+  *g_arena_bounds = 50.0f;
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    float x;
+    float expected_x;
+    uint32_t edges;
+  } cases[] = {
+      {"inside", 0, 50.0f, 50.0f, 0},
+      {"touching the edge", 0, 90.0f, 90.0f, 0},
+      {"beyond", 0, 150.0f, 90.0f, 1},
+      {"materialising", kFlagMaterialising, 150.0f, 90.0f, 1},
+      {"let out", kFlagNotKeptInArena, 150.0f, 150.0f, 0},
+      {"let out but kept", kFlagNotKeptInArena | kFlagKeptInArena, 150.0f, 90.0f, 1},
+  };
+  for (const Case& c : cases) {
+    TestEntity* e = NewTestEntity(ctx, c.x, 0.0f, kTestKind, 10.0f);
+    O(e)->flags |= c.flags;
+    Entity::Tick(ctx, O(e));
+    EXPECT_EQ(float(O(e)->x), c.expected_x) << c.what;
+    EXPECT_EQ(uint32_t(e->edges), c.edges) << c.what;
+  }
+}
+
+TEST_F(TickTest, AConfinedShipIsHeldInTheZoneOfItsOwnPlayerRecord) {
+  *g_arena_extent = 100.0f;
+  *g_arena_bounds = 50.0f;
+  PlayerRecord* own = PlayerRecordOf(2);
+  own->confined = 1;
+  own->zone_min.x = -40.0f, own->zone_min.y = -30.0f;
+  own->zone_max.x = 40.0f, own->zone_max.y = 30.0f;
+  PlayerRecordOf(0)->confined = 0;
+  TestShip* confined = NewTestShip(60.0f, -45.0f, 15.0f);
+  AsPlayerShip(O(confined))->user = 2;
+  Entity::Tick(ctx, O(confined));
+  EXPECT_EQ(float(O(confined)->x), 25.0f);
+  EXPECT_EQ(float(O(confined)->y), -15.0f);
+  // A ship of an unconfined record has only the arena.
+  TestShip* free = NewTestShip(60.0f, -45.0f, 15.0f);
+  Entity::Tick(ctx, O(free));
+  EXPECT_EQ(float(O(free)->x), 60.0f);
+  EXPECT_EQ(float(O(free)->y), -35.0f);
 }
 
 TEST_F(TickTest, TheWorldStepsShipsFirstThenEveryOtherLiveObjectIncludingNewOnes) {

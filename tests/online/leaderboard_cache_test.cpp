@@ -90,6 +90,88 @@ TEST_F(LeaderboardCacheTest, ReadFillsSortedBoardsAndRanksFriends) {
   EXPECT_EQ(Names(0)[1], "Bob");
 }
 
+TEST_F(LeaderboardCacheTest, RatingsCombineEachFriendsScoresOverTheSixBoards) {
+  // Friend 1 scored 1000 on board 0, friend 2 1000 on every board, friend 3 nothing above zero; a stranger's rows
+  // belong to nobody.
+  cache()->friend_count = 3;
+  for (int i = 0; i < 3; ++i) {
+    LeaderboardFriend& f = cache()->friends[i];
+    f = LeaderboardFriend{};
+    f.player_id = uint64_t(i + 1);
+    f.rating = -5.0;
+  }
+  for (int b = 0; b < kLeaderboardBoards; ++b) {
+    LeaderboardBoard& board = cache()->boards[b];
+    board.row_count = 0;
+    auto row = [&](uint64_t id, int64_t score) {
+      LeaderboardRow& r = board.rows[board.row_count];
+      r = LeaderboardRow{};
+      r.player_id = id;
+      r.score = score;
+      board.row_count = board.row_count + 1;
+    };
+    if (b == 0) row(1, 1000);
+    row(2, 1000);
+    row(3, b == 0 ? 0 : -50);
+    row(99, 5000);
+  }
+  LeaderboardCache::FinishScores(cache());
+  // Each board adds 1000 / (score + 1000); the rating is 6000 over their sum, less 1000.
+  struct Expected {
+    uint64_t id;
+    double rating;
+  };
+  const Expected order[] = {{2, 6000.0 / 3.0 - 1000.0}, {1, 6000.0 / 5.5 - 1000.0}, {3, 0.0}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(uint64_t(cache()->friends[i].player_id), order[i].id);
+    EXPECT_NEAR(double(cache()->friends[i].rating), order[i].rating, 1e-9);
+  }
+  EXPECT_EQ(int64_t(cache()->friends[1].scores[0]), 1000);
+  EXPECT_EQ(int64_t(cache()->friends[1].scores[1]), 0);
+}
+
+TEST_F(LeaderboardCacheTest, AFailedScoresReadKeepsTheRowsItHadAndRatesNobody) {
+  cache()->state = kCacheReadingScores;
+  cache()->friend_count = 1;
+  cache()->friends[0] = LeaderboardFriend{};
+  cache()->friends[0].player_id = 77ull;
+  cache()->friends[0].rating = 7.0;
+  FillBoard(2, 3, 0);
+  cache()->boards[3].row_count = 0;
+  CacheScoresTask task{};
+  task.cache = vos::HostToGuest(cache());
+  CacheScoresTask::Finished(&task, 0);
+  EXPECT_EQ(cache()->state, kCacheAbandoned);
+  EXPECT_TRUE(LeaderboardCache::HasBoard(cache(), 2));
+  EXPECT_FALSE(LeaderboardCache::HasBoard(cache(), 3));
+  EXPECT_FALSE(LeaderboardCache::IsBusy(cache(), 2));
+  EXPECT_EQ(double(cache()->friends[0].rating), 7.0);
+  EXPECT_EQ(int64_t(cache()->friends[0].scores[2]), 0);
+  // A read that succeeds rates the friends from the rows.
+  cache()->state = kCacheReadingScores;
+  CacheScoresTask::Finished(&task, 1);
+  EXPECT_EQ(cache()->state, kCacheReady);
+  EXPECT_EQ(int64_t(cache()->friends[0].scores[2]), 1000);
+  EXPECT_NE(double(cache()->friends[0].rating), 7.0);
+}
+
+TEST_F(LeaderboardCacheTest, WithNoFriendsTheBoardsHoldThePlayerAlone) {
+  ASSERT_EQ(store().ConfigureFriends(""), "");
+  ASSERT_TRUE(store().WriteScore(0, Id("Alice"), "Alice", 500));
+  ASSERT_TRUE(store().WriteScore(0, Id("Stranger"), "Stranger", 5000));
+  EXPECT_TRUE(WriteStatsTask::Queue(cache(), 0));
+  DrainWorkers();
+  ASSERT_EQ(cache()->state, kCacheReady);
+  EXPECT_EQ(cache()->friend_count, 1);
+  EXPECT_EQ(uint64_t(cache()->friends[0].player_id), Id("Alice"));
+  EXPECT_EQ(Names(0), std::vector<std::string>{"Alice"});
+  EXPECT_EQ(cache()->boards[0].own_row, 0);
+  EXPECT_EQ(cache()->boards[0].own_score, 500);
+  EXPECT_EQ(cache()->boards[1].row_count, 1);  // the player's unscored row
+  EXPECT_EQ(cache()->boards[1].last_scored_row, 1);
+}
+
 TEST_F(LeaderboardCacheTest, OfflinePlayerAndBadControllers) {
   users().SetSigninState(0, vos::system::xam::kSigninLocal);
   OnlineServices::RefreshSignIn();

@@ -2,7 +2,9 @@
 // the pickup pulse, the glow from the colour record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "core/game_object.h"
 #include "draw/line_batch.h"
@@ -75,6 +77,72 @@ TEST_F(PlayerDrawTest, RingFrozenGreyPickupPulseAndGlow) {
   Draw();
   EXPECT_EQ(Used(kGlowSpriteBatch), 0);
   EXPECT_EQ(float(ship->Object()->colour[0]), 0.3f);
+}
+
+// While it materialises the ship is two copies of its model: each scaled about the ship by its own size and faded by
+// its own share of the ship's alpha, a copy below the visibility threshold left out; grey and the pickup pulse wait.
+TEST_F(PlayerDrawTest, AMaterialisingShipIsTwoScaledCopiesWithTheirOwnAlpha) {
+  struct Line {
+    float distance, red, blue;
+  };
+  // The lines in the world core batch: each quad's middle (the middle of its segment) and its colour.
+  auto lines = [] {
+    std::vector<Line> out;
+    const LineBatch* batch = LineBatchNumber(kWorldCoreBatch);
+    const auto* f = vos::GuestToHost<be<float>>(batch->write_base);
+    const size_t n = kGlowVertexStride / 4;
+    for (int32_t i = 0; i + 3 < int32_t(batch->used); i += 4) {
+      const be<float>* q = f + size_t(i) * n;
+      const float mx = (q[0] + q[n] + q[2 * n] + q[3 * n]) / 4.0f, my = (q[1] + q[n + 1] + q[2 * n + 1] + q[3 * n + 1]) / 4.0f;
+      out.push_back({std::hypot(mx, my), q[4], q[6]});
+    }
+    return out;
+  };
+  // The hull alone, so the ship keeps a colour of less than full alpha (the glow would set it).
+  auto draw = [&] {
+    EmptyLineBatches();
+    LineBatch::BeginImmediate(LineBatchNumber(kWorldCoreBatch));
+    PlayerShip::DrawCustom(ctx, ship);
+  };
+  ship->shield_ring = 0;
+  const float colour[4] = {1.0f, 0.75f, 0.5f, 0.5f};
+  for (int i = 0; i < 4; ++i) ship->Object()->colour[i] = colour[i];
+  draw();
+  const std::vector<Line> plain = lines();
+  ASSERT_FALSE(plain.empty());
+
+  ship->Object()->flags |= kFlagMaterialising;
+  ship->freeze_timer = 1.0f;
+  ship->pickup_timer = 0.25f;
+  // A fade of 0.25 is a phase of 0.375: copy 0 at 0.375 of the alpha and size 0.625, copy 1 at 0.625 and 1.625.
+  ship->Object()->fade = 0.25f;
+  draw();
+  const std::vector<Line> copies = lines();
+  ASSERT_EQ(copies.size(), 2 * plain.size());
+  const float share[2] = {0.375f, 0.625f}, size[2] = {0.625f, 1.625f};
+  for (size_t k = 0; k < 2; ++k)
+    for (size_t i = 0; i < plain.size(); ++i) {
+      const Line& c = copies[k * plain.size() + i];
+      SCOPED_TRACE(testing::Message() << "copy " << k << " line " << i);
+      EXPECT_NEAR(c.distance, plain[i].distance * size[k], 1e-3f);
+      // The line colours carry the alpha: the copy's share of it scales them all, grey would change their mix.
+      EXPECT_NEAR(c.red, plain[i].red * share[k], 1e-5f);
+      EXPECT_NEAR(c.blue, plain[i].blue * share[k], 1e-5f);
+    }
+
+  // A phase of 0.03 leaves copy 0 below the threshold: only copy 1, nearly whole, at 1.28 times the size.
+  ship->Object()->fade = 0.02f;
+  draw();
+  const std::vector<Line> one = lines();
+  ASSERT_EQ(one.size(), plain.size());
+  EXPECT_NEAR(one[0].red, plain[0].red * 0.97f, 1e-5f);
+  EXPECT_NEAR(one[0].distance, plain[0].distance * 1.28f, 1e-3f);
+
+  // With the ring shown, each copy draws both shapes.
+  ship->shield_ring = 1;
+  ship->Object()->fade = 0.25f;
+  draw();
+  EXPECT_EQ(lines().size(), 2 * (plain.size() + 40));
 }
 
 }  // namespace

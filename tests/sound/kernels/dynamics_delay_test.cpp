@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "kernel_fixture.h"
 #include "sound/kernels/delay_kernels.h"
@@ -110,6 +111,38 @@ TEST_F(DynamicsDelayTest, CompressorAttackAndReleaseLimits) {
   }
   float desired = 0.01f / float(k->rms);
   EXPECT_FLOAT_EQ(float(k->reduction), desired);
+}
+
+// The output gain scales both ends of the block's ramp, and only the output: the level is measured before it, so
+// it changes neither the measured level nor the reduction the next block aims at.
+TEST_F(DynamicsDelayTest, CompressorOutputGainScalesTheRampButNotTheMeasuredLevel) {
+  auto* plain = NewKernel<CompressorKernel>(96);
+  auto* loud = NewKernel<CompressorKernel>(96);
+  SampleBlock* b = Blocks();
+  for (auto* k : {plain, loud}) {
+    CompressorKernel::Init(k, 0, 1);
+    k->threshold = 0.1f;
+    k->slope = 0.5f;
+    k->ramp_start = 0.5f;
+    k->reduction = 1.0f;
+  }
+  loud->output_gain = 2.5f;
+  Fill(b, [](uint32_t n) { return 0.5f * Tone(n); });
+  CompressorKernel::Process(plain, b, context, 1);
+  const std::vector<float> low = Read(b);
+  Fill(b, [](uint32_t n) { return 0.5f * Tone(n); });
+  CompressorKernel::Process(loud, b, context, 1);
+  const std::vector<float> high = Read(b);
+  // The ramp runs from 0.5 to (nearly) 1.0 of the input, times the output gain.
+  for (uint32_t n = 0; n < kBlockSamples; ++n) {
+    const float g = 0.5f + float(n) * (0.5f / 256.0f);
+    ASSERT_NEAR(low[n], g * 0.5f * Tone(n), 1e-5f) << n;
+    ASSERT_NEAR(high[n], 2.5f * low[n], 1e-5f) << n;
+  }
+  EXPECT_EQ(float(loud->rms), float(plain->rms));
+  EXPECT_EQ(float(loud->reduction), float(plain->reduction));
+  EXPECT_LT(float(loud->reduction), 1.0f);
+  EXPECT_EQ(float(loud->output_gain), 2.5f);
 }
 
 TEST_F(DynamicsDelayTest, GainRampFadesAcrossOneBlock) {

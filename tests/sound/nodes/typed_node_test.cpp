@@ -406,6 +406,54 @@ TEST_F(TypedNodeTest, MultiVoiceNodeOverlapsRoundRobinVoicesThroughItsMixer) {
   EXPECT_EQ(Value(three, obj, 1), 0.0f);
 }
 
+// The mono multi-voice node as the game's banks write it, one voice that tells its sibling of each end, and with two
+// voices summed by its mixer at a gain of one each.
+TEST_F(TypedNodeTest, MonoVoicesNodePlaysOneChannelAndEndsReachItsSibling) {
+  LockedObject* d = LoadNodes(
+      "voices_mono one $tones $mono 1 " + Sound() + " @ends 0\n"
+      "mix_node1 out @one\n"
+      "event_counter ends\n");
+  ASSERT_NE(d, nullptr);
+  uint32_t one = ModuleAddress(d, 0), ends = ModuleAddress(d, 2);
+  EXPECT_EQ(CallVirtual<uint32_t>(ctx, one, SoundModuleSlot::OutputKind, 0u, 0u), 2u);
+  SoundObject* obj = Started(d, 1);
+  Event(one, obj, 0);
+  EXPECT_EQ(Value(one, obj, 1), 1.0f);
+  float peak = 0.0f;
+  for (int update = 0; update < 3; ++update) {
+    Update();
+    peak = std::max(peak, Peak(0));
+    EXPECT_EQ(Peak(1), 0.0f) << "one channel only";
+  }
+  EXPECT_NEAR(peak, 0.5f, 0.02f);
+  EXPECT_EQ(SoundApi::ReadCounter(ctx, ends, Guest(obj), 0), 0u);
+  Update();  // 1001 frames end in the fourth block
+  Update();
+  EXPECT_EQ(SoundApi::ReadCounter(ctx, ends, Guest(obj), 0), 1u);
+  EXPECT_EQ(Value(one, obj, 1), 0.0f);
+
+  LockedObject* pair = LoadNodes(
+      "voices_mono two $tones $mono 2 " + Sound() + " -1 0\n"
+      "mix_node1 out @two\n");
+  ASSERT_NE(pair, nullptr);
+  uint32_t two = ModuleAddress(pair, 0);
+  EXPECT_EQ(CallVirtual<uint32_t>(ctx, two, SoundModuleSlot::OutputKind, 0u, 0u), 3u);
+  SoundObject* both = Started(pair, 1);
+  Event(two, both, 0);
+  Event(two, both, 0);  // the second voice, in the same block: in phase with the first
+  EXPECT_EQ(Value(two, both, 1), 2.0f);
+  peak = 0.0f;
+  for (int update = 0; update < 3; ++update) {
+    Update();
+    peak = std::max(peak, Peak(0));
+  }
+  EXPECT_NEAR(peak, 1.0f, 0.04f);
+  EXPECT_EQ(Value(two, both, 1), 2.0f) << "each voice plays its own copy: neither has ended";
+  Update();
+  Update();
+  EXPECT_EQ(Value(two, both, 1), 0.0f);
+}
+
 TEST_F(TypedNodeTest, MultiSampleNodeSelectsAndStartsOncePerUpdate) {
   std::string common = " 2 $tones 3 ";
   std::string names = " -1 0 $mono $mono $mono\n";
