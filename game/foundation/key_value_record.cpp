@@ -11,15 +11,6 @@ namespace ozu {
 using vos::crt::IsAlnum;
 using vos::crt::IsSpace;
 
-// Positions 13 and 17 are second names of types 12 and 16; no name selects 13, 23 or 24.
-const ScriptTypeName kScriptTypeNames[25] = {
-    {"none", 0},        {"wanderer", 1},   {"diamond", 2},  {"pinwheel", 3},   {"square", 4},
-    {"seeker", 5},      {"snake", 6},      {"twins", 7},    {"dart", 8},       {"splitter", 9},
-    {"orbiter", 10},    {"weaver", 11},    {"sun", 12},     {"star", 12},      {"mine", 14},
-    {"drone", 15},      {"tether", 16},    {"chain", 16},   {"lancer", 17},    {"gunner", 18},
-    {"shield", 19},     {"bouncer", 20},   {"phantom", 21}, {"comet", 22},     {"mothership", 25},
-};
-
 namespace {
 
 // Whether n more bytes fit after the used part of the pool (a corrupt used count or a negative length never fits).

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/script_type_names.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_ptr.h"
 
@@ -48,12 +49,5 @@ static_assert(offsetof(KeyValueRecord, pairs) == 8);
 static_assert(offsetof(KeyValueRecord, pool_used) == 136);
 static_assert(offsetof(KeyValueRecord, pool) == 140);
 static_assert(sizeof(KeyValueRecord) == 652);
-
-// The enemy type names a script may give, in table order, with the entity type id each one selects (0: none).
-struct ScriptTypeName {
-  const char* name;
-  int32_t type_id;
-};
-extern const ScriptTypeName kScriptTypeNames[25];
 
 }  // namespace ozu

@@ -8,6 +8,7 @@
 #include "foundation/disc_error_hook.h"
 #include "foundation/file_handle.h"
 #include "foundation/record_checks.h"
+#include "foundation/record_file_format.h"
 #include "foundation/request_poll.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/system_library.h"
@@ -191,6 +192,19 @@ void LogRecordLoadError(const gaddr* message, uint32_t file_name) {
                              vos::logging::Printable(GuestToHost<const char>(*message)));
 }
 
+namespace {
+// Why a data file's trailer refuses it (null when its checksum holds).
+const char* ChecksumDamage(const uint8_t* file, uint32_t size) {
+  namespace rf = record_format;
+  if (size < rf::kChecksumTrailerSize ||
+      vos::LoadBE<uint32_t>(file + size - rf::kChecksumTrailerSize) != rf::kChecksumTag)
+    return "it does not end in its checksum (the file is cut short or damaged)";
+  if (vos::LoadBE<uint32_t>(file + size - 4) != rf::FileChecksum(file, size - rf::kChecksumTrailerSize))
+    return "its checksum does not match its bytes (the file is damaged)";
+  return nullptr;
+}
+}  // namespace
+
 void LoadNamedRecordFile(vos::PPCContext& ctx, const char* name) {
   if (!DescriptorTableInit(ctx)) return;
   RecordPool* pool = RecordPool::Create(GetCompiledTypes(), kRecordPoolCapacity, g_named_value_table.guest());
@@ -203,6 +217,11 @@ void LoadNamedRecordFile(vos::PPCContext& ctx, const char* name) {
     uint32_t buffer = vos::GuestNew(size);
     if (!buffer || !pool) RaiseDiscError();
     if (!FileHandle::Read(file.get(), buffer, size)) RaiseDiscError();
+    if (const char* damage = ChecksumDamage(GuestToHost<const uint8_t>(buffer), size)) {
+      vos::logging::Core()->critical("Named record file {} could not be loaded: {}", name, damage);
+      RaiseDiscError();
+    }
+    size -= record_format::kChecksumTrailerSize;  // the records see only their sections
     vos::GuestLocal<LoadErrorReporter> reporter(ctx);
     reporter->routine = vos::GuestAddressOf<&LogRecordLoadError>();
     reporter->context = HostToGuest(name);

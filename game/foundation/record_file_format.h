@@ -3,6 +3,9 @@
 // Nothing here touches guest memory.
 #pragma once
 
+#include <zlib.h>
+
+#include <cstddef>
 #include <cstdint>
 
 namespace ozu::record_format {
@@ -11,6 +14,14 @@ constexpr uint32_t kMagic = 0x464C534B;
 constexpr uint32_t kPlainVersion = 1;      // string pool and extra bytes stored as they are
 constexpr uint32_t kScrambledVersion = 2;  // both stored scrambled
 constexpr uint32_t kHeaderSize = 72;
+
+// A file ends in a trailer after its sections: this tag, then the CRC-32 of every byte before the trailer. The
+// game refuses a data file without it or whose bytes do not match it; a buffer handed over while the game runs
+// (the request poll) has none.
+constexpr uint32_t kChecksumTag = 0x53554D53;  // "SUMS"
+constexpr uint32_t kChecksumTrailerSize = 8;
+
+inline uint32_t FileChecksum(const uint8_t* data, size_t size) { return uint32_t(crc32_z(0, data, size)); }
 
 // Item sizes of the sections.
 constexpr uint32_t kTypeRecordSize = 12;

@@ -8,6 +8,7 @@
 #include "spawner/spawn_patterns.h"
 #include "spawner/spawn_placement.h"
 #include "spawner/spawner_constants.h"
+#include "spawner/stage_script_words.h"
 #include "vos/crt/string.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
@@ -26,9 +27,6 @@ VOS_GUEST_VTABLE(kRingCommandVTable, &GuestEntry<&RingCommand::Parse>, &GuestEnt
                  &GuestEntry<&RingCommand::GetCount>, &GuestEntry<&RingCommand::GetYield>);
 VOS_GUEST_VTABLE(kClusterCommandVTable, &GuestEntry<&ClusterCommand::Parse>, &GuestEntry<&ClusterCommand::Execute>,
                  &GuestEntry<&ClusterCommand::GetCount>, &GuestEntry<&ClusterCommand::GetYield>);
-
-const char* const kAnchorNames[kAnchorCount] = {"N",  "NE", "E",  "SE",     "S",     "SW",
-                                                "W",  "NW", "centre", "corner", "player"};
 
 namespace {
 constexpr int32_t kAnchorCentre = 8;

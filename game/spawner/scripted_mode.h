@@ -10,6 +10,7 @@
 #include "entities/world_object.h"
 #include "foundation/key_value_record.h"
 #include "foundation/registered_variable.h"
+#include "spawner/stage_script_words.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"
 #include "vos/ppc/ppc_context.h"
@@ -125,8 +126,6 @@ struct ClusterCommand {
 };
 static_assert(sizeof(ClusterCommand) == 20);
 
-constexpr int32_t kAnchorCount = 11;
-extern const char* const kAnchorNames[kAnchorCount];
 // The point of an anchor index (11 or -1: the origin).
 void AnchorPoint(be<float>* out, int32_t anchor);
 // A command's weighted count: count times the factor of the type.

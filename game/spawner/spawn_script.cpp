@@ -1,8 +1,4 @@
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,7 +8,9 @@
 #include "foundation/key_value_record.h"
 #include "foundation/named_value_table.h"
 #include "spawner/scripted_mode.h"
+#include "spawner/stage_script_words.h"
 #include "vos/crt/startup.h"
+#include "vos/crt/string.h"
 #include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
@@ -78,39 +76,15 @@ std::string Shown(const char* start, const char* end) {
   return text;
 }
 
-// What a number in a script may be, by key: a key not listed takes any text (a type, a side, an anchor).
-struct ValueBounds {
-  const char* key;
-  bool whole;
-  double low;
-  double high;
-};
-// Counts beyond a few hundred would stall a frame making them; times and distances beyond these are typing errors.
-// A layout other than 1 or 2 is the full line, so any whole number that fits is one.
-constexpr ValueBounds kValueBounds[] = {
-    {"count", true, 0, 256},           {"layout", true, INT32_MIN, INT32_MAX}, {"time", false, 0, 3600},
-    {"distance", false, 0, 10000},     {"maxdistance", false, 0, 10000}, {"angle", false, -3600, 3600},
-};
-
-// Why the line's values cannot be used ("" when they can): every bounded key must hold a finite number in range,
-// whole where the command reads a whole number.
-std::string CheckValues(KeyValueRecord* line) {
-  for (const ValueBounds& bounds : kValueBounds) {
-    if (!KeyValueRecord::Has(line, bounds.key)) continue;
-    const char* text = KeyValueRecord::Find(line, bounds.key);
-    if (!*text) continue;  // "time()" reads as 0, as a missing key does
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text, &end);
-    const bool number = end != text && *end == 0 && errno != ERANGE && std::isfinite(value);
-    if (!number || value < bounds.low || value > bounds.high || (bounds.whole && value != std::floor(value))) {
-      char range[64];
-      std::snprintf(range, sizeof(range), "%s from %.0f to %.0f", bounds.whole ? "a whole number" : "a number",
-                    bounds.low, bounds.high);
-      return std::string(bounds.key) + "(" + Shown(text, text + std::strlen(text)) + ") is not " + range;
-    }
-  }
-  return {};
+// The parsed line as the shared checks read it (the texts stay in the record's pool).
+StageScriptLine HostLine(KeyValueRecord* line) {
+  StageScriptLine host;
+  host.word = vos::GuestToHost<const char>(line->name);
+  const int32_t count = std::clamp<int32_t>(line->count, 0, KeyValueRecord::kMaxPairs);
+  for (int32_t i = 0; i < count; ++i)
+    host.arguments.emplace_back(vos::GuestToHost<const char>(line->pairs[i].key),
+                                vos::GuestToHost<const char>(line->pairs[i].value));
+  return host;
 }
 }  // namespace
 
@@ -131,12 +105,12 @@ void SpawnScript::LoadForStage(vos::PPCContext& ctx, int32_t stage) {
   vos::GuestLocal<RecordHandle> handle(ctx);
   NamedValueTable::FindById(handle.get(), uint32_t(stage));
   const uint32_t field = handle->Resolve();
-  if (!field) return;
-  const uint32_t text = vos::LoadBE<uint32_t>(vos::GuestToHost(field + offsetof(IdRecord, text)));
-  if (!text) return;  // a record without a text has no commands
-
-  // The record loader ends every text inside its block with a zero byte.
-  LoadText(ctx, vos::GuestToHost<const char>(text), stage);
+  // A record without a text has no commands. The record loader ends every text inside its block with a zero byte.
+  const uint32_t text = field ? vos::LoadBE<uint32_t>(vos::GuestToHost(field + offsetof(IdRecord, text))) : 0u;
+  if (text) LoadText(ctx, vos::GuestToHost<const char>(text), stage);
+  if (list.count == 0)
+    vos::logging::Core()->warn("Stage script {}: no command; the stage counts as cleared once the arena is empty",
+                               ScriptName(stage));
 }
 
 void SpawnScript::LoadText(vos::PPCContext& ctx, const char* text, int32_t stage) {
@@ -184,8 +158,15 @@ void SpawnScript::Load(vos::PPCContext& ctx, const char* start, const char* end,
     return;
   }
   const char* word = vos::GuestToHost<const char>(line->name);
-  if (!*word) return;
-  if (std::string problem = CheckValues(line.get()); !problem.empty()) {
+  if (!*word) {
+    // Blank and comment lines hold nothing; anything else is a line the script meant and the game cannot read.
+    if (std::any_of(start, end, [](char c) { return !vos::crt::IsSpace(uint8_t(c)); }))
+      vos::logging::Core()->warn("Stage script {}, line {}: no command word, skipped: \"{}\"", ScriptName(stage),
+                                 line_number, Shown(start, end));
+    return;
+  }
+  const StageScriptLine host = HostLine(line.get());
+  if (std::string problem = StageLineValueProblem(host); !problem.empty()) {
     vos::logging::Core()->warn("Stage script {}, line {}: {}, skipped: \"{}\"", ScriptName(stage), line_number,
                                problem, Shown(start, end));
     return;
@@ -202,6 +183,9 @@ void SpawnScript::Load(vos::PPCContext& ctx, const char* start, const char* end,
                                line_number, Shown(word, word + std::strlen(word)));
     return;
   }
+  for (const StageLineProblem& problem : StageLineProblems(host))
+    vos::logging::Core()->warn("Stage script {}, line {}: {}: \"{}\"", ScriptName(stage), line_number,
+                               problem.what, Shown(start, end));
   ScriptCommand::CallParse(ctx, vos::GuestToHost<ScriptCommand>(*command), line.get());
 }
 

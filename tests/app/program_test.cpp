@@ -258,9 +258,19 @@ TEST_F(ProgramTest, ARecordFileThatFailsValidationExitsWithOneEvenAtTheFrameLimi
   const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
       {"empty", [](const fs::path& f) { fs::resize_file(f, 0); }},
       {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+      {"one byte changed",  // the middle of the objects' values: every record check passes it
+       [](const fs::path& f) {
+         std::fstream file(f, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekg(std::streamoff(fs::file_size(f) / 2));
+         const char byte = char(file.get() ^ 0x01);
+         file.seekp(std::streamoff(fs::file_size(f) / 2));
+         file.put(byte);
+       }},
   };
   for (const auto& [name, damage] : cases) {
     SCOPED_TRACE(name);
+    fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "records.bin", game_ / "records.bin",
+                  fs::copy_options::overwrite_existing);
     damage(game_ / "records.bin");
     Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=1"});
     EXPECT_EQ(r.exit_code, 1) << r.output;

@@ -530,6 +530,14 @@ void Reseal(std::vector<uint8_t>& file) {
   vos::StoreBE<uint32_t>(file.data() + 20, vos::xex::Crc32(file.data() + 32, file.size() - 32));
 }
 
+// The standard CRC-32 (the check value of its catalogue), and one continued over a second part.
+TEST(XexImageTest, TheChecksumIsTheStandardCrc32) {
+  const auto* digits = reinterpret_cast<const uint8_t*>("123456789");
+  EXPECT_EQ(vos::xex::Crc32(digits, 9), 0xCBF43926u);
+  EXPECT_EQ(vos::xex::Crc32(digits + 4, 5, vos::xex::Crc32(digits, 4)), 0xCBF43926u);
+  EXPECT_EQ(vos::xex::Crc32(digits, 0), 0u);
+}
+
 TEST(XexImageTest, TheBuiltImageParsesAndEveryCorruptionIsRefused) {
   using namespace vos;
   std::vector<uint8_t> good = ValidImage();

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "draw/shape_tree.h"
 #include "foundation/request_poll.h"
@@ -43,9 +45,18 @@ class LoadTest : public RecordTest {
     vos::kernel::SetGameFolder({});
     std::filesystem::remove_all(folder_);
   }
-  void WriteFile(const std::vector<uint8_t>& bytes) {
+  // The file as given, its checksum set anew over a damage made on purpose (unless `reseal` is false).
+  void WriteFile(std::vector<uint8_t> bytes, bool reseal = true) {
+    if (reseal) records::Reseal(bytes);
     std::ofstream file(folder_ / "records.bin", std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  // The load in the disc-error path, which shows its message from a guest thread of its own: the kernel first.
+  void LoadToTheDiscError() {
+    vos::kernel::KernelState kernel{nullptr, &machine.memory(), folder_};
+    kernel.AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
+    vos::kernel::SetActiveKernelState(&kernel);
+    LoadNamedRecordFile(ctx, kNamedRecordFileName.host());
   }
   RecordHandle Find(const char* name) {
     RecordHandle h;
@@ -90,14 +101,28 @@ TEST_F(LoadTest, ABadFileIsLoggedWithItsNameAndEndsInTheDiscErrorPath) {
   std::vector<uint8_t> bytes = Authored(1);
   Set32(bytes, SectionOffset(bytes, 4), 0);  // the first object key
   WriteFile(bytes);
-  // The disc-error path shows its message from a guest thread of its own, so the kernel is set up first.
-  auto load = [&] {
-    vos::kernel::KernelState kernel{nullptr, &machine.memory(), folder_};
-    kernel.AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
-    vos::kernel::SetActiveKernelState(&kernel);
-    LoadNamedRecordFile(ctx, kNamedRecordFileName.host());
+  EXPECT_EXIT(LoadToTheDiscError(), ::testing::ExitedWithCode(1), "records\\.bin: record data failed validation: an object key is 0");
+}
+
+// A file whose bytes do not match its checksum trailer, or that has none, is refused before any record is read:
+// one changed byte of a text would otherwise pass every value check.
+TEST_F(LoadTest, AFileThatFailsItsChecksumIsRefusedWithItsName) {
+  const std::pair<const char*, std::function<void(std::vector<uint8_t>&)>> cases[] = {
+      {"its checksum does not match its bytes \\(the file is damaged\\)",
+       [](std::vector<uint8_t>& f) { f[f.size() / 2] ^= 0x20; }},
+      {"its checksum does not match its bytes", [](std::vector<uint8_t>& f) { f[f.size() - 1] ^= 1; }},
+      {"it does not end in its checksum \\(the file is cut short or damaged\\)",
+       [](std::vector<uint8_t>& f) { f.resize(f.size() - 8); }},
+      {"it does not end in its checksum", [](std::vector<uint8_t>& f) { f.resize(5); }},
   };
-  EXPECT_EXIT(load(), ::testing::ExitedWithCode(1), "records\\.bin: record data failed validation: an object key is 0");
+  for (const auto& [refusal, damage] : cases) {
+    SCOPED_TRACE(refusal);
+    std::vector<uint8_t> bytes = Authored(2);
+    damage(bytes);
+    WriteFile(bytes, false);
+    EXPECT_EXIT(LoadToTheDiscError(), ::testing::ExitedWithCode(1),
+                std::string("Named record file game:\\\\records\\.bin could not be loaded: ") + refusal);
+  }
 }
 
 TEST_F(LoadTest, DeathHandlersAreBoundByNameAndAnUnknownOneRefusesTheFile) {
@@ -111,13 +136,7 @@ TEST_F(LoadTest, DeathHandlersAreBoundByNameAndAnUnknownOneRefusesTheFile) {
   EXPECT_EQ(vos::GuestToHost<const NamedRecord>(Find("emblem").Resolve())->death_handler, 0u);
 
   WriteFile(Authored(2, WithDeathHandler("no_such_handler")));
-  auto load = [&] {
-    vos::kernel::KernelState kernel{nullptr, &machine.memory(), folder_};
-    kernel.AllocateStackRegion(GuestMachine::kStackSize + 0x10000);
-    vos::kernel::SetActiveKernelState(&kernel);
-    LoadNamedRecordFile(ctx, kNamedRecordFileName.host());
-  };
-  EXPECT_EXIT(load(), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(LoadToTheDiscError(), ::testing::ExitedWithCode(1),
               "records\\.bin: named record 'mine' names an unknown death handler 'no_such_handler'");
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/sync_wrappers.h"
 #include "record_fixture.h"
 #include "record_source.h"
+#include "stage_script_source.h"
 
 namespace ozu::test {
 
@@ -41,13 +42,16 @@ namespace ozu::test {
 namespace {
 
 std::vector<uint8_t> AuthoredFile(uint32_t version) {
-  std::vector<std::filesystem::path> sources;
+  std::vector<std::filesystem::path> sources, scripts;
   for (const auto& entry : std::filesystem::directory_iterator(std::string(OZU_SOURCE_DIR) + "/data/records"))
     if (entry.path().extension() == ".toml") sources.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(OZU_SOURCE_DIR) + "/data/stages"))
+    scripts.push_back(entry.path());
   std::sort(sources.begin(), sources.end());
-  sources.push_back(std::string(OZU_BINARY_DIR) + "/records/stages.toml");  // written from data/stages/
+  std::sort(scripts.begin(), scripts.end());
   RecordFileWriter writer;
   for (const auto& source : sources) records::ReadSourceFile(source, writer);
+  for (const auto& script : scripts) records::ReadStageScriptFile(script, writer);
   return writer.Write(version);
 }
 

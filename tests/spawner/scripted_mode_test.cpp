@@ -135,6 +135,67 @@ TEST_F(ScriptedModeTest, MalformedLinesAreRefusedOneByOneWithTheirLineNamed) {
   }
 }
 
+// A line naming an argument, enemy type, anchor or side that its command does not know loads as the game reads it
+// (the unknown word left unread), and the log names the script, the line, the word and what the game makes of it.
+TEST_F(ScriptedModeTest, WordsTheGameDoesNotKnowAreNamedAndTheLineLoadsAsRead) {
+  struct Case {
+    std::string line;
+    std::string loaded;  // the line's command as read; empty: the line is skipped
+    std::string named;
+  } cases[] = {
+      {"Spawn cont(4) type(wanderer)", "Spawn 0 1",
+       "Spawn reads no argument cont(4) (it reads count, type, distance and maxdistance): the game ignores it"},
+      {"Spawn count(4) type(wandrer)", "Spawn 4 0",
+       "type(wandrer) names no enemy type: the game makes no enemy of the line"},
+      {"Spawn count(4) type(snake) count(9)", "Spawn 4 6",
+       "count(9) is given a second time: the game reads only the first"},
+      {"Ring count(6) type(wanderer) distance(260) at(center)", "Ring",
+       "at(center) is not an anchor of Ring (player or centre): the ring goes round the player"},
+      {"Cluster type(twins) at(middle) count(2)", "Cluster",
+       "at(middle) is not an anchor of Cluster (N, NE, E, SE, S, SW, W, NW, centre, corner or player): the cluster "
+       "gathers at the centre"},
+      {"Side side(Q) type(dart)", "Side",
+       "side(Q) names no side (N, S, E or W, by its first letter): the game makes no enemy of the line"},
+      {"Wait tme(3)", "Wait 0.000000", "Wait reads no argument tme(3) (it reads time): the game ignores it"},
+      {"-Spawn count(2) type(snake)", "", "no command word, skipped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ClearScript();
+    LogCapture log;
+    Load("Wait time(1)\n" + c.line + "\nWait time(3)");
+    std::vector<std::string> expected = {"Wait 1.000000", "Wait 3.000000"};
+    if (!c.loaded.empty()) expected.insert(expected.begin() + 1, c.loaded);
+    EXPECT_EQ(Commands(), expected);
+    EXPECT_TRUE(log.Contains("[warning] Stage script stage_04.txt, line 2: " + c.named)) << ::testing::PrintToString(log.lines());
+  }
+  // What the game reads as written is said nothing of.
+  ClearScript();
+  LogCapture log;
+  Load("spawn COUNT(2) Type(Snake) ; two\nRing count(3) type(star) at(CENTRE)\nSide side(north) type(mine)\n"
+       "Cluster type(chain) at(corner) count(1)");
+  EXPECT_EQ(Commands().size(), 4u);
+  EXPECT_FALSE(log.Contains("Stage script")) << ::testing::PrintToString(log.lines());
+}
+
+// A stage whose script holds no command counts as cleared at once: the start of that stage says so.
+TEST_F(ScriptedModeTest, AStageWithNoCommandIsNamedWhenItStarts) {
+  g_stage_script_override->value = -1;
+  AddStageScript(5, "Spawn count(3) type(snake)");
+  AddStageScript(6, "; nothing but a comment\n\nSpwan count(3) type(snake)\n");
+  for (int32_t stage : {4, 5, 6}) {  // no script, a script, a script with no command
+    SCOPED_TRACE(stage);
+    LogCapture log;
+    ToPhase(2, stage);
+    ScriptedMode::StartStage(ctx);
+    const std::string name = "stage_0" + std::to_string(stage) + ".txt";
+    EXPECT_EQ(log.Contains("[warning] Stage script " + name +
+                           ": no command; the stage counts as cleared once the arena is empty"),
+              stage != 5)
+        << ::testing::PrintToString(log.lines());
+  }
+}
+
 // A count or time that cannot be meant would stall a frame (millions of spawns) or the stage (a NaN wait): the line
 // is refused when the script loads, with the stage, the line and the value named.
 TEST_F(ScriptedModeTest, ValuesOutOfRangeOrNotFiniteAreRefusedWhenTheScriptLoads) {

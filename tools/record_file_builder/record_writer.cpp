@@ -292,6 +292,8 @@ class ObjectEncoder {
       }
       case rf::kString:
         if (value.kind != Value::kString) Fail(path, "a text is expected");
+        // The game reads a text up to its first zero byte: what follows one would be lost without a word.
+        if (value.s.find('\0') != std::string::npos) Fail(path, "a text holds a zero byte");
         Put32(dst, Text(value.s));
         break;
       default: Fail(path, "unknown basic type");
@@ -592,7 +594,16 @@ std::vector<uint8_t> RecordFileWriter::Write(uint32_t version) const {
     Put32(file.data() + 8 + 8 * s, at[s]);
     Put32(file.data() + 12 + 8 * s, counts[s]);
   }
+  file.resize(file.size() + rf::kChecksumTrailerSize);
+  Put32(file.data() + file.size() - rf::kChecksumTrailerSize, rf::kChecksumTag);
+  Reseal(file);
   return file;
+}
+
+void Reseal(std::vector<uint8_t>& file) {
+  if (file.size() < rf::kChecksumTrailerSize) return;
+  const size_t body = file.size() - rf::kChecksumTrailerSize;
+  Put32(file.data() + body + 4, rf::FileChecksum(file.data(), body));
 }
 
 }  // namespace ozu::records

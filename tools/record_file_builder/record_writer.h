@@ -70,6 +70,10 @@ struct ObjectDef {
   std::map<std::string, std::pair<std::string, Value>> labels;  // shared values: label -> (type, value)
 };
 
+// Sets the checksum of a written file's trailer anew over the bytes before it (a test that damages a file on
+// purpose reseals it, so the load's later checks see the damage).
+void Reseal(std::vector<uint8_t>& file);
+
 // The key an object gets from its name when none is given: FNV-1a over the name (never 0).
 uint32_t KeyOfName(const std::string& name);
 
@@ -79,7 +83,7 @@ class RecordFileWriter {
   // The 13 basic types are always known ("bool", "int8", ..., "string", "id32").
   void AddType(TypeDef type);
   void AddObject(ObjectDef object);
-  // The whole file; throws WriteError naming the object and field of a fault.
+  // The whole file, its checksum trailer last; throws WriteError naming the object and field of a fault.
   std::vector<uint8_t> Write(uint32_t version) const;
 
   const std::vector<TypeDef>& types() const { return types_; }

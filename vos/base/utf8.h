@@ -15,7 +15,8 @@ inline size_t Utf8SequenceLength(std::string_view text, uint32_t* code = nullptr
   uint8_t lead = byte(0);
   size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
   if (length == 0 || text.size() < length) return 0;
-  uint32_t value = lead & (0x7F >> length);
+  static constexpr uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  uint32_t value = lead & kLeadBits[length];
   for (size_t i = 1; i < length; ++i) {
     if ((byte(i) & 0xC0) != 0x80) return 0;
     value = (value << 6) | (byte(i) & 0x3F);

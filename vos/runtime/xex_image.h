@@ -21,7 +21,8 @@
 // overlap. A file that breaks any of these rules, or whose checksum does not match, is refused.
 #pragma once
 
-#include <array>
+#include <zlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,20 +55,8 @@ struct Image {
   std::vector<Section> sections;
 };
 
-inline uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
-  static const auto kTable = [] {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[i] = c;
-    }
-    return table;
-  }();
-  crc = ~crc;
-  for (size_t i = 0; i < size; ++i) crc = kTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
+// zlib's CRC-32 of `size` bytes, continuing `crc` (0 to start).
+inline uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) { return uint32_t(crc32_z(crc, data, size)); }
 
 // Checks a whole file against the rules above for the given image range; on failure `error` says why.
 bool Parse(const std::vector<uint8_t>& file, uint32_t image_base, uint32_t image_size, Image* out,
