@@ -13,6 +13,7 @@
 
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
+#include "vos/filesystem/filesystem.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/xmsg.h"
 #include "vos/profile/atomic_file.h"
@@ -180,7 +181,7 @@ TEST(SavedFileTest, AWriteThatStopsPartWayLeavesTheOldFileWhole) {
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as written, 2: another reason given";
-  EXPECT_EQ(ReadWholeFile(dir / "f"), std::optional<std::vector<uint8_t>>(old));
+  EXPECT_EQ(vos::filesystem::ReadWholeFile(dir / "f").bytes, old);
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1) << "the temporary copy is left behind";

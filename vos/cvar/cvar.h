@@ -65,6 +65,8 @@ std::vector<std::string> Init(const std::vector<std::string>& args);
 void ApplyEnvironment();
 // Tables deeper than this in a configuration file make it unreadable (the parser would follow them by recursion).
 constexpr size_t kMaxConfigDepth = 16;
+// A larger configuration file is refused unread (hand-written ones are a few kilobytes).
+constexpr uint64_t kMaxConfigBytes = 1 << 20;
 // Loads a TOML file: every key (at any table depth) that names a flag sets it, unless the environment or the
 // command line already did. False when the file cannot be read or parsed (the reason, with the file and line, is
 // logged); a value its flag refuses is kept for TakeFlagErrors.

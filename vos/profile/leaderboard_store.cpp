@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <system_error>
 
+#include "vos/filesystem/filesystem.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/system_library.h"
@@ -36,6 +36,7 @@ constexpr size_t kHeaderSize = 16;      // magic, version, entry count, 4 spare
 constexpr size_t kEntrySize = 48;       // view, spare, player id, score, order, name[16]
 constexpr size_t kChecksumSize = 8;
 constexpr uint32_t kMaxFileEntries = 1u << 20;
+constexpr uint64_t kMaxFileSize = kHeaderSize + uint64_t(kMaxFileEntries) * kEntrySize + kChecksumSize;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -153,14 +154,14 @@ void LeaderboardStore::LoadLocked() {
   for (auto& view : views_) view.clear();
   next_order_ = 1;
   fs::path path = FilePath();
-  std::error_code ec;
-  if (path.empty() || !fs::exists(path, ec)) return;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (path.empty()) return;
+  filesystem::FileContents file = filesystem::ReadWholeFile(path, kMaxFileSize);
+  if (file.status == filesystem::FileContents::kMissing) return;
+  const std::vector<uint8_t>& data = file.bytes;
   std::string problem;
   uint32_t count = 0;
-  if (in.bad()) {
-    problem = "it could not be read";
+  if (!file.read()) {
+    problem = file.reason;
   } else if (data.size() < kHeaderSize + kChecksumSize || GetBE(data.data(), 4) != kFileMagic) {
     problem = "it is not a leaderboard file";
   } else if (GetBE(data.data() + 4, 4) != kFileVersion) {
