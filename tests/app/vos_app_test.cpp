@@ -571,6 +571,8 @@ TEST_F(VosAppTest, BadFlagValuesEndTheStartUpWithTheirReason) {
   const fs::path config = dir_ / "config.toml";
   const fs::path script = dir_ / "input.txt";
   const fs::path not_a_log = dir_ / "precious.bin";
+  const fs::path eio = dir_ / "eio.txt";
+  fs::create_symlink("/proc/self/mem", eio);
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> flags;
@@ -601,6 +603,9 @@ TEST_F(VosAppTest, BadFlagValuesEndTheStartUpWithTheirReason) {
        "Cannot read the input script " + (dir_ / "nope.txt").string()},
       {"a folder as the script", {{"input_script", dir_.string()}}, "", "",
        "Cannot read the input script " + dir_.string() + ": it is a folder"},
+      // Reading the start of a process's own memory fails with EIO, as a failing disk would.
+      {"a script whose read fails", {{"input_script", eio.string()}}, "", "",
+       "Cannot read the input script " + eio.string() + ": Input/output error"},
       {"a log file that is someone's data", {{"log_file", not_a_log.string()}}, "", "",
        "Cannot use " + not_a_log.string() + " as the log file"},
   };
