@@ -58,7 +58,7 @@ std::optional<std::vector<uint8_t>> ProfileSettingsStore::Read(uint64_t player_i
   fs::path path = PathOf(player_id, setting_id);
   if (path.empty()) return std::nullopt;
   uint32_t expected = ExpectedSize(setting_id);
-  filesystem::FileContents file = filesystem::ReadWholeFile(path, expected ? expected : kMaxSettingSize);
+  filesystem::FileContents file = filesystem::ReadWholeFile(path, kMaxSettingSize);
   if (file.status == filesystem::FileContents::kMissing) return std::nullopt;
   if (!file.read() || (expected && file.bytes.size() != expected)) {
     // Keep the damaged file for a person to look at; the player starts from no saved data.
