@@ -85,12 +85,16 @@ TEST(FlagsTest, EachSourceBeatsTheWeakerOnesAndPositionalsKeepEmptyArguments) {
   EXPECT_EQ(g_test_int, 7);
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "from environment");
 
-  // Keys that are no flag (another table's, a category's level) are not this loader's to refuse.
+  // Keys that are no flag are not this loader's to refuse: another table's is said (a typo looks the same), a
+  // category's level is the log set-up's.
   fs::path config = ozu::test::FreshTestFolder("flags") / "flags_test.toml";
   std::ofstream(config) << "[Test]\ntest_int = 9\ntest_text = \"from config\"\ntest_bool = false\n"
                            "[Logging.categories]\ncpu = \"warning\"\n[Mine]\nnot_a_flag = 1\n";
+  vos::cvar::TakeFlagWarnings();
   ASSERT_TRUE(vos::cvar::LoadConfig(config));
   EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+  EXPECT_EQ(vos::cvar::TakeFlagWarnings(),
+            std::vector<std::string>{"Unknown flag not_a_flag in " + config.string() + ":8 (ignored)"});
   EXPECT_EQ(g_test_int, 7);
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "from environment");
   EXPECT_TRUE(g_test_bool);

@@ -1,11 +1,13 @@
 // The application frame in this process, on an offscreen window, with a fake runtime or a fake GPU plug-in
 // where the real ones are not what is under test.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/image_constants.h"
 #include "app/ozu_recompiled_app.h"
@@ -569,6 +571,8 @@ TEST_F(VosAppTest, BadFlagValuesEndTheStartUpWithTheirReason) {
   const fs::path config = dir_ / "config.toml";
   const fs::path script = dir_ / "input.txt";
   const fs::path not_a_log = dir_ / "precious.bin";
+  const fs::path eio = dir_ / "eio.txt";
+  fs::create_symlink("/proc/self/mem", eio);
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> flags;
@@ -599,6 +603,9 @@ TEST_F(VosAppTest, BadFlagValuesEndTheStartUpWithTheirReason) {
        "Cannot read the input script " + (dir_ / "nope.txt").string()},
       {"a folder as the script", {{"input_script", dir_.string()}}, "", "",
        "Cannot read the input script " + dir_.string() + ": it is a folder"},
+      // Reading the start of a process's own memory fails with EIO, as a failing disk would.
+      {"a script whose read fails", {{"input_script", eio.string()}}, "", "",
+       "Cannot read the input script " + eio.string() + ": Input/output error"},
       {"a log file that is someone's data", {{"log_file", not_a_log.string()}}, "", "",
        "Cannot use " + not_a_log.string() + " as the log file"},
   };
@@ -628,6 +635,63 @@ TEST_F(VosAppTest, BadFlagValuesEndTheStartUpWithTheirReason) {
     std::ifstream in(not_a_log, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), kPrecious);
   }
+  vos::logging::InitLogging(vos::logging::LogConfig{});
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// A config that cannot be read whole ends the start-up with the file and the reason, as one that does not parse
+// does; none of them waits (a FIFO) or reads without end (a device).
+TEST_F(VosAppTest, AConfigThatIsNotARegularFileEndsTheStartUpWithTheReason) {
+  const fs::path config = dir_ / "config.toml";
+  const std::pair<const char*, std::function<void()>> places[] = {
+      {"it is a folder", [&] { fs::create_directories(config / "inside"); }},
+      {"it is not a regular file", [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); }},
+      {"it is not a regular file", [&] { fs::create_symlink("/dev/zero", config); }},
+      {"it is larger than 1048576 bytes",
+       [&] {
+         std::ofstream(config) << "[GPU]\ngpu_plugin = \"\"\n";
+         fs::resize_file(config, vos::cvar::kMaxConfigBytes + 1);
+       }},
+  };
+  for (const auto& [reason, make] : places) {
+    SCOPED_TRACE(reason);
+    vos::cvar::ResetSourcesForTesting();
+    fs::remove_all(config);
+    make();
+    app_->config_override = config;
+    vos::cvar::SetFlag("log_file", (dir_ / "log.txt").string());
+    LogCapture log;
+    EXPECT_FALSE(app_->SetupEnvironment());
+    vos::cvar::SetFlag("log_file", "");
+    EXPECT_TRUE(log.Contains("[critical] Cannot read config " + config.string() + ": " + reason))
+        << testing::PrintToString(log.lines());
+  }
+  fs::remove_all(config);
+  vos::logging::InitLogging(vos::logging::LogConfig{});
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// A typo in the config file is said as one on the command line is, with the file and line; the start-up goes on.
+TEST_F(VosAppTest, AnUnknownKeyOrAValueOfTheWrongKindInTheConfigIsAWarningWithItsLine) {
+  const fs::path config = dir_ / "config.toml";
+  std::ofstream(config) << "[GPU]\ngpu_plgin = \"opengl\"\ngpu_plugin = [\"opengl\"]\n[Testing]\n"
+                           "max_frames = 1979-05-27\n[Logging]\nlog_level = \"info\"\n[Logging.categories]\n"
+                           "cpu = \"warning\"\n";
+  app_->config_override = config;
+  vos::cvar::ResetSourcesForTesting();
+  vos::cvar::TakeFlagWarnings();
+  vos::cvar::SetFlag("log_file", (dir_ / "log.txt").string());
+  LogCapture log;
+  EXPECT_TRUE(app_->SetupEnvironment());
+  vos::cvar::SetFlag("log_file", "");
+  const std::string file = config.string();
+  for (const std::string& line :
+       {"[warning] Unknown flag gpu_plgin in " + file + ":2 (ignored)",
+        "[warning] Flag gpu_plugin in " + file + ":3 is given an array, not a value (ignored)",
+        "[warning] Flag max_frames in " + file + ":5 is given a date, not a value (ignored)"})
+    EXPECT_TRUE(log.Contains(line)) << line << "\n" << testing::PrintToString(log.lines());
+  EXPECT_FALSE(log.Contains("flag cpu")) << "a category's level is no flag";
+  EXPECT_EQ(vos::cvar::GetFlag("gpu_plugin"), "");
   vos::logging::InitLogging(vos::logging::LogConfig{});
   vos::cvar::ResetSourcesForTesting();
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "online_fixture.h"
+#include "vos/filesystem/filesystem.h"
 #include "vos/profile/atomic_file.h"
 
 namespace ozu::test {
@@ -58,9 +59,9 @@ TEST_F(StoreCrashTest, AKilledAwardLeavesTheOldOrTheNewAchievements) {
         store.Award(kPlayer, {id});
       },
       [&](int) {
-        std::optional<std::vector<uint8_t>> bytes = vos::system::xam::ReadWholeFile(file);
-        if (!bytes) return;  // killed between starting over and the first award
-        std::string text(bytes->begin(), bytes->end());
+        vos::filesystem::FileContents contents = vos::filesystem::ReadWholeFile(file);
+        if (!contents.read()) return;  // killed between starting over and the first award
+        std::string text(contents.bytes.begin(), contents.bytes.end());
         ASSERT_EQ(text.rfind("achievements 1\n", 0), 0u) << text;
         std::vector<uint32_t> ids = store.Read(kPlayer);
         ASSERT_FALSE(ids.empty()) << text;

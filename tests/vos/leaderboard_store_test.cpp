@@ -13,6 +13,7 @@
 
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
+#include "vos/filesystem/filesystem.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/xmsg.h"
 #include "vos/profile/atomic_file.h"
@@ -135,6 +136,79 @@ TEST_F(LeaderboardStoreTest, DamagedFileIsSetAsideNeverOverwritten) {
   }
 }
 
+// A file summed again after an edit passes the checksum; what no save of ours writes is still said at load.
+TEST_F(LeaderboardStoreTest, EntriesNoSaveWritesAreSaidAtLoadAndTheBoardsKeepWhatIsSound) {
+  struct Entry {
+    uint32_t view;
+    uint64_t player_id;
+    int64_t score;
+    uint64_t order;
+    std::string name;
+  };
+  const Entry entries[] = {
+      {0, Id("Ann"), 100, 1, "Ann"}, {0, Id("Ann"), 300, 2, "Ann"}, {0, 0, 999, 3, "Nobody"},
+      {0, Id("Bob"), 50, 4, ""},     {0, Id("Ann"), 200, 5, "Ann"}, {1, Id("Ann"), 7, 6, "Ann"},
+  };
+  std::vector<uint8_t> bytes;
+  auto put = [&](uint64_t value, int size) {
+    for (int i = size - 1; i >= 0; --i) bytes.push_back(uint8_t(value >> (8 * i)));
+  };
+  put(0x4F5A4C42, 4);
+  put(1, 4);
+  put(std::size(entries), 4);
+  put(0, 4);
+  for (const Entry& e : entries) {
+    put(e.view, 4);
+    put(0, 4);
+    put(e.player_id, 8);
+    put(uint64_t(e.score), 8);
+    put(e.order, 8);
+    std::string name = e.name;
+    name.resize(16, '\0');
+    bytes.insert(bytes.end(), name.begin(), name.end());
+  }
+  uint64_t sum = 0xcbf29ce484222325ull;
+  for (uint8_t b : bytes) sum = (sum ^ b) * 0x100000001b3ull;
+  put(sum, 8);
+  const fs::path file = store().FilePath();
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+  store().Reset();
+  ozu::test::LogCapture log;
+  std::vector<LeaderboardEntry> ranked = store().Ranked(0);
+  ASSERT_EQ(ranked.size(), 2u);
+  EXPECT_EQ(ranked[0].player_id, Id("Ann"));
+  EXPECT_EQ(ranked[0].score, 300);
+  EXPECT_EQ(ranked[1].player_id, Id("Bob"));
+  EXPECT_EQ(ranked[1].name, "");
+  EXPECT_EQ(store().TotalRows(1), 1u);
+  char bob[17];
+  std::snprintf(bob, sizeof(bob), "%016llX", static_cast<unsigned long long>(Id("Bob")));
+  char ann[17];
+  std::snprintf(ann, sizeof(ann), "%016llX", static_cast<unsigned long long>(Id("Ann")));
+  const std::string name = file.string();
+  for (const std::string& line :
+       {"[warning] Leaderboard file " + name + ": 1 entries of player id 0 are left out (the first: entry 2, view 0)",
+        "[warning] Leaderboard file " + name + ": 1 entries have no name (the first: entry 3, view 0, player " + bob +
+            "); they are kept",
+        "[warning] Leaderboard file " + name + ": 2 entries repeat a player of their view (the first: entry 1, view "
+            "0, player " + ann + "); each player's best is kept"})
+    EXPECT_TRUE(log.Contains(line)) << line << "\n" << testing::PrintToString(log.lines());
+  EXPECT_TRUE(fs::exists(file));  // not damaged: nothing is set aside
+  EXPECT_FALSE(fs::exists(file.string() + ".damaged"));
+  // A file of named players, each once in a view, says nothing.
+  fs::remove(file);
+  store().Reset();
+  ASSERT_TRUE(store().WriteScore(0, Id("Ann"), "Ann", 301));
+  ASSERT_TRUE(store().WriteScore(0, Id("Bob"), "Bob", 30));
+  ASSERT_TRUE(store().WriteScore(0, Id("Ann"), "Ann", 302));
+  store().Reset();
+  ozu::test::LogCapture quiet;
+  EXPECT_EQ(store().TotalRows(0), 2u);
+  EXPECT_TRUE(quiet.lines().empty()) << testing::PrintToString(quiet.lines());
+}
+
 // Only names that end in ".tmp" under the store's folder.
 std::vector<std::string> Temporaries(const fs::path& root) {
   std::vector<std::string> names;
@@ -180,7 +254,7 @@ TEST(SavedFileTest, AWriteThatStopsPartWayLeavesTheOldFileWhole) {
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as written, 2: another reason given";
-  EXPECT_EQ(ReadWholeFile(dir / "f"), std::optional<std::vector<uint8_t>>(old));
+  EXPECT_EQ(vos::filesystem::ReadWholeFile(dir / "f").bytes, old);
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1) << "the temporary copy is left behind";
@@ -364,9 +438,17 @@ TEST_F(LeaderboardStoreTest, FriendsComeFromTheConfigurationAndExcludeThePlayer)
   EXPECT_STREQ(records[1].gamertag, "Cy");
 
   EXPECT_EQ(k::CreateFriendsEnumerator(2, 0, 100, size, handle), kResultNoSuchUser);  // nobody on controller 3
-  for (const char* bad : {"Bob,,Cy", "AVeryLongGamertagX", "Bo:b"}) {
-    SCOPED_TRACE(bad);
-    EXPECT_NE(store().ConfigureFriends(bad), "");
+  const std::pair<const char*, const char*> bad[] = {
+      {"Bob,,Cy", "friend 2: a gamertag has 1 to 15 characters"},
+      {"AVeryLongGamertagX", "friend 1: a gamertag has 1 to 15 characters"},
+      {"Bob,Bea:online", "friend 2: 'Bea:online' has a ':'; a friend is a gamertag alone, without ':online' or "
+                         "':local'"},
+      {"Bob,Tab\tName", "friend 2: a gamertag has printable ASCII characters only"},
+      {"Caf\xC3\xA9", "friend 1: a gamertag has printable ASCII characters only"},
+  };
+  for (const auto& [spec, error] : bad) {
+    SCOPED_TRACE(spec);
+    EXPECT_EQ(store().ConfigureFriends(spec), error);
     EXPECT_EQ(store().Friends().size(), 3u);  // unchanged
   }
 }

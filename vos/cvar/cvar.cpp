@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <iterator>
 #include <mutex>
 #include <utility>
 
 #include "vos/base/utf8.h"
 #include "vos/cvar/config_file.h"
 #include "vos/cvar/config_load.h"
+#include "vos/filesystem/filesystem.h"
 #include "vos/logging/log.h"
 
 namespace vos::cvar {
@@ -121,17 +121,51 @@ std::string NodeText(const toml::node& node) {
   return {};
 }
 
-void LoadTable(const toml::table& table, const std::string& file) {
+void NoteWarning(std::string text) {
+  Registry& r = R();
+  std::lock_guard guard(r.lock);
+  r.warnings.push_back(std::move(text));
+}
+
+constexpr std::string_view kCategoryLevelsTable = "Logging.categories";
+
+// What a value that no flag can take is, for the message; empty for a value a flag may take.
+std::string_view UnusableKind(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::array:
+      return "an array";
+    case toml::node_type::date:
+      return "a date";
+    case toml::node_type::time:
+      return "a time";
+    case toml::node_type::date_time:
+      return "a date and time";
+    default:
+      return {};
+  }
+}
+
+// `where` is the table's dotted name ("" at the top).
+void LoadTable(const toml::table& table, const std::string& file, const std::string& where_table = "") {
   for (auto&& [key, node] : table) {
     if (auto sub = node.as_table()) {
-      LoadTable(*sub, file);
+      std::string name = where_table.empty() ? std::string(key.str()) : where_table + "." + std::string(key.str());
+      // The log set-up reads the levels per category there: its keys are categories, not flags.
+      if (name != kCategoryLevelsTable) LoadTable(*sub, file, name);
       continue;
     }
-    if (node.is_array()) continue;
-    bool known = false;
+    const std::string where = fmt::format("{}:{}", file, key.source().begin.line);
+    const std::string name = logging::Printable(key.str());
+    if (!TypeOf(key.str())) {
+      NoteWarning(fmt::format("Unknown flag {} in {} (ignored)", name, where));
+      continue;
+    }
+    if (std::string_view kind = UnusableKind(node); !kind.empty()) {
+      NoteWarning(fmt::format("Flag {} in {} is given {}, not a value (ignored)", name, where, kind));
+      continue;
+    }
     std::string text = NodeText(node);
-    if (!Assign(key.str(), text, kSourceConfig, &known) && known)
-      NoteInvalid(key.str(), text, fmt::format(" in {}:{}", file, node.source().begin.line));
+    if (!Assign(key.str(), text, kSourceConfig)) NoteInvalid(key.str(), text, " in " + where);
   }
 }
 
@@ -292,12 +326,14 @@ void ApplyEnvironment() {
 }
 
 bool ReadConfigFile(const std::filesystem::path& path, toml::table* out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = fmt::format("Cannot read config {}", path.string());
+  // A FIFO or a device in its place would block the start-up or read without end.
+  filesystem::FileContents file = filesystem::ReadWholeFile(path, kMaxConfigBytes);
+  if (!file.read()) {
+    *error = fmt::format("Cannot read config {}: {}", path.string(),
+                         file.status == filesystem::FileContents::kMissing ? "there is no such file" : file.reason);
     return false;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text(file.bytes.begin(), file.bytes.end());
   // The parser follows nesting by recursion: a file nested without bound must not reach it.
   if (size_t line = FirstTooDeepLine(text)) {
     *error = fmt::format("Config {}:{}: tables are nested deeper than {} levels", path.string(), line,

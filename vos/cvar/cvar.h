@@ -65,9 +65,13 @@ std::vector<std::string> Init(const std::vector<std::string>& args);
 void ApplyEnvironment();
 // Tables deeper than this in a configuration file make it unreadable (the parser would follow them by recursion).
 constexpr size_t kMaxConfigDepth = 16;
-// Loads a TOML file: every key (at any table depth) that names a flag sets it, unless the environment or the
-// command line already did. False when the file cannot be read or parsed (the reason, with the file and line, is
-// logged); a value its flag refuses is kept for TakeFlagErrors.
+// A larger configuration file is refused unread (hand-written ones are a few kilobytes).
+constexpr uint64_t kMaxConfigBytes = 1 << 20;
+// Loads a TOML file: every key (at any table depth but the log set-up's `[Logging.categories]`) that names a flag
+// sets it, unless the environment or the command line already did. False when the file cannot be read (not a
+// regular file, larger than kMaxConfigBytes, a read error) or parsed (the reason, with the file and line, is
+// logged); a value its flag refuses is kept for TakeFlagErrors, an unknown key and a value no flag takes (an
+// array, a date) for TakeFlagWarnings, each with the file and line.
 bool LoadConfig(const std::filesystem::path& path);
 // Writes every flag into the TOML file under a table named after its category, keeping the file's other tables.
 // A file that exists but does not parse is never overwritten (false, logged); the new file replaces the old one
@@ -76,7 +80,8 @@ bool SaveConfig(const std::filesystem::path& path);
 // The values refused while reading the command line, the environment and configuration files since the last call,
 // one message each naming the flag, where the value came from and what was expected.
 std::vector<std::string> TakeFlagErrors();
-// The unknown flags of the command line since the last call ("Unknown flag --name=value (ignored)"), for the log.
+// The unknown flags of the command line ("Unknown flag --name=value (ignored)") and what configuration files gave
+// that no flag takes, since the last call, for the log.
 std::vector<std::string> TakeFlagWarnings();
 
 // Sets a flag from text and runs its change callbacks; false for an unknown flag or an invalid value.

@@ -1,9 +1,12 @@
 #include "vos/filesystem/filesystem.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace vos::filesystem {
 namespace {
@@ -41,6 +44,68 @@ bool PathExists(const std::filesystem::path& path) {
   std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (ec && !IsNotFound(ec)) throw std::filesystem::filesystem_error("exists", path, ec);
   return !ec && std::filesystem::exists(status);
+}
+
+namespace {
+
+std::string NotRegularReason(mode_t mode) {
+  return S_ISDIR(mode) ? "it is a folder" : "it is not a regular file";
+}
+
+}  // namespace
+
+FileContents ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes) {
+  FileContents out;
+  auto refuse = [&out](std::string reason) {
+    out.status = FileContents::kUnreadable;
+    out.reason = std::move(reason);
+    out.bytes.clear();
+    return std::move(out);
+  };
+  // Looked at before it is opened: opening a device or a FIFO can wait, or do something of its own.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return out;
+    return refuse(std::strerror(errno));
+  }
+  if (!S_ISREG(before.st_mode)) return refuse(NotRegularReason(before.st_mode));
+  // O_NONBLOCK in case something else took its place since: a FIFO then opens at once, and is refused below.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return out;
+    return refuse(std::strerror(errno));
+  }
+  struct stat opened {};
+  std::string problem;
+  if (::fstat(fd, &opened) != 0) {
+    problem = std::strerror(errno);
+  } else if (!S_ISREG(opened.st_mode)) {
+    problem = NotRegularReason(opened.st_mode);
+  } else if (uint64_t(opened.st_size) > max_bytes) {
+    problem = "it is larger than " + std::to_string(max_bytes) + " bytes";
+  } else {
+    out.bytes.reserve(size_t(opened.st_size));
+    uint8_t chunk[1 << 16];
+    for (;;) {
+      ssize_t n = ::read(fd, chunk, sizeof(chunk));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        problem = std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      // A file that grows while it is read is held to the same bound.
+      if (out.bytes.size() + size_t(n) > max_bytes) {
+        problem = "it is larger than " + std::to_string(max_bytes) + " bytes";
+        break;
+      }
+      out.bytes.insert(out.bytes.end(), chunk, chunk + n);
+    }
+  }
+  ::close(fd);
+  if (!problem.empty()) return refuse(std::move(problem));
+  out.status = FileContents::kRead;
+  return out;
 }
 
 }  // namespace vos::filesystem

@@ -1,7 +1,12 @@
-// Host folders and existence tests where "not found" is an answer and every other error is raised.
+// Host folders, existence tests where "not found" is an answer and every other error is raised, and the one
+// reader of whole files, which says why a file could not be read instead of raising.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace vos::filesystem {
 
@@ -16,5 +21,21 @@ bool PathExists(const std::filesystem::path& path);
 // The status, with not-found as file_type::not_found; raises filesystem_error for the operation "status" on any
 // other error.
 std::filesystem::file_status QueryStatus(const std::filesystem::path& path);
+
+// A whole file, or why there is none.
+struct FileContents {
+  enum Status { kRead, kMissing, kUnreadable };
+  Status status = kMissing;
+  std::vector<uint8_t> bytes;  // kRead only
+  // kUnreadable: why, for a message after the file's name ("it is a folder", "it is not a regular file", "it is
+  // larger than N bytes", or the system's reason such as "Input/output error").
+  std::string reason;
+  bool read() const { return status == kRead; }
+};
+constexpr uint64_t kNoSizeLimit = std::numeric_limits<uint64_t>::max();
+// Reads the regular file at `path` (links followed) whole. Nothing there (no such file, a dangling link, a path
+// through a file) is kMissing; a folder, a device, a FIFO, a file of more than `max_bytes` or a read error is
+// kUnreadable. Never blocks on a FIFO and never raises.
+FileContents ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes = kNoSizeLimit);
 
 }  // namespace vos::filesystem

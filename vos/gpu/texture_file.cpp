@@ -9,9 +9,8 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "vos/filesystem/filesystem.h"
 #include "vos/gpu/gpu_formats.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/memory/physical_memory.h"
@@ -29,6 +28,8 @@ logging::Logger* Log() { return logging::Category("gpu"); }
 // The largest picture side any texture takes: a header that claims more is damage, refused before any memory
 // is set aside for it.
 constexpr uint32_t kMaxImageSide = 8192;
+// Twice the largest accepted picture stored without compression: a larger file cannot be one.
+constexpr uint64_t kMaxImageFileBytes = 2ull * kMaxImageSide * kMaxImageSide * 4;
 
 bool SizeAccepted(uint32_t width, uint32_t height, std::string* error) {
   if (width && height && width <= kMaxImageSide && height <= kMaxImageSide) return true;
@@ -137,16 +138,20 @@ int32_t CreateTextureFromImageFile(uint32_t device, const char* name, uint32_t w
     return kStatusInvalidCall;
   }
   auto path = kernel::MapConsolePath(file);
-  std::ifstream stream;
-  if (path) stream.open(*path, std::ios::binary);
-  if (!path || !stream) {
+  filesystem::FileContents contents;
+  if (path) contents = filesystem::ReadWholeFile(*path, kMaxImageFileBytes);
+  if (!path || contents.status == filesystem::FileContents::kMissing) {
     Log()->error("Texture file {} cannot be opened (status {:08X})", file, uint32_t(kStatusFileNotFound));
     return kStatusFileNotFound;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  if (!contents.read()) {
+    Log()->error("Texture file {} cannot be read: {} (status {:08X})", file, contents.reason,
+                 uint32_t(kStatusInvalidData));
+    return kStatusInvalidData;
+  }
   DecodedImage image;
   std::string error;
-  if (!DecodeImage(bytes, &image, &error)) {
+  if (!DecodeImage(contents.bytes, &image, &error)) {
     Log()->error("Texture file {} cannot be read: {} (status {:08X})", file, error, uint32_t(kStatusInvalidData));
     return kStatusInvalidData;
   }

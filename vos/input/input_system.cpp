@@ -7,10 +7,10 @@
 #include <charconv>
 #include <cstring>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "vos/cvar/cvar.h"
+#include "vos/filesystem/filesystem.h"
 #include "vos/logging/log.h"
 #include "vos/profile/console_users.h"
 #include "vos/ppc/guest_call.h"
@@ -158,24 +158,14 @@ std::vector<ScriptEvent> ParseInputScript(std::string_view text, std::string_vie
 }
 
 bool ReadInputScript(const std::filesystem::path& path, std::vector<ScriptEvent>* events, std::string* error) {
-  std::error_code ec;
-  std::filesystem::file_status status = std::filesystem::status(path, ec);
-  if (status.type() != std::filesystem::file_type::regular) {
+  filesystem::FileContents file = filesystem::ReadWholeFile(path);
+  if (!file.read()) {
     *error = fmt::format("Cannot read the input script {}: {}", path.string(),
-                         ec ? ec.message()
-                         : std::filesystem::is_directory(status) ? std::string("it is a folder")
-                                                                  : std::string("it is not a regular file"));
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    *error = fmt::format("Cannot read the input script {}: {}", path.string(), std::strerror(errno));
+                         file.status == filesystem::FileContents::kMissing ? std::strerror(ENOENT) : file.reason);
     return false;
   }
   error->clear();
-  *events = ParseInputScript(text.str(), path.string(), error);
+  *events = ParseInputScript(std::string(file.bytes.begin(), file.bytes.end()), path.string(), error);
   return error->empty();
 }
 

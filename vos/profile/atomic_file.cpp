@@ -7,8 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include <fmt/format.h>
 
@@ -132,16 +130,6 @@ std::vector<fs::path> FoldersIn(const fs::path& folder, const std::function<bool
 
 bool IsUpperHex(std::string_view text, size_t digits) {
   return text.size() == digits && text.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
-}
-
-std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return data;
 }
 
 }  // namespace vos::system::xam

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +27,5 @@ std::vector<std::filesystem::path> FoldersIn(const std::filesystem::path& folder
                                              const std::function<bool(std::string_view)>& named);
 // Exactly `digits` characters of 0-9 and A-F: the names the stores give players, titles and settings.
 bool IsUpperHex(std::string_view text, size_t digits);
-// The whole file, or nothing when it does not exist or cannot be read.
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace vos::system::xam

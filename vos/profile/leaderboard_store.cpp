@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <system_error>
 
+#include "vos/filesystem/filesystem.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/system_library.h"
@@ -36,6 +36,7 @@ constexpr size_t kHeaderSize = 16;      // magic, version, entry count, 4 spare
 constexpr size_t kEntrySize = 48;       // view, spare, player id, score, order, name[16]
 constexpr size_t kChecksumSize = 8;
 constexpr uint32_t kMaxFileEntries = 1u << 20;
+constexpr uint64_t kMaxFileSize = kHeaderSize + uint64_t(kMaxFileEntries) * kEntrySize + kChecksumSize;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -129,8 +130,12 @@ std::string LeaderboardStore::ConfigureFriends(std::string_view spec) {
     if (tag.empty() || tag.size() > kMaxGamertagLength)
       return "friend " + std::to_string(friends.size() + 1) + ": a gamertag has 1 to 15 characters";
     for (char c : tag)
-      if (c < 0x20 || c > 0x7E || c == ':')
-        return "friend " + std::to_string(friends.size() + 1) + ": a gamertag has printable characters only";
+      if (c < 0x20 || c > 0x7E)
+        return "friend " + std::to_string(friends.size() + 1) + ": a gamertag has printable ASCII characters only";
+    // A local player's gamertag cannot hold one (console_users splits at it), so no friend's can.
+    if (tag.find(':') != tag.npos)
+      return "friend " + std::to_string(friends.size() + 1) + ": '" + std::string(tag) +
+             "' has a ':'; a friend is a gamertag alone, without ':online' or ':local'";
     if (friends.size() == kMaxFriends) return "more than 100 friends";
     friends.emplace_back(ConsoleUsers::PlayerIdFor(tag), std::string(tag));
     if (comma == spec.npos) break;
@@ -153,14 +158,14 @@ void LeaderboardStore::LoadLocked() {
   for (auto& view : views_) view.clear();
   next_order_ = 1;
   fs::path path = FilePath();
-  std::error_code ec;
-  if (path.empty() || !fs::exists(path, ec)) return;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (path.empty()) return;
+  filesystem::FileContents file = filesystem::ReadWholeFile(path, kMaxFileSize);
+  if (file.status == filesystem::FileContents::kMissing) return;
+  const std::vector<uint8_t>& data = file.bytes;
   std::string problem;
   uint32_t count = 0;
-  if (in.bad()) {
-    problem = "it could not be read";
+  if (!file.read()) {
+    problem = file.reason;
   } else if (data.size() < kHeaderSize + kChecksumSize || GetBE(data.data(), 4) != kFileMagic) {
     problem = "it is not a leaderboard file";
   } else if (GetBE(data.data() + 4, 4) != kFileVersion) {
@@ -173,6 +178,16 @@ void LeaderboardStore::LoadLocked() {
     problem = "its checksum does not match";
   }
   std::vector<Stored> views[kLeaderboardViewCount];
+  // Entries a whole checksum can still carry (the file was edited and summed again), each kind said once with
+  // its first case: a player id of no player (left out), a nameless entry (kept: a score written for a player
+  // who was no local player has none), and a player again in a view (each player's best is kept).
+  struct Odd {
+    uint32_t count = 0, entry = 0, view = 0;
+    uint64_t player_id = 0;
+  } no_player, no_name, repeated;
+  auto note = [](Odd& odd, uint32_t entry, uint32_t view, uint64_t player_id) {
+    if (odd.count++ == 0) odd = {1, entry, view, player_id};
+  };
   for (uint32_t i = 0; problem.empty() && i < count; ++i) {
     const uint8_t* e = data.data() + kHeaderSize + size_t(i) * kEntrySize;
     uint32_t view = uint32_t(GetBE(e, 4));
@@ -184,7 +199,22 @@ void LeaderboardStore::LoadLocked() {
     const char* name = reinterpret_cast<const char*>(e + 32);
     s.name.assign(name, strnlen(name, 15));
     next_order_ = std::max(next_order_, s.order + 1);
-    views[view].push_back(std::move(s));
+    if (s.player_id == 0) {
+      note(no_player, i, view, 0);
+      continue;
+    }
+    if (s.name.empty()) note(no_name, i, view, s.player_id);
+    std::vector<Stored>& board = views[view];
+    auto same = std::find_if(board.begin(), board.end(), [&](const Stored& o) { return o.player_id == s.player_id; });
+    if (same == board.end()) {
+      board.push_back(std::move(s));
+      continue;
+    }
+    note(repeated, i, view, s.player_id);
+    if (s.score > same->score || (s.score == same->score && s.order < same->order)) {
+      if (s.name.empty()) s.name = same->name;
+      *same = std::move(s);
+    }
   }
   if (!problem.empty()) {
     // Kept for a person to look at; the boards start empty and the next save writes a new file.
@@ -192,6 +222,17 @@ void LeaderboardStore::LoadLocked() {
                            problem, SetAsideDamaged(path));
     return;
   }
+  if (no_player.count)
+    logging::Core()->warn("Leaderboard file {}: {} entries of player id 0 are left out (the first: entry {}, view {})",
+                          path.string(), no_player.count, no_player.entry, no_player.view);
+  if (no_name.count)
+    logging::Core()->warn("Leaderboard file {}: {} entries have no name (the first: entry {}, view {}, player "
+                          "{:016X}); they are kept",
+                          path.string(), no_name.count, no_name.entry, no_name.view, no_name.player_id);
+  if (repeated.count)
+    logging::Core()->warn("Leaderboard file {}: {} entries repeat a player of their view (the first: entry {}, view "
+                          "{}, player {:016X}); each player's best is kept",
+                          path.string(), repeated.count, repeated.entry, repeated.view, repeated.player_id);
   for (uint32_t v = 0; v < kLeaderboardViewCount; ++v) views_[v] = std::move(views[v]);
 }
 

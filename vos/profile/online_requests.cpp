@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "vos/filesystem/filesystem.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xmsg.h"
@@ -56,15 +57,22 @@ int AchievementStore::RemoveStaleTemporaries(const fs::path& user_root) {
 
 namespace {
 constexpr char kAchievementFileMagic[] = "achievements 1\n";
+// Thousands of times what one title's ids take; a larger file is not ours.
+constexpr uint64_t kMaxAchievementFileBytes = 1 << 20;
 }
 
 std::vector<uint32_t> AchievementStore::ReadLocked(uint64_t player_id) {
   std::vector<uint32_t> ids;
   fs::path path = PathOf(player_id);
   if (path.empty()) return ids;
-  std::optional<std::vector<uint8_t>> data = ReadWholeFile(path);
-  if (!data) return ids;
-  std::string text(data->begin(), data->end());
+  filesystem::FileContents file = filesystem::ReadWholeFile(path, kMaxAchievementFileBytes);
+  if (file.status == filesystem::FileContents::kMissing) return ids;
+  if (!file.read()) {
+    logging::Core()->error("Achievement file {} is damaged ({}); {}", path.string(), file.reason,
+                           SetAsideDamaged(path));
+    return ids;
+  }
+  std::string text(file.bytes.begin(), file.bytes.end());
   // One id per line after the header, the file ending in a newline: anything else is not ours.
   bool ok = text.rfind(kAchievementFileMagic, 0) == 0 && text.back() == '\n';
   size_t pos = sizeof(kAchievementFileMagic) - 1;

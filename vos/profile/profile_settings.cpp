@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
+#include "vos/filesystem/filesystem.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/logging/log.h"
@@ -56,18 +56,17 @@ fs::path ProfileSettingsStore::FileOf(uint64_t player_id, uint32_t setting_id) {
 std::optional<std::vector<uint8_t>> ProfileSettingsStore::Read(uint64_t player_id, uint32_t setting_id) {
   std::lock_guard guard(lock_);
   fs::path path = PathOf(player_id, setting_id);
-  std::error_code ec;
-  if (path.empty() || !fs::exists(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (path.empty()) return std::nullopt;
   uint32_t expected = ExpectedSize(setting_id);
-  if (in.bad() || (expected && data.size() != expected)) {
+  filesystem::FileContents file = filesystem::ReadWholeFile(path, kMaxSettingSize);
+  if (file.status == filesystem::FileContents::kMissing) return std::nullopt;
+  if (!file.read() || (expected && file.bytes.size() != expected)) {
     // Keep the damaged file for a person to look at; the player starts from no saved data.
-    logging::Core()->error("Profile setting file {} is damaged ({} bytes); {}", path.string(), data.size(),
-                           SetAsideDamaged(path));
+    std::string what = file.read() ? fmt::format("{} bytes", file.bytes.size()) : file.reason;
+    logging::Core()->error("Profile setting file {} is damaged ({}); {}", path.string(), what, SetAsideDamaged(path));
     return std::nullopt;
   }
-  return data;
+  return std::move(file.bytes);
 }
 
 bool ProfileSettingsStore::Write(uint64_t player_id, uint32_t setting_id, const std::vector<uint8_t>& data) {
@@ -151,7 +150,7 @@ uint32_t XamUserWriteProfileSettings(uint32_t user, uint32_t count, const Profil
     const ProfileSettingRecord& r = records[i];
     uint32_t expected = ProfileSettingsStore::ExpectedSize(r.setting_id);
     if (r.type != xam::kSettingTypeBinary || r.data == 0u || (expected && r.value_or_size != expected) ||
-        r.value_or_size > 4096u)
+        r.value_or_size > xam::kMaxSettingSize)
       return kResultParameter;
     const uint8_t* bytes = GuestToHost<uint8_t>(r.data);
     writes.emplace_back(r.setting_id, std::vector<uint8_t>(bytes, bytes + uint32_t(r.value_or_size)));

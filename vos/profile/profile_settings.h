@@ -21,6 +21,7 @@ constexpr uint8_t kSettingTypeInt32 = 1;
 constexpr uint8_t kSettingTypeBinary = 6;
 constexpr uint32_t kTitleSettingId = 0x63E83FFF;
 constexpr uint32_t kTitleSettingSize = 48;
+constexpr uint32_t kMaxSettingSize = 4096;  // the largest block a write keeps
 constexpr uint32_t kResultInsufficientBuffer = 122;
 
 // The console's profile-setting record.

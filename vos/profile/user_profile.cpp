@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "vos/base/byte_order.h"
@@ -10,6 +9,7 @@
 #include "vos/logging/log.h"
 #include "vos/profile/atomic_file.h"
 #include "vos/profile/content_manager.h"
+#include "vos/profile/profile_settings.h"
 
 namespace vos::system::xam {
 
@@ -52,11 +52,15 @@ UserProfile::Setting* UserProfile::GetSetting(uint32_t id) {
   if (it != settings_.end()) return it->second.get();
   if (!content_) return nullptr;
   std::filesystem::path path = content_->ResolveGameUserContentPath() / fmt::format("{:08X}", id);
-  if (!filesystem::PathExists(path)) return nullptr;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto setting = std::make_unique<BinarySetting>(id, std::move(data));
+  filesystem::FileContents file = filesystem::ReadWholeFile(path, kMaxSettingSize);
+  if (file.status == filesystem::FileContents::kMissing) return nullptr;
+  if (!file.read()) {
+    // Kept for a person to look at; the title starts from its default.
+    logging::Core()->error("Profile setting file {} is damaged ({}); {}", path.string(), file.reason,
+                           SetAsideDamaged(path));
+    return nullptr;
+  }
+  auto setting = std::make_unique<BinarySetting>(id, std::move(file.bytes));
   Setting* raw = setting.get();
   settings_[id] = std::move(setting);
   return raw;

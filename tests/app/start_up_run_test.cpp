@@ -1,0 +1,76 @@
+// The real program on folders in the place of its files: a saved setting that is a folder is set aside and the
+// game plays on; a picture of the game data that is a folder ends the run with its name and exit code 1.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartUpRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(OZU_BINARY_DIR) / "test-output" / "start_up_run" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir_);
+    game_ = dir_ / "game";
+    fs::create_directories(game_);
+    for (const char* file : {"default.xex", "records.bin", "strings.str"})
+      fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / file, game_ / file);
+    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "images", game_ / "images");
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+  // Headless and unthrottled on the test's game copy and user folder; the log with stdout and stderr.
+  int Run(const std::string& args, std::string* output) {
+    const fs::path log = dir_ / "log.txt", out = dir_ / "out.txt";
+    std::ostringstream cmd;
+    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " " << OZU_BINARY_DIR
+        << "/ozu_recompiled --headless=true --throttle=false --gpu_plugin= --log_file=" << log.string()
+        << " --user_data_root=" << (dir_ / "user").string() << " --game_data_root=" << game_.string() << " "
+        << args << " >" << out.string() << " 2>&1";
+    int status = std::system(cmd.str().c_str());
+    output->clear();
+    for (const fs::path& file : {out, log}) {
+      std::stringstream text;
+      text << std::ifstream(file).rdbuf();
+      *output += text.str();
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  fs::path dir_, game_;
+};
+
+TEST_F(StartUpRunTest, ASavedSettingThatIsAFolderIsSetAsideAndTheGamePlaysOn) {
+  // The title reads the signed-in player's setting during the boot splash.
+  const fs::path setting = dir_ / "user" / "profiles" / "0009EA662032B061" / "63E83FFF";
+  fs::create_directories(setting / "inside");
+  std::string output;
+  EXPECT_EQ(Run("--max_frames=300", &output), 0) << output;
+  EXPECT_NE(output.find("[error] Profile setting file " + setting.string() +
+                        " is damaged (it is a folder); set aside as 63E83FFF.damaged"),
+            std::string::npos)
+      << output;
+  EXPECT_TRUE(fs::is_directory(setting.string() + ".damaged/inside"));
+}
+
+TEST_F(StartUpRunTest, APictureOfTheGameDataThatIsAFolderEndsTheRunWithItsName) {
+  fs::remove(game_ / "images" / "splash.png");
+  fs::create_directories(game_ / "images" / "splash.png");
+  std::string output;
+  EXPECT_EQ(Run("", &output), 1) << output;
+  EXPECT_NE(output.find("Texture file game:\\images\\splash.png cannot be read: it is a folder"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("Title ended after a data error"), std::string::npos) << output;
+}
+
+}  // namespace

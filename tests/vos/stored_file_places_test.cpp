@@ -1,0 +1,79 @@
+// What stands in a saved file's place and cannot be read (a folder, a file whose read fails) is damage like any
+// other: each store names it with the reason, sets it aside and starts from its default, and never aborts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
+#include "vos/profile/console_users.h"
+#include "vos/profile/content_manager.h"
+#include "vos/profile/leaderboard_store.h"
+#include "vos/profile/online_requests.h"
+#include "vos/profile/profile_settings.h"
+#include "vos/profile/user_profile.h"
+
+namespace {
+
+using namespace vos::system::xam;
+namespace fs = std::filesystem;
+
+struct Store {
+  const char* kind;  // how the log names the file
+  std::function<fs::path()> path;
+  std::function<bool()> reads_default;  // reads the file through the store: true when the store fell back
+  std::string after;                    // what the message says after the set-aside
+};
+
+TEST(StoredFilePlacesTest, AFolderOrAReadErrorInASavedFilesPlaceIsNamedSetAsideAndDefaulted) {
+  const fs::path root = ozu::test::FreshTestFolder("stored_file_places");
+  const uint64_t player = ConsoleUsers::PlayerIdFor("Ann");
+  LeaderboardStore::Get().SetRoot(root);
+  ProfileSettingsStore::Get().SetRoot(root);
+  AchievementStore::Get().SetRoot(root);
+  ContentManager content(root, [] { return 0x4F5A5201u; });
+  const Store stores[] = {
+      {"Leaderboard", [] { return LeaderboardStore::Get().FilePath(); },
+       [] {
+         LeaderboardStore::Get().Reset();
+         return LeaderboardStore::Get().TotalRows(0) == 0;
+       },
+       "; the leaderboards start empty"},
+      {"Profile setting", [&] { return ProfileSettingsStore::Get().FileOf(player, kTitleSettingId); },
+       [&] { return !ProfileSettingsStore::Get().Read(player, kTitleSettingId); }, ""},
+      {"Achievement", [&] { return AchievementStore::Get().PathOf(player); },
+       [&] { return AchievementStore::Get().Read(player).empty(); }, ""},
+      {"Profile setting", [&] { return content.ResolveGameUserContentPath() / "63E83FFF"; },
+       [&] { return UserProfile(&content).GetSetting(kTitleSettingId) == nullptr; }, ""},
+  };
+  const std::pair<const char*, std::function<void(const fs::path&)>> places[] = {
+      {"it is a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }},
+      // Reading the start of a process's own memory fails with EIO, as a failing disk would.
+      {"Input/output error", [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }},
+  };
+  for (const Store& store : stores) {
+    for (const auto& [reason, make] : places) {
+      SCOPED_TRACE(std::string(store.kind) + ": " + reason);
+      const fs::path path = store.path();
+      fs::remove_all(path.parent_path());
+      fs::create_directories(path.parent_path());
+      make(path);
+      ozu::test::LogCapture log;
+      EXPECT_TRUE(store.reads_default());
+      EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string() + " is damaged (" + reason +
+                               "); set aside as " + path.filename().string() + ".damaged" + store.after))
+          << testing::PrintToString(log.lines());
+      EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+      EXPECT_TRUE(fs::exists(fs::symlink_status(path.string() + ".damaged")));
+    }
+  }
+  LeaderboardStore::Get().SetRoot({});
+  LeaderboardStore::Get().Reset();
+  ProfileSettingsStore::Get().SetRoot({});
+  AchievementStore::Get().SetRoot({});
+  fs::remove_all(root);
+}
+
+}  // namespace
