@@ -2,6 +2,7 @@
 // with --max_frames closes its window through the closing path and exits 0.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -326,13 +327,31 @@ TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
                            profile / "notes.tmp",
                            profile / ("notes." + gone + ".0.tmp"),
                            profile / "deep" / ("63E83FFF." + gone + ".0.tmp"),
-                           title / ("notes.txt." + gone + ".0.tmp")};
+                           title / ("notes.txt." + gone + ".0.tmp"),
+                           // near misses of the stores' own names
+                           user / ("leaderboards.bin2." + gone + ".0.tmp"),
+                           user / ("leaderboards.bin." + gone + ".tmp"),
+                           user / ("leaderboards.bin." + gone + ".0.TMP"),
+                           user / ("leaderboards.bin." + std::to_string(::getpid()) + ".0.tmp"),  // a live writer's
+                           profile / ("63E83FF." + gone + ".0.tmp"),
+                           profile / ("63E83FFF0." + gone + ".0.tmp"),
+                           profile / ("63e83fff." + gone + ".0.tmp"),
+                           profile / ("achievements2." + gone + ".0.tmp"),
+                           title / "profile" / "63E83FF.tmp",
+                           // folders that are not a player's or the title's
+                           user / "profiles" / "0009EA662032B0610" / ("63E83FFF." + gone + ".0.tmp"),
+                           user / "profiles" / "0009EA662032B06" / ("63E83FFF." + gone + ".0.tmp"),
+                           user / "content" / "4F5A52010" / "profile" / ("63E83FFF." + gone + ".0.tmp"),
+                           // reached through a link from profiles/<id>: not the user folder's own
+                           dir_ / "elsewhere" / ("63E83FFF." + gone + ".0.tmp"),
+                           dir_ / "elsewhere" / ("achievements." + gone + ".0.tmp")};
   auto make = [](const fs::path& file) {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << file.filename().string();
   };
   for (const fs::path& file : stale) make(file);
   for (const fs::path& file : kept) make(file);
+  fs::create_directory_symlink(dir_ / "elsewhere", user / "profiles" / "0009EA662032B062");
   Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3"});
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_TRUE(Has(r, "Removed 7 temporary file(s) left by an interrupted save")) << r.output;
@@ -485,6 +504,10 @@ TEST_F(ProgramTest, AUserFolderInUseRefusesASecondProgramUntilTheFirstEnds) {
       << second.output;
   EXPECT_FALSE(Has(second, "Window closing")) << second.output;
   EXPECT_TRUE(fs::exists(half));  // the first may still be writing it
+  // The lock is the folder's own: a copy on a folder beside it runs.
+  Result beside = Run({"--game_data_root=" + game_.string(), "--max_frames=3",
+                       "--user_data_root=" + (dir_ / "user_beside").string()});
+  EXPECT_EQ(beside.exit_code, 0) << beside.output;
 
   ::kill(first, SIGKILL);
   int status = 0;
@@ -498,6 +521,62 @@ TEST_F(ProgramTest, AUserFolderInUseRefusesASecondProgramUntilTheFirstEnds) {
   ASSERT_EQ(store.Ranked(0).size(), 1u);
   EXPECT_EQ(store.Ranked(0)[0].score, 4200);
   store.SetRoot({});
+}
+
+// What stands where the program would make its lock file, its user folder or its log is refused with what it is,
+// exit code 1, and left as it is: no link is followed, nothing is made through one, and no file outside the user
+// folder is written.
+TEST_F(ProgramTest, WhatStandsInPlaceOfTheLockTheUserFolderOrTheLogIsRefusedAndLeftAsItIs) {
+  const fs::path user = dir_ / "user", lock = user / "ozu_recompiled.lock", mine = dir_ / "mine.txt";
+  const std::string kMine = "a file of the user's own\n";
+  const std::string kLockRefused = "The lock file " + lock.string() + " of the user data folder cannot be used: ";
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::vector<std::string> flags;
+    std::string expected;
+    fs::path never_made;  // outside the user folder
+  };
+  const std::vector<Case> cases = {
+      {"the lock a link to a file of the user's", [&] { fs::create_symlink(mine, lock); }, {},
+       kLockRefused + "it is a symbolic link, and the program never writes through one", {}},
+      {"the lock a link that leads nowhere", [&] { fs::create_symlink(dir_ / "made" / "lock", lock); }, {},
+       kLockRefused + "it is a symbolic link", dir_ / "made"},
+      {"the lock a second name of a file of the user's", [&] { fs::create_hard_link(mine, lock); }, {},
+       kLockRefused + "it has other names (hard links)", {}},
+      {"the lock a folder", [&] { fs::create_directory(lock); }, {}, kLockRefused + "it is a folder", {}},
+      {"the lock a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }, {},
+       kLockRefused + "it is not a regular file", {}},
+      {"the user folder a link that leads nowhere",
+       [&] {
+         fs::remove_all(user);
+         fs::create_symlink(dir_ / "made" / "user", user);
+       },
+       {}, "The user data folder " + user.string() + " cannot be made: " + user.string() + " is a link to " +
+               (dir_ / "made" / "user").string() + ", which does not exist",
+       dir_ / "made"},
+      {"the log a new folder", [] {}, {"--log_file=" + (dir_ / "made").string() + "/"},
+       "Cannot use " + (dir_ / "made").string() + "/ as the log file: it names a folder", dir_ / "made"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(user);
+    fs::remove_all(dir_ / "made");
+    fs::create_directories(user);
+    std::ofstream(mine, std::ios::binary | std::ios::trunc) << kMine;
+    c.prepare();
+    std::vector<std::string> args = {"--game_data_root=" + game_.string(), "--max_frames=3"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    Result r = Run(args);
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(Has(r, c.expected)) << r.output;
+    EXPECT_FALSE(Has(r, "Loaded game")) << r.output;
+    EXPECT_EQ(ReadFile(mine), kMine);
+    if (!c.never_made.empty()) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(c.never_made))) << c.never_made;
+    }
+  }
+  fs::remove_all(user);
 }
 
 // A person trying the program from a terminal: the answers come at once, and nothing starts.

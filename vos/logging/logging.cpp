@@ -221,11 +221,12 @@ bool InitLogging(const LogConfig& config) {
   }
   if (path.empty()) return true;
   try {
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    // Refused before anything is made: a refused path leaves no folder behind.
     if (std::string refusal = CheckLogTarget(path); !refusal.empty()) {
       GetLogger()->error("Cannot use {} as the log file: {}", path.string(), refusal);
       return false;
     }
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
     // Appending keeps the previous run's trail (a crash's last words included); a long log moves to one
     // numbered copy first so the file does not grow without end. That copy replaces only an older log.
     std::error_code ec;
@@ -252,6 +253,7 @@ bool InitLogging(const LogConfig& config) {
 }
 
 std::string CheckLogTarget(const std::filesystem::path& path) {
+  if (!path.has_filename()) return "it names a folder (it ends in a separator), not a file";
   std::error_code ec;
   std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (status.type() == std::filesystem::file_type::not_found) return {};
