@@ -579,6 +579,42 @@ TEST_F(ProgramTest, WhatStandsInPlaceOfTheLockTheUserFolderOrTheLogIsRefusedAndL
   fs::remove_all(user);
 }
 
+// A log on a disk that takes no more (here a file size limit on the program, as a full disk fails its writes) costs
+// only log lines: said once on stderr, the round played and its score saved, exit code 0.
+TEST_F(ProgramTest, ALogThatCannotBeWrittenCostsOnlyItsLines) {
+  const fs::path log = dir_ / "full.log";
+  constexpr size_t kLimit = 16 * 1024;  // bytes: bash's ulimit -f counts KiB
+  {
+    std::ofstream out(log, std::ios::binary);
+    const std::string line = "[00:00:00.000] [core] [info] an earlier run\n";
+    std::string text;
+    while (text.size() + line.size() <= kLimit) text += line;
+    text.append(kLimit - text.size(), '.');
+    out << text;
+  }
+  // Past the limit a write fails with EFBIG instead of ending the program (the signal is ignored).
+  const std::string limited = "bash -c 'trap \"\" XFSZ; ulimit -f " + std::to_string(kLimit / 1024) +
+                              "; exec \"$0\" \"$@\"'";
+  Result r = Run({"--game_data_root=" + game_.string(), "--log_file=" + log.string(), "--start_mode=5",
+                  "--random_seed=2024", "--throttle=false", "--max_frames=2000",
+                  "--input_script=" + (fs::path(OZU_SOURCE_DIR) / "tests/replays/mode5_zones/input.txt").string()},
+                 true, true, limited);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string said = "The log file " + log.string() + " cannot be written (";
+  ASSERT_NE(r.output.find(said), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(said), r.output.rfind(said)) << r.output;
+  EXPECT_TRUE(Has(r, "Game over: mode 5, score 450")) << r.output;  // the console has every line
+  EXPECT_TRUE(Has(r, "Title terminated; hard-exiting process.")) << r.output;
+  EXPECT_EQ(fs::file_size(log), kLimit);
+  auto& store = vos::system::xam::LeaderboardStore::Get();
+  store.SetRoot(dir_ / "user");
+  std::vector<int64_t> saved;
+  for (uint32_t view = 0; view < 6; ++view)
+    for (const auto& entry : store.Ranked(view)) saved.push_back(entry.score);
+  store.SetRoot({});
+  EXPECT_EQ(saved, std::vector<int64_t>{450}) << r.output;
+}
+
 // A person trying the program from a terminal: the answers come at once, and nothing starts.
 TEST_F(ProgramTest, HelpAndVersionAnswerAndStartNothing) {
   for (const char* ask : {"--help", "-h"}) {
