@@ -1,11 +1,13 @@
 // The real program, run as a child process: start-up failures end with their message and exit code 1; a run
 // with --max_frames closes its window through the closing path and exits 0.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -441,10 +443,10 @@ bool WaitForLine(const fs::path& log, const std::string& text) {
 }
 
 // The exit code, or -1 when it ended by a signal or not by itself (killed after the limit).
-int WaitForExit(pid_t child) {
+int WaitForExit(pid_t child, int limit_seconds = ozu::test::kProgramTimeLimitSeconds) {
   int status = 0;
   bool ended = false;
-  for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !ended; ++i) {
+  for (int i = 0; i < limit_seconds * 10 && !ended; ++i) {
     ended = ::waitpid(child, &status, WNOHANG) == child;
     if (!ended) ::usleep(100000);
   }
@@ -477,6 +479,38 @@ TEST_F(ProgramTest, ASecondSignalDuringTheCloseKeepsTheClosingLines) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   for (const char* line : {"State hash: ", "Audio output: "})
     EXPECT_EQ(text.find(line), text.rfind(line)) << "written twice: " << line << "\n" << text;
+}
+
+// The first close stuck (here every log line waits on a stderr that nobody reads, as on a hung terminal, the
+// first close's own lines included): a second signal still ends the program, with the close's exit code.
+TEST_F(ProgramTest, ASecondSignalEndsTheProgramEvenWhileTheFirstCloseIsStuck) {
+  const fs::path log = dir_ / "stuck.log";
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  std::ostringstream cmd;
+  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --start_mode=1"
+      << " --game_data_root=" << game_.string() << " --user_data_root=" << (dir_ / "user").string()
+      << " --log_file=" << log.string() << " >/dev/null";
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(err[1], STDERR_FILENO);
+    ::execl("/bin/sh", "sh", "-c", cmd.str().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_TRUE(WaitForLine(log, "Round started")) << ReadFile(log);
+  // Filled through a description of its own, so the program's writes stay blocking.
+  int fill = ::open(("/proc/self/fd/" + std::to_string(err[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fill, 0);
+  const std::string block(4096, 'x');
+  while (::write(fill, block.data(), block.size()) > 0) {
+  }
+  EXPECT_EQ(errno, EAGAIN);
+  ::kill(child, SIGINT);
+  ::kill(child, SIGTERM);
+  // The program allows its quick close a few seconds; this limit only tells a hang from that.
+  EXPECT_EQ(WaitForExit(child, 60), 0) << ReadFile(log);
+  for (int fd : {fill, err[0], err[1]}) ::close(fd);
 }
 
 // One program at a time on a user folder: two would each rewrite the saves from what they read at start, and one
