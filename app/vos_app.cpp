@@ -415,11 +415,28 @@ bool VosApp::ConstructRuntime(const PathConfig& paths) {
 }
 
 bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
   using vos::filesystem::FolderLock;
   if (user_folder_lock_ && user_folder_lock_->file().parent_path() == folder) return true;
   user_folder_lock_.reset();
   // Two copies on one folder would each rewrite the saves from what they read at start, losing the other's.
-  std::filesystem::create_directories(folder);
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (made) {
+    // Said as "File exists" by the system: a link on the way that leads nowhere. Its target is never made, for
+    // it may lie anywhere (a disk not mounted).
+    for (fs::path step = folder; !step.empty() && step != step.parent_path(); step = step.parent_path()) {
+      std::error_code ec;
+      if (!fs::is_symlink(fs::symlink_status(step, ec)) || fs::exists(fs::status(step, ec))) continue;
+      std::string message =
+          fmt::format("The user data folder {} cannot be made: {} is a link to {}, which does not exist",
+                      folder.string(), step.string(), fs::read_symlink(step, ec).string());
+      Core()->critical("{}", message);
+      ShowError(message);
+      return false;
+    }
+    throw fs::filesystem_error("cannot make the user data folder", folder, made);
+  }
   FolderLock::Outcome outcome = FolderLock::Outcome::kFailed;
   long holder = 0;
   std::string error;
@@ -429,6 +446,16 @@ bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
         "The user data folder {} is in use by another copy of the program{}; close it or give this one "
         "another --user_data_root",
         folder.string(), holder > 0 ? fmt::format(" (process {})", holder) : "");
+    vos::NoteFatalError();
+    Core()->critical("{}", message);
+    ShowError(message);
+    return false;
+  }
+  if (outcome == FolderLock::Outcome::kRefused) {
+    std::string message = fmt::format(
+        "The lock file {} of the user data folder cannot be used: {}; move it away or give this program another "
+        "--user_data_root",
+        (folder / (name() + ".lock")).string(), error);
     vos::NoteFatalError();
     Core()->critical("{}", message);
     ShowError(message);

@@ -1,10 +1,13 @@
 // The real program, run as a child process: start-up failures end with their message and exit code 1; a run
 // with --max_frames closes its window through the closing path and exits 0.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -336,13 +339,31 @@ TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
                            profile / "notes.tmp",
                            profile / ("notes." + gone + ".0.tmp"),
                            profile / "deep" / ("63E83FFF." + gone + ".0.tmp"),
-                           title / ("notes.txt." + gone + ".0.tmp")};
+                           title / ("notes.txt." + gone + ".0.tmp"),
+                           // near misses of the stores' own names
+                           user / ("leaderboards.bin2." + gone + ".0.tmp"),
+                           user / ("leaderboards.bin." + gone + ".tmp"),
+                           user / ("leaderboards.bin." + gone + ".0.TMP"),
+                           user / ("leaderboards.bin." + std::to_string(::getpid()) + ".0.tmp"),  // a live writer's
+                           profile / ("63E83FF." + gone + ".0.tmp"),
+                           profile / ("63E83FFF0." + gone + ".0.tmp"),
+                           profile / ("63e83fff." + gone + ".0.tmp"),
+                           profile / ("achievements2." + gone + ".0.tmp"),
+                           title / "profile" / "63E83FF.tmp",
+                           // folders that are not a player's or the title's
+                           user / "profiles" / "0009EA662032B0610" / ("63E83FFF." + gone + ".0.tmp"),
+                           user / "profiles" / "0009EA662032B06" / ("63E83FFF." + gone + ".0.tmp"),
+                           user / "content" / "4F5A52010" / "profile" / ("63E83FFF." + gone + ".0.tmp"),
+                           // reached through a link from profiles/<id>: not the user folder's own
+                           dir_ / "elsewhere" / ("63E83FFF." + gone + ".0.tmp"),
+                           dir_ / "elsewhere" / ("achievements." + gone + ".0.tmp")};
   auto make = [](const fs::path& file) {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << file.filename().string();
   };
   for (const fs::path& file : stale) make(file);
   for (const fs::path& file : kept) make(file);
+  fs::create_directory_symlink(dir_ / "elsewhere", user / "profiles" / "0009EA662032B062");
   Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3"});
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_TRUE(Has(r, "Removed 7 temporary file(s) left by an interrupted save")) << r.output;
@@ -432,10 +453,10 @@ bool WaitForLine(const fs::path& log, const std::string& text) {
 }
 
 // The exit code, or -1 when it ended by a signal or not by itself (killed after the limit).
-int WaitForExit(pid_t child) {
+int WaitForExit(pid_t child, int limit_seconds = ozu::test::kProgramTimeLimitSeconds) {
   int status = 0;
   bool ended = false;
-  for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !ended; ++i) {
+  for (int i = 0; i < limit_seconds * 10 && !ended; ++i) {
     ended = ::waitpid(child, &status, WNOHANG) == child;
     if (!ended) ::usleep(100000);
   }
@@ -470,6 +491,38 @@ TEST_F(ProgramTest, ASecondSignalDuringTheCloseKeepsTheClosingLines) {
     EXPECT_EQ(text.find(line), text.rfind(line)) << "written twice: " << line << "\n" << text;
 }
 
+// The first close stuck (here every log line waits on a stderr that nobody reads, as on a hung terminal, the
+// first close's own lines included): a second signal still ends the program, with the close's exit code.
+TEST_F(ProgramTest, ASecondSignalEndsTheProgramEvenWhileTheFirstCloseIsStuck) {
+  const fs::path log = dir_ / "stuck.log";
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  std::ostringstream cmd;
+  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --start_mode=1"
+      << " --game_data_root=" << game_.string() << " --user_data_root=" << (dir_ / "user").string()
+      << " --log_file=" << log.string() << " >/dev/null";
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(err[1], STDERR_FILENO);
+    ::execl("/bin/sh", "sh", "-c", cmd.str().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_TRUE(WaitForLine(log, "Round started")) << ReadFile(log);
+  // Filled through a description of its own, so the program's writes stay blocking.
+  int fill = ::open(("/proc/self/fd/" + std::to_string(err[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fill, 0);
+  const std::string block(4096, 'x');
+  while (::write(fill, block.data(), block.size()) > 0) {
+  }
+  EXPECT_EQ(errno, EAGAIN);
+  ::kill(child, SIGINT);
+  ::kill(child, SIGTERM);
+  // The program allows its quick close a few seconds; this limit only tells a hang from that.
+  EXPECT_EQ(WaitForExit(child, 60), 0) << ReadFile(log);
+  for (int fd : {fill, err[0], err[1]}) ::close(fd);
+}
+
 // One program at a time on a user folder: two would each rewrite the saves from what they read at start, and one
 // would lose the other's. A second start is refused, naming the folder; a killed holder blocks nothing, and what
 // was saved before the kill is all there.
@@ -495,6 +548,10 @@ TEST_F(ProgramTest, AUserFolderInUseRefusesASecondProgramUntilTheFirstEnds) {
       << second.output;
   EXPECT_FALSE(Has(second, "Window closing")) << second.output;
   EXPECT_TRUE(fs::exists(half));  // the first may still be writing it
+  // The lock is the folder's own: a copy on a folder beside it runs.
+  Result beside = Run({"--game_data_root=" + game_.string(), "--max_frames=3",
+                       "--user_data_root=" + (dir_ / "user_beside").string()});
+  EXPECT_EQ(beside.exit_code, 0) << beside.output;
 
   ::kill(first, SIGKILL);
   int status = 0;
@@ -508,6 +565,98 @@ TEST_F(ProgramTest, AUserFolderInUseRefusesASecondProgramUntilTheFirstEnds) {
   ASSERT_EQ(store.Ranked(0).size(), 1u);
   EXPECT_EQ(store.Ranked(0)[0].score, 4200);
   store.SetRoot({});
+}
+
+// What stands where the program would make its lock file, its user folder or its log is refused with what it is,
+// exit code 1, and left as it is: no link is followed, nothing is made through one, and no file outside the user
+// folder is written.
+TEST_F(ProgramTest, WhatStandsInPlaceOfTheLockTheUserFolderOrTheLogIsRefusedAndLeftAsItIs) {
+  const fs::path user = dir_ / "user", lock = user / "ozu_recompiled.lock", mine = dir_ / "mine.txt";
+  const std::string kMine = "a file of the user's own\n";
+  const std::string kLockRefused = "The lock file " + lock.string() + " of the user data folder cannot be used: ";
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::vector<std::string> flags;
+    std::string expected;
+    fs::path never_made;  // outside the user folder
+  };
+  const std::vector<Case> cases = {
+      {"the lock a link to a file of the user's", [&] { fs::create_symlink(mine, lock); }, {},
+       kLockRefused + "it is a symbolic link, and the program never writes through one", {}},
+      {"the lock a link that leads nowhere", [&] { fs::create_symlink(dir_ / "made" / "lock", lock); }, {},
+       kLockRefused + "it is a symbolic link", dir_ / "made"},
+      {"the lock a second name of a file of the user's", [&] { fs::create_hard_link(mine, lock); }, {},
+       kLockRefused + "it has other names (hard links)", {}},
+      {"the lock a folder", [&] { fs::create_directory(lock); }, {}, kLockRefused + "it is a folder", {}},
+      {"the lock a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }, {},
+       kLockRefused + "it is not a regular file", {}},
+      {"the user folder a link that leads nowhere",
+       [&] {
+         fs::remove_all(user);
+         fs::create_symlink(dir_ / "made" / "user", user);
+       },
+       {}, "The user data folder " + user.string() + " cannot be made: " + user.string() + " is a link to " +
+               (dir_ / "made" / "user").string() + ", which does not exist",
+       dir_ / "made"},
+      {"the log a new folder", [] {}, {"--log_file=" + (dir_ / "made").string() + "/"},
+       "Cannot use " + (dir_ / "made").string() + "/ as the log file: it names a folder", dir_ / "made"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(user);
+    fs::remove_all(dir_ / "made");
+    fs::create_directories(user);
+    std::ofstream(mine, std::ios::binary | std::ios::trunc) << kMine;
+    c.prepare();
+    std::vector<std::string> args = {"--game_data_root=" + game_.string(), "--max_frames=3"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    Result r = Run(args);
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(Has(r, c.expected)) << r.output;
+    EXPECT_FALSE(Has(r, "Loaded game")) << r.output;
+    EXPECT_EQ(ReadFile(mine), kMine);
+    if (!c.never_made.empty()) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(c.never_made))) << c.never_made;
+    }
+  }
+  fs::remove_all(user);
+}
+
+// A log on a disk that takes no more (here a file size limit on the program, as a full disk fails its writes) costs
+// only log lines: said once on stderr, the round played and its score saved, exit code 0.
+TEST_F(ProgramTest, ALogThatCannotBeWrittenCostsOnlyItsLines) {
+  const fs::path log = dir_ / "full.log";
+  constexpr size_t kLimit = 16 * 1024;  // bytes: bash's ulimit -f counts KiB
+  {
+    std::ofstream out(log, std::ios::binary);
+    const std::string line = "[00:00:00.000] [core] [info] an earlier run\n";
+    std::string text;
+    while (text.size() + line.size() <= kLimit) text += line;
+    text.append(kLimit - text.size(), '.');
+    out << text;
+  }
+  // Past the limit a write fails with EFBIG instead of ending the program (the signal is ignored).
+  const std::string limited = "bash -c 'trap \"\" XFSZ; ulimit -f " + std::to_string(kLimit / 1024) +
+                              "; exec \"$0\" \"$@\"'";
+  Result r = Run({"--game_data_root=" + game_.string(), "--log_file=" + log.string(), "--start_mode=5",
+                  "--random_seed=2024", "--throttle=false", "--max_frames=2000",
+                  "--input_script=" + (fs::path(OZU_SOURCE_DIR) / "tests/replays/mode5_zones/input.txt").string()},
+                 true, true, limited);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string said = "The log file " + log.string() + " cannot be written (";
+  ASSERT_NE(r.output.find(said), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(said), r.output.rfind(said)) << r.output;
+  EXPECT_TRUE(Has(r, "Game over: mode 5, score 450")) << r.output;  // the console has every line
+  EXPECT_TRUE(Has(r, "Title terminated; hard-exiting process.")) << r.output;
+  EXPECT_EQ(fs::file_size(log), kLimit);
+  auto& store = vos::system::xam::LeaderboardStore::Get();
+  store.SetRoot(dir_ / "user");
+  std::vector<int64_t> saved;
+  for (uint32_t view = 0; view < 6; ++view)
+    for (const auto& entry : store.Ranked(view)) saved.push_back(entry.score);
+  store.SetRoot({});
+  EXPECT_EQ(saved, std::vector<int64_t>{450}) << r.output;
 }
 
 // A person trying the program from a terminal: the answers come at once, and nothing starts.

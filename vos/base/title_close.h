@@ -2,6 +2,8 @@
 // the runtime installs its close (runtime/close.h: the state hash, the last saves, the closing lines) when it loads.
 #pragma once
 
+#include <chrono>
+
 namespace vos {
 
 using TitleCloser = void (*)(bool on_title_thread);
@@ -15,6 +17,10 @@ using QuickTitleCloser = void (*)();
 void SetQuickTitleCloser(QuickTitleCloser closer);
 // Runs the installed quick close, which does not return; with none installed, exits with ExitCodeFor(0).
 [[noreturn]] void CloseTitleAtOnce();
+// How long the quick close may take before the process ends without it: past its wait for the state hash, with
+// room to write the lines. What the close under way holds (a save on a hung disk, a log nobody reads) may hold
+// the quick close too; the program ends all the same.
+constexpr std::chrono::milliseconds kQuickCloseLimit{5000};
 
 // Marks the close begun; true when some thread had begun it already.
 bool BeginTitleClose();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,11 +15,36 @@ namespace vos::filesystem {
 std::unique_ptr<FolderLock> FolderLock::Take(const std::filesystem::path& file, Outcome* outcome, long* holder,
                                              std::string* error) {
   *holder = 0;
-  // Not inherited: a child started later must not keep the folder after the program ends.
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Never through a link: it could lead to a file outside the folder, which the pid below would overwrite, or
+  // (dangling) make one there. Not inherited: a child started later must not keep the folder after the program
+  // ends. Non-blocking: a FIFO in its place must not hold up the start.
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
-    *outcome = Outcome::kFailed;
-    *error = std::strerror(errno);
+    int saved = errno;
+    struct stat there {};
+    if (::lstat(file.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+      *outcome = Outcome::kRefused;
+      *error = S_ISLNK(there.st_mode)  ? "it is a symbolic link, and the program never writes through one"
+               : S_ISDIR(there.st_mode) ? "it is a folder"
+                                        : "it is not a regular file";
+    } else {
+      *outcome = Outcome::kFailed;
+      *error = std::strerror(saved);
+    }
+    return nullptr;
+  }
+  struct stat info {};
+  std::string refusal;
+  if (::fstat(fd, &info) != 0)
+    refusal = std::strerror(errno);
+  else if (!S_ISREG(info.st_mode))
+    refusal = "it is not a regular file";
+  else if (info.st_nlink > 1)
+    refusal = "it has other names (hard links), which writing it would change too";
+  if (!refusal.empty()) {
+    ::close(fd);
+    *outcome = Outcome::kRefused;
+    *error = std::move(refusal);
     return nullptr;
   }
   int result;

@@ -10,10 +10,12 @@ namespace vos::filesystem {
 
 class FolderLock {
  public:
-  enum class Outcome { kHeld, kInUse, kFailed };
+  enum class Outcome { kHeld, kInUse, kFailed, kRefused };
 
   // Takes the lock through `file` (made when missing, never removed). kInUse: another process holds it, its pid
   // in `holder` when it wrote one (0 otherwise). kFailed: the file could not be made or locked, `error` says why.
+  // kRefused: something other than a regular file of one name is in its place (a link, a folder, a FIFO); it is
+  // left as it is and `error` says what it is.
   static std::unique_ptr<FolderLock> Take(const std::filesystem::path& file, Outcome* outcome, long* holder,
                                           std::string* error);
   ~FolderLock();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cctype>
 #include <condition_variable>
@@ -54,6 +55,48 @@ Registry& R() {
   return *registry;
 }
 
+class GuardedSink final : public spdlog::sinks::sink {
+ public:
+  GuardedSink(std::shared_ptr<spdlog::sinks::sink> inner, std::string what)
+      : inner_(std::move(inner)), what_(std::move(what)) {}
+  void log(const spdlog::details::log_msg& msg) override {
+    try {
+      inner_->log(msg);
+    } catch (const std::exception& e) {
+      Report(e.what());
+    }
+  }
+  void flush() override {
+    try {
+      inner_->flush();
+    } catch (const std::exception& e) {
+      Report(e.what());
+    }
+  }
+  void set_pattern(const std::string& pattern) override { inner_->set_pattern(pattern); }
+  void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override {
+    inner_->set_formatter(std::move(formatter));
+  }
+
+ private:
+  // Straight to stderr: the loggers' own path holds the lock of the sink that failed.
+  void Report(const char* reason) {
+    if (reported_.exchange(true)) return;
+    std::string text = fmt::format(
+        "[warning] {} cannot be written ({}); the program goes on, and log lines may be lost from here on\n", what_,
+        reason);
+    for (size_t done = 0; done < text.size();) {
+      ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+      if (n <= 0 && errno != EINTR) break;
+      if (n > 0) done += size_t(n);
+    }
+  }
+
+  std::shared_ptr<spdlog::sinks::sink> inner_;
+  std::string what_;
+  std::atomic<bool> reported_{false};
+};
+
 // Info lines wait in the file's buffer; this thread pushes them out once a second. It lives as long as the
 // process (the registry is never destroyed) and holds no lock while it sleeps.
 void StartFlusher() {
@@ -61,7 +104,11 @@ void StartFlusher() {
     std::thread([] {
       for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kFlushIntervalMs));
-        R().sinks->flush();
+        // An exception out of this thread would end the program; the file's own guard has said why.
+        try {
+          R().sinks->flush();
+        } catch (const std::exception&) {
+        }
       }
     }).detach();
   });
@@ -120,6 +167,10 @@ void Logger::Write(Level level, fmt::string_view format, fmt::format_args args) 
 }
 
 void Logger::WriteText(Level level, std::string_view text) { GetLoggerRaw(id_)->log(ToSpdlog(level), text); }
+
+std::shared_ptr<spdlog::sinks::sink> GuardSink(std::shared_ptr<spdlog::sinks::sink> inner, std::string what) {
+  return std::make_shared<GuardedSink>(std::move(inner), std::move(what));
+}
 
 void AddSink(std::shared_ptr<spdlog::sinks::sink> sink) { R().sinks->add_sink(std::move(sink)); }
 void RemoveSink(const std::shared_ptr<spdlog::sinks::sink>& sink) { R().sinks->remove_sink(sink); }
@@ -221,11 +272,12 @@ bool InitLogging(const LogConfig& config) {
   }
   if (path.empty()) return true;
   try {
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    // Refused before anything is made: a refused path leaves no folder behind.
     if (std::string refusal = CheckLogTarget(path); !refusal.empty()) {
       GetLogger()->error("Cannot use {} as the log file: {}", path.string(), refusal);
       return false;
     }
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
     // Appending keeps the previous run's trail (a crash's last words included); a long log moves to one
     // numbered copy first so the file does not grow without end. That copy replaces only an older log.
     std::error_code ec;
@@ -237,7 +289,8 @@ bool InitLogging(const LogConfig& config) {
       else
         GetLogger()->warn("The log {} is not moved to {} ({}); it grows on", path.string(), older.string(), refusal);
     }
-    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false);
+    auto sink = GuardSink(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false),
+                          "The log file " + path.string());
     sink->set_pattern("[%H:%M:%S.%e] [%n] [%l] %v");
     r.sinks->add_sink(sink);
     r.file = sink;
@@ -252,6 +305,7 @@ bool InitLogging(const LogConfig& config) {
 }
 
 std::string CheckLogTarget(const std::filesystem::path& path) {
+  if (!path.has_filename()) return "it names a folder (it ends in a separator), not a file";
   std::error_code ec;
   std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (status.type() == std::filesystem::file_type::not_found) return {};

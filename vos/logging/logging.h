@@ -23,6 +23,9 @@ constexpr spdlog::level::level_enum ToSpdlog(Level level) { return spdlog::level
 // Sinks receive the messages of every category.
 void AddSink(std::shared_ptr<spdlog::sinks::sink> sink);
 void RemoveSink(const std::shared_ptr<spdlog::sinks::sink>& sink);
+// `inner` behind a guard that swallows what it throws: a log that cannot be written (a full disk) costs only its
+// lines, never the program. The first failure is said once on stderr, naming `what`.
+std::shared_ptr<spdlog::sinks::sink> GuardSink(std::shared_ptr<spdlog::sinks::sink> inner, std::string what);
 // Sets the level of every category (and of those registered later).
 void SetLevel(spdlog::level::level_enum level);
 void SetCategoryLevel(std::string_view name, spdlog::level::level_enum level);

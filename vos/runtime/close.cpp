@@ -20,6 +20,15 @@ namespace {
 // The layers below the runtime close the title through this one.
 const bool g_installed = (SetTitleCloser(&CloseTitleAndExit), SetQuickTitleCloser(&CloseTitleAtOnceAndExit), true);
 
+static_assert(std::chrono::milliseconds(kCloseHashWaitMs) < kQuickCloseLimit);
+
+std::atomic<void (*)(int)> g_exit_for_testing{nullptr};
+
+[[noreturn]] void EndProcess(int code) {
+  if (auto exit = g_exit_for_testing.load()) exit(code);
+  std::_Exit(code);
+}
+
 std::mutex g_summary_lock;
 bool g_summary_written = false;
 
@@ -46,7 +55,7 @@ void CloseTitleAndExit(bool on_title_thread) {
   logging::Core()->info("Title terminated; hard-exiting process.");
   if (code) logging::Core()->error("A fatal error was reported earlier; exit code {}", code);
   logging::FlushLogging();
-  std::_Exit(code);
+  EndProcess(code);
 }
 
 void CloseTitleAtOnceAndExit() {
@@ -55,7 +64,9 @@ void CloseTitleAtOnceAndExit() {
   int code = ExitCodeFor(0);
   if (code) logging::Core()->error("A fatal error was reported earlier; exit code {}", code);
   logging::FlushLogging();
-  std::_Exit(code);
+  EndProcess(code);
 }
+
+void SetProcessExitForTesting(void (*exit)(int code)) { g_exit_for_testing.store(exit); }
 
 }  // namespace vos

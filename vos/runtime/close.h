@@ -16,5 +16,8 @@ constexpr int kCloseHashWaitMs = 2000;
 // The quick close (a second signal): the state hash (waiting for the title's frame to end as the close does),
 // the summary lines unless the close under way wrote them, then the hard exit without the title's last saves.
 [[noreturn]] void CloseTitleAtOnceAndExit();
+// For a test: what the two closes end the process with in place of std::_Exit. It must not return (a test parks
+// the thread); null puts std::_Exit back.
+void SetProcessExitForTesting(void (*exit)(int code));
 
 }  // namespace vos

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "vos/cvar/runtime_flags.h"
@@ -83,23 +85,35 @@ void SDLWindowedAppContext::WatchTerminationSignals() {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);  // every later thread inherits it; this one thread takes them
+  // This thread only waits: what a signal starts runs on threads of its own, so a close that is stuck (a save on
+  // a hung disk, a log nobody reads, down to the line saying the signal came) never keeps the next signal out.
   std::thread([set] {
-    for (int received = 0;;) {
+    // The log keeps the order the signals came in: the first one's line before the second's.
+    auto first_said = std::make_shared<std::promise<void>>();
+    std::shared_future<void> said = first_said->get_future().share();
+    for (bool first = true;; first = false) {
       int signal = 0;
-      if (sigwait(&set, &signal) != 0) continue;
-      if (++received > 1) {
-        logging::Core()->warn("Signal {} again; exiting at once", signal);
-        CloseTitleAtOnce();
+      while (sigwait(&set, &signal) != 0) {
       }
-      logging::Core()->info("Signal {} received; closing", signal);
-      SDL_Event event{};
-      event.type = SDL_QUIT;
-      SDL_PushEvent(&event);
-      std::thread([] {
+      if (!first) {
+        std::thread([signal, said] {
+          said.wait();
+          logging::Core()->warn("Signal {} again; exiting at once", signal);
+          CloseTitleAtOnce();
+        }).detach();
+        std::this_thread::sleep_for(kQuickCloseLimit);
+        std::_Exit(ExitCodeFor(0));
+      }
+      std::thread([signal, first_said] {
+        logging::Core()->info("Signal {} received; closing", signal);
+        first_said->set_value();
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
         std::this_thread::sleep_for(kSignalCloseWait);
         if (!TitleClosing())
           logging::Core()->warn("The window did not close within {} s of the signal; closing from here",
-                              kSignalCloseWait.count());
+                                kSignalCloseWait.count());
         CloseTitle(false);
       }).detach();
     }
