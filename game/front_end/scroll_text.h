@@ -46,8 +46,12 @@ namespace scroll_layout {
 constexpr float kStartY = 380.0f;
 constexpr float kVisibleTop = -20.0f;
 constexpr float kVisibleBottom = 380.0f;
-constexpr float kGapA = 24.0f, kGapB = 8.0f, kGapC = 10.0f, kGapD = 4.0f, kGapE = 14.0f, kGapF = 4.0f;
+// A line's y is its top. The space after a title (B) is more than its height (R, P), as a kind-3 line right
+// under it adds none before itself; a heading (P) sits nearer its names (B + E) than the group above (F + A).
+constexpr float kGapA = 32.0f, kGapB = 20.0f, kGapC = 10.0f, kGapD = 4.0f, kGapE = 10.0f, kGapF = 4.0f;
 constexpr float kScaleP = 12.0f, kScaleQ = 8.0f, kScaleR = 16.0f;
+static_assert(kGapB > kScaleR && kGapB > kScaleP);
+static_assert(kGapB + kGapE < kGapF + kGapA);
 constexpr float kStickGain = 90.0f;
 constexpr float kBaseSpeed = 30.0f;
 constexpr float kLowerLimit = -1.0f;

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/game_object.h"
+#include "core/high_scores.h"
 #include "draw/grouped_number.h"
 #include "draw/vector_font.h"
 #include "front_end/lobby_screen.h"
@@ -79,7 +80,9 @@ void DrawScoreList(const HighScoreTable& table, float top, float name_x, float s
     if (i == 0 && latest.score > 0 && e.score == latest.score && e.value == latest.value &&
         std::strncmp(e.name, latest.name, kHighScoreNameBytes) == 0)
       entry = kUiAccentColour;
-    if (e.name[0] == 0) {
+    // The history holds only games above 0: a row still as the reset left it (its name, no score) is vacant too.
+    const bool as_reset = e.score <= 0 && std::strncmp(e.name, kDefaultNameFormat.host(), kHighScoreNameBytes) == 0;
+    if (e.name[0] == 0 || as_reset) {
       DrawListRow(name_x, score_right, span, y, Colour(kUiHighlightColour), kVacantText.host(), 0, nullptr,
                   kVacantText.host(), nullptr);
       continue;

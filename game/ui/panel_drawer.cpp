@@ -158,7 +158,7 @@ float PanelDrawer::FadeFromCentre(float x, float edge, float centre) {
 }
 
 void PanelDrawer::DrawPlayerPanel(float cx, float cy, float size, uint8_t first_function, uint8_t second_function,
-                                  uint8_t highlight_third) {
+                                  uint8_t third_function) {
   const UiColour* palette = g_ui_style->colours;
   float w = size, h = size * kPanelImageAspect;
   ScreenItemQueue::Add(cx - w / 2.0f, cy - h / 2.0f, w, h, &palette[4], g_image_textures->panelImage);
@@ -218,6 +218,9 @@ void PanelDrawer::DrawPlayerPanel(float cx, float cy, float size, uint8_t first_
     y_label -= label_bottom - (frame_top - kPanelFrameClearance);
   Point left = p2, right = p3;
   if (options & 4) left = p4, right = p5;
+  // The bomb's frame reads as the stick rows do: the function's name where the mode has it, else the
+  // highlighted "not used" text.
+  const bool highlight_third = third_function == 0;
   int32_t label = highlight_third ? kPanelHighlightText : kPanelThirdFunctionText;
   float tw = MeasureString(StringTable::Get(label)) * kPanelTextSize;
   // A label wider than its frame widens the frame, up to the picture's own frame, rather than being squeezed

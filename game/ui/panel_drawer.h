@@ -84,9 +84,9 @@ struct PanelDrawer {
   // One quad into the panel-fill batch, colours running from left to right.
   static void FillRect(float x0, float y0, float x1, float y1, const UiColour* left, const UiColour* right);
   static float FadeFromCentre(float x, float edge, float centre);
-  // The picture panel of the menu user's controls; the flags say which functions the mode has.
+  // The picture panel of the menu user's controls; the flags say which functions the mode has (move, aim, bomb).
   static void DrawPlayerPanel(float cx, float cy, float size, uint8_t first_function, uint8_t second_function,
-                              uint8_t highlight_third);
+                              uint8_t third_function);
 };
 
 }  // namespace ozu

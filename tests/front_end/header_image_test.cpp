@@ -1,7 +1,8 @@
-// Screen headers on Mesa's software renderer with the authored texts and font, in German (the longest labels):
-// the mode page's diagram label ("NICHT BELEGT") under the title ("ÜBERLEBEN"), and the results title
-// ("BESTENLISTE") under the name banner. Between each pair a dark row must remain. The pictures go under the test
-// output folder.
+// Screen headers and texts on Mesa's software renderer with the authored texts and font, in German (the longest
+// labels) and, where a text differs by language, in English and French too: the mode page's diagram label under the
+// title ("ÜBERLEBEN"), the results title ("BESTENLISTE") under the name banner, the credits' first two lines; the
+// diagram's bomb label on a mode page with and without bombs; the German sharp s and small umlauts at paragraph
+// size. The pictures go under the test output folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,25 +11,49 @@
 #include "core/game_flow.h"
 #include "core/game_object.h"
 #include "core/mode_presets.h"
+#include "draw/string_drawing.h"
 #include "draw/vector_font.h"
 #include "draw/video_mode.h"
 #include "front_end/menu_widgets.h"
 #include "front_end/mode_info.h"
+#include "front_end/scroll_text.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
 #include "online/results_layout.h"
 #include "online/results_screen.h"
 #include "support/scene_image.h"
 #include "ui/menu_system.h"
+#include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"
 #include "vos/cvar/cvar.h"
 #include "vos/kernel/console_settings.h"
 #include "vos/kernel/file_io.h"
+#include "vos/ppc/guest_call.h"
 #include "vos/profile/console_users.h"
 
 namespace ozu::test {
 namespace {
+
+// The glyph samples: white texts at the mode pages' paragraph size, each at its own place (overlay units).
+constexpr float kSampleScale = widget_layout::kParagraphScale;
+constexpr float kSampleY = 100.0f;
+struct Sample {
+  const char* text;
+  float x;
+  const char* name;
+};
+constexpr Sample kSamples[] = {{"\xE4", 100.0f, "a umlaut"}, {"\xF6", 140.0f, "o umlaut"}, {"\xFC", 180.0f, "u umlaut"},
+                               {"\xDF", 220.0f, "sharp s"},  {"b", 260.0f, "b"},          {"B", 300.0f, "B"}};
+void DrawGlyphSamples() {
+  const ColourRecord white{1.0f, 1.0f, 1.0f, 1.0f};
+  for (const Sample& sample : kSamples) {
+    vos::crt::ValueArgs none{};
+    DrawScreenString(StringPlacement::kStart, false, sample.x, kSampleY, kSampleScale, kSampleScale, 0.0f, &white,
+                     sample.text, none);
+  }
+}
+VOS_GUEST_FUNCTION(DrawGlyphSamples);
 
 class HeaderImageTest : public SceneImageTest {
  protected:
@@ -47,6 +72,10 @@ class HeaderImageTest : public SceneImageTest {
     GameFlow::SetMenuUser(0);
     UiStyleTable::RefreshColours();
   }
+  void UseLanguage(uint32_t language) {
+    vos::cvar::FLAGS_console_language = language;
+    StringTable::SelectLanguage(ctx);
+  }
   void TearDown() override {
     vos::cvar::FLAGS_console_language = 1;
     vos::system::xam::ConsoleUsers::Get().Reset();
@@ -64,7 +93,59 @@ class HeaderImageTest : public SceneImageTest {
     }
     return darkest;
   }
+  // The brightest channel of a pixel, as the screen shows it (at most 1).
+  float Level(int x, int y) const {
+    const float* p = frame.At(x, y);
+    return std::min(1.0f, std::max({p[0], p[1], p[2]}));
+  }
 };
+
+// The mode page's bomb label: the runs of lit columns (overlay units) in the rows of its text, between the title
+// and the diagram, split at gaps of more than two units; and the summed red and green of its lit pixels.
+struct LabelInk {
+  std::vector<std::pair<float, float>> runs;
+  float red = 0.0f, green = 0.0f;
+  float Width() const { return runs.empty() ? 0.0f : runs.back().second - runs.front().first; }
+};
+LabelInk FindBombLabel(const FramePixels& frame) {
+  const int x0 = 2 * 200, x1 = 2 * 440;
+  auto lit = [&](int x, int y) { return frame.At(x, y)[1] > 0.5f; };  // the texts are yellow or green, the grid purple
+  int top = -1;
+  for (int y = 2 * 49; y < 2 * 80 && top < 0; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (lit(x, y)) {
+        top = y;
+        break;
+      }
+  LabelInk ink;
+  if (top < 0) return ink;
+  // The text's rows below the frame's arms, which run along its top.
+  std::vector<bool> column(size_t(x1 - x0), false);
+  for (int y = top + 4; y < top + 12; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (lit(x, y)) {
+        column[size_t(x - x0)] = true;
+        ink.red += std::min(1.0f, frame.At(x, y)[0]);
+        ink.green += std::min(1.0f, frame.At(x, y)[1]);
+      }
+  int start = -1, last = -100;
+  for (int x = x0; x < x1; ++x) {
+    if (!column[size_t(x - x0)]) continue;
+    if (x - last > 4) {
+      if (start >= 0) ink.runs.push_back({start / 2.0f, (last + 1) / 2.0f});
+      start = x;
+    }
+    last = x;
+  }
+  if (start >= 0) ink.runs.push_back({start / 2.0f, (last + 1) / 2.0f});
+  // The frame's vertical arms are thin runs at either end.
+  if (ink.runs.size() >= 3 && ink.runs.front().second - ink.runs.front().first < 2.5f &&
+      ink.runs.back().second - ink.runs.back().first < 2.5f) {
+    ink.runs.erase(ink.runs.begin());
+    ink.runs.pop_back();
+  }
+  return ink;
+}
 
 TEST_F(HeaderImageTest, TheModePageLabelAndTheResultsTitleLeaveADarkRowUnderWhatIsAboveThem) {
   // The Survival page, whose diagram label is "Not used" over the title in the old layout.
@@ -81,6 +162,119 @@ TEST_F(HeaderImageTest, TheModePageLabelAndTheResultsTitleLeaveADarkRowUnderWhat
   ASSERT_TRUE(RenderAndCapture("front_end_results_header_de.png"));
   EXPECT_GT(frame.Brightest(2 * 260, 2 * 10, 2 * 380, 2 * 20), 0.3f);  // the banner
   EXPECT_LT(DarkestRow(290, 350, 18, results_layout::kResultsTitleY + 2), 0.6f);
+}
+
+// The diagram's bomb frame says what the mode does, in each language: the bomb's name in the text colour where the
+// mode has bombs (Survival), the highlighted "not used" text where it has none (Swarm).
+TEST_F(HeaderImageTest, TheBombLabelNamesTheBombOnlyInAModeWithBombs) {
+  struct Page {
+    int32_t mode;
+    bool bombs;
+  };
+  for (uint32_t language : {1u, 3u, 4u}) {
+    UseLanguage(language);
+    const std::string bomb = StringTable::Get(kPanelThirdFunctionText);
+    const std::string unused = StringTable::Get(kPanelHighlightText);
+    for (Page page : {Page{0, true}, Page{4, false}}) {
+      SCOPED_TRACE(testing::Message() << "language " << language << " mode " << page.mode);
+      ModeInfoScreen::Open(ModeMapA(page.mode), 0, 0, 0);
+      ASSERT_TRUE(RenderAndCapture("front_end_bomb_label_" + std::to_string(language) + "_mode" +
+                                   std::to_string(page.mode) + ".png"));
+      const LabelInk ink = FindBombLabel(frame);
+      ASSERT_FALSE(ink.runs.empty()) << "no label under the title";
+      const std::string& shown = page.bombs ? bomb : unused;
+      const std::string& other = page.bombs ? unused : bomb;
+      const float expected = MeasureString(shown.c_str()) * kPanelTextSize;
+      const float wrong = MeasureString(other.c_str()) * kPanelTextSize;
+      EXPECT_LT(std::fabs(ink.Width() - expected), std::fabs(ink.Width() - wrong))
+          << "the label is " << ink.Width() << " wide: \"" << shown << "\" is " << expected << ", \"" << other
+          << "\" " << wrong;
+      EXPECT_NEAR(ink.Width(), expected, 0.25f * expected);
+      // Yellow text or the green highlight (whitened where its lines cross).
+      if (page.bombs)
+        EXPECT_GT(ink.red, 0.85f * ink.green);
+      else
+        EXPECT_LT(ink.red, 0.75f * ink.green);
+    }
+  }
+}
+
+// The credits' first two lines, the title and the line under it, with a dark row between them.
+TEST_F(HeaderImageTest, TheCreditsTitleAndTheLineUnderItLeaveADarkRow) {
+  MenuWidgets::OpenScrollingTextScreen(nullptr, nullptr);
+  const ScrollTextTable& table = *g_scroll_text_table;
+  const float title_y = 100.0f;
+  g_scroll_text_state->offset = float(table[0].y) - title_y;
+  ASSERT_TRUE(RenderAndCapture("front_end_credits_top.png"));
+  const float second_y = float(table[1].y) - float(table[0].y) + title_y;
+  EXPECT_GT(frame.Brightest(2 * 280, 2 * 100, 2 * 360, 2 * 116), 0.3f);  // the title
+  EXPECT_GT(frame.Brightest(2 * 280, int(2 * second_y), 2 * 360, int(2 * (second_y + 8))), 0.3f);
+  EXPECT_LT(DarkestRow(270, 370, title_y + scroll_layout::kScaleR - 1, second_y + 1), 0.6f);
+}
+
+// German letters at paragraph size: each small umlaut shows two dots with a dark gap between them and a dark row
+// under them, above its letter; the sharp s rises above the small letters as high as a capital (it is no small
+// capital B).
+TEST_F(HeaderImageTest, SmallUmlautsKeepTwoDotsClearOfTheLetterAndTheSharpSIsNoSmallB) {
+  MenuSystem::GoToScreen(0, 0, vos::GuestAddressOf<&DrawGlyphSamples>(), 1, 0, 0);
+  ASSERT_TRUE(RenderAndCapture("front_end_german_letters.png"));
+  // The menu layer is curved: the samples are found in the picture, each a run of lit columns.
+  const float dark = 0.45f;
+  const int y0 = int(2 * (kSampleY - 8)), y1 = int(2 * (kSampleY + kSampleScale + 8));
+  auto column_lit = [&](int x, int ya, int yb) {
+    for (int y = ya; y < yb; ++y)
+      if (Level(x, y) > dark) return true;
+    return false;
+  };
+  std::vector<std::pair<int, int>> glyphs;
+  for (int x = 2 * 80; x < 2 * 340; ++x) {
+    if (!column_lit(x, y0, y1)) continue;
+    if (glyphs.empty() || x - glyphs.back().second > 12)
+      glyphs.push_back({x, x});
+    else
+      glyphs.back().second = x;
+  }
+  ASSERT_EQ(glyphs.size(), std::size(kSamples));
+  auto row_lit = [&](const std::pair<int, int>& g, int y) {
+    for (int x = g.first; x <= g.second; ++x)
+      if (Level(x, y) > dark) return true;
+    return false;
+  };
+  auto top_of = [&](const std::pair<int, int>& g) {
+    for (int y = y0; y < y1; ++y)
+      if (row_lit(g, y)) return y;
+    return y1;
+  };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(kSamples[i].name);
+    const auto& g = glyphs[size_t(i)];
+    // From the top: the dots' rows, then at least one dark row, then the letter.
+    const int top = top_of(g);
+    int gap = top;
+    while (gap < y1 && row_lit(g, gap)) ++gap;
+    int letter = gap;
+    while (letter < y1 && !row_lit(g, letter)) ++letter;
+    EXPECT_LT(letter, y1) << "the dots touch the letter";
+    EXPECT_GT(letter, gap);
+    // Across the dots' rows: two lit runs of columns with dark columns between them.
+    int runs = 0;
+    bool in_run = false;
+    for (int x = g.first; x <= g.second; ++x) {
+      const bool lit = column_lit(x, top, gap);
+      if (lit && !in_run) ++runs;
+      in_run = lit;
+    }
+    EXPECT_EQ(runs, 2) << "the dots run together";
+  }
+  // The sharp s stands as tall as the capital B, taller than the small b (the row curves: heights, not tops).
+  auto height_of = [&](const std::pair<int, int>& g) {
+    int bottom = y1 - 1;
+    while (bottom > y0 && !row_lit(g, bottom)) --bottom;
+    return bottom - top_of(g);
+  };
+  const int sharp = height_of(glyphs[3]), small_b = height_of(glyphs[4]), capital_b = height_of(glyphs[5]);
+  ASSERT_GT(capital_b, small_b + 2);
+  EXPECT_GT(sharp, small_b + (capital_b - small_b) * 2 / 3) << "the sharp s has no ascender";
 }
 
 }  // namespace

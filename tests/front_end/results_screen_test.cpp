@@ -5,6 +5,7 @@
 // so a stroke's column and height say which character was drawn where.
 #include <map>
 
+#include "core/high_scores.h"
 #include "front_end/lobby_screen.h"
 #include "front_end/mode_select.h"
 #include "front_end_fixture.h"
@@ -210,6 +211,26 @@ TEST_F(ResultsTest, TheRecentListHighlightsOnlyTheGameJustPlayed) {
     std::vector<Drawn> last = DrawnAt(kLeftListScoreRight - kListTextScale * 0.5f, kListTextScale, kRowsTop, kListRowPitch);
     ASSERT_GE(last.size(), 3u);
     for (size_t k = 0; k < 3; ++k) EXPECT_EQ(last[k].entry, c.entries[k]) << k;
+  }
+}
+
+TEST_F(ResultsTest, RecentRowsTheResetLeftAreVacantLikeEmptyOnes) {
+  // The tables as the game's set-up leaves them (every entry named by the reset, no score), then one game played.
+  HighScoreTable::ResetDefaults(0);
+  HighScoreTable& table = g_game_object->high_scores[0];
+  for (int i : {0, 2}) {
+    table.entries[i].score = 70;
+    std::snprintf(table.entries[i].name, sizeof(table.entries[i].name), "A");
+  }
+  EmptyOverlay();
+  LeaderboardScreen::DrawOnlinePage(ctx);
+  std::vector<Drawn> last = DrawnAt(kLeftListScoreRight - kListTextScale * 0.5f, kListTextScale, kRowsTop, kListRowPitch);
+  ASSERT_EQ(last.size(), size_t(kResultsRows));
+  EXPECT_EQ(last[0].code, '0');  // the game: 70
+  EXPECT_EQ(last[0].entry, 4);
+  for (size_t k = 1; k < last.size(); ++k) {
+    EXPECT_EQ(last[k].code, '-') << k;  // the vacant mark in the score column, not a 0
+    EXPECT_EQ(last[k].entry, 5) << k;
   }
 }
 

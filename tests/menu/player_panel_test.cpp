@@ -1,5 +1,6 @@
 // The player panel: which texts each row shows for the slot's option bits and the mode's functions (one table),
-// the label frame's anchors, a label too wide for its frame (which widens, up to the picture's), the slot of the menu user.
+// the bomb's label (its name where the mode has a bomb, else the highlighted text), the label frame's anchors, a
+// label too wide for its frame (which widens, up to the picture's), the slot of the menu user.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,18 +145,20 @@ TEST_F(PlayerPanelTest, LabelFrameMovesWithBitTwoAndShrinksItsArmsForAWideLabel)
     return std::vector<float>{AnchorX(a) - grow / 2, AnchorX(b) + grow / 2};
   };
 
-  PlayerSlots::Get(0)->option_flags = 2;  // a fresh slot
-  PanelDrawer::DrawPlayerPanel(kCx, kCy, kSize, 1, 1, 0);
+  PlayerSlots::Get(0)->option_flags = 2;  // a fresh slot, a mode with a bomb
+  PanelDrawer::DrawPlayerPanel(kCx, kCy, kSize, 1, 1, 1);
   EXPECT_EQ(frame(), expected_frame(*g_panel_anchor2, *g_panel_anchor3, "AAAA"));
   EXPECT_EQ(label('g'), 4);  // id 14 in the text colour
+  EXPECT_EQ(label('b'), 0);
   EXPECT_EQ(Row(*g_panel_anchor0), "line" + std::to_string(int(kRow1LineLength)) + "r " +
                                        std::to_string(int(kRow1Text1)) + ":1g");
 
   EmptyBatches();
   PlayerSlots::Get(0)->option_flags = 2 | 4;
-  PanelDrawer::DrawPlayerPanel(kCx, kCy, kSize, 1, 1, 1);
+  PanelDrawer::DrawPlayerPanel(kCx, kCy, kSize, 1, 1, 0);  // a mode without a bomb
   EXPECT_EQ(frame(), (std::vector<float>{AnchorX(*g_panel_anchor4), AnchorX(*g_panel_anchor5)}));
   EXPECT_EQ(label('b'), 3);  // id 38, highlighted
+  EXPECT_EQ(label('g'), 0);
   // The frame's arms: from each end toward the label, (span - label width - text size) / 2 long.
   float span = AnchorX(*g_panel_anchor5) - AnchorX(*g_panel_anchor4);
   float tw = MeasureString("AAA") * kPanelTextSize;
@@ -178,7 +181,7 @@ TEST_F(PlayerPanelTest, LabelFrameMovesWithBitTwoAndShrinksItsArmsForAWideLabel)
   ASSERT_LT(wide + kLabelMargin, kPanelFrameY * kW);
   EmptyBatches();
   PlayerSlots::Get(0)->option_flags = 2;
-  PanelDrawer::DrawPlayerPanel(kCx, kCy, kSize, 1, 1, 1);
+  PanelDrawer::DrawPlayerPanel(kCx, kCy, kSize, 1, 1, 0);
   EXPECT_EQ(frame(), expected_frame(*g_panel_anchor2, *g_panel_anchor3, "AAAAA"));
   EXPECT_NEAR(frame().back() - frame().front(), wide + kLabelMargin, 1e-3);
   {
@@ -193,7 +196,7 @@ TEST_F(PlayerPanelTest, LabelFrameMovesWithBitTwoAndShrinksItsArmsForAWideLabel)
   SetString(kPanelHighlightText, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
   EmptyBatches();
   PlayerSlots::Get(0)->option_flags = 2 | 4;
-  PanelDrawer::DrawPlayerPanel(kCx, kCy, kSize, 1, 1, 1);
+  PanelDrawer::DrawPlayerPanel(kCx, kCy, kSize, 1, 1, 0);
   EXPECT_EQ(frame().size(), 2u);
   EXPECT_NEAR(frame().back() - frame().front(), kPanelFrameY * kW, 1e-3);
   float avail = kPanelFrameY * kW - kLabelMargin;
@@ -215,14 +218,14 @@ TEST_F(PlayerPanelTest, OnALargePictureNoTextLiesAcrossItsFrame) {
   const float frame_top = kCy - kPanelFrameY * kBigH / 2, frame_bottom = kCy + kPanelFrameY * kBigH / 2;
   struct Case {
     uint32_t options;
-    uint8_t first, second, highlight;
+    uint8_t first, second, third;
   };
   const Case cases[] = {{0, 1, 1, 0}, {1, 1, 1, 1}, {2, 1, 1, 0}, {3, 1, 1, 0}, {2, 1, 0, 0}, {6, 0, 1, 1}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "options " << k.options << " flags " << int(k.first) << int(k.second));
     PlayerSlots::Get(0)->option_flags = k.options;
     EmptyBatches();
-    PanelDrawer::DrawPlayerPanel(kCx, kCy, kBig, k.first, k.second, k.highlight);
+    PanelDrawer::DrawPlayerPanel(kCx, kCy, kBig, k.first, k.second, k.third);
     int above = 0, below = 0;
     float lowest_text_top = 1e9f, leader_end = 0.0f;
     for (const Quad& q : Quads()) {

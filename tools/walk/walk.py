@@ -50,6 +50,10 @@ class WalkError(Exception):
     pass
 
 
+class ProgramEnded(WalkError):
+    """The program ended while the walk waited on it: a fault, except after the press that closes it."""
+
+
 class LogFollower:
     """Reads the program's log as it grows. `mark` remembers where the log stood; `wait` looks for a line after
     the mark, so a press is matched only by what it caused."""
@@ -146,7 +150,7 @@ class Run:
 
     def check_alive(self, waiting_for):
         if self.proc.poll() is not None:
-            raise WalkError(f"the program ended (exit code {self.proc.returncode}) while the walk waited for "
+            raise ProgramEnded(f"the program ended (exit code {self.proc.returncode}) while the walk waited for "
                             f"{waiting_for}")
 
     def finish(self, timeout=None):
@@ -219,12 +223,22 @@ class Run:
         self.xdotool("keyup", key)
         self.held.discard(key)
 
-    def press(self, control, expect=None, note=None, pattern=None, timeout=None, shoot_every=None):
+    def press(self, control, expect=None, note=None, pattern=None, timeout=None, shoot_every=None, ends=False):
         """One press of a pad control by its key, held down until the program's frames have seen it (the menu
         framework's "Menu input: held" lines) and, with `expect` (a screen) or `pattern`, until that shows in the
         log; then let go until the frames see the key up, so the next press is a new one. A press that the frames
         saw for `--press_frames` frames without opening any screen (one that took no input yet) is pressed again.
-        In play, where the menus log no controls, the key is held until the pattern shows. Returns the match."""
+        In play, where the menus log no controls, the key is held until the pattern shows. Returns the match.
+        With `ends` the press closes the program: its end, at any point of the press, completes the press (the
+        caller then checks the exit code and the closing lines)."""
+        if ends:
+            try:
+                return self.press(control, expect, note, pattern, timeout, shoot_every)
+            except ProgramEnded:
+                for key in list(self.held):
+                    self.key_up(key)
+                self.step(f"  the program ended on the press of {control}")
+                return None
         self.check_alive(f"a press of {control}")
         self.step(f"press {control}" + (f": {note}" if note else ""))
         what = expect or pattern or f"the frames to see {control}"
@@ -498,7 +512,7 @@ def walk_menus_after_game(r):
     r.press("a", expect="exit confirmation")
     r.select(1, "Yes")
     r.shot("exit-confirmation-yes")
-    r.press("a", note="exit game")
+    r.press("a", note="exit game", ends=True)
     return r.finish()
 
 
