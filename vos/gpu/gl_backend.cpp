@@ -208,6 +208,7 @@ class GlBackend final : public GpuBackend {
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ebo_);
     glGenBuffers(1, &quad_ebo_);
+    glGenBuffers(1, &indexed_quads_ebo_);
     glGenSamplers(GLsizei(kBoundSamplers), samplers_);
     glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, line_range_);
   }
@@ -225,6 +226,7 @@ class GlBackend final : public GpuBackend {
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ebo_);
     glDeleteBuffers(1, &quad_ebo_);
+    glDeleteBuffers(1, &indexed_quads_ebo_);
     glDeleteVertexArrays(1, &vao_);
   }
 
@@ -435,15 +437,21 @@ class GlBackend final : public GpuBackend {
       }
       glDrawElements(GL_TRIANGLES, GLsizei(size_t(quads) * 6), GL_UNSIGNED_INT, nullptr);
     } else if (primitive == kPrimitiveQuadList) {
-      // Indexed quads become two triangles each.
+      // Indexed quads become two triangles each, made and uploaded again only when the indices change (the warp
+      // mesh's are written once).
       uint32_t quads = batch.index_count / 4;
-      triangles_.resize(size_t(quads) * 6);
-      for (uint32_t q = 0; q < quads; ++q) {
-        const uint32_t* c = batch.indices + 4 * q;
-        uint32_t* out = &triangles_[size_t(q) * 6];
-        out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[0], out[4] = c[2], out[5] = c[3];
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexed_quads_ebo_);
+      if (batch.index_generation == 0 || batch.index_generation != indexed_quads_generation_) {
+        triangles_.resize(size_t(quads) * 6);
+        for (uint32_t q = 0; q < quads; ++q) {
+          const uint32_t* c = batch.indices + 4 * q;
+          uint32_t* out = &triangles_[size_t(q) * 6];
+          out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[0], out[4] = c[2], out[5] = c[3];
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles_.size() * 4), triangles_.data(), GL_STATIC_DRAW);
+        indexed_quads_generation_ = batch.index_generation;
       }
-      DrawElements(GL_TRIANGLES, triangles_.data(), uint32_t(triangles_.size()));
+      glDrawElements(GL_TRIANGLES, GLsizei(size_t(quads) * 6), GL_UNSIGNED_INT, nullptr);
     } else if (batch.indices) {
       DrawElements(PrimitiveMode(primitive), batch.indices, batch.index_count);
     } else {
@@ -452,28 +460,33 @@ class GlBackend final : public GpuBackend {
     CheckErrors("Draw");
   }
 
+  // The front buffer takes the back buffer's picture as a resolve would: by exchange, the back buffer getting it
+  // back only if the next frame does not replace it all.
   void Present(uint32_t back_buffer_id) override {
     auto it = surfaces_.find(back_buffer_id);
     if (it == surfaces_.end()) return;
     Surface& back = it->second;
     FixedState();
-    Restore(back);
-    if (front_.width != back.width || front_.height != back.height) {
-      DeleteTexture(front_);
-      front_ = Texture{};
-      Surface made;
-      if (!MakeSurface(&made, back.width, back.height, back.format)) return;
-      front_.object = made.texture;
-      front_.fbo = made.fbo;
-      front_.width = back.width;
-      front_.height = back.height;
-      front_.format = back.format;
+    if (back.contents_in != &front_) {
+      Restore(back);
+      GiveBack(front_);
+      if (!Exchangeable(back, front_)) {
+        DeleteTexture(front_);
+        front_ = Texture{};
+        Surface made;
+        if (!MakeSurface(&made, back.width, back.height, back.format)) return;
+        front_.object = made.texture;
+        front_.fbo = made.fbo;
+        front_.width = back.width;
+        front_.height = back.height;
+        front_.format = back.format;
+      }
+      Exchange(back, front_);
     }
-    Blit(back.fbo, front_.fbo, back.width, back.height);
     if (system_) {
       int width = 0, height = 0;
       system_->GetDrawableSize(&width, &height);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, back.fbo);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, front_.fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
       // Row 0 of our pictures is the top: flip onto the window.
       glBlitFramebuffer(0, 0, GLint(back.width), GLint(back.height), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
@@ -763,6 +776,8 @@ class GlBackend final : public GpuBackend {
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
   GLuint quad_ebo_ = 0;  // two triangles for each of the first quad_ebo_quads_ quads in order
   uint32_t quad_ebo_quads_ = 0;
+  GLuint indexed_quads_ebo_ = 0;  // the triangles of the last indexed quads, made from indices of this generation
+  uint64_t indexed_quads_generation_ = 0;
   GLuint samplers_[kBoundSamplers] = {};
   GLfloat line_range_[2] = {1, 1};
   std::unordered_map<uint32_t, Shader> shaders_;

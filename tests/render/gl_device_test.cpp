@@ -1,6 +1,7 @@
-// Resolves on real GL: what each surface and texture holds after a resolve and what follows it, whether the device
-// exchanged the two GL textures or copied. Every texture is read by drawing it (the copy program, point sampled)
-// into a fresh target, as the frame's passes read them.
+// The OpenGL device's own bookkeeping on real GL. Resolves: what each surface and texture holds after a resolve and
+// what follows it, whether the device exchanged the two GL textures or copied; every texture is read by drawing it
+// (the copy program, point sampled) into a fresh target, as the frame's passes read them. Indexed quads: the
+// triangles the device keeps follow the indices.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -46,7 +47,7 @@ uint16_t Half(float v) {
 constexpr uint32_t kA = 0xFF402010, kB = 0xFF102040, kC = 0xFF204010, kD = 0xFF0C0C0C;
 const Rgb kUploaded = {0.5f, 0.25f, 0.75f};
 
-class ResolveExchangeTest : public RenderTest {
+class GlDeviceTest : public RenderTest {
  public:  // the cases' steps reach it
   // A new device with the case's surfaces and textures.
   void Fresh() {
@@ -127,15 +128,15 @@ class ResolveExchangeTest : public RenderTest {
   uint32_t s = 0, s2 = 0, t = 0, t2 = 0, small = 0, bytes = 0, u = 0;
 };
 
-TEST_F(ResolveExchangeTest, EverySurfaceAndTextureKeepsItsPicture) {
+TEST_F(GlDeviceTest, EverySurfaceAndTextureKeepsItsPicture) {
   struct Expectation {
     const char* name;
-    uint32_t ResolveExchangeTest::*object;
+    uint32_t GlDeviceTest::*object;
     bool texture;
     Rgb colour;
     std::optional<Rgb> right_half = std::nullopt;
   };
-  using T = ResolveExchangeTest;
+  using T = GlDeviceTest;
   const Rgb a = Colour(kA), b = Colour(kB), c = Colour(kC), d = Colour(kD);
   struct Case {
     const char* name;
@@ -252,7 +253,7 @@ TEST_F(ResolveExchangeTest, EverySurfaceAndTextureKeepsItsPicture) {
 
 // The present hands the picture to the front buffer; the next frame's drawing over it and the front buffer's read
 // each see the right one.
-TEST_F(ResolveExchangeTest, APresentKeepsTheBackBufferAndTheFrontBuffer) {
+TEST_F(GlDeviceTest, APresentKeepsTheBackBufferAndTheFrontBuffer) {
   Fresh();
   const uint32_t back = vos::GuestToHost<GraphicsDevice>(device)->back_buffer;
   auto front_texel = [&] {
@@ -280,6 +281,41 @@ TEST_F(ResolveExchangeTest, APresentKeepsTheBackBufferAndTheFrontBuffer) {
   ClearTo(back, kD);
   ExpectSurface(back, Colour(kD), "back buffer cleared", 1.0f / 255.0f);
   expect_front(Sum(Colour(kA), Colour(kB)), "front after the back buffer is cleared");
+}
+
+// The triangles made of indexed quads are kept between draws only while the indices stay the same.
+TEST_F(GlDeviceTest, IndexedQuadsFollowTheirIndices) {
+  Fresh();
+  // Two quads of the screen layout (position in pixels, texture coordinate): the left half, then the right half.
+  const float vertices[8][4] = {{0, 0, 0, 0},      {kW / 2, 0, 1, 0},  {kW / 2, kH, 1, 1}, {0, kH, 0, 1},
+                                {kW / 2, 0, 0, 0}, {kW, 0, 1, 0},      {kW, kH, 1, 1},     {kW / 2, kH, 0, 1}};
+  const uint32_t vb = CreateVertexBuffer(sizeof vertices);
+  ASSERT_NE(vb, 0u);
+  auto* v = vos::GuestToHost<vos::be<float>>(GraphicsVertexBuffer::Lock(vb, 0, 0, 0));
+  for (int i = 0; i < 32; ++i) v[i] = vertices[i / 4][i % 4];
+  // Each draw's second quad (or first) collapses onto vertex 0, so both start at vertex 0 and only the indices
+  // tell them apart.
+  const uint16_t left[8] = {0, 1, 2, 3, 0, 0, 0, 0}, right[8] = {0, 0, 0, 0, 4, 5, 6, 7};
+  const uint32_t ib = GraphicsDevice::CreateIndexBuffer(device, 8 * 2, 0, kIndexFormat16, 0);
+  auto* indices = vos::GuestToHost<vos::be<uint16_t>>(GraphicsIndexBuffer::Lock(ib, 0, 0, 0));
+  const Rgb black = {0, 0, 0};
+  for (bool on_the_left : {true, false, false, true}) {
+    for (int i = 0; i < 8; ++i) indices[i] = (on_the_left ? left : right)[i];
+    ClearTo(s, 0);
+    SelectShaderProgram(BuiltinProgram(kProgramCopy));
+    SetBlendOpaque();
+    GraphicsDevice::SetViewportEnable(device, 0);
+    GraphicsDevice::SetTexture(device, 0, u, 0);
+    GraphicsDevice::SetStreamSource(device, 0, vb, 0, 16, 1);
+    GraphicsDevice::SetIndices(device, ib);
+    GraphicsDevice::DrawIndexedVertices(device, kPrimitiveQuadList, 0, 0, 8);
+    GraphicsDevice::SetIndices(device, 0);
+    const Rgb drawn = Colour(kB);
+    if (on_the_left)
+      ExpectSurface(s, drawn, "the left quad", 1e-3f, black);
+    else
+      ExpectSurface(s, black, "the right quad", 1e-3f, drawn);
+  }
 }
 
 }  // namespace
