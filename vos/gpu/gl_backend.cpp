@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -160,20 +161,44 @@ struct Program {
   GLuint object = 0;
   GLint vc = -1, pc = -1, target = -1, components = -1;
   GLint vc_count = 0, pc_count = 0;
+  // The vertex stage places a_position.xy as it is and the pixel stage writes every fragment: where the
+  // positions cover the target and nothing blends, the draw replaces all of it.
+  bool replaces_what_it_covers = false;
 };
+
+// A resolve into a texture of the surface's size and format exchanges the two GL textures (each with its
+// framebuffer) instead of copying: the texture then holds the picture, and the surface's own texture what the
+// texture held before. The surface gets its picture back (one copy) only when something would read or keep part
+// of it: a draw that does not replace it all, a present, a read-back, or the texture being overwritten or
+// destroyed. A clear or a draw that replaces every pixel needs nothing back, which is what the frame's passes do.
+struct Surface;
 
 struct Texture {
   GLuint object = 0;
-  GLuint resolve_fbo = 0;  // made at the first resolve into it
+  GLuint fbo = 0;  // made when the texture is first a resolve's destination
   uint32_t width = 0, height = 0;
   const FormatInfo* format = nullptr;
+  Surface* holds = nullptr;  // the surface whose picture this texture holds in its place
 };
 
 struct Surface {
   GLuint texture = 0;
   GLuint fbo = 0;
   uint32_t width = 0, height = 0;
+  const FormatInfo* format = nullptr;
+  Texture* contents_in = nullptr;  // the texture that holds this surface's picture; null: its own texture
 };
+
+// Whether a vertex stage's only position is a_position.xy handed to the device's mapping unchanged.
+bool PlacesPositionAsItIs(const char* glsl) {
+  std::string text;
+  for (const char* c = glsl; *c; ++c)
+    if (*c != ' ' && *c != '\n' && *c != '\t') text += *c;
+  const std::string statement = "gl_Position=vos_position(vec4(a_position.xy,0.0,1.0));";
+  size_t at = text.find("gl_Position");
+  return at != std::string::npos && text.compare(at, statement.size(), statement) == 0 &&
+         text.find("gl_Position", at + 1) == std::string::npos;
+}
 
 class GlBackend final : public GpuBackend {
  public:
@@ -183,6 +208,7 @@ class GlBackend final : public GpuBackend {
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ebo_);
     glGenBuffers(1, &quad_ebo_);
+    glGenBuffers(1, &indexed_quads_ebo_);
     glGenSamplers(GLsizei(kBoundSamplers), samplers_);
     glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, line_range_);
   }
@@ -195,11 +221,12 @@ class GlBackend final : public GpuBackend {
     for (auto& [key, p] : programs_) glDeleteProgram(p.object);
     for (auto& [id, t] : textures_) DeleteTexture(t);
     for (auto& [id, s] : surfaces_) DeleteSurface(s);
-    DeleteSurface(front_);
+    DeleteTexture(front_);
     glDeleteSamplers(GLsizei(kBoundSamplers), samplers_);
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ebo_);
     glDeleteBuffers(1, &quad_ebo_);
+    glDeleteBuffers(1, &indexed_quads_ebo_);
     glDeleteVertexArrays(1, &vao_);
   }
 
@@ -258,6 +285,7 @@ class GlBackend final : public GpuBackend {
     if (it == textures_.end() || !data) return;
     Texture& t = it->second;
     const FormatInfo* f = t.format;
+    GiveBack(t);
     glBindTexture(GL_TEXTURE_2D, t.object);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (f->layout == TexelLayout::kHalf4) {
@@ -279,7 +307,7 @@ class GlBackend final : public GpuBackend {
     const FormatInfo* f = FindFormat(format);
     if (!f) return false;
     Surface s;
-    if (!MakeSurface(&s, width, height, f->gl_internal_format)) return false;
+    if (!MakeSurface(&s, width, height, f)) return false;
     surfaces_[id] = s;
     return true;
   }
@@ -298,11 +326,13 @@ class GlBackend final : public GpuBackend {
       shaders_.erase(it);
     }
     if (auto it = textures_.find(id); it != textures_.end()) {
+      GiveBack(it->second);
       DeleteTexture(it->second);
       textures_.erase(it);
     }
     if (auto it = surfaces_.find(id); it != surfaces_.end()) {
       if (current_ == id) current_ = 0;
+      Unlink(it->second);  // the texture keeps the picture as its own
       DeleteSurface(it->second);
       surfaces_.erase(it);
     }
@@ -316,6 +346,7 @@ class GlBackend final : public GpuBackend {
     Surface* s = Current();
     if (!s) return;
     FixedState();
+    Unlink(*s);
     glBindFramebuffer(GL_FRAMEBUFFER, s->fbo);
     glClearColor(float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
                  float(colour & 0xFF) / 255.0f, float(colour >> 24) / 255.0f);
@@ -328,15 +359,15 @@ class GlBackend final : public GpuBackend {
     if (!s || it == textures_.end()) return;
     Texture& t = it->second;
     FixedState();
-    if (!t.resolve_fbo) {
-      glGenFramebuffers(1, &t.resolve_fbo);
-      glBindFramebuffer(GL_FRAMEBUFFER, t.resolve_fbo);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.object, 0);
+    if (s->contents_in == &t) return;  // it holds this picture already
+    Restore(*s);
+    GiveBack(t);
+    EnsureFramebuffer(t);
+    if (Exchangeable(*s, t)) {
+      Exchange(*s, t);
+    } else {
+      Blit(s->fbo, t.fbo, std::min(s->width, t.width), std::min(s->height, t.height));
     }
-    uint32_t w = std::min(s->width, t.width), h = std::min(s->height, t.height);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s->fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolve_fbo);
-    glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
     CheckErrors("Resolve");
   }
 
@@ -345,6 +376,12 @@ class GlBackend final : public GpuBackend {
     Program* program = Link(state.vertex_shader_id, state.pixel_shader_id);
     if (!target || !program || state.attributes.empty()) return;
     FixedState();
+    if (target->contents_in) {
+      if (ReplacesAll(state, *program, batch, *target))
+        Unlink(*target);
+      else
+        Restore(*target);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
     glViewport(0, 0, GLsizei(target->width), GLsizei(target->height));
     glUseProgram(program->object);
@@ -400,15 +437,21 @@ class GlBackend final : public GpuBackend {
       }
       glDrawElements(GL_TRIANGLES, GLsizei(size_t(quads) * 6), GL_UNSIGNED_INT, nullptr);
     } else if (primitive == kPrimitiveQuadList) {
-      // Indexed quads become two triangles each.
+      // Indexed quads become two triangles each, made and uploaded again only when the indices change (the warp
+      // mesh's are written once).
       uint32_t quads = batch.index_count / 4;
-      triangles_.resize(size_t(quads) * 6);
-      for (uint32_t q = 0; q < quads; ++q) {
-        const uint32_t* c = batch.indices + 4 * q;
-        uint32_t* out = &triangles_[size_t(q) * 6];
-        out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[0], out[4] = c[2], out[5] = c[3];
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexed_quads_ebo_);
+      if (batch.index_generation == 0 || batch.index_generation != indexed_quads_generation_) {
+        triangles_.resize(size_t(quads) * 6);
+        for (uint32_t q = 0; q < quads; ++q) {
+          const uint32_t* c = batch.indices + 4 * q;
+          uint32_t* out = &triangles_[size_t(q) * 6];
+          out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[0], out[4] = c[2], out[5] = c[3];
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles_.size() * 4), triangles_.data(), GL_STATIC_DRAW);
+        indexed_quads_generation_ = batch.index_generation;
       }
-      DrawElements(GL_TRIANGLES, triangles_.data(), uint32_t(triangles_.size()));
+      glDrawElements(GL_TRIANGLES, GLsizei(size_t(quads) * 6), GL_UNSIGNED_INT, nullptr);
     } else if (batch.indices) {
       DrawElements(PrimitiveMode(primitive), batch.indices, batch.index_count);
     } else {
@@ -417,23 +460,33 @@ class GlBackend final : public GpuBackend {
     CheckErrors("Draw");
   }
 
+  // The front buffer takes the back buffer's picture as a resolve would: by exchange, the back buffer getting it
+  // back only if the next frame does not replace it all.
   void Present(uint32_t back_buffer_id) override {
     auto it = surfaces_.find(back_buffer_id);
     if (it == surfaces_.end()) return;
     Surface& back = it->second;
     FixedState();
-    if (front_.width != back.width || front_.height != back.height) {
-      DeleteSurface(front_);
-      front_ = Surface{};
-      MakeSurface(&front_, back.width, back.height, GL_RGBA8);
+    if (back.contents_in != &front_) {
+      Restore(back);
+      GiveBack(front_);
+      if (!Exchangeable(back, front_)) {
+        DeleteTexture(front_);
+        front_ = Texture{};
+        Surface made;
+        if (!MakeSurface(&made, back.width, back.height, back.format)) return;
+        front_.object = made.texture;
+        front_.fbo = made.fbo;
+        front_.width = back.width;
+        front_.height = back.height;
+        front_.format = back.format;
+      }
+      Exchange(back, front_);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, back.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, front_.fbo);
-    glBlitFramebuffer(0, 0, GLint(back.width), GLint(back.height), 0, 0, GLint(back.width), GLint(back.height),
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     if (system_) {
       int width = 0, height = 0;
       system_->GetDrawableSize(&width, &height);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, front_.fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
       // Row 0 of our pictures is the top: flip onto the window.
       glBlitFramebuffer(0, 0, GLint(back.width), GLint(back.height), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
@@ -458,6 +511,8 @@ class GlBackend final : public GpuBackend {
     auto it = surfaces_.find(surface_id);
     if (it == surfaces_.end()) return false;
     Surface& s = it->second;
+    FixedState();
+    Restore(s);
     rgba->resize(size_t(s.width) * s.height * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -486,14 +541,15 @@ class GlBackend final : public GpuBackend {
     return it == surfaces_.end() ? nullptr : &it->second;
   }
 
-  bool MakeSurface(Surface* s, uint32_t width, uint32_t height, GLenum internal_format) {
+  bool MakeSurface(Surface* s, uint32_t width, uint32_t height, const FormatInfo* format) {
     FixedState();
     s->width = width;
     s->height = height;
+    s->format = format;
     glGenTextures(1, &s->texture);
     glBindTexture(GL_TEXTURE_2D, s->texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal_format), GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_FLOAT,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format->gl_internal_format), GLsizei(width), GLsizei(height), 0, GL_RGBA,
+                 GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glGenFramebuffers(1, &s->fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, s->fbo);
@@ -516,8 +572,84 @@ class GlBackend final : public GpuBackend {
   }
 
   static void DeleteTexture(Texture& t) {
-    if (t.resolve_fbo) glDeleteFramebuffers(1, &t.resolve_fbo);
-    glDeleteTextures(1, &t.object);
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.object) glDeleteTextures(1, &t.object);
+    t.fbo = t.object = 0;
+  }
+
+  void EnsureFramebuffer(Texture& t) {
+    if (t.fbo) return;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.object, 0);
+  }
+
+  static void Blit(GLuint from, GLuint to, uint32_t width, uint32_t height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, GLint(width), GLint(height), 0, 0, GLint(width), GLint(height), GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
+
+  // Texture parameters stay with the GL texture, so only a texture with none of its own (no swizzle) takes part.
+  static bool Exchangeable(const Surface& s, const Texture& t) {
+    return t.object && t.format && s.format && t.width == s.width && t.height == s.height &&
+           t.format->gl_internal_format == s.format->gl_internal_format && !t.format->replicate_red &&
+           !s.format->replicate_red;
+  }
+
+  void Exchange(Surface& s, Texture& t) {
+    EnsureFramebuffer(t);
+    std::swap(s.texture, t.object);
+    std::swap(s.fbo, t.fbo);
+    s.contents_in = &t;
+    t.holds = &s;
+  }
+
+  // The surface's picture is about to be replaced as a whole: the texture keeps it as its own.
+  static void Unlink(Surface& s) {
+    if (!s.contents_in) return;
+    s.contents_in->holds = nullptr;
+    s.contents_in = nullptr;
+  }
+
+  // The surface's picture copied back from the texture that holds it.
+  static void Restore(Surface& s) {
+    Texture* t = s.contents_in;
+    if (!t) return;
+    Unlink(s);
+    Blit(t->fbo, s.fbo, s.width, s.height);
+  }
+
+  // Before a texture is overwritten or destroyed, the surface whose picture it holds gets it back.
+  static void GiveBack(Texture& t) {
+    if (t.holds) Restore(*t.holds);
+  }
+
+  // An opaque draw of one rectangle whose corners reach every edge of the target replaces every pixel of it.
+  static bool ReplacesAll(const RenderState& state, const Program& program, const DrawBatch& batch,
+                          const Surface& target) {
+    if (state.blend_word != 0x00010001 || !program.replaces_what_it_covers) return false;
+    if (batch.primitive != kPrimitiveRectList || batch.indices || batch.vertex_count != 3 || !batch.vertices)
+      return false;
+    const VertexAttribute* position = nullptr;
+    for (const VertexAttribute& a : state.attributes)
+      if (a.usage == kUsagePosition && a.usage_index == 0) position = &a;
+    if (!position || position->components < 2 || position->offset + 8 > batch.stride) return false;
+    float x[3], y[3];
+    for (int i = 0; i < 3; ++i) {
+      const uint8_t* v = batch.vertices + size_t(i) * batch.stride + position->offset;
+      x[i] = LoadBE<float>(v);
+      y[i] = LoadBE<float>(v + 4);
+      if (!std::isfinite(x[i]) || !std::isfinite(y[i])) return false;
+    }
+    // Corner 1 shares one coordinate with each neighbour: the fourth corner (0 + 2 - 1) makes a rectangle.
+    bool axis_aligned = (x[0] == x[1] && y[1] == y[2]) || (y[0] == y[1] && x[1] == x[2]);
+    if (!axis_aligned) return false;
+    float x0 = std::min(x[0], x[2]), x1 = std::max(x[0], x[2]);
+    float y0 = std::min(y[0], y[2]), y1 = std::max(y[0], y[2]);
+    if (state.viewport_enable) return x0 <= -1.0f && y0 <= -1.0f && x1 >= 1.0f && y1 >= 1.0f;
+    return x0 <= 0.0f && y0 <= 0.0f && x1 >= float(target.width) && y1 >= float(target.height);
   }
 
   // The linked program of a shader pair, linked on first use.
@@ -543,6 +675,8 @@ class GlBackend final : public GpuBackend {
       return nullptr;  // the failed pair stays recorded with object 0
     }
     p.object = object;
+    p.replaces_what_it_covers = PlacesPositionAsItIs(vs->second.source->glsl) &&
+                                std::string(ps->second.source->glsl).find("discard") == std::string::npos;
     glUseProgram(object);
     for (uint32_t i = 0; i < kBoundSamplers; ++i) {
       std::string name = "s" + std::to_string(i);
@@ -642,6 +776,8 @@ class GlBackend final : public GpuBackend {
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
   GLuint quad_ebo_ = 0;  // two triangles for each of the first quad_ebo_quads_ quads in order
   uint32_t quad_ebo_quads_ = 0;
+  GLuint indexed_quads_ebo_ = 0;  // the triangles of the last indexed quads, made from indices of this generation
+  uint64_t indexed_quads_generation_ = 0;
   GLuint samplers_[kBoundSamplers] = {};
   GLfloat line_range_[2] = {1, 1};
   std::unordered_map<uint32_t, Shader> shaders_;
@@ -649,7 +785,7 @@ class GlBackend final : public GpuBackend {
   std::unordered_map<uint32_t, Texture> textures_;
   std::unordered_map<uint32_t, Surface> surfaces_;
   uint32_t current_ = 0;
-  Surface front_;
+  Texture front_;  // the last presented picture
   std::vector<uint32_t> triangles_;
   std::vector<uint8_t> rect_vertices_;
   int error_reports_ = 0;

@@ -79,6 +79,8 @@ struct DrawBatch {
   const uint8_t* vertices = nullptr;
   const uint32_t* indices = nullptr;  // null: draw the vertices in order
   uint32_t index_count = 0;
+  // The same non-zero number as an earlier draw's: the same indices (a backend may keep what it made of them).
+  uint64_t index_generation = 0;
 };
 
 class GpuBackend {

@@ -43,6 +43,7 @@ struct IndexCache {
   int32_t base_vertex = 0;
   int64_t lo = 0, hi = 0;
   std::vector<uint32_t> indices;  // relative to lo
+  uint64_t generation = 0;        // counts conversions: a backend keeps what it built from one until it changes
 };
 
 struct Device {
@@ -237,7 +238,7 @@ const uint8_t* StageVertices(Device& d, uint32_t source, uint32_t count, uint32_
 
 // Issues a draw of guest vertices (and optionally indices relative to `first_vertex`).
 void Submit(Device& d, uint32_t primitive, uint32_t source, uint32_t count, uint32_t stride,
-            const uint32_t* indices, uint32_t index_count) {
+            const uint32_t* indices, uint32_t index_count, uint64_t index_generation = 0) {
   if (count == 0 || stride == 0) return;
   DrawBatch batch;
   batch.primitive = primitive;
@@ -246,6 +247,7 @@ void Submit(Device& d, uint32_t primitive, uint32_t source, uint32_t count, uint
   batch.vertices = StageVertices(d, source, count, stride);
   batch.indices = indices;
   batch.index_count = index_count;
+  batch.index_generation = index_generation;
   d.backend->Draw(d.state, batch);
 }
 
@@ -772,6 +774,7 @@ void GraphicsDevice::DrawIndexedVertices(uint32_t device, uint32_t primitive, in
       for (uint32_t& v : c.indices) v -= uint32_t(lo);
     c.lo = lo;
     c.hi = hi;
+    ++c.generation;
   }
   uint64_t vertex_capacity = (b->size - std::min<uint32_t>(b->size, d->stream_offset)) / d->stream_stride;
   if (c.lo < 0 || uint64_t(c.hi) >= vertex_capacity) {
@@ -779,7 +782,7 @@ void GraphicsDevice::DrawIndexedVertices(uint32_t device, uint32_t primitive, in
     return;
   }
   Submit(*d, primitive, b->base_address + d->stream_offset + uint32_t(c.lo) * d->stream_stride,
-         uint32_t(c.hi - c.lo + 1), d->stream_stride, c.indices.data(), index_count);
+         uint32_t(c.hi - c.lo + 1), d->stream_stride, c.indices.data(), index_count, c.generation);
 }
 
 uint32_t GraphicsDevice::BeginVertices(uint32_t device, uint32_t primitive, uint32_t count, uint32_t stride) {
