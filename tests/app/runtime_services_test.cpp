@@ -114,6 +114,7 @@ TEST(FlagsTest, EachSourceBeatsTheWeakerOnesAndPositionalsKeepEmptyArguments) {
   vos::cvar::ResetSourcesForTesting();
   ASSERT_TRUE(vos::cvar::LoadConfig(config));
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "saved");
+  vos::cvar::TakeFlagWarnings();  // the user's own table, said at each load
 }
 
 TEST(PositionalOptionsTest, PairedByIndexAsFarAsBothGo) {
@@ -197,6 +198,7 @@ TEST(FlagsTest, InvalidValuesAreRefusedAndReportedWithTheFlagNamed) {
 // error, but it waits for the log.
 TEST(FlagsTest, ABareFlagThatIsNotASwitchIsRefusedAndUnknownFlagsAreKeptForTheLog) {
   vos::cvar::ResetSourcesForTesting();
+  vos::cvar::TakeFlagWarnings();  // what earlier tests left
   g_test_bool = false;
   vos::cvar::WriteString(g_test_text, "kept");
   vos::cvar::Init(std::vector<std::string>{"--test_text", "--test_bool", "--user_data_root", "--test_int",
@@ -275,6 +277,7 @@ TEST(BindsTest, AKeyMadeAFlagAtStartUpKeepsTheKeyItWasGiven) {
     return vos::ui::ProcessKeyEvent(e);
   };
   vos::cvar::ResetSourcesForTesting();
+  vos::cvar::TakeFlagWarnings();  // what earlier tests' config files left
   int runs = 0;
   {
     vos::ui::BindKeyRegistrar key("bind_test", "F9", "Test bind");
