@@ -723,10 +723,36 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
       "[warning] no display: the game runs without a window; set DISPLAY, or pass --headless=true for a run "
       "without one";
   const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
-  Result ended = Run({"--game_data_root=" + game_.string()}, true, false, no_display);
-  EXPECT_EQ(ended.exit_code, 1) << ended.output;
-  EXPECT_TRUE(Has(ended, kSaid)) << ended.output;
-  EXPECT_FALSE(Has(ended, "Loaded game")) << ended.output;
+  {
+    // A run that waits for a person ends before the game loads; one that goes on is stopped as soon as it has
+    // loaded the game, so the failure shows at once, not at the time limit.
+    const fs::path log = dir_ / "waits.log";
+    std::ostringstream cmd;
+    cmd << "exec " << no_display << " " << OZU_BINARY_DIR << "/ozu_recompiled --gpu_plugin= --game_data_root="
+        << game_.string() << " --user_data_root=" << (dir_ / "user").string() << " --log_file=" << log.string()
+        << " >/dev/null 2>&1";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::execl("/bin/sh", "sh", "-c", cmd.str().c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    bool ended = false, loaded = false;
+    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !ended && !loaded; ++i) {
+      ended = ::waitpid(child, &status, WNOHANG) == child;
+      loaded = !ended && ReadFile(log).find("Loaded game") != std::string::npos;
+      if (!ended && !loaded) ::usleep(100000);
+    }
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    const std::string text = ReadFile(log);
+    EXPECT_FALSE(loaded) << text;
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << text;
+    EXPECT_NE(text.find(kSaid), std::string::npos) << text;
+  }
 
   Result ran = Run({"--game_data_root=" + game_.string(), "--max_frames=5"}, true, false, no_display);
   EXPECT_EQ(ran.exit_code, 0) << ran.output;

@@ -77,8 +77,13 @@ class OnlineTest : public ::testing::Test {
     OnlineServices::Init();  // resets the slots, reads Alice's profile
     DrainWorkers();
     g_game_flow->game_user = 0;
+    first_listener_ = AchievementStore::Get().AddListener([](const auto&) {});
   }
   void TearDown() override {
+    // Before anything else runs: a listener a failed test left behind would be called into its gone locals (a
+    // later test would hang on a dead mutex). Ids are given in order, so every one given since SetUp goes.
+    uint64_t last = AchievementStore::Get().AddListener([](const auto&) {});
+    for (uint64_t id = first_listener_; id <= last; ++id) AchievementStore::Get().RemoveListener(id);
     DrainWorkers();
     users().Reset();
     std::filesystem::remove_all(root_);
@@ -103,6 +108,7 @@ class OnlineTest : public ::testing::Test {
   }
 
   std::filesystem::path root_;
+  uint64_t first_listener_ = 0;
 };
 
 }  // namespace ozu::test

@@ -1,7 +1,6 @@
 // A log that cannot be written costs only its lines: the file's sink failing (a full disk) never throws out of the
 // logging calls or the flush, and is said once on stderr.
 #include <gtest/gtest.h>
-
 #include <spdlog/sinks/basic_file_sink.h>
 
 #include <memory>
@@ -32,21 +31,23 @@ TEST(LogSinkTest, AFileThatCannotBeWrittenIsSaidOnceAndLoggingGoesOn) {
   for (int i = 0; i < 3; ++i) {
     vos::logging::Core()->info("line {} of a log on a full disk", i);
     vos::logging::Core()->warn("a warning is flushed at once");  // through the logger's own flush
-    EXPECT_NO_THROW(guarded->flush());                          // as the flush thread calls it
+    EXPECT_NO_THROW(guarded->flush());                           // as the flush thread calls it
   }
   EXPECT_NO_THROW(vos::logging::FlushLogging());
   std::string said = testing::internal::GetCapturedStderr();
   vos::logging::RemoveSink(guarded);
   vos::logging::RemoveSink(capture);
 
-  EXPECT_EQ(Count(said, "The log file /dev/full cannot be written (Failed flush to file /dev/full: No space left on "
-                        "device); the program goes on"),
+  EXPECT_EQ(Count(said,
+                  "The log file /dev/full cannot be written (Failed flush to file /dev/full: No space left on "
+                  "device); the program goes on"),
             1u)
       << said;
   EXPECT_EQ(Count(said, "LOG ERROR"), 0u) << said;  // spdlog's own report, once a second, is never reached
   // The other sinks had every line.
   size_t lines = 0;
-  for (const auto& entry : capture->Snapshot()) lines += entry.text.find("of a log on a full disk") != std::string::npos;
+  for (const auto& entry : capture->Snapshot())
+    lines += entry.text.find("of a log on a full disk") != std::string::npos;
   EXPECT_EQ(lines, 3u);
 }
 

@@ -24,7 +24,7 @@ std::unique_ptr<FolderLock> FolderLock::Take(const std::filesystem::path& file, 
     struct stat there {};
     if (::lstat(file.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
       *outcome = Outcome::kRefused;
-      *error = S_ISLNK(there.st_mode)  ? "it is a symbolic link, and the program never writes through one"
+      *error = S_ISLNK(there.st_mode)   ? "it is a symbolic link, and the program never writes through one"
                : S_ISDIR(there.st_mode) ? "it is a folder"
                                         : "it is not a regular file";
     } else {
