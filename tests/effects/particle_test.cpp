@@ -173,18 +173,23 @@ TEST_F(ParticleTest, LifeFallsByTheFrameTimeAndTheDrawnBrightnessUsesTheLifeBefo
 
 // How bright a particle is drawn by its speed (here steady, its velocity as long as its speed): rising as the
 // square of a tenth of it up to 10, full to 20, then glowing brighter on a cube's curve up to half as bright again
-// at 40 and beyond; and times its life below 1. The particle's red is 1.
+// at 40 and beyond; and times its life below 1. The particle's red is 1. One drawn dimmer than the threshold (not
+// at it) also has its life softened.
 TEST_F(ParticleTest, TheDrawnBrightnessFollowsTheSpeedsGlowCurve) {
   struct Case {
     float speed, life, drawn;
   } cases[] = {
       {5.0f, 1.0f, 0.25f},       {10.0f, 1.0f, 1.0f},     {15.0f, 1.0f, 1.0f}, {20.0f, 1.0f, 1.0f},
       {25.0f, 1.0f, 1.0078125f}, {30.0f, 1.0f, 1.0625f},  {40.0f, 1.0f, 1.5f}, {50.0f, 1.0f, 1.5f},
-      {60.0f, 1.0f, 1.5f},       {30.0f, 0.5f, 0.53125f}, {5.0f, 2.0f, 0.25f},
+      {60.0f, 1.0f, 1.5f},       {30.0f, 0.5f, 0.53125f}, {5.0f, 2.0f, 0.25f}, {15.0f, 0.02f, 0.02f},
+      {15.0f, 0.019f, 0.019f},  // at the dim threshold and below it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.speed) + " " + std::to_string(c.life));
-    Kernel(0.0f, 0.0f, c.speed, 0.0f, c.life, c.speed);
+    const Particle after = Kernel(0.0f, 0.0f, c.speed, 0.0f, c.life, c.speed);
+    // Only a particle drawn dimmer than the threshold has its life softened too.
+    const float kept = c.drawn < kParticleDimThreshold ? kParticleSoftFactor : 1.0f;
+    EXPECT_FLOAT_EQ(F(after.life), kept * c.life - 1.0f / 60.0f);
     EXPECT_NEAR(F(streak_[0].r), c.drawn, 1e-5f);
     EXPECT_NEAR(F(streak_[2].g), c.drawn * 0.5f, 1e-5f);
     EXPECT_NEAR(F(sprite_[0].r), c.drawn * kParticleGlowGain, 1e-5f);

@@ -1,5 +1,5 @@
-// The scores pages' section headers: the band in the header colour of the palette, its title in the accent colour,
-// and the body bands under them in the panel colour.
+// The scores pages' section headers and the online page's column headings: the bands in the header colour of the
+// palette, their titles in the accent colour, and the body bands under them in the panel colour.
 #include <map>
 #include <set>
 
@@ -60,6 +60,20 @@ TEST_F(LeaderboardHeaderTest, TheLobbyScoresPageShowsEachHeaderInTheHeaderColour
   for (const Stroke& s : Strokes())
     if (s.entry == kUiAccentColour) titles.insert(std::lround(s.y));
   EXPECT_EQ(titles.size(), 3u);
+}
+
+// The online page: under the last score, the row of column headings in the header colour, its two titles (recent
+// scores and friends) in the accent colour.
+TEST_F(LeaderboardHeaderTest, TheOnlinePagesColumnHeadingsTakeTheHeaderColour) {
+  for (int32_t heading : {101, 102, 103}) SetString(heading, "T");  // last score, recent scores, friends
+  g_game_object->rules.multiplayer = 0;
+  g_menu_state->layout_y = 324.0f;
+  LeaderboardScreen::DrawOnlinePage(ctx);
+  const float row = kPageTop + kHeaderAdvance + kScoreBandHeight + kSectionGap;
+  const std::map<int, int> top = Entries(row - 0.5f, row + 0.5f);
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top.begin()->first, kHeaderEntry);
+  EXPECT_EQ(Count(kUiAccentColour, 0.0f, 640.0f, row, row + kHeaderHeight), 2);
 }
 
 }  // namespace

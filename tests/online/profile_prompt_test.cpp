@@ -207,6 +207,35 @@ TEST_F(ProfilePromptTest, AFirstSaveThatFailsHasItsOwnTitleAndAnUnreadableProfil
   EXPECT_EQ(PlayerSlots::GetFlagB(1), 1);
 }
 
+// Bob's first save and an award both fail: the award menu comes first, and retrying the award keeps the save a
+// first save (title 119). Once both are through, the request flags are clear: the next opening goes on at once.
+TEST_F(ProfilePromptTest, RetryingTheAwardKeepsAFirstSaveAFirstSaveAndTheFlagsEndClear) {
+  users().SignIn(1, "Bob");
+  PlayerSlots::Reset(1);
+  PlayerSlots::RequestProfileRead(1);
+  DrainWorkers();
+  ASSERT_EQ(PlayerSlots::GetFlagA(1), 1);
+  g_game_flow->menu_user = 1;
+  AsyncRequests::Get().FailNextCompletion(kWriteRefused);
+  g_game_object->records[0].achievement_bits = 0x1;  // what a retry sends again
+  AchievementTask::Post(1, 0x1);
+  ProfilePrompt::SetFlagB();
+  DrainWorkers();
+  ASSERT_EQ(*g_achievement_write_failed, 1);
+  AsyncRequests::Get().FailNextCompletion(kWriteRefused);  // the first save
+  ProfilePrompt::OpenFromMenu(ctx(), Continuation(), 0);
+  EXPECT_EQ(Settle(), kPromptAwardFailedTitle);
+  Choose(0);  // retry the award: it goes through
+  EXPECT_EQ(Settle(), kPromptFirstSaveFailedTitle);
+  Choose(0);  // retry the save: it goes through
+  EXPECT_EQ(Settle(), 0);
+  EXPECT_EQ(g_profile_prompt->save_requested, 0);
+  EXPECT_EQ(g_profile_prompt->awards_requested, 0);
+  MenuSystem::GoToScreen(kSlotPauseMenu, 0, 0, 0, 0, 0);
+  ProfilePrompt::Open(ctx(), Continuation(), vos::GuestAddressOf<&HudScreen::Draw>(), 0);
+  EXPECT_TRUE(Continued());
+}
+
 TEST_F(ProfilePromptTest, AfterAFailedReadARetryLoadsTheStoredSlotAndAResetSavesAFreshOne) {
   // Alice has a stored slot; the read that fails leaves stale values in memory that neither choice may keep.
   struct Case {

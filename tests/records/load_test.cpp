@@ -217,6 +217,15 @@ TEST_F(LoadTest, ValuesOutOfTheirRangeAreNamedAndReadAsUnset) {
       {"radius = 26.0", "radius = -26.0", "arc: radius (-26) is not a radius from 0 to 10000", 0},
       {"start_angle = -3600.0", "start_angle = nan", "arc: start_angle (nan) is not an angle", 0},
       {"z = 45.0", "z = 1e39", "transform step 0: z (inf) is not a number from -10000 to 10000", 0},
+      {"z = 45.0", "z = 45.0, angle = -inf", "transform step 0: angle (-inf) is not a number", 0},
+      {"radius = 26.0,", "radius = 26.0, z = 10000.5,", "arc: z (10000.5) is not a number from -10000 to 10000", 0},
+      {"cap_length = 0.5", "cap_length = 0.5\nbase_steps = [{ kind = \"scale\", y = -1e20 }]",
+       "'probe' (its model), transform step 0: y (-1e+20) is not a number", 0},
+      // First values past the bounds of the record's own fields.
+      {"glow_size = 30.0", "glow_size = 100.5", "glow_size (100.5) is not a glow size from 0 to 100", 60},
+      {"line_brightness = 1.0", "line_brightness = 16.5", "line_brightness (16.5) is not a brightness from 0 to 16",
+       40},
+      {"up = [0.125, 1.0, 0.0]", "up = [0.125, 1.5, 0.0]", "up[1] (1.5) is not a direction's part from -1 to 1", 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to ? c.to : "as it stands");

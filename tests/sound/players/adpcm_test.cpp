@@ -187,6 +187,27 @@ TEST_F(AdpcmPlayerTest, ControlOperations) {
   EXPECT_EQ(AdpcmPlayer::GetData(ctx, &p->adpcm, 256, 0), data);
 }
 
+// The frame count through the player interface: a mono player's is its data in frames; a stereo player's is half
+// its data size, read unsigned, whatever its frame size.
+TEST_F(AdpcmPlayerTest, TheFrameCountOfMonoAndStereoPlayers) {
+  struct Case {
+    bool stereo;
+    uint8_t frame_size;
+    uint32_t bytes, frames;
+  } cases[] = {
+      {false, 1, 2001, 2001}, {false, 4, 2000, 500},        {false, 4, 2003, 500},
+      {true, 4, 2001, 1000},  {true, 1, 2000, 1000},        {true, 2, 0xFFFFFFFFu, 0x7FFFFFFFu},
+      {true, 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stereo) + " " + std::to_string(c.frame_size) + " " + std::to_string(c.bytes));
+    const uint32_t player =
+        c.stereo ? Guest(AdpcmPlayerAt<AdpcmPlayerStereo>(0, 0, c.bytes, c.frame_size, 0, 0))
+                 : Guest(AdpcmPlayerAt<AdpcmPlayerMono>(0, 0, c.bytes, c.frame_size, 0, 0));
+    EXPECT_EQ(player_call::GetFrameCount(ctx, player), c.frames);
+  }
+}
+
 TEST_F(AdpcmPlayerTest, FullRateWithoutResamplingPlaysTheDecodedFrames) {
   std::vector<std::vector<float>> decoded;
   auto* p = Encoded<AdpcmPlayerStereo>(0, Tone(1000, 2, 440.0, 48000.0, 0.5), 2, 0, 0, &decoded);
