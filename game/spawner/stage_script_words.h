@@ -158,7 +158,8 @@ inline std::vector<StageLineProblem> StageLineProblems(const StageScriptLine& li
     if (!type)
       problems.push_back({"the line names no type(...): the game makes no enemy of it"});
     else if (!named)
-      problems.push_back({Argument("type", type->second) + " names no enemy type: the game makes no enemy of the line"});
+      problems.push_back(
+          {Argument("type", type->second) + " names no enemy type: the game makes no enemy of the line"});
   }
   if (name == "Side") {
     const auto* side = Find(line, "side");

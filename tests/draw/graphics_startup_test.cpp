@@ -149,18 +149,21 @@ TEST_F(GraphicsStartupTest, TheReloadCommandLoadsTheBannerOfTheSetting) {
 }
 
 TEST_F(GraphicsStartupTest, AMissingPictureEndsInTheDiscErrorPathNamingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the disc-error path starts a thread
   fs::path images = CopyGameFolder();
   fs::remove(images / "splash.png");
   EXPECT_EXIT(StartWithKernel(), ::testing::ExitedWithCode(1), "images.splash\\.png cannot be opened");
 }
 
 TEST_F(GraphicsStartupTest, ADamagedPictureEndsInTheDiscErrorPathNamingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the disc-error path starts a thread
   fs::path images = CopyGameFolder();
   fs::resize_file(images / "panel.png", fs::file_size(images / "panel.png") / 2);
   EXPECT_EXIT(StartWithKernel(), ::testing::ExitedWithCode(1), "images.panel\\.png cannot be read");
 }
 
 TEST_F(GraphicsStartupTest, ABannerSettingWithoutAFileEndsInTheDiscErrorPath) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the disc-error path starts a thread
   CopyGameFolder();
   g_banner_index->value = 7;
   EXPECT_EXIT(StartWithKernel(), ::testing::ExitedWithCode(1), "images.banner_7\\.png cannot be opened");

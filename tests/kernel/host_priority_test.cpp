@@ -2,7 +2,6 @@
 
 #include <sched.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,48 +69,52 @@ TEST(HostPriorityTest, TheSoundPathTakesRealTimeWhereAllowed) {
   EXPECT_EQ(sched_getscheduler(0) & ~SCHED_RESET_ON_FORK, SCHED_OTHER);
 }
 
-// Refused everything (no privilege, both limits at 0): no real time, nice 0, and the title's threads go lowered
-// instead, so the sound path still has the edge. Run in a child, which can give up its rights for good.
-TEST(HostPriorityTest, WhereRaisingIsRefusedTheTitleThreadsAreLowered) {
-  std::fflush(nullptr);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+// The child of the test below: it gives up its rights for good and checks what each thread then gets; it ends with
+// exit code 0, or 1 and the reason on stderr.
+[[noreturn]] void RunWithEveryRaiseRefused() {
+  auto fail = [](const char* why) {
+    std::fprintf(stderr, "%s\n", why);
+    std::fflush(stderr);
+    _exit(1);
+  };
+  errno = 0;
+  const int own = getpriority(PRIO_PROCESS, id_t(k::CurrentHostThreadId()));
+  rlimit none{0, 0};
+  if (setrlimit(RLIMIT_RTPRIO, &none) != 0 || setrlimit(RLIMIT_NICE, &none) != 0) fail("could not give up the rights");
+  if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0) fail("could not become nobody");
+  bool realtime = true;
+  int policy = -1, nice = -100;
+  std::thread([&] {
+    realtime = k::GiveAudioThreadRealtime();
+    k::ApplyHostPriority(0, -3);  // the sound path is not lowered with the rest
+    policy = sched_getscheduler(0);
     errno = 0;
-    const int own = getpriority(PRIO_PROCESS, id_t(k::CurrentHostThreadId()));
-    rlimit none{0, 0};
-    if (setrlimit(RLIMIT_RTPRIO, &none) != 0 || setrlimit(RLIMIT_NICE, &none) != 0) _exit(10);
-    if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0) _exit(11);  // root: become nobody
-    bool realtime = true;
-    int policy = -1, nice = -100;
-    std::thread([&] {
-      realtime = k::GiveAudioThreadRealtime();
-      k::ApplyHostPriority(0, -3);  // the sound path is not lowered with the rest
-      policy = sched_getscheduler(0);
-      errno = 0;
-      nice = getpriority(PRIO_PROCESS, id_t(k::CurrentHostThreadId()));
-    }).join();
-    if (realtime || policy != SCHED_OTHER) _exit(12);
-    if (nice != std::max(own, 0)) _exit(13);  // a niced runner cannot come back up to 0
-    if (!k::LowerTitleThreads()) _exit(14);
-    // A title thread made now runs lowered, unless the title raised it (it could never come back up).
-    int lowered = -100, raised = -100;
-    std::thread([&] {
-      k::ApplyHostPriority(0, 0);
-      lowered = getpriority(PRIO_PROCESS, id_t(k::CurrentHostThreadId()));
-    }).join();
-    std::thread([&] {
-      k::ApplyHostPriority(0, 2);
-      raised = getpriority(PRIO_PROCESS, id_t(k::CurrentHostThreadId()));
-    }).join();
-    if (lowered != std::max(own, k::kLoweredNice)) _exit(15);
-    _exit(raised == std::max(own, 0) ? 0 : 16);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "10/11: could not give up the rights; 12: real time taken; 13: nice not 0; "
-                                       "14: the title's threads not lowered; 15: a title thread not lowered; 16: a raised one lowered";
+    nice = getpriority(PRIO_PROCESS, id_t(k::CurrentHostThreadId()));
+  }).join();
+  if (realtime || policy != SCHED_OTHER) fail("real time taken");
+  if (nice != std::max(own, 0)) fail("nice not 0");  // a niced runner cannot come back up to 0
+  if (!k::LowerTitleThreads()) fail("the title's threads not lowered");
+  // A title thread made now runs lowered, unless the title raised it (it could never come back up).
+  int lowered = -100, raised = -100;
+  std::thread([&] {
+    k::ApplyHostPriority(0, 0);
+    lowered = getpriority(PRIO_PROCESS, id_t(k::CurrentHostThreadId()));
+  }).join();
+  std::thread([&] {
+    k::ApplyHostPriority(0, 2);
+    raised = getpriority(PRIO_PROCESS, id_t(k::CurrentHostThreadId()));
+  }).join();
+  if (lowered != std::max(own, k::kLoweredNice)) fail("a title thread not lowered");
+  if (raised != std::max(own, 0)) fail("a raised one lowered");
+  _exit(0);
+}
+
+// Refused everything (no privilege, both limits at 0): no real time, nice 0, and the title's threads go lowered
+// instead, so the sound path still has the edge. Run in a process of its own, which can give up its rights for
+// good: a fresh one, since the child starts threads and a fork of this (threaded) process may not.
+TEST(HostPriorityTest, WhereRaisingIsRefusedTheTitleThreadsAreLowered) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunWithEveryRaiseRefused(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST_F(LoadTest, ABadFileIsLoggedWithItsNameAndEndsInTheDiscErrorPath) {
   std::vector<uint8_t> bytes = Authored(1);
   Set32(bytes, SectionOffset(bytes, 4), 0);  // the first object key
   WriteFile(bytes);
-  EXPECT_EXIT(LoadToTheDiscError(), ::testing::ExitedWithCode(1), "records\\.bin: record data failed validation: an object key is 0");
+  EXPECT_EXIT(LoadToTheDiscError(), ::testing::ExitedWithCode(1),
+              "records\\.bin: record data failed validation: an object key is 0");
 }
 
 // A file whose bytes do not match its checksum trailer, or that has none, is refused before any record is read:

@@ -167,7 +167,8 @@ TEST_F(ScriptedModeTest, WordsTheGameDoesNotKnowAreNamedAndTheLineLoadsAsRead) {
     std::vector<std::string> expected = {"Wait 1.000000", "Wait 3.000000"};
     if (!c.loaded.empty()) expected.insert(expected.begin() + 1, c.loaded);
     EXPECT_EQ(Commands(), expected);
-    EXPECT_TRUE(log.Contains("[warning] Stage script stage_04.txt, line 2: " + c.named)) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.Contains("[warning] Stage script stage_04.txt, line 2: " + c.named))
+        << ::testing::PrintToString(log.lines());
   }
   // What the game reads as written is said nothing of.
   ClearScript();

@@ -142,7 +142,8 @@ void ReadStageScriptFile(const std::filesystem::path& path, RecordFileWriter& wr
   const std::vector<std::string> problems = StageScriptProblems(text);
   if (!problems.empty()) {
     std::string message;
-    for (const std::string& problem : problems) message += (message.empty() ? "" : "\n") + path.string() + ":" + problem;
+    for (const std::string& problem : problems)
+      message += (message.empty() ? "" : "\n") + path.string() + ":" + problem;
     throw WriteError(message);
   }
   ObjectDef object;

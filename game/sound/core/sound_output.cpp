@@ -525,21 +525,25 @@ uint32_t SoundOutput::RenderPass(vos::PPCContext& ctx, SoundOutput* self) {
     uint32_t engine = self->engine;
     if (engine && self->update_entry) vos::CallGuest(ctx, self->update_entry, engine);
 
-    uint32_t n = self->ring_length;
-    uint32_t w = self->write_count;
-    for (uint32_t b : kBusesWideFirst) {
-      if (!self->bus_buffer[b]) continue;
-      uint32_t bytes = kOutputBusChannels[b] * kBlock;
-      uint8_t* ring = vos::GuestToHost<uint8_t>(self->bus_buffer[b]);
-      std::memcpy(ring + SlotOf(ctx, w, n) * bytes, ring, bytes);
+    // Paced, the ring always has room here. A pass the tap runs unpaced finds it full when it outruns playback:
+    // its frame then goes to the tap alone, so the slot being played is never written under the consumer.
+    if (!MustWait(ctx, self)) {
+      uint32_t n = self->ring_length;
+      uint32_t w = self->write_count;
+      for (uint32_t b : kBusesWideFirst) {
+        if (!self->bus_buffer[b]) continue;
+        uint32_t bytes = kOutputBusChannels[b] * kBlock;
+        uint8_t* ring = vos::GuestToHost<uint8_t>(self->bus_buffer[b]);
+        std::memcpy(ring + SlotOf(ctx, w, n) * bytes, ring, bytes);
+      }
+      for (uint32_t i = 0; i < aux_count; ++i) {
+        if (!self->aux_buffer[i]) continue;
+        uint8_t* ring = vos::GuestToHost<uint8_t>(self->aux_buffer[i]);
+        std::memcpy(ring + SlotOf(ctx, self->aux_write_count[i], n) * kBlock, ring, kBlock);
+      }
+      AtomicIncrement(ctx, 0, Address(self->write_count));
+      for (uint32_t i = 0; i < aux_count; ++i) AtomicIncrement(ctx, 0, Address(self->aux_write_count[i]));
     }
-    for (uint32_t i = 0; i < aux_count; ++i) {
-      if (!self->aux_buffer[i]) continue;
-      uint8_t* ring = vos::GuestToHost<uint8_t>(self->aux_buffer[i]);
-      std::memcpy(ring + SlotOf(ctx, self->aux_write_count[i], n) * kBlock, ring, kBlock);
-    }
-    AtomicIncrement(ctx, 0, Address(self->write_count));
-    for (uint32_t i = 0; i < aux_count; ++i) AtomicIncrement(ctx, 0, Address(self->aux_write_count[i]));
   }
   return started ? 1 : 0;
 }

@@ -21,6 +21,7 @@
 
 #include "core/main_loop.h"
 #include "sound/core/sound_output.h"
+#include "sound/core/sound_thread.h"
 #include "sound/core/sound_tunables.h"
 #include "sound/cue/cue_names.h"
 #include "sound/cue/cue_playback.h"
@@ -71,7 +72,8 @@ constexpr int32_t kMusicCues[] = {28, 29, 30, 31, 32, 33, 34};
 
 bool IsMusic(int32_t id) { return std::find(std::begin(kMusicCues), std::end(kMusicCues), id) != std::end(kMusicCues); }
 
-uint32_t EngineUpdates() { return *g_sound_pass_count; }
+// The worker counts its passes on its own thread.
+uint32_t EngineUpdates() { return AtomicLoad(*g_sound_pass_count); }
 
 // Reads what the FIFO holds, at most `most` frames, and answers its loudest sample (0 when it held nothing). With
 // `run` given, the run's measures take the frames in too.

@@ -276,6 +276,25 @@ TEST_F(OutputTest, WorkerFillsTheRingAheadOfPlayback) {
   }
 }
 
+// A pass that finds the ring full, as the tap's unpaced passes do when they outrun playback, publishes nothing:
+// the slot being played keeps its frame and no count moves.
+TEST_F(OutputTest, APassOnAFullRingLeavesTheSlotBeingPlayedAlone) {
+  SoundOutput* output = StartedOutput(1);
+  output->started = 1;
+  while (!SoundOutput::MustWait(ctx, output)) SoundOutput::RenderPass(ctx, output);
+  ASSERT_EQ(uint32_t(output->write_count), 15u);
+  // Nothing played yet: the slot being played is the last one, where the next frame would go.
+  be<float>* playing = Floats(output->bus_buffer[3] + 16 * 6 * 1024);
+  be<float>* aux_playing = Floats(output->aux_buffer[0] + 16 * 1024);
+  playing[5] = 7.0f;
+  aux_playing[5] = 7.0f;
+  SoundOutput::RenderPass(ctx, output);
+  EXPECT_EQ(float(playing[5]), 7.0f);
+  EXPECT_EQ(float(aux_playing[5]), 7.0f);
+  EXPECT_EQ(uint32_t(output->write_count), 15u);
+  EXPECT_EQ(uint32_t(output->aux_write_count[0]), 15u);
+}
+
 // With two aux streams the worker also waits for aux stream 1's consumer; with one it never does.
 TEST_F(OutputTest, OnlyAuxStreamOneHoldsTheWorker) {
   for (uint32_t aux_count : {1u, 2u}) {
