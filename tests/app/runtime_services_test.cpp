@@ -602,6 +602,13 @@ TEST(RuntimeTest, LoadingRefusesMissingFilesAndPathsOutsideTheGameFolder) {
   EXPECT_EQ(runtime.LoadXexImage("game:\\missing.xex"), vos::kStatusObjectNameNotFound);
   EXPECT_EQ(runtime.LoadXexImage("game:\\..\\outside.xex"), vos::kStatusObjectNameNotFound);
   EXPECT_EQ(runtime.LoadXexImage("cache:\\default.xex"), vos::kStatusObjectNameNotFound);
+  {
+    // What stands there but cannot be read is named with the reason, never raised.
+    fs::create_directories(dir / "game" / "folder.xex");
+    ozu::test::LogCapture log;
+    EXPECT_EQ(runtime.LoadXexImage("game:\\folder.xex"), vos::kStatusInvalidImageFormat);
+    EXPECT_TRUE(log.Contains("folder.xex cannot be read: it is a folder"));
+  }
   EXPECT_FALSE(runtime.PrepareModuleLaunch());  // nothing loaded yet
   EXPECT_EQ(runtime.LoadXexImage("GAME:\\sub/default.xex"), 0u);
   EXPECT_EQ(runtime.LoadXexImage("game:\\sub\\default.xex"), vos::kStatusImageAlreadyLoaded);

@@ -1,12 +1,11 @@
 #include "vos/runtime/runtime.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "vos/audio/audio_fifo.h"
 #include "vos/audio/audio_library.h"
+#include "vos/filesystem/filesystem.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/input/input_system.h"
 #include "vos/kernel/crt_startup.h"
@@ -99,9 +98,13 @@ uint32_t Runtime::LoadXexImage(std::string_view console_path) {
   if (image_loaded_) return kStatusImageAlreadyLoaded;
   auto path = kernel::MapConsolePath(console_path);
   if (!path) return kStatusObjectNameNotFound;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return kStatusObjectNameNotFound;
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  filesystem::FileContents contents = filesystem::ReadWholeFile(*path);
+  if (contents.status == filesystem::FileContents::kMissing) return kStatusObjectNameNotFound;
+  if (!contents.read()) {
+    logging::Core()->error("{} cannot be read: {}", path->string(), contents.reason);
+    return kStatusInvalidImageFormat;
+  }
+  const std::vector<uint8_t>& file = contents.bytes;
   xex::Image image;
   std::string error;
   if (!xex::Parse(file, image_info_.image_base, image_info_.image_size, &image, &error)) {
