@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "draw/video_mode.h"
-#include "enemies_a/enemy_kinds.h"
+#include "entities/enemy_kinds.h"
 #include "foundation/random.h"
 #include "foundation/shared_routines.h"
 #include "vos/crt/startup.h"

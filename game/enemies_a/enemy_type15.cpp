@@ -1,6 +1,5 @@
 #include "enemies_a/enemy_type15.h"
 #include "sound/cue/cue_playback.h"
-#include "spawner/spawner_tunables.h"
 
 #include <cmath>
 #include <iterator>
@@ -11,9 +10,9 @@
 #include "draw/video_mode.h"
 #include "effects/delete_if_not_null.h"
 #include "effects/effect_pool.h"
-#include "enemies_a/enemy_kinds.h"
 #include "enemies_a/tunables.h"
 #include "enemies_b/blast.h"
+#include "entities/enemy_kinds.h"
 #include "entities/entity_lists.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
@@ -110,6 +109,11 @@ OZU_FLOAT_RANGE_VARIABLE("09.enemies_a.enemy_type15.2", g_linked_pair_drift_kick
                          kPairDriftKick, 0.0f, 20.0f);
 OZU_FLOAT_RANGE_VARIABLE("09.enemies_a.enemy_type15.3", g_linked_pair_streak_window, "LinkedPairStreakWindow",
                          kPairStreakWindow, 0.0f, 10.0f);
+// Keyed with the spawner's tunables, whose order they keep.
+OZU_FLOAT_RANGE_VARIABLE("08.spawner.linked_pair_length", g_linked_pair_length, "LinkedPairLength",
+                         kLinkedPairLength, 0.0f, kLinkedPairLengthMax);
+OZU_FLOAT_RANGE_VARIABLE("08.spawner.linked_pair_damping", g_linked_pair_damping, "LinkedPairDamping",
+                         kLinkedPairDamping, 0.0f, 1.0f);
 
 void EnemyType15::Construct(vos::PPCContext&, EnemyType15* self, const be<float>* position) {
   Entity::Construct(&self->base, position, kKindEnemyType15, "EnemyType15");

@@ -90,5 +90,11 @@ extern vos::GuestGlobal<Vector4Variable> g_linked_pair_colour;
 extern vos::GuestGlobal<FloatRangeVariable> g_linked_pair_drift_kick;
 // Crossings by one player within this time of each other count as one streak.
 extern vos::GuestGlobal<FloatRangeVariable> g_linked_pair_streak_window;
+// The distance the factory places the two ends apart, and the drift's damping per update.
+constexpr float kLinkedPairLength = 140.0f;
+constexpr float kLinkedPairLengthMax = 600.0f;
+constexpr float kLinkedPairDamping = 0.96f;
+extern vos::GuestGlobal<FloatRangeVariable> g_linked_pair_length;
+extern vos::GuestGlobal<FloatRangeVariable> g_linked_pair_damping;
 
 }  // namespace ozu

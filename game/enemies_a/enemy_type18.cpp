@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "draw/video_mode.h"
-#include "enemies_a/enemy_kinds.h"
 #include "enemies_a/entity_kind29.h"
 #include "enemies_a/tunables.h"
+#include "entities/enemy_kinds.h"
 #include "entities/entity_lists.h"
 #include "foundation/random.h"
 #include "foundation/shared_routines.h"

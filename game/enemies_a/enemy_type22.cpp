@@ -5,8 +5,8 @@
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "enemies_a/bounce_off_edge.h"
-#include "enemies_a/enemy_kinds.h"
 #include "enemies_a/tunables.h"
+#include "entities/enemy_kinds.h"
 #include "foundation/shared_routines.h"
 #include "vos/crt/startup.h"
 

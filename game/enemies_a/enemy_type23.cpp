@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "enemies_a/bounce_off_edge.h"
-#include "enemies_a/enemy_kinds.h"
 #include "enemies_a/tunables.h"
+#include "entities/enemy_kinds.h"
 #include "foundation/random.h"
 #include "foundation/shared_routines.h"
 #include "vos/crt/startup.h"

@@ -1,8 +1,8 @@
 #include "enemies_a/entity_kind29.h"
 
-#include "enemies_a/enemy_kinds.h"
 #include "enemies_a/enemy_type18.h"
 #include "enemies_a/tunables.h"
+#include "entities/enemy_kinds.h"
 #include "foundation/shared_routines.h"
 #include "vos/memory/guest_heap.h"
 

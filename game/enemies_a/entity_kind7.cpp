@@ -5,7 +5,7 @@
 #include "draw/glow_lines.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
-#include "enemies_a/enemy_kinds.h"
+#include "entities/enemy_kinds.h"
 #include "entities/entity_lists.h"
 #include "foundation/shared_routines.h"
 #include "vos/memory/guest_heap.h"

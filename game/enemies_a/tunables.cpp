@@ -87,6 +87,5 @@ OZU_VECTOR4_VARIABLE("09.enemies_a.tunables.21", g_collectible_glow_colour, "Col
                      kCollectibleGlowColour[3], kEnemyColourSetting);
 OZU_FLOAT_RANGE_VARIABLE("09.enemies_a.tunables.22", g_collectible_pickup_range, "CollectiblePickupRange",
                          kPickupRange, 0.0f, kPickupRangeMax);
-OZU_FLAG_VARIABLE("09.enemies_a.tunables.23", g_freeze_enemies, "FreezeEnemies", false);
 
 }  // namespace ozu

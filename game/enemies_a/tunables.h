@@ -67,8 +67,5 @@ extern vos::GuestGlobal<Vector4Variable> g_collectible_colour;
 extern vos::GuestGlobal<Vector4Variable> g_collectible_glow_colour;
 // Distance beyond touching (ship radius + drop radius) at which a ship claims a drop.
 extern vos::GuestGlobal<FloatRangeVariable> g_collectible_pickup_range;
-// ---- The world ----
-// While set only player ships and bullets (flags 0x2 and 0x8) move by their velocity; the others still update.
-extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 
 }  // namespace ozu

@@ -4,9 +4,9 @@
 
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"
-#include "enemies_a/enemy_kinds.h"
 #include "enemies_b/cell_walk.h"
 #include "enemies_b/tunables.h"
+#include "entities/enemy_kinds.h"
 #include "entities/entity_lists.h"
 #include "entities/spatial_cells.h"
 #include "foundation/shared_routines.h"

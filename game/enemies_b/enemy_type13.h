@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "enemies_a/enemy_kinds.h"
 #include "enemies_b/class_helpers.h"
 #include "enemies_b/tunables.h"
+#include "entities/enemy_kinds.h"
 #include "entities/entity.h"
 
 namespace ozu {

@@ -2,11 +2,10 @@
 
 #include <cmath>
 
-#include "core/main_loop.h"
-#include "enemies_a/enemy_type15.h"
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"
 #include "effects/bursts.h"
+#include "enemies_a/enemy_type15.h"
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
 #include "entities/entity_tunables.h"

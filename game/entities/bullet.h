@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "enemies_a/enemy_kinds.h"
+#include "entities/enemy_kinds.h"
 #include "entities/spatial_cells.h"
 #include "entities/world_object.h"
 

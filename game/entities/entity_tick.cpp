@@ -3,10 +3,10 @@
 
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
-#include "enemies_a/tunables.h"
 #include "entities/entity.h"
 #include "entities/entity_constants.h"
 #include "entities/entity_lists.h"
+#include "entities/entity_tunables.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
 

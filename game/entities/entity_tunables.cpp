@@ -28,6 +28,7 @@ OZU_FLOAT_RANGE_VARIABLE("07.entities.tunables.08", g_spare_float_2, "SpareFloat
 OZU_POINTER_VARIABLE("07.entities.tunables.09", g_spare_pointer, "SparePointer", g_spare_word.guest(), 0);
 OZU_FLOAT_RANGE_VARIABLE("07.entities.tunables.10", g_bullet_sprite_scale, "BulletSpriteScale", kBulletSpriteScale,
                          0.0f, kBulletSpriteScaleMax);
+OZU_FLAG_VARIABLE("09.enemies_a.tunables.23", g_freeze_enemies, "FreezeEnemies", false);
 
 VOS_GUEST_GLOBAL(ShipOutline, g_ship_outline);
 

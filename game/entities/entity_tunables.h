@@ -24,6 +24,9 @@ extern vos::GuestGlobal<FloatRangeVariable> g_exhaust_speed;
 extern vos::GuestGlobal<FloatRangeVariable> g_spare_float_2;
 extern vos::GuestGlobal<PointerVariable> g_spare_pointer;
 extern vos::GuestGlobal<be<uint32_t>> g_spare_word;  // the pointer variable's storage; read by nothing
+// While set only player ships and bullets (flags 0x2 and 0x8) move by their velocity; the others still update.
+// Keyed with the enemies' tunables, whose order it keeps.
+extern vos::GuestGlobal<FlagVariable> g_freeze_enemies;
 // A bullet's glow sprite size is this times its radius.
 extern vos::GuestGlobal<FloatRangeVariable> g_bullet_sprite_scale;
 

@@ -11,6 +11,7 @@
 #include "effects/starfield.h"
 #include "front_end/front_end.h"
 #include "front_end/start_menu.h"
+#include "render/render_tunables.h"
 #include "sound/cue/cue_playback.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"

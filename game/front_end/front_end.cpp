@@ -22,11 +22,6 @@ VOS_GUEST_TEXT(kGlyphText5, "(Y)");
 VOS_GUEST_TEXT(kGlyphText6, "(A)");
 VOS_GUEST_TEXT(kGlyphText9, "(<>)");
 
-VOS_GUEST_GLOBAL(be<float>, g_bloom_level);
-namespace {
-void InitBloomLevel() { *g_bloom_level = 1.0f; }
-}  // namespace
-
 void AddLegendPair(TextBlock* block, const vos::GuestText& glyph, int32_t string_id, bool enabled) {
   const UiColour* palette = g_ui_style->colours;
   const bool first = block->line_count == 0;
@@ -38,8 +33,6 @@ void AddLegendPair(TextBlock* block, const vos::GuestText& glyph, int32_t string
   }
   TextBlock::AddStringLine(block, &palette[enabled ? kUiTextColour : kUiHighlightColour], string_id);
 }
-VOS_GUEST_FUNCTION(InitBloomLevel);
-VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 
 void HudScreen::Open() {
   LogScreen("play");

@@ -46,9 +46,6 @@ extern vos::GuestText kGlyphText9;  // left and right
 constexpr float kLegendGlyphGap = 3.0f;
 constexpr float kLegendPairGap = 18.0f;
 
-// A level of the composite's bloom terms that the boot splash sets to 1 as it hands over.
-extern vos::GuestGlobal<be<float>> g_bloom_level;
-
 struct HudScreen {
   // The screen that is current while a game is played: no items, no legend, the play display.
   static void Open();

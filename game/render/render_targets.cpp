@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "front_end/front_end.h"
-#include "render/trail_pass.h"
 #include "draw/line_batch.h"
 #include "draw/video_mode.h"
 #include "render/blend.h"
 #include "render/blur.h"
 #include "render/layers.h"
 #include "render/render_tunables.h"
+#include "render/trail_pass.h"
 #include "render/world_pass.h"
 #include "shaders/gpu_resources.h"
 #include "shaders/graphics_device_handle.h"

@@ -1,5 +1,8 @@
 #include "render/render_tunables.h"
 
+#include "vos/crt/startup.h"
+#include "vos/ppc/guest_call.h"
+
 namespace ozu {
 
 OZU_FLAG_VARIABLE("06.render.tunable.00", g_draw_starfield, "DrawStarfield", true);
@@ -65,5 +68,13 @@ OZU_FLOAT_RANGE_VARIABLE("05.shaders.projection_offset.0", g_projection_offset_x
                          10.0f);
 OZU_FLOAT_RANGE_VARIABLE("05.shaders.projection_offset.1", g_projection_offset_y, "ProjectionOffsetY", 0.0f, -10.0f,
                          10.0f);
+
+// Keyed with the front end, whose boot splash owns the level, to keep the order of the initialisers.
+VOS_GUEST_GLOBAL(vos::be<float>, g_bloom_level);
+namespace {
+void InitBloomLevel() { *g_bloom_level = 1.0f; }
+}  // namespace
+VOS_GUEST_FUNCTION(InitBloomLevel);
+VOS_STATIC_INITIALIZER("13.frontend.bloom_level", InitBloomLevel);
 
 }  // namespace ozu

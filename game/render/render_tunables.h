@@ -37,6 +37,8 @@ extern vos::GuestGlobal<FloatRangeVariable> g_shadow_curve;
 extern vos::GuestGlobal<FloatRangeVariable> g_shadow_floor;
 extern vos::GuestGlobal<FloatRangeVariable> g_shadow_strength;
 extern vos::GuestGlobal<FlagVariable> g_alt_downsample;
+// A level of the composite's bloom terms that the boot splash sets to 1 as it hands over.
+extern vos::GuestGlobal<vos::be<float>> g_bloom_level;
 
 // Trail pass.
 extern vos::GuestGlobal<FloatRangeVariable> g_trail_blur_width;

@@ -44,9 +44,6 @@ constexpr float kSplitterScatter = 20.0f;
 constexpr float kType16Scatter = 60.0f;
 constexpr float kType16MinSeparation = 0.001f;
 constexpr float kType14Speed = 180.0f;
-constexpr float kLinkedPairLength = 140.0f;
-constexpr float kLinkedPairLengthMax = 600.0f;
-constexpr float kLinkedPairDamping = 0.96f;
 
 // ---- Debug commands ----
 constexpr float kDebugAwayDistance = 200.0f;

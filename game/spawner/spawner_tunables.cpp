@@ -24,10 +24,6 @@ OZU_FLAG_VARIABLE("08.spawner.suspended", g_spawning_suspended, "SpawningSuspend
 OZU_POINTER_VARIABLE("08.spawner.debug_type", g_debug_spawn_type, "DebugSpawnType",
                      g_debug_spawn_type_choices.guest(), kDebugSpawnTypeDefault);
 OZU_INT_RANGE_VARIABLE("08.spawner.debug_count", g_debug_spawn_count, "DebugSpawnCount", 1, 1, 250);
-OZU_FLOAT_RANGE_VARIABLE("08.spawner.linked_pair_length", g_linked_pair_length, "LinkedPairLength",
-                         kLinkedPairLength, 0.0f, kLinkedPairLengthMax);
-OZU_FLOAT_RANGE_VARIABLE("08.spawner.linked_pair_damping", g_linked_pair_damping, "LinkedPairDamping",
-                         kLinkedPairDamping, 0.0f, 1.0f);
 OZU_CALLBACK_VARIABLE("08.spawner.mode1_level_up", g_cmd_mode1_level_up, "Mode1LevelUp",
                       SpawnDirector::Mode1LevelUp, 0);
 

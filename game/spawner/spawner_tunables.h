@@ -1,5 +1,5 @@
 // The spawner's registered variables: the two switches the factory and the director obey, the debug commands'
-// type and count, the linked pair's length and damping, the level-up command; and the file's small accessors.
+// type and count, the level-up command; and the file's small accessors.
 #pragma once
 
 #include <array>
@@ -14,8 +14,6 @@ extern vos::GuestGlobal<FlagVariable> g_spawning_suspended;
 // Word +36 (`value`) is the type the debug commands make; the storage word names the spawnable type ids.
 extern vos::GuestGlobal<PointerVariable> g_debug_spawn_type;
 extern vos::GuestGlobal<IntRangeVariable> g_debug_spawn_count;  // 1, limits 1 and 250
-extern vos::GuestGlobal<FloatRangeVariable> g_linked_pair_length;
-extern vos::GuestGlobal<FloatRangeVariable> g_linked_pair_damping;
 extern vos::GuestGlobal<CallbackVariable> g_cmd_mode1_level_up;
 
 using SpawnTypeChoices = std::array<be<int32_t>, 25>;

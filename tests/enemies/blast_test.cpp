@@ -8,8 +8,8 @@
 
 #include "core/main_loop.h"
 #include "draw/video_mode.h"
-#include "enemies_a/enemy_kinds.h"
 #include "enemies_b/blast.h"
+#include "entities/enemy_kinds.h"
 #include "entities/spatial_cells.h"
 #include "support/world_fixture.h"
 #include "vos/memory/guest_heap.h"

@@ -9,11 +9,10 @@
 
 #include "core/game_object.h"
 #include "draw/video_mode.h"
-#include "enemies_a/enemy_kinds.h"
 #include "enemies_a/enemy_type15.h"
-#include "spawner/spawner_tunables.h"
 #include "enemies_a/tunables.h"
 #include "enemies_b/blast.h"
+#include "entities/enemy_kinds.h"
 #include "foundation/random.h"
 #include "spawner/random_spawn_position.h"
 #include "support/world_fixture.h"

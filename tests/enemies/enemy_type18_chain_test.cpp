@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "draw/video_mode.h"
-#include "enemies_a/enemy_kinds.h"
 #include "enemies_a/enemy_type18.h"
 #include "enemies_a/entity_kind29.h"
 #include "enemies_a/tunables.h"
+#include "entities/enemy_kinds.h"
 #include "support/world_fixture.h"
 #include "vos/memory/guest_heap.h"
 

@@ -6,10 +6,10 @@
 #include <array>
 #include <cmath>
 
-#include "enemies_a/entity_kind25.h"
-#include "enemies_a/enemy_kinds.h"
 #include "effects/effect_pool.h"
+#include "enemies_a/entity_kind25.h"
 #include "entities/death_handlers.h"
+#include "entities/enemy_kinds.h"
 #include "entities/entity_constants.h"
 #include "support/world_fixture.h"
 

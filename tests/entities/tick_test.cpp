@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "effects/arena_bounds.h"
-#include "enemies_a/tunables.h"
+#include "entities/entity_tunables.h"
 #include "entities/player_records.h"
 #include "support/world_fixture.h"
 

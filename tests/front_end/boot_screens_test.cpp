@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "front_end_fixture.h"
+#include "render/render_tunables.h"
 #include "sound/cue/cue_names.h"
 #include "vos/kernel/console_settings.h"
 

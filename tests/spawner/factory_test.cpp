@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effects/arena_bounds.h"
+#include "enemies_a/enemy_type15.h"
 #include "spawner/entity_factory.h"
 #include "spawner/spawner_constants.h"
 #include "spawner/spawner_tunables.h"
