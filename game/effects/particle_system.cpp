@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-#include "enemies_a/vortex_enemy.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
-#include "entities/entity_lists.h"
+#include "effects/force_hooks.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/ppc/guest_call.h"
 
@@ -22,8 +21,6 @@ OZU_FLOAT_RANGE_VARIABLE("11.effects.particles.2", g_particle_streak_length, "Pa
 OZU_FLAG_VARIABLE("11.effects.particles.3", g_particle_spare_flag, "ParticleSpare", false);
 
 namespace {
-
-constexpr int32_t kAttractorList = 10;
 
 ParticleSystem* System() { return vos::GuestToHost<ParticleSystem>(*g_particle_system); }
 
@@ -254,31 +251,7 @@ void ParticleSystem::UpdateParticle(ParticleSystem* self, const Particle* src, P
   WriteSprite(&pv[3], cx - h, cy + h, 0.0f, 1.0f, sprite_colour);
 }
 
-void ParticleSystem::CollectForces(ParticleForceSet* forces) {
-  int32_t attractors = 0, repulsors = 0;
-  ListNode* head = &(*g_entity_lists)[kAttractorList];
-  for (ListNode* node = head->next.get(); node->owner != 0u; node = node->next.get()) {
-    auto* enemy = reinterpret_cast<const EnemyType4*>(node->owner.get());
-    if (!enemy->active) continue;
-    float x = enemy->base.base.x, y = enemy->base.base.y;
-    if (!enemy->absorb_event && !enemy->overloaded) {
-      if (attractors < kMaxParticleForces) {
-        forces->attractors[attractors][0] = x;
-        forces->attractors[attractors][1] = y;
-        forces->attractors[attractors][2] = 0.0f;
-        ++attractors;
-      }
-    } else if (repulsors < kMaxParticleForces) {
-      forces->repulsors[repulsors][0] = x;
-      forces->repulsors[repulsors][1] = y;
-      forces->repulsors[repulsors][2] = 0.0f;
-      forces->repulsor_strengths[repulsors] = enemy->absorb_event ? kRepulsorStrengthA : kRepulsorStrengthB;
-      ++repulsors;
-    }
-  }
-  forces->attractor_count = attractors;
-  forces->repulsor_count = repulsors;
-}
+void ParticleSystem::CollectForces(ParticleForceSet* forces) { g_particle_force_hook.Handler()(forces); }
 
 void ParticleSystem::SiftDown(be<int32_t>* a, int32_t i, int32_t size) {
   int32_t c = 2 * i + 1;

@@ -8,6 +8,7 @@
 #include "front_end/pause_menu.h"
 #include "front_end/play_display.h"
 #include "front_end/start_menu.h"
+#include "render/frame_hooks.h"
 #include "spawner/scripted_mode.h"
 #include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
@@ -99,5 +100,9 @@ VOS_GUEST_FUNCTION(MainMenu::BuildAndRefresh);
 VOS_GUEST_FUNCTION(LeaderboardModeList::Reopen);
 VOS_GUEST_FUNCTION(StartGameFromFrontEnd);
 VOS_GUEST_FUNCTION(DrawUiLayer);
+
+namespace {
+const bool kUiLayerInstalled = g_ui_layer_hook.Install(&DrawUiLayer);
+}  // namespace
 
 }  // namespace ozu

@@ -9,13 +9,12 @@
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "effects/background_grid.h"
-#include "entities/entity_lists.h"
 #include "effects/particle_system.h"
 #include "effects/popup_texts.h"
 #include "effects/starfield.h"
-#include "front_end/front_end.h"
 #include "render/blend.h"
 #include "render/camera.h"
+#include "render/frame_hooks.h"
 #include "render/projection.h"
 #include "render/render_targets.h"
 #include "render/render_tunables.h"
@@ -31,8 +30,6 @@ using namespace vos::gpu;
 
 namespace {
 
-constexpr int32_t kBulletKind = 5;
-constexpr uint32_t kDeadFlag = 0x1;
 constexpr uint32_t kClearAll = 15;
 
 uint32_t Device() { return GraphicsDeviceHandle(); }
@@ -103,49 +100,12 @@ void DrawPanelFillsMin() {
 
 void DrawBackgroundUi(vos::PPCContext& ctx) {
   for (int k : {kOverlayCoreBatch, kOverlayCapBatch, kPanelBatch, kMenuCoreBatch, kMenuCapBatch}) Open(k);
-  DrawUiLayer(ctx);
+  g_ui_layer_hook.Handler()(ctx);
   for (int k : {kMenuCapBatch, kMenuCoreBatch, kPanelBatch, kOverlayCapBatch, kOverlayCoreBatch}) Close(k);
   Program(kProgramUiCore);
   SetCameraTransformScaled();
   DrawPanelFillsMin();
   SetCameraTransform();
-}
-
-void CirclePoint(be<float>* out, float x, float y, float r, int j, float step) {
-  float angle = float(j) * step;
-  out[0] = x + r * float(std::cos(double(angle)));
-  out[1] = y + r * float(std::sin(double(angle)));
-}
-
-void DrawCircle(float x, float y, float r, const ColourRecord* colour, float step) {
-  be<float> p[2], q[2];
-  for (int j = 0; j < 16; ++j) {
-    CirclePoint(p, x, y, r, j, step);
-    CirclePoint(q, x, y, r, j + 1, step);
-    DrawImmediateLine(p[0], p[1], q[0], q[1], colour, kCircleLineWidth, 0.0f);
-  }
-}
-
-void DrawCollisionCircles() {
-  Program(kProgramCoreLines);
-  SetCameraTransform();
-  SetBlendAdditive();
-  LineBatch* batch = LineBatchNumber(kImmediateBatch);
-  LineBatch::BeginImmediate(batch);
-  ColourRecord dead{kCircleDeadLevel, 0.0f, 0.0f, kCircleDeadLevel};
-  ColourRecord live{kCircleDeadLevel, kCircleLiveGreen, 0.0f, kCircleDeadLevel};
-  float step = kCircleAngleStep * g_render_sizes->circle_step;
-  ListNode* head = &(*g_entity_lists)[0];
-  for (ListNode* node = head->next.get(); node->owner != 0u; node = node->next.get()) {
-    WorldObject* o = node->owner.get();
-    const ColourRecord* colour = (o->flags & kDeadFlag) ? &dead : &live;
-    DrawCircle(o->x, o->y, o->radius, colour, step);
-    if (o->kind == kBulletKind) {
-      float d = *g_frame_delta;
-      DrawCircle(o->x - o->vx * d, o->y - o->vy * d, o->radius, colour, step);
-    }
-  }
-  LineBatch::Flush(batch);
 }
 
 void DrawForegroundUi() {
@@ -219,7 +179,7 @@ void RenderForegroundLayers() {
   if (On(g_draw_effect_layers)) DrawLinePair(kEffectCoreBatch, kEffectCapBatch);
   if (On(g_draw_collectible_layer)) DrawLinePair(kLayerBCoreBatch, kLayerBCapBatch);
   if (On(g_draw_world_layer)) DrawLinePair(kWorldCoreBatch, kWorldCapBatch);
-  if (On(g_draw_collision_circles)) DrawCollisionCircles();
+  if (On(g_draw_collision_circles)) g_collision_circles_hook.Handler()();
   if (On(g_draw_ui)) DrawForegroundUi();
   const ScreenConstants& screen = g_frame_rate_and_screen->screen;
   float w = screen.width, h = screen.height;

@@ -7,10 +7,10 @@
 #include "draw/video_mode.h"
 #include "render/blend.h"
 #include "render/blur.h"
+#include "render/frame_hooks.h"
 #include "render/layers.h"
 #include "render/render_tunables.h"
 #include "render/trail_pass.h"
-#include "render/world_pass.h"
 #include "shaders/gpu_resources.h"
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
@@ -159,7 +159,7 @@ void RenderFrame(vos::PPCContext& ctx) {
     GraphicsDevice::SetSamplerAddressU(device, s, kAddressWrap);
     GraphicsDevice::SetSamplerAddressV(device, s, kAddressWrap);
   }
-  DrawWorld(ctx);
+  g_world_pass_hook.Handler()(ctx);
   RenderTrailPass();
   GraphicsDevice::SetRenderTarget(device, 0, t.main_surface);
   RenderBackgroundLayers(ctx);

@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "draw/frame.h"
+#include "core/world_pass.h"
 #include "draw/line_batch.h"
+#include "effects/force_hooks.h"
+#include "front_end/front_end.h"
 #include "entities/entity_lists.h"
 #include "render/blend.h"
+#include "render/frame_hooks.h"
 #include "render/layers.h"
 #include "render/render_fixture.h"
 #include "render/render_targets.h"
@@ -52,6 +56,15 @@ class LayersTest : public RenderTest {
     return out;
   }
 };
+
+// The passes the renderer calls up through are there as soon as the game library is: no start-up installs them.
+TEST(FrameHooksTest, TheLayersAboveInstallTheirHandlersWhenTheGameLoads) {
+  EXPECT_EQ(g_world_pass_hook.Handler(), &DrawWorld);
+  EXPECT_EQ(g_collision_circles_hook.Handler(), &DrawCollisionCircles);
+  EXPECT_EQ(g_ui_layer_hook.Handler(), &DrawUiLayer);
+  EXPECT_NE(g_grid_force_hook.Handler(), nullptr);
+  EXPECT_NE(g_particle_force_hook.Handler(), nullptr);
+}
 
 TEST_F(LayersTest, ForegroundDrawsTheFilledBatchesInLayerOrder) {
   for (int k : {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14}) Fill(k);

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/main_loop.h"
+#include "core/world_pass.h"
 #include "draw/line_batch.h"
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
-#include "render/world_pass.h"
 #include "render/render_fixture.h"
 
 namespace ozu::test {

@@ -7,5 +7,7 @@
 namespace ozu {
 
 void DrawWorld(vos::PPCContext& ctx);
+// The debug view's circle round each world object (and a bullet's last position), drawn at once.
+void DrawCollisionCircles();
 
 }  // namespace ozu

@@ -1,0 +1,9 @@
+#include "render/frame_hooks.h"
+
+namespace ozu {
+
+Hook<FramePassHandler> g_world_pass_hook("render world pass");
+Hook<FramePassHandler> g_ui_layer_hook("render UI layer");
+Hook<FrameOverlayHandler> g_collision_circles_hook("render collision circles");
+
+}  // namespace ozu

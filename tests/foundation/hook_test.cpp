@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "foundation/hook.h"
+
+namespace {
+
+using ozu::Hook;
+
+void Handler() {}
+
+TEST(HookTest, AnInstalledHookGivesItsHandler) {
+  static Hook<void (*)()> hook("test hook");
+  EXPECT_TRUE(hook.Install(&Handler));
+  EXPECT_EQ(hook.Handler(), &Handler);
+}
+
+TEST(HookDeathTest, AHookNothingInstalledNamesItselfAndAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static Hook<void (*)()> hook("test hook never installed");
+  EXPECT_DEATH(hook.Handler(), "Hook not installed: test hook never installed");
+}
+
+}  // namespace
