@@ -6,8 +6,8 @@
 #include "enemies_a/enemy_support.h"
 #include "enemies_a/tunables.h"
 #include "entities/entity_lists.h"
+#include "foundation/random_spawn_position.h"
 #include "foundation/shared_routines.h"
-#include "spawner/random_spawn_position.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {

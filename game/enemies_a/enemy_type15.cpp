@@ -17,8 +17,8 @@
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
 #include "foundation/random.h"
+#include "foundation/random_spawn_position.h"
 #include "foundation/shared_routines.h"
-#include "spawner/random_spawn_position.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

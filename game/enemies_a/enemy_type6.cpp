@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "core/kill_scoring.h"
-#include "foundation/shared_routines.h"
-#include "pickups/collectible.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_support.h"
 #include "entities/entity_lists.h"
+#include "foundation/random_spawn_position.h"
+#include "foundation/shared_routines.h"
+#include "pickups/collectible.h"
 #include "sound/cue/cue_playback.h"
-#include "spawner/random_spawn_position.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

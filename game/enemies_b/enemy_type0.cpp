@@ -4,8 +4,8 @@
 
 #include "enemies_b/class_helpers.h"
 #include "enemies_b/entity_kind10.h"
+#include "foundation/random_spawn_position.h"
 #include "foundation/shared_routines.h"
-#include "spawner/random_spawn_position.h"
 #include "vos/crt/startup.h"
 
 namespace ozu {

@@ -7,8 +7,8 @@
 #include "draw/video_mode.h"
 #include "effects/bursts.h"
 #include "entities/entity_constants.h"
+#include "foundation/random_spawn_position.h"
 #include "foundation/shared_routines.h"
-#include "spawner/random_spawn_position.h"
 
 namespace ozu {
 

@@ -9,10 +9,10 @@
 #include "enemies_b/entity_kind10.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
+#include "foundation/random_spawn_position.h"
 #include "foundation/shared_routines.h"
 #include "pickups/collectible.h"
 #include "sound/cue/cue_playback.h"
-#include "spawner/random_spawn_position.h"
 #include "vos/crt/startup.h"
 
 namespace ozu {

@@ -5,8 +5,8 @@
 #include "draw/video_mode.h"
 #include "enemies_b/class_helpers.h"
 #include "enemies_b/entity_kind10.h"
+#include "foundation/random_spawn_position.h"
 #include "foundation/shared_routines.h"
-#include "spawner/random_spawn_position.h"
 
 namespace ozu {
 

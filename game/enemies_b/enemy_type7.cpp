@@ -7,10 +7,10 @@
 #include "effects/bursts.h"
 #include "effects/effect_pool.h"
 #include "entities/entity_lists.h"
+#include "foundation/random_spawn_position.h"
 #include "foundation/shared_routines.h"
 #include "pickups/collectible.h"
 #include "sound/cue/cue_playback.h"
-#include "spawner/random_spawn_position.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

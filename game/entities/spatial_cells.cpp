@@ -7,7 +7,7 @@
 #include "entities/entity_constants.h"
 #include "entities/entity_tunables.h"
 #include "foundation/random.h"
-#include "spawner/random_spawn_position.h"
+#include "foundation/random_spawn_position.h"
 #include "vos/crt/startup.h"
 #include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "effects/arena_bounds.h"
+#include "foundation/random_spawn_position.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/enemy_classes.h"
-#include "spawner/random_spawn_position.h"
 #include "spawner/spawn_pacing.h"
 #include "spawner/spawner_constants.h"
 #include "spawner/spawner_tunables.h"

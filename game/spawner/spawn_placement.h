@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "foundation/random.h"
-#include "spawner/random_spawn_position.h"
+#include "foundation/random_spawn_position.h"
 
 namespace ozu {
 

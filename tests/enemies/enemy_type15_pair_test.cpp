@@ -14,7 +14,7 @@
 #include "enemies_b/blast.h"
 #include "entities/enemy_kinds.h"
 #include "foundation/random.h"
-#include "spawner/random_spawn_position.h"
+#include "foundation/random_spawn_position.h"
 #include "support/world_fixture.h"
 #include "vos/memory/guest_heap.h"
 

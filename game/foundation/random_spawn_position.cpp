@@ -1,4 +1,4 @@
-#include "spawner/random_spawn_position.h"
+#include "foundation/random_spawn_position.h"
 
 #include "vos/ppc/guest_call.h"
 
