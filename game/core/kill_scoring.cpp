@@ -4,16 +4,16 @@
 
 #include "core/game_object.h"
 #include "core/high_scores.h"
+#include "draw/grouped_number.h"
+#include "effects/popup_texts.h"
+#include "entities/player_constants.h"
+#include "entities/player_ship.h"
 #include "online/achievement_tasks.h"
 #include "online/online_players.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/scripted_mode.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawn_pacing.h"
-#include "draw/grouped_number.h"
-#include "effects/popup_texts.h"
-#include "entities/player_constants.h"
-#include "entities/player_ship.h"
 #include "ui/string_table.h"
 #include "vos/crt/printf.h"
 
@@ -191,5 +191,10 @@ void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
 VOS_GUEST_FUNCTION(AwardKill);
 VOS_GUEST_FUNCTION(IsShipScoring);
 VOS_GUEST_FUNCTION(AwardAchievement);
+
+namespace {
+const bool kKillScoredInstalled = g_kill_scored_hook.Install(&AwardKill);
+const bool kAwardInstalled = g_award_hook.Install(&AwardAchievement);
+}  // namespace
 
 }  // namespace ozu

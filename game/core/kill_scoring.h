@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "entities/entity.h"
+#include "entities/game_events.h"
 
 namespace ozu {
 
@@ -18,9 +19,6 @@ constexpr int32_t kExtraBombText = 132;
 constexpr uint32_t kCueAchievement = 36;
 constexpr int32_t kMaxLivesOrBombs = 9;
 
-// AwardAchievement options.
-constexpr uint32_t kAwardNoCue = 0x1;
-constexpr uint32_t kAwardNoSubmit = 0x2;
 
 // Base points of a victim (0 for kinds that score nothing).
 int32_t KindPoints(const WorldObject* victim, int32_t chain_count);

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "core/kill_scoring.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_support.h"
 #include "entities/entity_lists.h"
+#include "entities/game_events.h"
 #include "foundation/random_spawn_position.h"
 #include "foundation/shared_routines.h"
 #include "pickups/collectible.h"
@@ -143,7 +143,7 @@ void EnemyType6::OnStruck(vos::PPCContext&, EnemyType6* self, EntityMessage* mes
     if (e->Has(kFlagDead)) return;
     const float dx = e->x - cx, dy = e->y - cy;
     if (dx * dx + dy * dy <= kEnemyType6GroupRadius2) {
-      AwardKill(message, e);
+      AnnounceKill(message, e);
       DropCollectibles(message, e);
       EntityManager::Kill(e);
     }

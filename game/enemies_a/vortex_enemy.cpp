@@ -4,9 +4,6 @@
 #include <cmath>
 
 #include "core/game_object.h"
-#include "core/kill_scoring.h"
-#include "foundation/shared_routines.h"
-#include "pickups/collectible.h"
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"
 #include "effects/bursts.h"
@@ -18,6 +15,9 @@
 #include "enemies_b/enemy_type13.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
+#include "entities/game_events.h"
+#include "foundation/shared_routines.h"
+#include "pickups/collectible.h"
 #include "sound/cue/cue_playback.h"
 #include "vos/memory/guest_heap.h"
 
@@ -284,7 +284,7 @@ void EnemyType4::OnHurt(EnemyType4* self, EntityMessage*) {
 void EnemyType4::OnMessage(vos::PPCContext& ctx, EnemyType4* self, EntityMessage* message) {
   WorldObject& o = self->base.base;
   if (o.Has(kFlagDead)) return;
-  AwardKill(message, &o);
+  AnnounceKill(message, &o);
   DropCollectibles(message, &o);
   const WorldObject* source = message ? message->source.get() : nullptr;
   if (const ShapeRecord* model = ClassModel(&self->base)) {

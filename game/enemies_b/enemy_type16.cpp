@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "core/kill_scoring.h"
 #include "draw/video_mode.h"
 #include "enemies_b/cell_walk.h"
 #include "enemies_b/class_helpers.h"
 #include "enemies_b/entity_kind10.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
+#include "entities/game_events.h"
 #include "foundation/random_spawn_position.h"
 #include "foundation/shared_routines.h"
 #include "pickups/collectible.h"
@@ -129,7 +129,7 @@ void EnemyType16::OnStruck(vos::PPCContext&, EnemyType16* self, EntityMessage* m
     o->scale_y = kEnemy16ScalePerRadius * o->radius;
     return;
   }
-  AwardKill(message, o);
+  AnnounceKill(message, o);
   DropCollectibles(message, o);
   EntityManager::Kill(o);
   PlaySoundCue(2);

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "core/game_flow.h"
-#include "core/kill_scoring.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "entities/entity_lists.h"
+#include "entities/game_events.h"
 #include "entities/player_constants.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
@@ -118,8 +118,8 @@ void UpdatePlayerStatusFlags() {
   if (NoAwards() != 0 || GameMode() != 4) return;
   if (EdgeRunAwardsHeld()) return;
   if (WorldObject* ship = FindEarliestPlayer()) TrackEdgeRun(AsPlayerShip(ship));
-  if (*g_edge_run_count >= *g_edge_run_target) AwardAchievement(0, kEdgeRunAwardA, 0);
-  if (*g_edge_run_count >= 2 * int32_t(*g_edge_run_target)) AwardAchievement(0, kEdgeRunAwardB, 0);
+  if (*g_edge_run_count >= *g_edge_run_target) AnnounceAward(0, kEdgeRunAwardA, 0);
+  if (*g_edge_run_count >= 2 * int32_t(*g_edge_run_target)) AnnounceAward(0, kEdgeRunAwardB, 0);
 }
 
 void TrackEdgeRun(PlayerShip* ship) {

@@ -11,6 +11,7 @@
 #include "enemies_b/blast.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
+#include "entities/game_events.h"
 #include "entities/player_constants.h"
 #include "entities/player_records.h"
 #include "foundation/random.h"
@@ -20,7 +21,6 @@
 #include "render/camera.h"
 #include "render/render_tunables.h"
 #include "sound/cue/cue_playback.h"
-#include "spawner/spawn_director.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_heap.h"
@@ -507,7 +507,7 @@ void PlayerShip::TriggerBomb(vos::PPCContext& ctx, PlayerShip* self, float a, fl
   if (const uint32_t memory = vos::GuestNew(kBlastBytes))
     Blast::Construct(ctx, vos::GuestToHost<Blast>(memory), &self->Object()->x, self->Object(), 0, kBulletSpeedFactor,
                      kBlastSize);
-  SpawnDirector::EaseOff();
+  AnnounceBomb();
   self->bomb_latch = 1;
 }
 
@@ -563,7 +563,7 @@ void PlayerShip::OnHit(vos::PPCContext& ctx, PlayerShip* self, EntityMessage* me
     return;
   }
   CallOnKilled(ctx, o, vos::HostToGuest(message));
-  if (GameMode() == 0) SpawnDirector::OnPlayerLost();
+  if (GameMode() == 0) AnnouncePlayerLost();
 }
 
 void PlayerShip::Die(vos::PPCContext& ctx, PlayerShip* self, EntityMessage* message) {

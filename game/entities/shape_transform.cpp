@@ -1,13 +1,12 @@
 #include <cmath>
 
-#include "core/kill_scoring.h"
-#include "enemies_a/entity_kind25.h"
 #include "effects/delete_if_not_null.h"
 #include "effects/effect_pool.h"
+#include "enemies_a/entity_kind25.h"
 #include "entities/entity.h"
 #include "entities/entity_constants.h"
 #include "entities/entity_lists.h"
-#include "pickups/collectible.h"
+#include "entities/game_events.h"
 #include "sound/cue/cue_playback.h"
 #include "vos/memory/guest_heap.h"
 
@@ -100,8 +99,8 @@ void Entity::Die(vos::PPCContext& ctx, Entity* self, EntityMessage* message, uin
       EntityKind25::Construct(vos::GuestToHost<EntityKind25>(marker), &me->x);
   }
   if (!(options & kDieNoAward)) {
-    AwardKill(message, me);
-    DropCollectibles(message, me);
+    AnnounceKill(message, me);
+    AnnounceDrops(message, me);
   }
   if (!(options & kDieSilent)) PlaySoundCue(2);
   if (!(options & kDieKeepAlive)) EntityManager::Kill(me);

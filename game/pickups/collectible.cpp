@@ -11,6 +11,7 @@
 #include "enemies_a/tunables.h"
 #include "entities/enemy_kinds.h"
 #include "entities/entity_lists.h"
+#include "entities/game_events.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
 #include "foundation/random.h"
@@ -18,8 +19,6 @@
 #include "foundation/shared_routines.h"
 #include "pickups/zone_entity.h"
 #include "sound/cue/cue_playback.h"
-#include "spawner/scripted_mode.h"
-#include "spawner/spawn_director.h"
 #include "ui/string_table.h"
 #include "vos/crt/printf.h"
 #include "vos/crt/startup.h"
@@ -259,8 +258,7 @@ void Collectible::Collect(Collectible* self, WorldObject* ship) {
       // The slot's collected total is the score multiplier; next_multiplier_milestone its next milestone.
       const int32_t total = int32_t(uint32_t(int32_t(stats->multiplier)) + uint32_t(value));
       stats->multiplier = total;
-      SpawnDirector::AddToCounter(value);
-      ScriptedMode::AddToCurrentSlot(value);
+      AnnounceCollected(value);
       const int32_t milestone = stats->next_multiplier_milestone;
       if (total < milestone) {
         const be<float> at[2] = {o.x, o.y};
@@ -275,8 +273,7 @@ void Collectible::Collect(Collectible* self, WorldObject* ship) {
         stats->next_multiplier_milestone = milestone + step;
       }
     } else {
-      SpawnDirector::AddToCounter(value);
-      ScriptedMode::AddToCurrentSlot(value);
+      AnnounceCollected(value);
     }
     PlayCollectCue();
   }
@@ -448,6 +445,10 @@ VOS_GUEST_FUNCTION(Collectible::PushOutOfZones);
 VOS_GUEST_FUNCTION(Collectible::ChooseValue);
 VOS_GUEST_FUNCTION(SpawnCollectible);
 VOS_GUEST_FUNCTION(DropCollectibles);
+
+namespace {
+const bool kDropsInstalled = g_kill_drops_hook.Install(&DropCollectibles);
+}  // namespace
 VOS_GUEST_FUNCTION(CollectNearPlayers);
 
 }  // namespace ozu

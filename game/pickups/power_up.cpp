@@ -14,6 +14,7 @@
 #include "entities/enemy_kinds.h"
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
+#include "entities/game_events.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
 #include "foundation/named_value_table.h"
@@ -22,7 +23,6 @@
 #include "foundation/shared_routines.h"
 #include "pickups/slot_order.h"
 #include "sound/cue/cue_playback.h"
-#include "spawner/spawn_director.h"
 #include "spawner/spawn_placement.h"
 #include "ui/string_table.h"
 #include "vos/crt/printf.h"
@@ -324,7 +324,7 @@ void PowerUp::Collect(vos::PPCContext& ctx, WorldObject* ship, int32_t category)
                          kBombBlastGrowthRate);
       PlaySoundCue(kRewardCues[5]);
       Popup(ship, kRewardFirstText + 5);
-      SpawnDirector::EaseOff();
+      AnnounceBomb();
       return;
     case 6:
       collector->power_timer = kPowerUpRewardTime;

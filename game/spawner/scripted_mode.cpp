@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/game_object.h"
-#include "core/kill_scoring.h"
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
+#include "entities/game_events.h"
 #include "entities/player_ship.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/spawner_tunables.h"
@@ -215,11 +215,11 @@ void ScriptedMode::AdvanceStage() {
     s.phase = 5;
     s.music_stage = s.run.stage_index;
     if (!g_game_object->rules.multiplayer) {
-      AwardAchievement(0, kAchievementAllStages, kAwardNoCue | kAwardNoSubmit);
+      AnnounceAward(0, kAchievementAllStages, kAwardNoCue | kAwardNoSubmit);
       bool pattern = true;
       for (int32_t i = 0; i < kStageCount; ++i)
         if (((*g_scripted_slots)[i].result == kStageCleared) == bool(kPatternStages[i])) pattern = false;
-      if (pattern) AwardAchievement(0, kAchievementPattern, kAwardNoCue | kAwardNoSubmit);
+      if (pattern) AnnounceAward(0, kAchievementPattern, kAwardNoCue | kAwardNoSubmit);
     }
   }
   StageBoard::Rebuild();

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "core/game_object.h"
-#include "vos/ppc/ppc_ops.h"
+#include "entities/game_events.h"
+#include "spawner/scripted_mode.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawner_constants.h"
 #include "vos/ppc/guest_call.h"
+#include "vos/ppc/ppc_ops.h"
 
 namespace ozu {
 
@@ -97,5 +99,16 @@ VOS_GUEST_FUNCTION(SpawnDirector::ResetPacing);
 VOS_GUEST_FUNCTION(SpawnDirector::AddToCounter);
 VOS_GUEST_FUNCTION(SpawnDirector::EaseOff);
 VOS_GUEST_FUNCTION(SpawnDirector::OnPlayerLost);
+
+namespace {
+// A collected value counts toward the mode-0 director and toward the scripted mode's current slot.
+void CountCollected(int32_t value) {
+  SpawnDirector::AddToCounter(value);
+  ScriptedMode::AddToCurrentSlot(value);
+}
+const bool kBombPacingInstalled = g_bomb_pacing_hook.Install(&SpawnDirector::EaseOff);
+const bool kPlayerLostInstalled = g_player_lost_hook.Install(&SpawnDirector::OnPlayerLost);
+const bool kCollectedInstalled = g_collected_hook.Install(&CountCollected);
+}  // namespace
 
 }  // namespace ozu

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "foundation/hook.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
