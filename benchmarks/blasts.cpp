@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "draw/video_mode.h"
-#include "enemies_a/entity_kind25.h"
-#include "enemies_b/blast.h"
+#include "entities/blast.h"
+#include "entities/entity_kind25.h"
 #include "entities/entity_lists.h"
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/game_object.h"
+#include "core/world_pass.h"
 #include "draw/line_batch.h"
 #include "draw/video_mode.h"
 #include "effects/particle_system.h"
@@ -15,7 +16,6 @@
 #include "entities/player_ship.h"
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"
-#include "render/world_pass.h"
 #include "shaders/graphics_device_handle.h"
 #include "shaders/vertex_buffer_pool.h"
 #include "support/gpu_fixture.h"

@@ -11,7 +11,7 @@
 #include "effects/delete_if_not_null.h"
 #include "effects/effect_pool.h"
 #include "enemies_a/tunables.h"
-#include "enemies_b/blast.h"
+#include "entities/blast.h"
 #include "entities/enemy_kinds.h"
 #include "entities/entity_lists.h"
 #include "entities/player_records.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "draw/video_mode.h"
-#include "enemies_b/cell_walk.h"
 #include "enemies_b/class_helpers.h"
 #include "enemies_b/entity_kind10.h"
 #include "entities/bullet.h"
+#include "entities/cell_walk.h"
 #include "entities/entity_lists.h"
 #include "entities/game_events.h"
 #include "foundation/random_spawn_position.h"

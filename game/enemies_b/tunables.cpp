@@ -24,8 +24,6 @@ constexpr float kGunnerColour[3] = {0.9f, 0.9f, 0.2f};
 constexpr float kGunnerShotSpeed = 240.0f;
 constexpr float kGunnerShotSpeedMax = 2000.0f;
 constexpr float kGunnerFireIntervalMax = 10.0f;
-constexpr float kBombBlastColour[2] = {0.3f, 1.0f};    // red, blue
-constexpr float kEnemyBlastColour[2] = {1.0f, 0.2f};   // red, blue
 constexpr float kEnemy7SegmentColour[3] = {0.25f, 0.25f, 1.0f};  // green, blue, alpha
 constexpr float kEnemy7RedGreen = 0.9f;
 constexpr float kEnemy7Blue = 0.3f;
@@ -104,10 +102,6 @@ OZU_FLOAT_RANGE_VARIABLE("10.enemies_b.tunables.16", g_gunner_shot_speed, "Gunne
 OZU_FLOAT_RANGE_VARIABLE("10.enemies_b.tunables.17", g_gunner_fire_interval, "GunnerFireInterval", 1.0f, 0.0f,
                          kGunnerFireIntervalMax);
 OZU_FLOAT_VARIABLE("10.enemies_b.tunables.18", g_enemy_type16_growth, "EnemyType16Growth", 1.0f);
-OZU_VECTOR4_VARIABLE("10.enemies_b.tunables.19", g_bomb_blast_colour, "BombBlastColour", kBombBlastColour[0], 0.5f,
-                     kBombBlastColour[1], 1.0f, kEnemyColourSetting);
-OZU_VECTOR4_VARIABLE("10.enemies_b.tunables.20", g_enemy_blast_colour, "EnemyBlastColour", kEnemyBlastColour[0],
-                     0.5f, kEnemyBlastColour[1], 1.0f, kEnemyColourSetting);
 OZU_VECTOR4_VARIABLE("10.enemies_b.tunables.21", g_enemy_type7_segment_colour, "EnemyType7SegmentColour", 1.0f,
                      kEnemy7SegmentColour[0], kEnemy7SegmentColour[1], kEnemy7SegmentColour[2],
                      kEnemyColourSetting);

@@ -35,9 +35,6 @@ extern vos::GuestGlobal<FloatRangeVariable> g_gunner_fire_interval;
 // ---- EnemyType16 ----
 // Radius added per absorbed hit; built without a range.
 extern vos::GuestGlobal<FloatRangeVariable> g_enemy_type16_growth;
-// ---- Blast ----
-extern vos::GuestGlobal<Vector4Variable> g_bomb_blast_colour;   // variant 0
-extern vos::GuestGlobal<Vector4Variable> g_enemy_blast_colour;  // variants 1 and 2 (and any other)
 // ---- EnemyType7 and its segments ----
 extern vos::GuestGlobal<Vector4Variable> g_enemy_type7_segment_colour;
 extern vos::GuestGlobal<Vector4Variable> g_enemy_type7_colour;

@@ -110,10 +110,22 @@ void InitEntityLists() {
 
 }  // namespace
 
+uint8_t IsInsideAnyZone(const be<float>* point, float radius) {
+  const float px = point[0], py = point[1];
+  for (ListNode* node = EntityListHead(kListZones)->next.get(); node->owner; node = node->next.get()) {
+    const WorldObject* zone = node->owner.get();
+    const float reach = zone->radius + radius;
+    const float dx = px - zone->x, dy = py - zone->y;
+    if (reach * reach > dx * dx + dy * dy) return 1;
+  }
+  return 0;
+}
+
 VOS_GUEST_FUNCTION(EntityManager::Kill);
 VOS_GUEST_FUNCTION(EntityManager::FlushDead);
 VOS_GUEST_FUNCTION(EntityManager::ClearAll);
 VOS_GUEST_FUNCTION(InitEntityLists);
+VOS_GUEST_FUNCTION(IsInsideAnyZone);
 VOS_STATIC_INITIALIZER("07.entities.1.lists", InitEntityLists);
 
 }  // namespace ozu

@@ -75,4 +75,7 @@ void DestroyEntityList(vos::PPCContext& ctx, uint32_t list);
 // then for every object of list 0 that is neither dead nor a player ship.
 void StepEntityLists(vos::PPCContext& ctx);
 
+// 1 when the circle overlaps a zone of list 14 (dead zones included); circles that only touch do not.
+uint8_t IsInsideAnyZone(const be<float>* point, float radius);
+
 }  // namespace ozu

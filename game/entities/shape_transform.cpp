@@ -2,9 +2,9 @@
 
 #include "effects/delete_if_not_null.h"
 #include "effects/effect_pool.h"
-#include "enemies_a/entity_kind25.h"
 #include "entities/entity.h"
 #include "entities/entity_constants.h"
+#include "entities/entity_kind25.h"
 #include "entities/entity_lists.h"
 #include "entities/game_events.h"
 #include "sound/cue/cue_playback.h"

@@ -10,7 +10,7 @@
 #include "effects/effect_pool.h"
 #include "effects/popup_texts.h"
 #include "enemies_a/tunables.h"
-#include "enemies_b/blast.h"
+#include "entities/blast.h"
 #include "entities/enemy_kinds.h"
 #include "entities/entity.h"
 #include "entities/entity_lists.h"

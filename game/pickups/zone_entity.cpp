@@ -261,17 +261,6 @@ be<float>* ZoneEntity::Place(be<float>* out) {
   }
 }
 
-uint8_t IsInsideAnyZone(const be<float>* point, float radius) {
-  const float px = point[0], py = point[1];
-  for (ListNode* node = EntityListHead(kListZones)->next.get(); node->owner; node = node->next.get()) {
-    const WorldObject* zone = node->owner.get();
-    const float reach = zone->radius + radius;
-    const float dx = px - zone->x, dy = py - zone->y;
-    if (reach * reach > dx * dx + dy * dy) return 1;
-  }
-  return 0;
-}
-
 VOS_GUEST_FUNCTION(ZoneEntity::Construct);
 VOS_GUEST_FUNCTION(ZoneEntity::Destruct);
 VOS_GUEST_FUNCTION(ZoneEntity::DeletingDestructor);
@@ -279,6 +268,5 @@ VOS_GUEST_FUNCTION(ZoneEntity::Update);
 VOS_GUEST_FUNCTION(ZoneEntity::Remove);
 VOS_GUEST_FUNCTION(ZoneEntity::DrawCustom);
 VOS_GUEST_FUNCTION(ZoneEntity::Place);
-VOS_GUEST_FUNCTION(IsInsideAnyZone);
 
 }  // namespace ozu

@@ -62,9 +62,6 @@ static_assert(sizeof(ZoneEntity) == kZoneBytes);
 
 extern vos::GuestVTable kZoneEntityVTable;
 
-// 1 when the circle overlaps a zone of list 14 (dead zones included); circles that only touch do not.
-uint8_t IsInsideAnyZone(const be<float>* point, float radius);
-
 using ZoneOutline = std::array<be<float>, 2 * kZoneOutlinePoints>;
 extern vos::GuestGlobal<ZoneOutline> g_zone_outline;
 extern vos::GuestGlobal<uint8_t> g_zone_outline_ready;

@@ -8,7 +8,7 @@
 
 #include "core/main_loop.h"
 #include "draw/video_mode.h"
-#include "enemies_b/blast.h"
+#include "entities/blast.h"
 #include "entities/enemy_kinds.h"
 #include "entities/spatial_cells.h"
 #include "support/world_fixture.h"

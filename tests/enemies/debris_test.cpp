@@ -6,7 +6,7 @@
 #include "enemies/enemy_test_support.h"
 #include "enemies_a/enemy_type10.h"
 #include "enemies_a/vortex_enemy.h"
-#include "enemies_a/entity_kind7.h"
+#include "entities/entity_kind7.h"
 
 namespace ozu::test {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "enemies_a/tunables.h"
 #include "enemies_b/tunables.h"
+#include "entities/blast.h"
 #include "entities/entity_tunables.h"
 #include "support/world_fixture.h"
 #include "vos/ppc/function_registry.h"

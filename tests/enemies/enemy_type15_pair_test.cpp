@@ -11,7 +11,7 @@
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_type15.h"
 #include "enemies_a/tunables.h"
-#include "enemies_b/blast.h"
+#include "entities/blast.h"
 #include "entities/enemy_kinds.h"
 #include "foundation/random.h"
 #include "foundation/random_spawn_position.h"

@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "effects/effect_pool.h"
-#include "enemies_a/entity_kind25.h"
 #include "entities/death_handlers.h"
 #include "entities/enemy_kinds.h"
 #include "entities/entity_constants.h"
+#include "entities/entity_kind25.h"
 #include "support/world_fixture.h"
 
 namespace ozu::test {

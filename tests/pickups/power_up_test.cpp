@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "spawner/spawn_pacing.h"
-#include "spawner/spawner_constants.h"
 #include "effects/popup_texts.h"
-#include "enemies_b/blast.h"
+#include "entities/blast.h"
 #include "foundation/random.h"
 #include "pickups/pickup_fixture.h"
+#include "spawner/spawn_pacing.h"
+#include "spawner/spawner_constants.h"
 
 namespace ozu::test {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "effects/arena_bounds.h"
 #include "enemies_a/tunables.h"
+#include "entities/entity_lists.h"
 #include "foundation/random.h"
 #include "pickups/pickup_fixture.h"
 

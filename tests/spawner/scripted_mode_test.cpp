@@ -13,7 +13,7 @@
 #include "core/game_flow.h"
 #include "core/game_object.h"
 #include "draw/video_mode.h"
-#include "enemies_b/blast.h"
+#include "entities/blast.h"
 #include "foundation/named_value_table.h"
 #include "spawner/scripted_mode.h"
 #include "spawner_fixture.h"

@@ -7,7 +7,7 @@
 #include "core/game_object.h"
 #include "core/main_loop.h"
 #include "enemies_a/enemy_type6.h"
-#include "enemies_b/blast.h"
+#include "entities/blast.h"
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"

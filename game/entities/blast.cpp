@@ -1,15 +1,15 @@
-#include "enemies_b/blast.h"
+#include "entities/blast.h"
 
 #include <cmath>
 
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"
-#include "enemies_b/cell_walk.h"
-#include "enemies_b/tunables.h"
+#include "entities/cell_walk.h"
 #include "entities/enemy_kinds.h"
 #include "entities/entity_lists.h"
 #include "entities/spatial_cells.h"
 #include "foundation/shared_routines.h"
+#include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {
@@ -17,6 +17,16 @@ namespace ozu {
 using vos::GuestEntry;
 
 VOS_GUEST_GLOBAL(be<int32_t>, g_blast_hit_count);
+
+// Keyed with the second enemy family's tunables, whose order they keep; the extra float is that of every enemy
+// colour tunable.
+constexpr float kBombBlastColour[2] = {0.3f, 1.0f};   // red, blue
+constexpr float kEnemyBlastColour[2] = {1.0f, 0.2f};  // red, blue
+constexpr float kBlastColourSetting = 1.0f;
+OZU_VECTOR4_VARIABLE("10.enemies_b.tunables.19", g_bomb_blast_colour, "BombBlastColour", kBombBlastColour[0], 0.5f,
+                     kBombBlastColour[1], 1.0f, kBlastColourSetting);
+OZU_VECTOR4_VARIABLE("10.enemies_b.tunables.20", g_enemy_blast_colour, "EnemyBlastColour", kEnemyBlastColour[0],
+                     0.5f, kEnemyBlastColour[1], 1.0f, kBlastColourSetting);
 
 VOS_GUEST_VTABLE(kBlastVTable,
                  &GuestEntry<&Blast::DeletingDestructor>,  // 0

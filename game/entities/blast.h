@@ -9,6 +9,7 @@
 
 #include "entities/entity.h"
 #include "entities/world_object.h"
+#include "foundation/registered_variable.h"
 
 namespace ozu {
 
@@ -71,5 +72,8 @@ extern vos::GuestVTable kBlastVTable;
 // Messages (slot 9) sent by every sweep of the frame, nested ones included; the world update zeroes it at the
 // start of each running frame and the sound update reads it.
 extern vos::GuestGlobal<be<int32_t>> g_blast_hit_count;
+// The blast's colour: the bomb's (variant 0) and the enemies' (variants 1 and 2, and any other).
+extern vos::GuestGlobal<Vector4Variable> g_bomb_blast_colour;
+extern vos::GuestGlobal<Vector4Variable> g_enemy_blast_colour;
 
 }  // namespace ozu

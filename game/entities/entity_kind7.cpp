@@ -1,4 +1,4 @@
-#include "enemies_a/entity_kind7.h"
+#include "entities/entity_kind7.h"
 
 #include <cstring>
 

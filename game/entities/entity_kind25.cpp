@@ -1,4 +1,4 @@
-#include "enemies_a/entity_kind25.h"
+#include "entities/entity_kind25.h"
 
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
