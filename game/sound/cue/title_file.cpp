@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,8 +12,8 @@
 #include "vos/kernel/file_io.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_global.h"
-#include "vos/memory/guest_heap.h"
 #include "vos/logging/log.h"
+#include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
