@@ -21,6 +21,11 @@ namespace ozu {
 namespace k = vos::kernel;
 
 namespace {
+// No longer printed (a sound file that cannot be opened is a disc error now), but kept: guest texts take their
+// addresses in name order, and dropping these would move every text placed after them.
+VOS_GUEST_TEXT(kTitleFileMissingFormat, "Sound file %s cannot be opened; its sounds stay silent");
+VOS_GUEST_TEXT(kTitleFileUnreadableFormat, "Sound file %s cannot be read; its sounds stay silent");
+
 TitleFile* File(uint32_t file) { return vos::GuestToHost<TitleFile>(file); }
 
 // What stands in the game data folder where the file should be.
