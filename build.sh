@@ -32,8 +32,9 @@ install_missing() {
 # The compiler cache keys paths relative to the clone, so a clone in another folder reuses what this one compiled.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
+# This machine's compiler is CI's: a warning in our code fails the build (docs/ci.md).
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOZU_WARNINGS_AS_ERRORS=ON >/dev/null
   cmake --build build
 }
 

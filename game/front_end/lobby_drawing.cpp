@@ -1,14 +1,17 @@
 // The player set-up screen's own drawing: the four player panels, the frames and headings of the mode area and
 // the option area, the button legend (and its sibling of the options pages) and the players' glyph texts.
+#include <algorithm>
 #include <cmath>
 
 #include "core/pad_input.h"
 #include "draw/string_drawing.h"
+#include "draw/vector_font.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_layout.h"
 #include "front_end/lobby_screen.h"
 #include "front_end/options_screen.h"
 #include "online/online_players.h"
+#include "ui/curved_rows.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"
@@ -139,18 +142,31 @@ void LobbyScreen::DrawPlayerPanels(vos::PPCContext&) {
     const ColourRecord text = Scaled(panel, kLobbyPanelTextScale, joined ? 1.0f : kLobbyPanelTextScale);
 
     const StringPlacement text_side = right ? StringPlacement::kEnd : StringPlacement::kStart;
-    const float text_x = right ? x1 - kPanelTextInset : x0 + kPanelTextInset;
+    // The panel's outer column line is its left edge on the left, one grid step inside its right edge on the right:
+    // the texts keep the same margin from it on both sides.
+    const float text_x = right ? x1 - PanelDrawer::GridStep(x1 - x0) - kPanelTextInset : x0 + kPanelTextInset;
     Text(text_side, true, text_x, top + kPanelNameY, kPanelNameScale, kPanelTextWidth, &text,
          kLobbyTextFormat.host(), {Guest(record->display_name)});
+    // The second line is long and the grid rows round it bend with the screen: it sits level with them at its
+    // middle.
+    auto second_line_y = [&](const char* shown) {
+      const float width = std::min(MeasureString(shown) * kPanelLineScale, kPanelTextWidth);
+      const float middle = TextMiddleX(text_side, text_x, width);
+      return ShownRow(top + kPanelLineY + kPanelLineScale * 0.5f, {middle}).TopAt(middle, kPanelLineScale);
+    };
     if (!joined) {
       PadState* pad = PadInput::GetPad(g_pad_input.get(), i);
       const bool connected = pad && PadState::IsConnected(pad);
       const ColourRecord prompt = Scaled(text, pulse, pulse);
-      Text(text_side, true, text_x, top + kPanelLineY, kPanelLineScale, kPanelTextWidth, &prompt,
-           kLobbyTextFormat.host(), {Guest(StringTable::Get(connected ? kJoinText : kConnectText))});
+      const char* line = StringTable::Get(connected ? kJoinText : kConnectText);
+      Text(text_side, true, text_x, second_line_y(line), kPanelLineScale, kPanelTextWidth, &prompt,
+           kLobbyTextFormat.host(), {Guest(line)});
       continue;
     }
-    Text(text_side, true, text_x, top + kPanelLineY, kPanelLineScale, kPanelTextWidth, &text,
+    char total[64];
+    vos::crt::ValueArgs total_args{Guest(StringTable::Get(kTotalText)), int32_t(player.series_total)};
+    vos::crt::FormatToBufferS(total, sizeof total, vos::crt::kTruncate, kLobbyTotalFormat.host(), total_args);
+    Text(text_side, true, text_x, second_line_y(total), kPanelLineScale, kPanelTextWidth, &text,
          kLobbyTotalFormat.host(), {Guest(StringTable::Get(kTotalText)), int32_t(player.series_total)});
     // A pair's members show the two halves of their leader's pair glyph; everyone else their own glyph.
     const int32_t partner = LobbyState::FindPartner(i);

@@ -20,8 +20,12 @@ constexpr float kPanelTextInset = 10.0f;
 constexpr float kPanelTextWidth = 230.0f;
 constexpr float kPanelNameY = 5.0f;
 constexpr float kPanelNameScale = 9.0f;
-constexpr float kPanelLineY = 18.0f;
-constexpr float kPanelLineScale = 7.0f;
+// The second line sits between the panel's grid rows two and three (a 32-unit panel has rows every 8 units), level
+// with them at its middle.
+constexpr float kPanelLineY = 17.0f;
+constexpr float kPanelLineScale = 6.0f;
+constexpr float kPanelGridStep = kPanelHeight / float(int(kPanelHeight) / 10 + 1);  // a panel's grid cell is 10
+static_assert(kPanelLineY > 2 * kPanelGridStep && kPanelLineY + kPanelLineScale < 3 * kPanelGridStep);
 constexpr float kPanelGlyphInset = 12.0f;
 constexpr float kPanelGlyphY = 6.0f;
 constexpr float kPanelGlyphScale = 20.0f;

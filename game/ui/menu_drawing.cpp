@@ -188,12 +188,14 @@ void MenuSystem::Draw(vos::PPCContext& ctx) {
   const UiColour zero{0.0f, 0.0f, 0.0f, 0.0f};
   vos::GuestLocal<MenuDrawWork> work(ctx);
   s->layout_y = kMenuBottomY;
+  float band_bottom = kMenuBottomY;
 
   if (uint32_t filler = s->prompt_filler; filler && g_menu_prompt_bar->value) {
     s->layout_y = kPromptBarY;
     TextBlock::Reset(&work->a);
     vos::CallGuest<void>(ctx, filler, &work->a);
     float top = s->layout_y;
+    band_bottom = std::max(band_bottom, top + kRowHeight);
     PanelDrawer::DrawPanel(0.0f, top, kScreenWidth, top + kRowHeight, &palette[kUiPanelColour],
                            kPanelNoLeft | kPanelNoRight);
     TextBlock::ModulateColour(&work->a, &fade, &zero);
@@ -201,8 +203,14 @@ void MenuSystem::Draw(vos::PPCContext& ctx) {
                            kPromptTextWidth);
   }
 
-  if (s->item_count > 0 && !s->item_drawer) DrawItemList(ctx, s, work.get(), fade, zero);
+  const bool listed = s->item_count > 0 && !s->item_drawer;
+  if (listed) DrawItemList(ctx, s, work.get(), fade, zero);
   if (s->title_id > 0) DrawTitle(ctx, s);
+  // Over play the whole band of the menu holds the arena dark, the gaps between its panels too: there the panels'
+  // own fills would leave the arena's border, the brightest line on the screen, running between the rows.
+  if ((listed || s->title_id > 0) && GameFlow::IsInGame() && s->layout_y < band_bottom)
+    PanelDrawer::DrawPanel(0.0f, s->layout_y, kScreenWidth, band_bottom, &palette[kUiPanelColour],
+                           kPanelNoLeft | kPanelNoRight | kPanelNoTop | kPanelNoBottom | kPanelNoGrid);
   s->layout_y = s->layout_y - kMenuSpacing;
 
   if (uint32_t drawer = s->item_drawer) {

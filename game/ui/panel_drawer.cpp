@@ -153,6 +153,8 @@ void PanelDrawer::FillRect(float x0, float y0, float x1, float y1, const UiColou
   }
 }
 
+float PanelDrawer::GridStep(float extent) { return extent / float(vos::GuestFctiwz(extent) / kPanelCellSize + 1); }
+
 float PanelDrawer::FadeFromCentre(float x, float edge, float centre) {
   return centre + (edge - centre) * std::fabs(x - kScreenMidX) * kFadeRate;
 }

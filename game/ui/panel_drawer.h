@@ -84,6 +84,9 @@ struct PanelDrawer {
   // One quad into the panel-fill batch, colours running from left to right.
   static void FillRect(float x0, float y0, float x1, float y1, const UiColour* left, const UiColour* right);
   static float FadeFromCentre(float x, float edge, float centre);
+  // The spacing of a panel's grid lines along an extent of it: its columns across a width, its rows down a height.
+  // A panel draws a column line at its left edge and at each step right of it, none at its right edge.
+  static float GridStep(float extent);
   // The picture panel of the menu user's controls; the flags say which functions the mode has (move, aim, bomb).
   static void DrawPlayerPanel(float cx, float cy, float size, uint8_t first_function, uint8_t second_function,
                               uint8_t third_function);

@@ -43,6 +43,7 @@ class ProgramTest : public ::testing::Test {
     fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "records.bin", game_ / "records.bin");
     fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "strings.str", game_ / "strings.str");
     fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "images", game_ / "images");
+    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "sound", game_ / "sound");  // game data: a missing file ends the game
   }
 
   // Runs the program headless with its user data and log inside the test's folder.

@@ -26,6 +26,7 @@ class StartUpRunTest : public ::testing::Test {
     for (const char* file : {"default.xex", "records.bin", "strings.str"})
       fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / file, game_ / file);
     fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "images", game_ / "images");
+    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "sound", game_ / "sound");  // game data: a missing file ends the game
   }
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(dir_);

@@ -15,6 +15,8 @@
 #include "draw/vector_font.h"
 #include "draw/video_mode.h"
 #include "front_end/menu_widgets.h"
+#include "front_end/lobby_layout.h"
+#include "front_end/lobby_screen.h"
 #include "front_end/mode_info.h"
 #include "front_end/scroll_text.h"
 #include "online/online_players.h"
@@ -148,7 +150,7 @@ LabelInk FindBombLabel(const FramePixels& frame) {
 }
 
 TEST_F(HeaderImageTest, TheModePageLabelAndTheResultsTitleLeaveADarkRowUnderWhatIsAboveThem) {
-  // The Survival page, whose diagram label is "Not used" over the title in the old layout.
+  // The Survival page, whose diagram label ("Bombe") lies under the title.
   ModeInfoScreen::Open(ModeMapA(0), 0, 0, 0);
   ASSERT_TRUE(RenderAndCapture("front_end_mode_page_header_de.png"));
   const float title_bottom = widget_layout::kTitleY + widget_layout::kTitleScaleY;
@@ -275,6 +277,54 @@ TEST_F(HeaderImageTest, SmallUmlautsKeepTwoDotsClearOfTheLetterAndTheSharpSIsNoS
   const int sharp = height_of(glyphs[3]), small_b = height_of(glyphs[4]), capital_b = height_of(glyphs[5]);
   ASSERT_GT(capital_b, small_b + 2);
   EXPECT_GT(sharp, small_b + (capital_b - small_b) * 2 / 3) << "the sharp s has no ascender";
+}
+
+// Player set-up with the menu user alone: the right-hand panels' texts ("Spieler 2", "Controller anschließen") keep
+// at least as wide a margin from their panel's outer column line as the left-hand texts keep from theirs.
+TEST_F(HeaderImageTest, PlayerSetUpTextsKeepTheSameMarginOnBothSides) {
+  LobbyScreen::Register(1);
+  ASSERT_TRUE(RenderAndCapture("front_end_player_set_up_de.png"));
+  using namespace lobby_layout;
+  // The lower row of panels (controllers 3 and 4), at the pixel rows of their second line.
+  const int y0 = int(2 * (kPanelFirstTop + kPanelRowStep + kPanelLineY + 1));
+  const int y1 = int(2 * (kPanelFirstTop + kPanelRowStep + kPanelLineY + kPanelLineScale - 1));
+  // A column line of the panel lights the whole height of the panel; a text only its rows.
+  const int panel_top = int(2 * (kPanelFirstTop + kPanelRowStep + 4)), panel_bottom = panel_top + 2 * 24;
+  // The panels of absent players are grey: their grid lines dimmer than their texts.
+  auto column_line = [&](int x) {
+    for (int y = panel_top; y < panel_bottom; ++y)
+      if (std::max({Level(x - 1, y), Level(x, y), Level(x + 1, y)}) < 0.3f) return false;
+    return true;
+  };
+  auto text_at = [&](int x) {
+    for (int y = y0; y < y1; ++y)
+      if (Level(x, y) > 0.48f) return true;
+    return false;
+  };
+  // Left: the outermost column line, then the first text column to its right.
+  int left_line = -1, left_text = -1;
+  for (int x = 40; x < 400 && left_text < 0; ++x) {
+    if (column_line(x)) {
+      if (left_line < 0) left_line = x;
+    } else if (left_line >= 0 && x > left_line + 4 && text_at(x)) {
+      left_text = x;
+    }
+  }
+  // Right, mirrored.
+  int right_line = -1, right_text = -1;
+  for (int x = 1240; x > 880 && right_text < 0; --x) {
+    if (column_line(x)) {
+      if (right_line < 0) right_line = x;
+    } else if (right_line >= 0 && x < right_line - 4 && text_at(x)) {
+      right_text = x;
+    }
+  }
+  ASSERT_GE(left_text, 0);
+  ASSERT_GE(right_text, 0);
+  const int left_margin = left_text - left_line, right_margin = right_line - right_text;
+  EXPECT_GE(left_margin, 5) << "line " << left_line << ", text " << left_text;
+  EXPECT_GE(right_margin, left_margin) << "line " << right_line << ", text " << right_text << "; left: line "
+                                       << left_line << ", text " << left_text;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_flow.h"
 #include "core/main_loop.h"
 #include "effects/background_grid.h"
 #include "effects/arena_bounds.h"
@@ -345,6 +346,54 @@ TEST(PictureTest, TheArenaEdgeBreaksUnderTheDisplaysMultiplier) {
   EXPECT_LT(lit, (kTextRight - kTextLeft) / 2) << lit << " of " << (kTextRight - kTextLeft)
                                                << " pixels of the edge's row lit inside the text (edge row " << row
                                                << ", level beside " << beside << ")";
+}
+
+
+// A round of mode 0 with the ship flown up into the arena's corner, then paused: the pause menu's panels hold the
+// arena dark behind them, so its border, the brightest line on the screen, does not run through the menu's texts.
+TEST(PictureTest, ThePauseMenuHoldsTheArenaBorderDarkBehindItsPanels) {
+  if (!HaveGameData()) GTEST_SKIP() << "no built game data";
+  static int paused = 0;
+  Picture p;
+  ASSERT_TRUE(Capture("picture_pause_over_play", {{"start_mode", "0"}, {"random_seed", "55"}},
+                      "60 0 lx -1.0\n60 0 ly 1.0\n200 0 lx 0\n200 0 ly 0\n220 0 start 1\n226 0 start 0\n",
+                      [](int frames) {
+                        const bool pause = g_game_flow->state == kFlowPaused;
+                        paused = pause ? paused + 1 : 0;
+                        if (frames > 1200) std::_Exit(5);  // the pause menu never came
+                        return paused >= 60;
+                      },
+                      &p));
+  ASSERT_EQ(p.h.width, 1280u);
+  const int top = int(std::lround(p.ScreenY(kArenaResetHalfHeight)));
+  const int left = int(std::lround(p.ScreenX(-kArenaResetHalfWidth)));
+  // The border's corner lies inside the menu's band (its title, rows and legend: pixel rows 300 to 670 of this
+  // picture): its top edge runs right under the title, its left edge down left of the rows. Along both the dark
+  // fill shows the border nowhere at full brightness, not even between the band's panels.
+  ASSERT_GT(left, 300);
+  ASSERT_LT(left, 500);
+  ASSERT_GT(top, 320);
+  ASSERT_LT(top, 400);
+  // The border in full is bright blue with some green; the panels' frames are purple (little green), the texts
+  // yellow (little blue), and the border held dark is grey.
+  auto full_border = [&](int x, int y) {
+    const float* c = &p.rgba[(size_t(y) * p.h.width + size_t(x)) * 4];
+    return std::min(c[2], 1.0f) > 0.8f && std::min(c[1], 1.0f) > 0.4f;
+  };
+  int shown = 0, at_x = 0, at_y = 0;
+  auto look = [&](int x, int y) {
+    if (full_border(x, y)) ++shown, at_x = x, at_y = y;
+  };
+  for (int y = top - 4; y < 668; ++y)
+    for (int x = left - 6; x <= left + 6; ++x) look(x, y);
+  for (int y = top - 4; y <= top + 4; ++y)
+    for (int x = left; x < 1150; ++x)
+      if (x < 510 || x > 770) look(x, y);  // beside the title and the rows, whose frames mix purple and orange
+  EXPECT_EQ(shown, 0) << "the border shows in full inside the menu's band, last at " << at_x << ", " << at_y;
+  // Below the band it does.
+  int below = 0;
+  for (int x = left - 6; x <= left + 6; ++x) below += full_border(x, 712);
+  EXPECT_GT(below, 0);
 }
 
 }  // namespace

@@ -186,6 +186,12 @@ std::vector<uint8_t> SoundDefinitionTest::Image(const std::string& description) 
   return image;
 }
 
+std::vector<uint8_t> SoundDefinitionTest::UncheckedImage(const std::string& description) {
+  std::vector<uint8_t> image = Image(description);
+  for (uint32_t i = 0; i < 4; ++i) image[kSoundDataChecksumWord + i] = uint8_t(kSoundDataUnchecked >> (24 - 8 * i));
+  return image;
+}
+
 uint32_t SoundDefinitionTest::WriteDefinition(const std::string& stem, const std::string& description) {
   std::vector<uint8_t> image = Image(description);
   std::ofstream(folder_ / (stem + ".aobj"), std::ios::binary)

@@ -39,6 +39,9 @@ class SoundDefinitionTest : public KernelTest {
   // Writes `<stem>.aobj` into the game folder; returns its console path as a guest text.
   uint32_t WriteDefinition(const std::string& stem, const std::string& description);
   std::vector<uint8_t> Image(const std::string& description);
+  // The image as a file written without its checksum (which loads unchecked): damage put into it meets the
+  // structure checks.
+  std::vector<uint8_t> UncheckedImage(const std::string& description);
   LockedObject* Load(const std::string& description, uint32_t update_period = 1);
   SoundObject* Create(LockedObject* definition);
   uint32_t Guest(const void* p) { return vos::HostToGuest(p); }

@@ -92,7 +92,7 @@ std::vector<uint8_t> WriteBank(const BankSource& source) {
     Set32(out, offset_fields[i], uint32_t(out.size()));
     out.insert(out.end(), e.data.begin(), e.data.end());
   }
-  const uint32_t sum = BankChecksum(out.data(), out.size());
+  const uint32_t sum = SoundFileChecksum(out.data(), out.size());
   Put32(out, kBankSumTag);
   Put32(out, kBankSumChunkSize);
   Put32(out, sum);

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "sound/common/file_checksum.h"
 #include "sound/objects/module_codes.h"
 
 namespace ozu::tools {
@@ -181,12 +182,15 @@ bool WriteSoundDefinition(const SoundDefinitionSource& definition, std::vector<u
   while (names.size() % 4) names.push_back(0);
   uint32_t section_a = kSoundDataHeaderSize + uint32_t(records.size());
   Put(out, kSoundDataMagic);
-  Put(out, 1);  // format version
+  Put(out, 0);  // the checksum, once the rest is written
   Put(out, section_a);
   Put(out, uint32_t(names.size()));
   Put(out, uint32_t(definition.modules.size()));
   out.insert(out.end(), records.begin(), records.end());
   out.insert(out.end(), names.begin(), names.end());
+  constexpr size_t kFrom = kSoundDataChecksumWord + 4;
+  const uint32_t sum = SoundFileChecksum(out.data() + kFrom, out.size() - kFrom);
+  for (int i = 0; i < 4; ++i) out[kSoundDataChecksumWord + i] = uint8_t(sum >> (24 - 8 * i));
   return true;
 }
 

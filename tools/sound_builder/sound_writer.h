@@ -36,7 +36,8 @@ struct SoundDefinitionSource {
 // Reads a description; an error names the source and the line.
 bool ParseSoundDescription(std::string_view text, std::string_view source_name, SoundDefinitionSource& out,
                            std::string& error);
-// The file image: header, records, the name section (the definition's name first), an empty second section.
+// The file image: header (its second word the checksum of every byte after it), records, the name section (the
+// definition's name first), an empty second section.
 bool WriteSoundDefinition(const SoundDefinitionSource& definition, std::vector<uint8_t>& out, std::string& error);
 
 }  // namespace ozu::tools

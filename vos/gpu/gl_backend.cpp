@@ -613,16 +613,17 @@ class GlBackend final : public GpuBackend {
     s.contents_in = nullptr;
   }
 
-  // The surface's picture copied back from the texture that holds it.
-  static void Restore(Surface& s) {
+  // The surface's picture copied back from the texture that holds it (the overlay may have left a scissor on).
+  void Restore(Surface& s) {
     Texture* t = s.contents_in;
     if (!t) return;
     Unlink(s);
+    FixedState();
     Blit(t->fbo, s.fbo, s.width, s.height);
   }
 
   // Before a texture is overwritten or destroyed, the surface whose picture it holds gets it back.
-  static void GiveBack(Texture& t) {
+  void GiveBack(Texture& t) {
     if (t.holds) Restore(*t.holds);
   }
 

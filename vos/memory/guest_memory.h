@@ -57,6 +57,16 @@ template <typename T = uint8_t>
 inline T* GuestToHost(uint32_t ea) noexcept {
   return ea ? reinterpret_cast<T*>(g_guest_base + GuestHostOffset(ea)) : nullptr;
 }
+// The host view of guest memory the caller knows is live (its own stack frame, a block it holds). The compiler
+// sees every host pointer as `g_guest_base` plus an offset, with a null case for address 0: it would take a write
+// there for one into that pointer variable, or into nothing, and two views of guest memory for one object. This view
+// has no null case and no traceable origin.
+template <typename T = uint8_t>
+inline T* LiveGuestToHost(uint32_t ea) noexcept {
+  uint8_t* p = g_guest_base + GuestHostOffset(ea);
+  asm("" : "+r"(p));
+  return reinterpret_cast<T*>(p);
+}
 inline uint32_t HostToGuest(const void* host) noexcept {
   if (!host) return 0;
   uint64_t off = static_cast<const uint8_t*>(host) - g_guest_base;

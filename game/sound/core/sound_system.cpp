@@ -2,6 +2,7 @@
 
 #include "sound/core/sound_tunables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -58,10 +59,14 @@ VoiceManager* Voices() {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-// The two-string pattern of file names and paths: first then second, cut to `size` - 1 characters.
-void JoinNames(char* out, uint32_t size, const char* first, const char* second) {
-  std::snprintf(out, size, "%s%s", first, second);
-  out[size - 1] = 0;
+// The two-string pattern of file names and paths: first then second, cut to `size` - 1 characters. Joined apart
+// first: either part may lie in the buffer the result goes to.
+void JoinNames(uint32_t out, uint32_t size, const char* first, const char* second) {
+  const std::string joined = std::string(first) + second;
+  const size_t length = std::min<size_t>(joined.size(), size - 1);
+  char* text = vos::LiveGuestToHost<char>(out);
+  std::memcpy(text, joined.data(), length);
+  text[length] = 0;
 }
 
 SoundBank* BankOf(SoundBankRecord* record) { return record->bank ? Host<SoundBank>(record->bank) : nullptr; }
@@ -120,9 +125,10 @@ void MarkLoadFailed(vos::PPCContext& ctx, SoundBank* bank, const char* name, uin
   bank->file_name = 0u;
   PtrArray::MakeEmpty(&bank->entries);
   CopyNameString(ctx, bank, file);
-  // The header may hold whatever the damaged file said: the name asked for is the one found again.
+  // The header may hold whatever the damaged file said: the name asked for is the one found again. A name of 32
+  // characters fills the field without an end, as a bank's own name may.
   std::memset(bank->header.name, 0, kBankNameLength);
-  std::strncpy(bank->header.name, name, kBankNameLength);
+  std::memcpy(bank->header.name, name, strnlen(name, kBankNameLength));
   bank->header.streamed = 0;
   bank->header.entry_count = 0u;
   bank->header.version = uint32_t(status);
@@ -176,7 +182,8 @@ uint32_t ResolveBankName(vos::PPCContext& ctx, uint32_t object, uint32_t name, u
 }
 
 uint32_t FormatBankFileName(vos::PPCContext& ctx, uint32_t object, uint32_t name) {
-  JoinNames(g_bank_file_name_buffer->text, kBankFileNameBufferSize, Host<const char>(name), kBankFileSuffix);
+  JoinNames(vos::HostToGuest(g_bank_file_name_buffer->text), kBankFileNameBufferSize, Host<const char>(name),
+            kBankFileSuffix);
   return g_bank_file_name_buffer.guest();
 }
 
@@ -323,7 +330,7 @@ uint32_t SoundSystemObject::LoadBank(vos::PPCContext& ctx, SoundSystemObject* se
       bool loaded = false;
       for (uint32_t pass = 0; pass < kSearchPasses && !loaded; ++pass) {
         for (uint32_t i = 0; i < self->search_paths.count && !loaded; ++i) {
-          JoinNames(Host<char>(path), kBankFullPathSize, Host<const char>(PtrArray::Get(ctx, &self->search_paths, i)),
+          JoinNames(path, kBankFullPathSize, Host<const char>(PtrArray::Get(ctx, &self->search_paths, i)),
                     g_bank_file_name_buffer->text);
           if (bank->file_name) {
             SoundFree(ctx, bank->file_name, 0);
@@ -462,6 +469,7 @@ uint32_t SoundSystemObject::FillEntryInfo(vos::PPCContext& ctx, SoundBankEntry* 
     out->data = entry->data;
     out->has_loop = format[16] == kLoopMarker;
     params.segment_size = channels == 2 ? kStreamStereoBuffer : kStreamPcmMonoBuffer;
+    if (channels == 2) params.block_size = kStreamStereoPcmBlockBytes;
     params.loop = out->has_loop;
     voice_id = &out->voice_id;
   } else if (kind == kEntryKindAdpcm) {

@@ -104,6 +104,9 @@ static_assert(sizeof(EntryInfoHardware) == 40);
 
 // Stream voice buffer sizes by kind and channels.
 constexpr uint32_t kStreamBlockBytes = 2048;
+// A stream voice's staging block holds the most one fetch asks for: a player at the highest rate ratio (4) fetches
+// 1024 frames a block, 2048 bytes in mono, twice that in stereo PCM.
+constexpr uint32_t kStreamStereoPcmBlockBytes = 4096;
 constexpr uint32_t kStreamStereoBuffer = 153600;
 constexpr uint32_t kStreamPcmMonoBuffer = 32768;
 constexpr uint32_t kStreamAdpcmMonoBuffer = 4096;

@@ -193,7 +193,7 @@ void StartSound(vos::PPCContext& ctx) {
 void InitSound(vos::PPCContext& ctx) {
   {
     vos::GuestLocal<SoundEngineParams> params(ctx);
-    std::memset(params.get(), 0, sizeof(SoundEngineParams));
+    std::memset(vos::LiveGuestToHost(params.guest()), 0, sizeof(SoundEngineParams));
     params->ring_bytes = kGameRingBytes;
     params->aux_stream_count = 1u;
     params->scratch_bytes = kGameScratchBytes;

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 
-#include "foundation/debug_print.h"
+#include "foundation/disc_error_hook.h"
 #include "foundation/file_handle.h"
+#include "vos/kernel/file_io.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_global.h"
+#include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 
@@ -15,41 +21,58 @@ namespace ozu {
 namespace k = vos::kernel;
 
 namespace {
+// No longer printed (a sound file that cannot be opened is a disc error now), but kept: guest texts take their
+// addresses in name order, and dropping these would move every text placed after them.
 VOS_GUEST_TEXT(kTitleFileMissingFormat, "Sound file %s cannot be opened; its sounds stay silent");
 VOS_GUEST_TEXT(kTitleFileUnreadableFormat, "Sound file %s cannot be read; its sounds stay silent");
 
-void Report(vos::PPCContext& ctx, const vos::GuestText& format, uint32_t name) {
-  vos::CallGuest(ctx, vos::GuestAddressOf<&DebugPrintf>(), format.guest(), name);
+TitleFile* File(uint32_t file) { return vos::GuestToHost<TitleFile>(file); }
+
+// What stands in the game data folder where the file should be.
+std::string WhyNotOpened(const char* name) {
+  const std::optional<std::filesystem::path> path = vos::kernel::MapConsolePath(name);
+  if (!path) return "its path lies outside the game data folder";
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(*path, ec);
+  if (!std::filesystem::exists(status)) return "it is missing";
+  if (std::filesystem::is_directory(status)) return "it is a folder, not a file";
+  if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
+  return "it cannot be opened";
 }
 
-TitleFile* File(uint32_t file) { return vos::GuestToHost<TitleFile>(file); }
+// Like every other file of the game data, a sound file the game cannot read ends the game on the disc-error screen.
+[[noreturn]] void GameDataError(const char* name, std::string_view what) {
+  vos::logging::Core()->error("Sound file {} {}; the game data is incomplete", name, what);
+  RaiseDiscError();
+}
 }  // namespace
 
 uint32_t TitleFileOpen(vos::PPCContext& ctx, uint32_t name, uint32_t write) {
-  if (write) return 0;
-  // Not fatal: the sound system looks for a bank in every search folder, and a missing sound file leaves only
-  // that sound silent.
+  if (write || !name) return 0;
+  const char* text = vos::GuestToHost<const char>(name);
   FileHandle handle{kClosedFileHandle};
-  if (!name || !FileHandle::Open(&handle, vos::GuestToHost<const char>(name), 0, 0)) {
-    if (name) Report(ctx, kTitleFileMissingFormat, name);
-    return 0;
-  }
+  if (!FileHandle::Open(&handle, text, 0, 0)) GameDataError(text, "cannot be opened (" + WhyNotOpened(text) + ")");
   be<uint32_t> high{0u};
   const uint32_t size = k::GetFileSizeWrapper(handle.handle, &high);
-  const uint32_t file = vos::GuestNew(sizeof(TitleFile));
-  // A size the record cannot hold (4 GiB and more, or past the signed range) is refused like a failed read.
+  // A size the record cannot hold (4 GiB and more, or past the signed range) is refused like a short read.
   const bool size_ok = size != 0xFFFFFFFFu && uint32_t(high) == 0 && size <= 0x7FFFFFFFu;
+  const uint32_t file = vos::GuestNew(sizeof(TitleFile));
   const uint32_t data = size_ok && size > 0 ? vos::GuestNew(size) : 0u;
   bool ok = file != 0 && size_ok && (size == 0 || data != 0);
   if (ok && size > 0) {
     be<uint32_t> read{0u};
-    ok = k::ReadFileWrapper(handle.handle, data, size, &read, 0) != 0 && uint32_t(read) == size;
+    if (!k::ReadFileWrapper(handle.handle, data, size, &read, 0)) {
+      k::CloseHandleWrapper(handle.handle);
+      GameDataError(text, "cannot be read");
+    }
+    ok = uint32_t(read) == size;
   }
   k::CloseHandleWrapper(handle.handle);
   if (!ok) {
     if (data) vos::GuestDelete(data);
     if (file) vos::GuestDelete(file);
-    Report(ctx, kTitleFileUnreadableFormat, name);
+    vos::logging::Core()->warn("Sound file {} refused: {}", text,
+                               !size_ok ? "too large" : !file || (size && !data) ? "no memory" : "read short");
     return 0;
   }
   TitleFile* f = File(file);

@@ -11,6 +11,9 @@ namespace ozu {
 
 constexpr uint32_t kSoundDataMagic = 0x414F424A;  // "AOBJ"
 constexpr uint32_t kSoundDataHeaderSize = 20;
+// The header's second word: the CRC-32 of every byte after it, or this for a file written without one.
+constexpr uint32_t kSoundDataChecksumWord = 4;
+constexpr uint32_t kSoundDataUnchecked = 1;
 constexpr uint32_t kModuleCodeCount = 189;  // codes 0..188
 constexpr uint32_t kModuleBaseSize = 20;
 

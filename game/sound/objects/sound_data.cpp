@@ -4,6 +4,7 @@
 #include <string>
 
 #include "sound/api/sound_file.h"
+#include "sound/common/file_checksum.h"
 #include "sound/common/diagnostics.h"
 #include "sound/core/sound_memory.h"
 #include "sound/objects/locked_object.h"
@@ -19,6 +20,15 @@ namespace {
 uint32_t ImageWord(uint32_t address) {
   const uint8_t* b = vos::GuestToHost<uint8_t>(address);
   return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+// The header's second word holds the checksum of every byte after it; a file written before it (the word 1)
+// loads unchecked.
+bool ChecksumHolds(uint32_t image, uint32_t size) {
+  const uint32_t stored = ImageWord(image + kSoundDataChecksumWord);
+  if (stored == kSoundDataUnchecked) return true;
+  constexpr uint32_t kFrom = kSoundDataChecksumWord + 4;
+  return stored == SoundFileChecksum(vos::GuestToHost<uint8_t>(image) + kFrom, size - kFrom);
 }
 
 struct StaticBlobRecord {
@@ -118,6 +128,15 @@ uint32_t SoundData::LoadFile(vos::PPCContext& ctx, PtrArray* list, uint32_t name
     SoundFree(ctx, image, 0);
     FileClose(ctx, f);
     SoundWarningF(ctx, "Sound data file %s cannot be read", name);
+    return 0;
+  }
+  // Damage the structure checks cannot see (a changed level, index or name) would build another definition than
+  // the one authored: a file whose checksum does not match is refused whole (the caller says what the player
+  // misses).
+  if (!ChecksumHolds(image, bytes)) {
+    SoundFree(ctx, image, 0);
+    FileClose(ctx, f);
+    SoundLossF(ctx, "Sound data file %s is damaged: its checksum does not match; it is not loaded", name);
     return 0;
   }
   uint32_t view_address = SoundOperatorNew(ctx, sizeof(SoundData));

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "sound/core/ptr_array.h"
+#include "sound/objects/module_codes.h"
 #include "vos/base/byte_order.h"
 #include "vos/ppc/ppc_context.h"
 
@@ -34,15 +35,16 @@ static_assert(offsetof(SoundData, section_b) == 20);
 static_assert(offsetof(SoundData, first_record) == 24);
 static_assert(sizeof(SoundData) == 28);
 
-// The file header: magic, a word nobody reads, section A's offset from the file start, section B's offset from
-// section A, the record count.
+// The file header: magic, the checksum, section A's offset from the file start, section B's offset from section A,
+// the record count.
 struct ObjectBlobHeader {
   /* 0x00 */ be<uint32_t> magic;
-  /* 0x04 */ be<uint32_t> unused;
+  /* 0x04 */ be<uint32_t> checksum;  // of every byte after this word (sound/common/file_checksum.h)
   /* 0x08 */ be<uint32_t> section_a;
   /* 0x0C */ be<uint32_t> section_b;
   /* 0x10 */ be<uint32_t> record_count;
 };
+static_assert(offsetof(ObjectBlobHeader, checksum) == kSoundDataChecksumWord);
 static_assert(sizeof(ObjectBlobHeader) == 20);
 
 // Status of `ParseObjectBlob`.

@@ -276,8 +276,10 @@ float AdpcmPlayer::ComputeRate(AdpcmPlayer* self, float factor) { return Clamped
 void AdpcmPlayer::SetRate(AdpcmPlayer* self, float factor) { self->rate_pending = ComputeRate(self, factor); }
 
 float AdpcmPlayer::GetPosition(AdpcmPlayer* self) {
-  if (!self->frame_size) return 0.0f;
-  return float(int32_t(self->block_offset)) / float(self->Length());
+  // A sound of no frames (no frame size, or less data than one frame) is at its start, not at 0 / 0.
+  const int32_t length = self->Length();
+  if (length <= 0) return 0.0f;
+  return float(int32_t(self->block_offset)) / float(length);
 }
 
 void AdpcmPlayer::Seek(AdpcmPlayer* self, uint32_t position) {
@@ -316,7 +318,8 @@ void AdpcmPlayer::UpdateFilter(AdpcmPlayer* self, float ratio, BlockContext* con
 
 void AdpcmPlayer::OnEnd(vos::PPCContext& ctx, AdpcmPlayer* self) {
   if (self->end_code) DispatchByTypeCode(ctx, self->end_code, self->end_payload);
-  if (!self->loop) CallVirtual(ctx, Guest(self), SamplePlayerSlot::Stop);
+  // A loop of no samples ends as a sound that does not loop: otherwise it would stay active for ever.
+  if (!Loops(self)) CallVirtual(ctx, Guest(self), SamplePlayerSlot::Stop);
 }
 
 void AdpcmPlayer::Stop(vos::PPCContext& ctx, AdpcmPlayer* self) {

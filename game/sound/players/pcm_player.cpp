@@ -246,8 +246,10 @@ void PcmPlayer::SetEndNotify(PcmPlayer* self, uint32_t payload, uint32_t code) {
 }
 
 float PcmPlayer::GetPosition(PcmPlayer* self) {
-  if (!self->channels) return 0.0f;
-  return float(int32_t(self->position)) / float(self->Length());
+  // A sound of no frames (no channels, or no data) is at its start, not at 0 / 0.
+  const int32_t length = self->Length();
+  if (length <= 0) return 0.0f;
+  return float(int32_t(self->position)) / float(length);
 }
 
 void PcmPlayer::Rewind(PcmPlayer* self, int32_t frame) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sound/common/file_checksum.h"
 #include "sound/core/ptr_array.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_ptr.h"
@@ -19,10 +20,10 @@ using vos::gaddr;
 constexpr uint32_t kBankSignature = 0x4F5A5342;  // "OZSB"
 constexpr uint32_t kBankEntryTag = 0x454E5452;   // "ENTR"
 constexpr uint32_t kBankDataTag = 0x44415441;    // "DATA"
-// Last in the file: the CRC-32 of every byte before it. Loaders that do not know it skip it, and a file without
-// it loads unchecked, so the format's version stays.
-constexpr uint32_t kBankSumTag = 0x53554D53;     // "SUMS"
-constexpr uint32_t kBankSumChunkSize = 12;
+// Last in the file (sound/common/file_checksum.h). Loaders that do not know it skip it, and a file without it loads
+// unchecked, so the format's version stays.
+constexpr uint32_t kBankSumTag = kSoundSumTag;
+constexpr uint32_t kBankSumChunkSize = kSoundSumChunkSize;
 constexpr uint32_t kBankHeaderSize = 52;
 constexpr uint32_t kBankVersion = 4;
 constexpr uint8_t kBankTarget = 1;
@@ -39,16 +40,6 @@ constexpr uint32_t kEntryFlagExtended = 0x80;
 constexpr uint32_t kSeekFrameCountWord = 7;
 constexpr uint32_t kEntryDataAlignment = 128;
 constexpr uint32_t kSharedBlockAlignment = 2048;
-
-// The CRC-32 (reflected, polynomial 0xEDB88320) of `n` bytes, continuing `crc` (0 to start).
-inline uint32_t BankChecksum(const uint8_t* data, size_t n, uint32_t crc = 0) {
-  crc = ~crc;
-  for (size_t i = 0; i < n; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
 
 // Memory kinds of the bank's blocks.
 constexpr int32_t kBankMemoryOrdinary = 0;

@@ -44,7 +44,9 @@ TEST_F(ProfilerTest, LongNamesAreCutAndFoundByTheirFirst31Characters) {
   Profiler::Register(p, S(long_name));
   EXPECT_EQ(std::string(p->slots[0].name, 31), std::string(31, 'a'));
   EXPECT_EQ(p->slots[0].terminator, 0);
-  EXPECT_EQ(Profiler::Begin(p, S(std::string(31, 'a') + "zzz"), 0), 1u);
+  std::string same_start(34, 'z');
+  same_start.replace(0, 31, 31, 'a');
+  EXPECT_EQ(Profiler::Begin(p, S(same_start), 0), 1u);
 }
 
 TEST_F(ProfilerTest, ChannelsAndTotals) {

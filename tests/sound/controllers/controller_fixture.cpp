@@ -97,7 +97,7 @@ uint32_t ControllerTest::Build(const RecordWriter& records) {
   uint32_t blob = SoundAlloc(ctx, size, 1, 0);
   auto* header = vos::GuestToHost<ObjectBlobHeader>(blob);
   header->magic = kSoundDataMagic;
-  header->unused = 0u;
+  header->checksum = kSoundDataUnchecked;
   header->section_a = kSoundDataHeaderSize;  // the string pool
   header->section_b = pool_bytes;             // the records
   header->record_count = records.count();

@@ -181,10 +181,27 @@ TEST_F(SoundSystemTest, StreamedBankOpensItsStreamAndReleasesItsVoices) {
   EXPECT_EQ(VoiceManager::LiveVoiceCount(), voices);
 }
 
+// A stereo PCM player four times faster than its sound's rate (the highest ratio) fetches 1024 frames of 4 bytes a
+// block: the stream voice the system object makes hands them out, so the sound does not starve.
+TEST_F(SoundSystemTest, AStereoPcmStreamVoiceServesThePlayersLargestFetch) {
+  files.files["music.osb"] = Authored("music");
+  AddPath("");
+  ASSERT_EQ(Load("music", "theme"), kSystemOk);
+  ASSERT_EQ(SoundSystemObject::PrepareEntry(ctx, system, Handle(), info, 0, 0), kSystemOk);
+  const EntryInfoPcm* pcm = vos::GuestToHost<EntryInfoPcm>(info);
+  ASSERT_EQ(pcm->channels, 2);
+  const uint32_t id = uint32_t(int32_t(pcm->voice_id));
+  ASSERT_NE(VoiceManager::AllocateVoiceBuffers(ctx, voices, id), 0u);
+  EXPECT_NE(VoiceManager::FetchVoiceBlock(ctx, voices, id, 1024 * 4), 0u);
+  EXPECT_EQ(SoundSystemObject::UnloadBank(ctx, system, Handle()), kSystemOk);
+  VoiceManager::Update(ctx, voices);
+}
+
 TEST_F(SoundSystemTest, StreamBufferSizesFollowKindAndChannels) {
+  // A staging block holds a PCM player's largest fetch: 1024 frames at the highest rate ratio.
   struct Case {
-    uint32_t kind, channels, buffer;
-  } cases[] = {{3, 2, 153600}, {3, 1, 32768}, {7, 1, 4096}, {7, 2, 153600}};
+    uint32_t kind, channels, buffer, block;
+  } cases[] = {{3, 2, 153600, 1024 * 4}, {3, 1, 32768, 1024 * 2}, {7, 1, 4096, 2048}, {7, 2, 153600, 2048}};
   sound_banks::BankSource source{"sizes", true, {}};
   for (const Case& c : cases) {
     sound_banks::EntrySource e;
@@ -203,6 +220,7 @@ TEST_F(SoundSystemTest, StreamBufferSizesFollowKindAndChannels) {
     ASSERT_EQ(Load("sizes", name.c_str()), kSystemOk);
     ASSERT_EQ(SoundSystemObject::PrepareEntry(ctx, system, Handle(), info, 0, 0), kSystemOk);
     EXPECT_EQ(LastVoice().segment_size, c.buffer);
+    EXPECT_EQ(LastVoice().block_size, c.block);
     EXPECT_EQ(LastVoice().reserved_word, kStreamReadAlign);
   }
   EXPECT_EQ(SoundSystemObject::UnloadBankByName(ctx, system, machine.String("sizes")), kSystemOk);

@@ -488,13 +488,33 @@ TEST_F(TitleFileTest, ReadsAndSeeksServeTheWholeFileFromMemory) {
   EXPECT_EQ(TitleFileSize(0), 0u);
 }
 
-TEST_F(TitleFileTest, WritingIsRefusedAndAMissingFileIsNoDiscError) {
+TEST_F(TitleFileTest, WritingIsRefusedWithoutTouchingTheFile) {
   const uint32_t name = Write("kept.bin", "abc");
   const uint32_t live = machine.heap().live_blocks();
   EXPECT_EQ(TitleFileOpen(ctx, name, 1), 0u);
   EXPECT_EQ(std::filesystem::file_size(folder_ / "kept.bin"), 3u);  // not truncated
-  EXPECT_EQ(TitleFileOpen(ctx, machine.String("game:\\missing.bin"), 0), 0u);
-  EXPECT_EQ(machine.heap().live_blocks(), live + 1);  // only the name string; nothing leaked
+  EXPECT_EQ(machine.heap().live_blocks(), live);
+}
+
+// A sound file is game data: one that is missing, or a folder in its place, ends the game on the disc-error screen
+// (exit code 1), and the log names the file and what stands in its place.
+TEST_F(TitleFileTest, AMissingSoundFileOrAFolderInItsPlaceEndsInTheDiscErrorPath) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::filesystem::create_directories(folder_ / "sound" / "game_music.osb");
+  struct Case {
+    const char* name;
+    const char* log;
+  } cases[] = {
+      {"game:\\sound\\missing.osb",
+       "Sound file game:.sound.missing\\.osb cannot be opened .it is missing.; the game data is incomplete"},
+      {"game:\\sound\\game_music.osb",
+       "Sound file game:.sound.game_music\\.osb cannot be opened .it is a folder, not a file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t name = machine.String(c.name);
+    EXPECT_EXIT(TitleFileOpen(ctx, name, 0), ::testing::ExitedWithCode(1), c.log);
+  }
 }
 
 }  // namespace

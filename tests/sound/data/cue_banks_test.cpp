@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,12 +18,17 @@
 #include "sound/data/cue_bank_layout.h"
 #include "sound/api/parameter_modules.h"
 #include "sound/common/run_context.h"
+#include "sound/core/sound_system.h"
+#include "sound/cue/cue_banks.h"
 #include "sound/cue/cue_names.h"
 #include "sound/objects/locked_object.h"
+#include "sound/objects/module_codes.h"
+#include "sound/sound_hook_recorder.h"
 #include "sound/sound_definition_fixture.h"
 #include "sound/streams/mix_node.h"
 #include "sound/streams/sound_bank.h"
 #include "sound/voices/xma_pool.h"
+#include "support/scratch_folder.h"
 #include "vos/kernel/file_io.h"
 #include "xma_encoder.h"
 
@@ -165,6 +173,53 @@ class CueBanksTest : public SoundDefinitionTest {
   LockedObject* definitions[kBankCount] = {};
   SoundObject* instances[kBankCount] = {};
 };
+
+// A cue bank with a changed byte anywhere (where no structure check need see it) is refused by its checksum; the cue layer leaves its record empty and names the file at warning level with what the
+// player will not hear, each bank its own.
+TEST_F(CueBanksTest, ADamagedCueBankIsNamedWithWhatThePlayerWillNotHear) {
+  struct Case {
+    int record;
+    const char* loss;
+  } cases[] = {
+      {8, "sound: every bank plays through the master bank"},
+      {7, "its menu, start-up and achievement sounds"},
+      {6, "music"},
+      {0, "the ship's sounds (its weapons, pickups and rewards)"},
+      {1, "the round, scoring and zone sounds"},
+      {2, "the sounds and announcer of Stages"},
+      {3, "the sounds of the first enemy family"},
+      {4, "the sounds of the second enemy family"},
+      {5, "its ambience"},
+  };
+  const std::filesystem::path game = FreshTestFolder("damaged_cue_bank");
+  std::filesystem::create_directories(game / "sound");
+  vos::kernel::SetGameFolder(game);
+  *g_cue_engine = Guest(engine);
+  *g_sound_system = system;
+  std::mt19937 random(8207);
+  for (const Case& c : cases) {
+    const char* file = cue_layout::kBanks[Slot(c.record)].file;
+    SCOPED_TRACE(file);
+    std::ifstream in(std::filesystem::path(OZU_SOUND_DATA_DIR) / (std::string(file) + ".aobj"), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), kSoundDataHeaderSize);
+    bytes[random() % bytes.size()] ^= uint8_t(1 + random() % 255);
+    std::ofstream(game / "sound" / (std::string(file) + ".aobj"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string name = std::string(kSoundDataFolder) + file + ".aobj";
+    CueBankRecord* record = CueBank(c.record);
+    g_test_warnings.Clear();
+    EXPECT_EQ(LoadCueBank(ctx, record, Name(name), Name("cue_bank")), 0u);
+    EXPECT_EQ(uint32_t(record->bank), 0u);
+    EXPECT_EQ(uint32_t(record->instance), 0u);
+    EXPECT_EQ(g_test_warnings.Texts(),
+              (std::vector<std::string>{
+                  "Sound data file " + name + " is damaged: its checksum does not match; it is not loaded\n",
+                  "Cue bank " + name + " did not load: the game plays without " + c.loss + "\n"}));
+  }
+  *g_cue_engine = 0u;
+  *g_sound_system = 0u;
+}
 
 // Every cue of the cue layer's table is a trigger of exactly the bank the layout gives it (a cue in two banks plays
 // twice; the master plays none); the parameters and variables are where the banks read them.

@@ -9,6 +9,7 @@
 #include "sound/objects/sound_data.h"
 #include "sound/sound_definition_fixture.h"
 #include "sound/sound_hook_recorder.h"
+#include "vos/base/byte_order.h"
 #include "vos/kernel/file_io.h"
 #include "sound/memory_file_hooks.h"
 
@@ -254,7 +255,7 @@ TEST_F(DefinitionTest, RecordsAreMeasuredByTheirCodes) {
 
 TEST_F(DefinitionTest, AnUnassignedCodeStopsTheBuildWhereItStands) {
   g_test_traces.Clear();
-  std::vector<uint8_t> image = Image("definition u\nvalue_input a\nvalue_input b\nvalue_input c\n");
+  std::vector<uint8_t> image = UncheckedImage("definition u\nvalue_input a\nvalue_input b\nvalue_input c\n");
   image[20 + 8 + 3] = 55;  // the second record's code
   std::ofstream(folder_ / "u.aobj", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
   uint32_t d = SoundObjectManager::LoadDefinition(ctx, manager, machine.String("game:\\u.aobj"), 0, 0, 1);
@@ -281,7 +282,8 @@ TEST_F(DefinitionTest, LoadingThroughInstalledHooks) {
 }
 
 TEST_F(DefinitionTest, DamagedFilesAreRefusedByNameAndLeaveNothingBehind) {
-  const std::vector<uint8_t> good = Image("definition ok\nvalue_input a\nvalue_output b @a\nevent_input c @a\n");
+  const std::vector<uint8_t> good =
+      UncheckedImage("definition ok\nvalue_input a\nvalue_output b @a\nevent_input c @a\n");
   auto put = [](std::vector<uint8_t>& b, uint32_t at, uint32_t w) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(w >> (24 - 8 * i));
   };
@@ -332,6 +334,52 @@ TEST_F(DefinitionTest, DamagedFilesAreRefusedByNameAndLeaveNothingBehind) {
   // A missing file is refused the same way.
   EXPECT_EQ(SoundObjectManager::LoadDefinition(ctx, manager, machine.String("game:\\none.aobj"), 0, 0, 1), 0u);
   EXPECT_EQ(Loaded()->count, listed);
+}
+
+// Damage that leaves the structure whole (a level, a link, a name) would build another definition than the one
+// written: the checksum refuses the file with one warning that names it, and nothing stays behind. A file written
+// without the checksum loads unchecked.
+TEST_F(DefinitionTest, AChangedByteTheStructureChecksCannotSeeIsRefusedByTheChecksum) {
+  const std::string description = "definition ok\nfloat_parameter level 0.5\nvalue_input a\nvalue_output b @a\n";
+  const std::vector<uint8_t> good = Image(description);
+  ASSERT_NE(vos::LoadBE<uint32_t>(&good[kSoundDataChecksumWord]), kSoundDataUnchecked);
+  // The level's last byte (after the header, its code and its name word), a letter of a module's name, padding
+  // after the names, and the checksum itself.
+  const std::string text(good.begin(), good.end());
+  const size_t level = 20 + 4 + 4 + 3, name = text.find("level") + 1, padding = good.size() - 1,
+               sum = kSoundDataChecksumWord + 3;
+  ASSERT_NE(text.find("level"), std::string::npos);
+  ASSERT_EQ(good[padding], 0);
+  const uint32_t path = machine.String("game:\\sealed.aobj");
+  auto write = [&](const std::vector<uint8_t>& b) {
+    std::ofstream(folder_ / "sealed.aobj", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  };
+  write(good);
+  g_test_warnings.Clear();
+  ASSERT_NE(SoundObjectManager::LoadDefinition(ctx, manager, path, 0, 0, 1), 0u);
+  EXPECT_EQ(g_test_warnings.count, 0u);
+  const uint32_t listed = Loaded()->count;
+  for (size_t at : {level, name, padding, sum}) {
+    SCOPED_TRACE(at);
+    std::vector<uint8_t> b = good;
+    b[at] ^= 0x10;
+    write(b);
+    g_test_warnings.Clear();
+    const uint64_t in_use = machine.heap().bytes_in_use();
+    EXPECT_EQ(SoundObjectManager::LoadDefinition(ctx, manager, path, 0, 0, 1), 0u);
+    EXPECT_EQ(machine.heap().bytes_in_use(), in_use);
+    EXPECT_EQ(Loaded()->count, listed);
+    EXPECT_EQ(g_test_warnings.Texts(),
+              std::vector<std::string>{
+                  "Sound data file game:\\sealed.aobj is damaged: its checksum does not match; it is not loaded\n"});
+  }
+  std::vector<uint8_t> unchecked = UncheckedImage(description);
+  unchecked[level] ^= 0x10;
+  write(unchecked);
+  g_test_warnings.Clear();
+  EXPECT_NE(SoundObjectManager::LoadDefinition(ctx, manager, path, 0, 0, 1), 0u);
+  EXPECT_EQ(g_test_warnings.count, 0u);
 }
 
 TEST_F(DefinitionTest, ADefinitionWhoseInstancesWouldBeTooBigIsNotBuilt) {

@@ -66,7 +66,8 @@ void SoundFuzzTest::Fuzz(const std::string& description, bool drive) {
   g_sound_hooks->alloc = vos::GuestAddressOf<&TestGuardedAlloc>();
   g_sound_hooks->free = vos::GuestAddressOf<&TestGuardedFree>();
   InstallMemoryFileHooks();
-  const std::vector<uint8_t> source = Image(description);
+  // Without the checksum, which would refuse nearly every round before the structure checks see it.
+  const std::vector<uint8_t> source = UncheckedImage(description);
   std::mt19937 random(20261217);
   uint32_t name = machine.String("mem:hooked");
   int built = 0, refused = 0;

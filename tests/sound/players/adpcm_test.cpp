@@ -267,6 +267,28 @@ TEST_F(AdpcmPlayerTest, LoopShorterThanABlockMultipleGoesOnFromTheStart) {
   EXPECT_EQ(p->adpcm.active, 1);
 }
 
+// A looping sound of no samples has nothing to go on with: it ends once, as one that does not loop, and leaves the
+// active count (stereo too).
+TEST_F(AdpcmPlayerTest, ALoopOfLengthZeroEndsAndStopsBeingActive) {
+  for (uint8_t channels : {uint8_t(1), uint8_t(2)}) {
+    SCOPED_TRACE(int(channels));
+    const uint32_t data = Bytes({8, 0, 0, 0, 0, 0, 0, 0});  // the first block at 8, a length of 0
+    void* p = channels == 1 ? static_cast<void*>(AdpcmPlayerAt<AdpcmPlayerMono>(0, data, 8, 1, 1, 0))
+                            : static_cast<void*>(AdpcmPlayerAt<AdpcmPlayerStereo>(1024, data, 8, 2, 1, 0));
+    auto* adpcm = reinterpret_cast<AdpcmPlayer*>(p);
+    NotifyEndsTo(Guest(p), 4, '4');
+    player_call::Start(ctx, Guest(p));
+    ASSERT_EQ(uint32_t(*g_active_adpcm_players), 1u);
+    EXPECT_EQ(Render(p, Block(0)), 0);
+    EXPECT_EQ(EndMessages().size(), 1u);
+    EXPECT_EQ(adpcm->active, 0);
+    EXPECT_EQ(player_call::IsActive(ctx, Guest(p)), 0u);
+    EXPECT_EQ(uint32_t(*g_active_adpcm_players), 0u);
+    Render(p, Block(0));
+    EXPECT_EQ(EndMessages().size(), 1u);
+  }
+}
+
 TEST_F(AdpcmPlayerTest, CountRoundingToZeroInterpolatesTheCarryAlone) {
   auto* p = Encoded<AdpcmPlayerMono>(0, Tone(1000, 1, 440.0, 48000.0, 0.5), 1, 0, 1);
   p->adpcm.rate_start = p->adpcm.rate_end = 1.0f / 1024;
@@ -342,7 +364,8 @@ TEST_F(AdpcmPlayerTest, StreamVoices) {
 }
 
 // A player whose entry has a size but no data (a bank whose load failed part-way, a stream that hands this
-// player no address) plays silence and reads nothing: guest address 0 is unmapped, so a read would fault.
+// player no address) plays silence and reads nothing: guest address 0 is unmapped, so a read would fault. Its
+// position is its start, a number.
 TEST_F(AdpcmPlayerTest, PlayersWithoutDataReadNothing) {
   VoiceManager* vm = MakeEngineVoices(ctx);
   std::vector<uint8_t> bytes = EncodeAdpcm(Tone(2000, 1, 440.0, 48000.0, 0.5), 1);
@@ -353,10 +376,12 @@ TEST_F(AdpcmPlayerTest, PlayersWithoutDataReadNothing) {
       AdpcmPlayerAt<AdpcmPlayerMono>(2048, 0, uint32_t(bytes.size()), 1, 0, 0, 48000, int32_t(stream)),
       PcmPlayerAt<PcmPlayerMono>(3072, 0, 1000, 1, 1, 0),
       PcmPlayerAt<PcmPlayerStereo>(4096, 0, 1000, 2, 0, 1),
+      AdpcmPlayerAt<AdpcmPlayerStereo>(5120, 0, 1, 2, 0, 0),  // less than a frame
   };
   for (size_t i = 0; i < players.size(); ++i) {
     SCOPED_TRACE(i);
     player_call::Start(ctx, Guest(players[i]));
+    EXPECT_EQ(player_call::GetPosition(ctx, Guest(players[i])), 0.0f);
     for (int block = 0; block < 3; ++block) {
       Fill(Block(0), 512, 9.0f);
       // An ended player leaves the block to its owner; one still playing writes silence.

@@ -295,6 +295,32 @@ TEST_F(PcmPlayerTest, StreamVoices) {
   EXPECT_EQ(VoiceManager::LiveVoiceCount(), voices - 1);
 }
 
+// Four times faster than its rate (the highest ratio) a streamed stereo sound fetches 1024 frames, 4096 bytes, a
+// block, and plays on from a voice whose staging block holds them (the system object's do:
+// SoundSystemTest.AStereoPcmStreamVoiceServesThePlayersLargestFetch).
+TEST_F(PcmPlayerTest, AStreamedStereoSoundPlaysOnAtFourTimesItsRate) {
+  VoiceManager* vm = MakeEngineVoices(ctx);
+  std::vector<int16_t> frames = Ramp(8192, 2);
+  std::vector<uint8_t> bytes(2 * frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    bytes[2 * i] = uint8_t(uint16_t(frames[i]) >> 8);
+    bytes[2 * i + 1] = uint8_t(frames[i]);
+  }
+  const uint32_t voice = ReadyVoice(ctx, vm, bytes, kVoicePlaying, 4096, 16, 4096);
+  auto* p = PcmPlayerAt<PcmPlayerStereo>(0, 0, 8192, 2, 0, 1, 192000, int32_t(voice));
+  player_call::Start(ctx, Guest(p));
+  p->pcm.rate_start = p->pcm.rate_end = p->pcm.rate_pending = kRateRatioMax;
+  for (int32_t block = 1; block <= 4; ++block) {
+    SCOPED_TRACE(block);
+    Fill(Block(0), 512, 0.0f);
+    ASSERT_EQ(Render(p, Block(0)), 1);
+    EXPECT_EQ(int32_t(p->pcm.position), 1024 * block);
+    EXPECT_NE(At(Block(0), 255), 0.0f);
+    EXPECT_NE(At(Block(1), 255), 0.0f);
+  }
+  EXPECT_EQ(Voice::Flags(VoiceManager::VoiceAt(vm, voice)) & kVoiceUnderrun, 0);
+}
+
 TEST_F(PcmPlayerTest, RenderingAndSkippingKeepTheSamePlace) {
   auto* r = PcmPlayerAt<PcmPlayerStereo>(0, Samples(Ramp(1000, 2)), 1000, 2, 1, 1, 24000);
   auto* s = PcmPlayerAt<PcmPlayerStereo>(128, Samples(Ramp(1000, 2)), 1000, 2, 1, 1, 24000);

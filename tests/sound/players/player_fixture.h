@@ -37,7 +37,7 @@ class PlayerTest : public GuestTest {
 
   uint32_t Zeroed(uint32_t bytes) {
     uint32_t a = machine.heap().Alloc(bytes, 128);
-    std::memset(vos::GuestToHost(a), 0, bytes);
+    std::memset(vos::LiveGuestToHost(a), 0, bytes);
     return a;
   }
 
