@@ -16,7 +16,7 @@ import sys
 # its cue layer, "sound/cue".
 GAME_LAYERS = [
     ["foundation", "sound"],
-    ["draw", "shaders", "render", "effects"],
+    ["draw", "shaders", "render", "effects", "state"],
     ["entities"],
     ["enemies_a", "enemies_b", "pickups"],
     ["spawner"],

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "core/game_object.h"
 #include "core/world_pass.h"
 #include "draw/line_batch.h"
 #include "draw/video_mode.h"
@@ -18,6 +17,7 @@
 #include "foundation/random.h"
 #include "shaders/graphics_device_handle.h"
 #include "shaders/vertex_buffer_pool.h"
+#include "state/game_object.h"
 #include "support/gpu_fixture.h"
 #include "support/world_fixture.h"
 #include "vos/crt/startup.h"

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <string>
 
-#include "core/game_object.h"
-#include "core/pad_input.h"
 #include "foundation/empty_text.h"
 #include "front_end/boot_screens.h"
 #include "front_end/front_end.h"
 #include "front_end/pause_menu.h"
 #include "render/render_tunables.h"
+#include "state/game_object.h"
+#include "state/pad_input.h"
 #include "ui/menu_system.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"

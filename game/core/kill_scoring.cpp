@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "core/game_object.h"
-#include "core/high_scores.h"
 #include "draw/grouped_number.h"
 #include "effects/popup_texts.h"
 #include "entities/player_constants.h"
@@ -14,6 +12,8 @@
 #include "spawner/scripted_mode.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawn_pacing.h"
+#include "state/game_object.h"
+#include "state/high_scores.h"
 #include "ui/string_table.h"
 #include "vos/crt/printf.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
-#include "core/mode_presets.h"
 #include "core/kill_scoring.h"
+#include "core/mode_presets.h"
 #include "front_end/lobby_screen.h"
+#include "state/game_object.h"
 #include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 

@@ -2,8 +2,6 @@
 #include <algorithm>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
-#include "core/pad_input.h"
 #include "core/world_update.h"
 #include "draw/video_mode.h"
 #include "entities/player_ship.h"
@@ -12,6 +10,8 @@
 #include "online/session_tasks.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/scripted_mode.h"
+#include "state/game_object.h"
+#include "state/pad_input.h"
 #include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
 #include "core/kill_scoring.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
@@ -30,6 +29,7 @@
 #include "sound/cue/cue_playback.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawn_placement.h"
+#include "state/game_object.h"
 #include "ui/ui_palette.h"
 #include "vos/logging/state_hash.h"
 #include "vos/memory/guest_heap.h"

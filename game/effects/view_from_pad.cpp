@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "core/pad_input.h"
 #include "foundation/matrix.h"
 #include "foundation/registered_variable.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"
+#include "state/pad_input.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

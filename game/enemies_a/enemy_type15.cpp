@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "core/game_object.h"
 #include "draw/glow_lines.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
@@ -19,6 +18,7 @@
 #include "foundation/random.h"
 #include "foundation/random_spawn_position.h"
 #include "foundation/shared_routines.h"
+#include "state/game_object.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/game_object.h"
 #include "draw/intercept.h"
 #include "enemies_a/enemy_support.h"
 #include "enemies_a/tunables.h"
 #include "entities/player_ship.h"
 #include "foundation/shared_routines.h"
+#include "state/game_object.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

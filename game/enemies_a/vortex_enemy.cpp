@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_object.h"
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"
 #include "effects/bursts.h"
@@ -19,6 +18,7 @@
 #include "foundation/shared_routines.h"
 #include "pickups/collectible.h"
 #include "sound/cue/cue_playback.h"
+#include "state/game_object.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {

@@ -3,7 +3,7 @@
 // say which field each name is, so both subsystems read one record.
 #pragma once
 
-#include "core/game_object.h"
+#include "state/game_object.h"
 
 namespace ozu {
 

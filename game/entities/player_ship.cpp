@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/game_flow.h"
-#include "core/pad_input.h"
 #include "draw/video_mode.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
@@ -20,6 +19,7 @@
 #include "render/camera.h"
 #include "render/render_tunables.h"
 #include "sound/cue/cue_playback.h"
+#include "state/pad_input.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_heap.h"

@@ -1,6 +1,5 @@
 #include "front_end/front_end.h"
 
-#include "core/game_object.h"
 #include "core/main_loop.h"
 #include "front_end/leaderboard_mode_list.h"
 #include "front_end/lobby_screen.h"
@@ -10,6 +9,7 @@
 #include "front_end/start_menu.h"
 #include "render/frame_hooks.h"
 #include "spawner/scripted_mode.h"
+#include "state/game_object.h"
 #include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/pad_input.h"
 #include "draw/string_drawing.h"
 #include "draw/vector_font.h"
 #include "front_end/front_end.h"
@@ -11,6 +10,7 @@
 #include "front_end/lobby_screen.h"
 #include "front_end/options_screen.h"
 #include "online/online_players.h"
+#include "state/pad_input.h"
 #include "ui/curved_rows.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"

@@ -1,6 +1,5 @@
 #include "front_end/mode_info.h"
 
-#include "core/game_object.h"
 #include "core/main_loop.h"
 #include "draw/string_drawing.h"
 #include "front_end/front_end.h"
@@ -10,6 +9,7 @@
 #include "front_end/start_menu.h"
 #include "online/player_slots.h"
 #include "sound/cue/cue_playback.h"
+#include "state/game_object.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"

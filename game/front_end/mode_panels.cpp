@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
 #include "draw/grouped_number.h"
 #include "draw/shape_models.h"
 #include "draw/string_drawing.h"
@@ -17,6 +16,7 @@
 #include "online/leaderboard_cache.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
+#include "state/game_object.h"
 #include "ui/curved_rows.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"

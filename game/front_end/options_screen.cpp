@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/game_object.h"
-#include "core/high_scores.h"
 #include "draw/string_drawing.h"
 #include "foundation/random.h"
 #include "front_end/front_end.h"
@@ -18,6 +16,8 @@
 #include "online/profile_prompt.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/spawn_placement.h"
+#include "state/game_object.h"
+#include "state/high_scores.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"

@@ -7,15 +7,15 @@
 #include <limits>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
+#include "draw/vector_font.h"
 #include "entities/player_ship.h"
 #include "front_end/front_end.h"
 #include "online/leaderboard_cache.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
-#include "draw/vector_font.h"
+#include "state/game_object.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"

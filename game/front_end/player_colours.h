@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "core/game_object.h"
 #include "draw/glow_lines.h"
 #include "draw/text_block.h"
+#include "state/game_object.h"
 #include "vos/memory/guest_global.h"
 #include "vos/ppc/ppc_context.h"
 

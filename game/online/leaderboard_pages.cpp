@@ -6,8 +6,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/game_object.h"
-#include "core/high_scores.h"
 #include "draw/grouped_number.h"
 #include "draw/vector_font.h"
 #include "front_end/lobby_screen.h"
@@ -16,6 +14,8 @@
 #include "online/results_internal.h"
 #include "online/results_layout.h"
 #include "online/results_screen.h"
+#include "state/game_object.h"
+#include "state/high_scores.h"
 #include "ui/curved_rows.h"
 #include "ui/menu_system.h"
 #include "ui/panel_drawer.h"

@@ -1,11 +1,11 @@
 #include "online/profile_prompt.h"
 
-#include "core/game_object.h"
 #include "draw/video_mode.h"
 #include "front_end/front_end.h"
 #include "online/achievement_tasks.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
+#include "state/game_object.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "core/high_scores.h"
 #include "draw/glow_lines.h"
 #include "draw/string_drawing.h"
+#include "state/high_scores.h"
 #include "vos/crt/printf.h"
 #include "vos/memory/guest_global.h"
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/game_object.h"
 #include "core/world_update.h"
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
@@ -18,6 +17,7 @@
 #include "online/results_internal.h"
 #include "online/results_layout.h"
 #include "sound/cue/cue_playback.h"
+#include "state/game_object.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"

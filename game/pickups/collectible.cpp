@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/game_object.h"
 #include "draw/glow_lines.h"
 #include "draw/grouped_number.h"
 #include "draw/shape_models.h"
@@ -19,6 +18,7 @@
 #include "foundation/shared_routines.h"
 #include "pickups/zone_entity.h"
 #include "sound/cue/cue_playback.h"
+#include "state/game_object.h"
 #include "ui/string_table.h"
 #include "vos/crt/printf.h"
 #include "vos/crt/startup.h"

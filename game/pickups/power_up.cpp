@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/game_object.h"
 #include "draw/glow_lines.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
@@ -24,6 +23,7 @@
 #include "pickups/slot_order.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/spawn_placement.h"
+#include "state/game_object.h"
 #include "ui/string_table.h"
 #include "vos/crt/printf.h"
 #include "vos/crt/startup.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/game_object.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
+#include "state/game_object.h"
 
 namespace ozu {
 

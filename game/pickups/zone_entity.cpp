@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/game_object.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
@@ -15,6 +14,7 @@
 #include "foundation/random.h"
 #include "foundation/shared_routines.h"
 #include "sound/cue/cue_playback.h"
+#include "state/game_object.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/game_object.h"
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
 #include "entities/game_events.h"
 #include "entities/player_ship.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/spawner_tunables.h"
+#include "state/game_object.h"
 #include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/ppc_ops.h"

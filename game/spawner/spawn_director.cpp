@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "entities/entity.h"
@@ -20,6 +19,7 @@
 #include "spawner/spawn_placement.h"
 #include "spawner/spawner_constants.h"
 #include "spawner/spawner_tunables.h"
+#include "state/game_object.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/ppc_ops.h"
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/game_object.h"
 #include "entities/game_events.h"
 #include "spawner/scripted_mode.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawner_constants.h"
+#include "state/game_object.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/ppc_ops.h"
 

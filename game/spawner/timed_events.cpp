@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/game_object.h"
 #include "effects/arena_bounds.h"
 #include "foundation/random.h"
 #include "pickups/power_up.h"
@@ -10,6 +9,7 @@
 #include "sound/cue/cue_playback.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawn_placement.h"
+#include "state/game_object.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/main_loop.h"
-#include "core/pad_input.h"
 #include "draw/frame.h"
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"
@@ -16,6 +15,7 @@
 #include "entities/entity_lists.h"
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"
+#include "state/pad_input.h"
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
 #include "support/world_fixture.h"

@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "core/pad_input.h"
 #include "foundation/registered_variable.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"
+#include "state/pad_input.h"
 #include "support/guest_fixture.h"
 #include "vos/crt/startup.h"
 

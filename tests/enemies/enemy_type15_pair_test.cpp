@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_object.h"
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_type15.h"
 #include "enemies_a/tunables.h"
@@ -15,6 +14,7 @@
 #include "entities/enemy_kinds.h"
 #include "foundation/random.h"
 #include "foundation/random_spawn_position.h"
+#include "state/game_object.h"
 #include "support/world_fixture.h"
 #include "vos/memory/guest_heap.h"
 

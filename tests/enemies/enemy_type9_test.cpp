@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "core/game_object.h"
 #include "enemies/enemy_test_support.h"
 #include "enemies_a/enemy_type9.h"
 #include "enemies_a/tunables.h"
+#include "state/game_object.h"
 
 namespace ozu::test {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "core/game_object.h"
 #include "draw/video_mode.h"
 #include "enemies/enemy_test_support.h"
 #include "enemies_a/enemy_type10.h"
 #include "enemies_a/tunables.h"
+#include "state/game_object.h"
 
 namespace ozu::test {
 namespace {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/game_object.h"
 #include "enemies_a/enemy_type15.h"
 #include "entities/bullet.h"
 #include "entities/player_constants.h"
 #include "entities/player_ship.h"
+#include "state/game_object.h"
 #include "support/world_fixture.h"
 #include "vos/chrono/clock.h"
 

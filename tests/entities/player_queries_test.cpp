@@ -1,13 +1,13 @@
 // Player queries, the ranking of the players and the edge run.
 #include <gtest/gtest.h>
 
-#include "core/game_object.h"
 #include "core/kill_scoring.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "entities/player_constants.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
+#include "state/game_object.h"
 #include "support/world_fixture.h"
 
 namespace ozu::test {

@@ -3,10 +3,6 @@
 
 #include <cmath>
 
-#include "spawner/spawn_pacing.h"
-#include "spawner/spawner_constants.h"
-#include "core/game_object.h"
-#include "core/pad_input.h"
 #include "draw/video_mode.h"
 #include "effects/particle_system.h"
 #include "entities/bullet.h"
@@ -17,6 +13,10 @@
 #include "pickups/zone_entity.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"
+#include "spawner/spawn_pacing.h"
+#include "spawner/spawner_constants.h"
+#include "state/game_object.h"
+#include "state/pad_input.h"
 #include "support/world_fixture.h"
 #include "vos/chrono/clock.h"
 

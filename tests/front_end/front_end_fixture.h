@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
 #include "core/mode_presets.h"
-#include "core/pad_input.h"
 #include "draw/font_fixture.h"
 #include "draw/graphics_startup.h"
 #include "draw/line_batch.h"
@@ -27,6 +25,8 @@
 #include "online/online_players.h"
 #include "online/player_slots.h"
 #include "online/profile_prompt.h"
+#include "state/game_object.h"
+#include "state/pad_input.h"
 #include "support/cue_double.h"
 #include "support/online_watch.h"
 #include "ui/menu_system.h"

@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
-#include "core/high_scores.h"
 #include "core/mode_presets.h"
 #include "draw/frame.h"
 #include "draw/graphics_startup.h"
@@ -36,6 +34,8 @@
 #include "shaders/gpu_resources.h"
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
+#include "state/game_object.h"
+#include "state/high_scores.h"
 #include "support/gpu_fixture.h"
 #include "support/png_image.h"
 #include "ui/menu_system.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
 #include "draw/vector_font.h"
 #include "draw/video_mode.h"
 #include "front_end/mode_panels.h"
@@ -17,6 +16,7 @@
 #include "online/leaderboard_cache.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
+#include "state/game_object.h"
 #include "support/scene_image.h"
 #include "ui/menu_system.h"
 #include "ui/string_table.h"

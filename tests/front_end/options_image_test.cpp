@@ -6,13 +6,13 @@
 #include <filesystem>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
 #include "draw/graphics_startup.h"
 #include "draw/vector_font.h"
 #include "front_end/mode_info.h"
 #include "front_end/options_screen.h"
 #include "front_end/start_menu.h"
 #include "online/online_players.h"
+#include "state/game_object.h"
 #include "support/scene_image.h"
 #include "ui/menu_system.h"
 #include "ui/string_table.h"

@@ -5,7 +5,6 @@
 // so a stroke's column and height say which character was drawn where.
 #include <map>
 
-#include "core/high_scores.h"
 #include "front_end/lobby_screen.h"
 #include "front_end/mode_select.h"
 #include "front_end_fixture.h"
@@ -13,6 +12,7 @@
 #include "online/results_layout.h"
 #include "online/results_screen.h"
 #include "render/render_tunables.h"
+#include "state/high_scores.h"
 
 namespace {
 

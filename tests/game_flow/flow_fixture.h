@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
 #include "core/mode_presets.h"
-#include "core/pad_input.h"
+#include "draw/video_mode.h"
 #include "entities/player_ship.h"
 #include "front_end/lobby_screen.h"
 #include "online/online_players.h"
 #include "online/profile_prompt.h"
 #include "spawner/scripted_mode.h"
-#include "ui/menu_system.h"
-#include "draw/video_mode.h"
+#include "state/game_object.h"
+#include "state/pad_input.h"
 #include "support/cue_double.h"
 #include "support/guest_fixture.h"
 #include "support/online_watch.h"
+#include "ui/menu_system.h"
 #include "vos/crt/startup.h"
 #include "vos/profile/console_users.h"
 

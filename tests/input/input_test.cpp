@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pad_input.h"
+#include "state/pad_input.h"
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
 #include "vos/input/input_system.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/game_object.h"
 #include "draw/video_mode.h"
 #include "pickups/collectible.h"
 #include "pickups/power_up.h"
 #include "pickups/zone_entity.h"
+#include "state/game_object.h"
 #include "support/world_fixture.h"
 #include "vos/memory/guest_heap.h"
 

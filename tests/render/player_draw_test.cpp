@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/game_object.h"
 #include "draw/line_batch.h"
 #include "entities/player_ship.h"
 #include "entities/spatial_cells.h"
@@ -14,6 +13,7 @@
 #include "foundation/request_poll.h"
 #include "foundation/sync_wrappers.h"
 #include "render/render_fixture.h"
+#include "state/game_object.h"
 #include "vos/kernel/file_io.h"
 
 namespace ozu::test {

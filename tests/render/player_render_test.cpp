@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/game_object.h"
 #include "draw/frame.h"
 #include "draw/line_batch.h"
 #include "effects/particle_system.h"
@@ -18,14 +17,15 @@
 #include "foundation/named_value_table.h"
 #include "foundation/random.h"
 #include "foundation/request_poll.h"
+#include "foundation/sync_wrappers.h"
 #include "render/render_fixture.h"
 #include "render/render_targets.h"
+#include "state/game_object.h"
 #include "support/png_image.h"
 #include "support/scratch_folder.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
-#include "foundation/sync_wrappers.h"
 #include "vos/kernel/file_io.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
 #include "core/main_loop.h"
 #include "core/mode_presets.h"
 #include "front_end/boot_screens.h"
@@ -37,6 +36,7 @@
 #include "online/profile_prompt.h"
 #include "online/results_screen.h"
 #include "online/score_view.h"
+#include "state/game_object.h"
 #include "support/guest_fixture.h"
 #include "ui/menu_system.h"
 #include "vos/crt/startup.h"

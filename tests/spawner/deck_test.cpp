@@ -2,11 +2,11 @@
 // reshuffles that never repeat the last card, tags by level.
 #include <set>
 
-#include "core/game_object.h"
 #include "entities/player_records.h"
 #include "spawner/mode1_state.h"
 #include "spawner/spawner_constants.h"
 #include "spawner_fixture.h"
+#include "state/game_object.h"
 
 namespace ozu::test {
 namespace {

@@ -3,11 +3,11 @@
 #include <map>
 #include <set>
 
-#include "core/game_object.h"
 #include "effects/arena_bounds.h"
 #include "spawner/spawn_pacing.h"
 #include "spawner/spawner_constants.h"
 #include "spawner_fixture.h"
+#include "state/game_object.h"
 #include "vos/crt/rand.h"
 
 namespace ozu::test {

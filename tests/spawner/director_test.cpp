@@ -2,15 +2,15 @@
 // countdown, the mode-0 waves, the interval and its early release, the death pause, the bands of the escalation
 // and the corner draws of the C runtime.
 #include <algorithm>
-#include "core/game_object.h"
 #include "draw/video_mode.h"
+#include "enemies_a/enemy_type9.h"
 #include "entities/player_ship.h"
 #include "spawner/scripted_mode.h"
 #include "spawner/spawn_pacing.h"
 #include "spawner/spawner_constants.h"
-#include "enemies_a/enemy_type9.h"
 #include "spawner/spawner_tunables.h"
 #include "spawner_fixture.h"
+#include "state/game_object.h"
 #include "vos/crt/rand.h"
 
 namespace ozu::test {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
 #include "draw/frame.h"
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
@@ -22,9 +21,10 @@
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
 #include "spawner/scripted_mode.h"
-#include "support/scene_image.h"
+#include "state/game_object.h"
 #include "support/guest_fixture.h"
 #include "support/png_image.h"
+#include "support/scene_image.h"
 #include "ui/ui_palette.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/gpu_backend.h"

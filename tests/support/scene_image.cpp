@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/game_object.h"
 #include "draw/frame.h"
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
@@ -15,6 +14,7 @@
 #include "render/render_targets.h"
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
+#include "state/game_object.h"
 #include "support/png_image.h"
 #include "support/scratch_folder.h"
 #include "vos/crt/startup.h"

@@ -1,11 +1,11 @@
 #include "sound/cue/cue_playback.h"
 
-#include "core/game_object.h"
 #include "enemies_a/vortex_enemy.h"
 #include "foundation/debug_print.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/core/sound_engine.h"
 #include "sound/cue/sound_update.h"
+#include "state/game_object.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/thread_context.h"
 

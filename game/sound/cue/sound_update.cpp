@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
 #include "core/main_loop.h"
 #include "enemies_a/enemy_type6.h"
 #include "entities/blast.h"
@@ -20,6 +19,7 @@
 #include "sound/cue/cue_playback.h"
 #include "sound/cue/reverb_bridge.h"
 #include "spawner/scripted_mode.h"
+#include "state/game_object.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -7,12 +7,11 @@
 #include <string>
 
 #include "core/game_flow.h"
-#include "core/game_object.h"
 #include "core/main_loop.h"
-#include "entities/entity.h"
-#include "online/player_slots.h"
 #include "enemies_a/vortex_enemy.h"
+#include "entities/entity.h"
 #include "kernel/kernel_fixture.h"
+#include "online/player_slots.h"
 #include "sound/common/sound_hooks.h"
 #include "sound/core/sound_tunables.h"
 #include "sound/cue/cue_banks.h"
@@ -20,10 +19,11 @@
 #include "sound/cue/reverb_bridge.h"
 #include "sound/cue/sound_update.h"
 #include "sound/cue/title_file.h"
+#include "state/game_object.h"
 #include "support/cue_double.h"
 #include "support/scratch_folder.h"
-#include "vos/kernel/file_io.h"
 #include "vos/crt/startup.h"
+#include "vos/kernel/file_io.h"
 #include "vos/logging/logging.h"
 
 #include <spdlog/sinks/ringbuffer_sink.h>

@@ -1,4 +1,4 @@
-#include "core/pad_input.h"
+#include "state/pad_input.h"
 
 #include <cstring>
 

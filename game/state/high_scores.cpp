@@ -1,8 +1,8 @@
-#include "core/high_scores.h"
+#include "state/high_scores.h"
 
 #include <cstring>
 
-#include "core/game_object.h"
+#include "state/game_object.h"
 #include "vos/crt/printf.h"
 #include "vos/ppc/guest_call.h"
 

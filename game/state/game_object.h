@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/high_scores.h"
+#include "state/high_scores.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"
 

@@ -1,4 +1,4 @@
-#include "core/game_object.h"
+#include "state/game_object.h"
 
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
