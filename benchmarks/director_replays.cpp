@@ -28,16 +28,16 @@
 #include <thread>
 #include <vector>
 
-#include "core/game_flow.h"
 #include "core/main_loop.h"
 #include "entities/entity.h"
 #include "sound/core/sound_output.h"
+#include "state/game_flow.h"
 #include "support/guest_fixture.h"
 #include "vos/audio/audio_fifo.h"
 #include "vos/audio/audio_library.h"
 #include "vos/crt/startup.h"
-#include "vos/input/input_system.h"
 #include "vos/cvar/cvar.h"
+#include "vos/input/input_system.h"
 #include "vos/kernel/file_io.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"

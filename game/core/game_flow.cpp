@@ -1,4 +1,4 @@
-#include "core/game_flow.h"
+#include "state/game_flow.h"
 
 #include <cmath>
 #include <string>
@@ -16,10 +16,6 @@
 
 namespace ozu {
 
-VOS_GUEST_GLOBAL(GameFlow, g_game_flow);
-OZU_FLAG_VARIABLE("03.core.flow.01", g_flow_pause_flag, "FlowPause", false);
-OZU_FLAG_VARIABLE("03.core.flow.02", g_flow_view_run_flag, "FlowViewRun", false);
-OZU_INT_VARIABLE("03.core.flow.03", g_unlock_limit, "UnlockLimit", kDefaultUnlockLimit);
 
 namespace {
 
@@ -140,15 +136,6 @@ void GameFlow::Step(vos::PPCContext& ctx) {
   if (flow->vertical_lock > 0) flow->vertical_lock = flow->vertical_lock - 1;
 }
 
-void SetPendingModeSetup(uint32_t routine) { g_game_flow->pending_setup = routine; }
-
-void GameFlow::RequestStart(int32_t user) {
-  GameFlow* flow = g_game_flow.get();
-  if (flow->state != kFlowFrontEnd || uint32_t(user) > 3) return;
-  flow->state = kFlowStartRequested;
-  flow->game_user = user;
-}
-
 void GameFlow::Resume() {
   GameFlow* flow = g_game_flow.get();
   if (flow->state != kFlowPaused) return;
@@ -164,34 +151,6 @@ void GameFlow::Pause() {
 }
 
 void GameFlow::UpdateMenus(vos::PPCContext& ctx, MenuInput* input) { MenuSystem::Update(ctx, input); }
-
-uint32_t GameFlow::IsInGame() {
-  int32_t state = g_game_flow->state;
-  return state == kFlowPlaying || state == kFlowPaused ? 1 : 0;
-}
-
-uint32_t GameFlow::IsMenuActive() {
-  int32_t state = g_game_flow->state;
-  return state == kFlowFrontEnd || state == kFlowPaused ? 1 : 0;
-}
-
-uint32_t GameFlow::IsEnding() {
-  return g_game_flow->state == kFlowGameOver || g_game_flow->end_countdown > 0.0f ? 1 : 0;
-}
-
-uint32_t GameFlow::IsPaused() {
-  if (g_game_flow->state == kFlowPaused) return 1;
-  if (g_flow_pause_flag->value) return 1;
-  // The camera's view toggle stops the world unless the world is told to run under it.
-  if (g_view_state->value) return g_flow_view_run_flag->value ? 0 : 1;
-  return 0;
-}
-
-int32_t GameFlow::GetGameUser() { return g_game_flow->game_user; }
-int32_t GameFlow::GetMenuUser() { return g_game_flow->menu_user; }
-void GameFlow::SetMenuUser(int32_t user) { g_game_flow->menu_user = user; }
-void GameFlow::ClearMenuUser() { g_game_flow->menu_user = -1; }
-int32_t GameFlow::GetLimitVariable() { return g_unlock_limit->value; }
 
 namespace {
 
@@ -250,20 +209,9 @@ uint32_t NameOfKindCode(int32_t code) {
 VOS_GUEST_FUNCTION(MenuAxisValue);
 VOS_GUEST_FUNCTION(GameFlow::Init);
 VOS_GUEST_FUNCTION(GameFlow::Step);
-VOS_GUEST_FUNCTION(SetPendingModeSetup);
-VOS_GUEST_FUNCTION(GameFlow::RequestStart);
 VOS_GUEST_FUNCTION(GameFlow::Resume);
 VOS_GUEST_FUNCTION(GameFlow::Pause);
 VOS_GUEST_FUNCTION(GameFlow::UpdateMenus);
-VOS_GUEST_FUNCTION(GameFlow::IsInGame);
-VOS_GUEST_FUNCTION(GameFlow::IsMenuActive);
-VOS_GUEST_FUNCTION(GameFlow::IsEnding);
-VOS_GUEST_FUNCTION(GameFlow::IsPaused);
-VOS_GUEST_FUNCTION(GameFlow::GetGameUser);
-VOS_GUEST_FUNCTION(GameFlow::GetMenuUser);
-VOS_GUEST_FUNCTION(GameFlow::SetMenuUser);
-VOS_GUEST_FUNCTION(GameFlow::ClearMenuUser);
-VOS_GUEST_FUNCTION(GameFlow::GetLimitVariable);
 VOS_GUEST_FUNCTION(NameOfStateCode);
 VOS_GUEST_FUNCTION(NameOfKindCode);
 

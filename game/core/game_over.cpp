@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/game_flow.h"
 #include "core/kill_scoring.h"
 #include "entities/entity_lists.h"
 #include "foundation/empty_text.h"
@@ -17,6 +16,7 @@
 #include "online/results_screen.h"
 #include "online/session_tasks.h"
 #include "sound/cue/cue_playback.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "ui/menu_system.h"
 #include "vos/crt/printf.h"

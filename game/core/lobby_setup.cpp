@@ -2,10 +2,10 @@
 // per user or per pair sharing a ship, one score record per group (or one for all), and start points on a grid.
 #include <algorithm>
 
-#include "core/game_flow.h"
 #include "core/kill_scoring.h"
 #include "core/mode_presets.h"
 #include "front_end/lobby_screen.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"

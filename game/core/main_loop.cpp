@@ -1,6 +1,5 @@
 #include "core/main_loop.h"
 
-#include "core/game_flow.h"
 #include "core/world_update.h"
 #include "draw/frame.h"
 #include "draw/graphics_startup.h"
@@ -23,6 +22,7 @@
 #include "sound/core/sound_engine.h"
 #include "sound/cue/cue_banks.h"
 #include "sound/cue/sound_update.h"
+#include "state/game_flow.h"
 #include "state/pad_input.h"
 #include "ui/string_table.h"
 #include "vos/kernel/system_library.h"

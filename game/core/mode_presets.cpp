@@ -1,8 +1,8 @@
 #include "core/mode_presets.h"
 
-#include "core/game_flow.h"
 #include "effects/arena_bounds.h"
 #include "front_end/lobby_screen.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "vos/ppc/guest_call.h"
 

@@ -1,7 +1,6 @@
 // The flow steps around play: the round start, the per-frame play checks, and the two ways a game ends.
 #include <algorithm>
 
-#include "core/game_flow.h"
 #include "core/world_update.h"
 #include "draw/video_mode.h"
 #include "entities/player_ship.h"
@@ -10,6 +9,7 @@
 #include "online/session_tasks.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/scripted_mode.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/pad_input.h"
 #include "vos/logging/log.h"

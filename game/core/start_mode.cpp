@@ -2,9 +2,9 @@
 // calls the front end makes when a player picks a mode.
 #include <string>
 
-#include "core/game_flow.h"
 #include "core/mode_presets.h"
 #include "front_end/front_end.h"
+#include "state/game_flow.h"
 #include "vos/cvar/cvar.h"
 #include "vos/kernel/system_library.h"
 #include "vos/logging/log.h"

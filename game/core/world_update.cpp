@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/game_flow.h"
 #include "core/kill_scoring.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
@@ -29,6 +28,7 @@
 #include "sound/cue/cue_playback.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawn_placement.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "ui/ui_palette.h"
 #include "vos/logging/state_hash.h"

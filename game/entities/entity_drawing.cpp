@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_flow.h"
 #include "draw/glow_lines.h"
 #include "draw/shape_models.h"
 #include "draw/string_drawing.h"
@@ -12,6 +11,7 @@
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
 #include "online/online_players.h"
+#include "state/game_flow.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"
 #include "vos/crt/printf.h"

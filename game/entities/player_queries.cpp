@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdlib>
 
-#include "core/game_flow.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "entities/entity_lists.h"
@@ -12,6 +11,7 @@
 #include "entities/player_ship.h"
 #include "online/online_players.h"
 #include "sound/cue/cue_playback.h"
+#include "state/game_flow.h"
 #include "vos/ppc/ppc_ops.h"
 
 namespace ozu {

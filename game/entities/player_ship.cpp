@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/game_flow.h"
 #include "draw/video_mode.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
@@ -19,6 +18,7 @@
 #include "render/camera.h"
 #include "render/render_tunables.h"
 #include "sound/cue/cue_playback.h"
+#include "state/game_flow.h"
 #include "state/pad_input.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/system_library.h"

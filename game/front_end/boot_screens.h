@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/game_flow.h"
 #include "foundation/registered_variable.h"
+#include "state/game_flow.h"
 #include "ui/menu_system.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/game_flow.h"
+#include "state/game_flow.h"
 #include "ui/menu_system.h"
 
 namespace ozu {

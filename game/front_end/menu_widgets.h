@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "core/game_flow.h"
 #include "draw/glow_lines.h"
 #include "draw/shape_tree.h"
 #include "foundation/matrix.h"
+#include "state/game_flow.h"
 #include "ui/menu_system.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"

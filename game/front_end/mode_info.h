@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/game_flow.h"
 #include "draw/text_block.h"
+#include "state/game_flow.h"
 #include "ui/menu_system.h"
 #include "vos/memory/guest_global.h"
 #include "vos/ppc/ppc_context.h"

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/game_flow.h"
 #include "draw/grouped_number.h"
 #include "draw/shape_models.h"
 #include "draw/string_drawing.h"
@@ -16,6 +15,7 @@
 #include "online/leaderboard_cache.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "ui/curved_rows.h"
 #include "ui/panel_drawer.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include "core/game_flow.h"
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
 #include "draw/vector_font.h"
@@ -15,6 +14,7 @@
 #include "online/leaderboard_cache.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/game_flow.h"
 #include "foundation/registered_variable.h"
+#include "state/game_flow.h"
 #include "ui/menu_system.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/game_flow.h"
 #include "front_end/front_end.h"
 #include "online/player_slots.h"
+#include "state/game_flow.h"
 #include "ui/string_table.h"
 #include "vos/crt/printf.h"
 #include "vos/kernel/xam_user.h"

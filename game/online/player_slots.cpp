@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "core/game_flow.h"
 #include "front_end/options_screen.h"
 #include "online/achievement_tasks.h"
 #include "online/online_players.h"
+#include "state/game_flow.h"
 #include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"

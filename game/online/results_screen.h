@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/game_flow.h"
 #include "draw/text_block.h"
+#include "state/game_flow.h"
 #include "ui/menu_system.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"

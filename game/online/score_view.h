@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/game_flow.h"
 #include "draw/text_block.h"
 #include "online/leaderboard_cache.h"
 #include "online/leaderboard_tasks.h"
+#include "state/game_flow.h"
 #include "ui/menu_system.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"

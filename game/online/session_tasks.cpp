@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "core/game_flow.h"
 #include "online/leaderboard_cache.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "vos/kernel/xam_user.h"
 #include "vos/memory/guest_heap.h"

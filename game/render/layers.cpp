@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/game_flow.h"
 #include "draw/frame.h"
 #include "draw/glow_lines.h"
 #include "draw/line_batch.h"
@@ -21,6 +20,7 @@
 #include "render/test_patterns.h"
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
+#include "state/game_flow.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/ppc/guest_call.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_flow.h"
 #include "draw/graphics_startup.h"
 #include "draw/line_batch.h"
 #include "effects/background_grid.h"
@@ -16,6 +15,7 @@
 #include "render/render_tunables.h"
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
+#include "state/game_flow.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/ppc/guest_call.h"
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/game_flow.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "entities/entity.h"
@@ -19,6 +18,7 @@
 #include "spawner/spawn_placement.h"
 #include "spawner/spawner_constants.h"
 #include "spawner/spawner_tunables.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/ppc_ops.h"

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/game_flow.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "foundation/named_value_table.h"
@@ -10,6 +9,7 @@
 #include "sound/cue/cue_playback.h"
 #include "spawner/scripted_mode.h"
 #include "spawner/spawner_constants.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "ui/panel_drawer.h"
 #include "ui/ui_palette.h"

@@ -2,12 +2,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/game_flow.h"
 #include "draw/string_drawing.h"
 #include "draw/vector_font.h"
 #include "draw/wrapped_text.h"
 #include "front_end/start_menu.h"
 #include "online/online_players.h"
+#include "state/game_flow.h"
 #include "ui/menu_layout.h"
 #include "ui/menu_system.h"
 #include "ui/panel_drawer.h"

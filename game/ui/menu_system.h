@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/game_flow.h"
 #include "draw/text_block.h"
 #include "foundation/registered_variable.h"
+#include "state/game_flow.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"
 #include "vos/memory/guest_ptr.h"

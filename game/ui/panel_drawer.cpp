@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_flow.h"
 #include "draw/glow_lines.h"
 #include "draw/graphics_startup.h"
 #include "draw/line_batch.h"
@@ -11,6 +10,7 @@
 #include "draw/string_drawing.h"
 #include "draw/vector_font.h"
 #include "online/player_slots.h"
+#include "state/game_flow.h"
 #include "ui/string_table.h"
 #include "vos/base/simd_byte_order.h"
 #include "vos/memory/guest_memory.h"

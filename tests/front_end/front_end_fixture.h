@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_flow.h"
 #include "core/mode_presets.h"
 #include "draw/font_fixture.h"
 #include "draw/graphics_startup.h"
@@ -25,6 +24,7 @@
 #include "online/online_players.h"
 #include "online/player_slots.h"
 #include "online/profile_prompt.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/pad_input.h"
 #include "support/cue_double.h"

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_flow.h"
 #include "core/mode_presets.h"
 #include "draw/frame.h"
 #include "draw/graphics_startup.h"
@@ -34,6 +33,7 @@
 #include "shaders/gpu_resources.h"
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/high_scores.h"
 #include "support/gpu_fixture.h"

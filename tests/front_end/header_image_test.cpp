@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/game_flow.h"
 #include "core/mode_presets.h"
 #include "draw/string_drawing.h"
 #include "draw/vector_font.h"
@@ -22,6 +21,7 @@
 #include "online/player_slots.h"
 #include "online/results_layout.h"
 #include "online/results_screen.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "support/scene_image.h"
 #include "ui/menu_system.h"

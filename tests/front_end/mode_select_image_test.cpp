@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/game_flow.h"
 #include "draw/vector_font.h"
 #include "draw/video_mode.h"
 #include "front_end/mode_panels.h"
@@ -16,6 +15,7 @@
 #include "online/leaderboard_cache.h"
 #include "online/online_players.h"
 #include "online/player_slots.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "support/scene_image.h"
 #include "ui/menu_system.h"

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/game_flow.h"
 #include "draw/graphics_startup.h"
 #include "draw/vector_font.h"
 #include "front_end/mode_info.h"
 #include "front_end/options_screen.h"
 #include "front_end/start_menu.h"
 #include "online/online_players.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "support/scene_image.h"
 #include "ui/menu_system.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_flow.h"
 #include "core/mode_presets.h"
 #include "draw/video_mode.h"
 #include "entities/player_ship.h"
@@ -16,6 +15,7 @@
 #include "online/online_players.h"
 #include "online/profile_prompt.h"
 #include "spawner/scripted_mode.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/pad_input.h"
 #include "support/cue_double.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/game_flow.h"
 #include "draw/font_fixture.h"
 #include "draw/line_batch.h"
 #include "draw/video_mode.h"
+#include "state/game_flow.h"
 #include "support/cue_double.h"
 #include "ui/menu_system.h"
 #include "ui/string_table.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_flow.h"
 #include "draw/frame.h"
 #include "draw/graphics_startup.h"
 #include "draw/vector_font.h"
@@ -19,6 +18,7 @@
 #include "shaders/gpu_resources.h"
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
+#include "state/game_flow.h"
 #include "support/gpu_fixture.h"
 #include "support/png_image.h"
 #include "ui/menu_layout.h"

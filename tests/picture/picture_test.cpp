@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "core/game_flow.h"
 #include "core/main_loop.h"
-#include "effects/background_grid.h"
 #include "effects/arena_bounds.h"
+#include "effects/background_grid.h"
 #include "front_end/lobby_screen.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"
 #include "shaders/graphics_device_handle.h"
+#include "state/game_flow.h"
 #include "support/gl_context.h"
 #include "support/guest_fixture.h"
 #include "support/png_image.h"

@@ -11,17 +11,17 @@
 #include <memory>
 #include <vector>
 
-#include "core/game_flow.h"
-#include "entities/entity_lists.h"
 #include "effects/arena_bounds.h"
 #include "effects/background_grid.h"
 #include "effects/particle_system.h"
+#include "entities/entity_lists.h"
 #include "render/camera.h"
 #include "render/render_fixture.h"
 #include "render/render_targets.h"
 #include "render/render_tunables.h"
 #include "render/trail_pass.h"
 #include "shaders/gpu_resources.h"
+#include "state/game_flow.h"
 #include "support/png_image.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"

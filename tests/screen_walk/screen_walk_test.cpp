@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/game_flow.h"
 #include "core/main_loop.h"
 #include "core/mode_presets.h"
 #include "front_end/boot_screens.h"
@@ -36,6 +35,7 @@
 #include "online/profile_prompt.h"
 #include "online/results_screen.h"
 #include "online/score_view.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "support/guest_fixture.h"
 #include "ui/menu_system.h"

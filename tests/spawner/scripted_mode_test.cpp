@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/game_flow.h"
 #include "draw/video_mode.h"
 #include "entities/blast.h"
 #include "foundation/named_value_table.h"
 #include "spawner/scripted_mode.h"
 #include "spawner_fixture.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "support/guest_fixture.h"
 #include "support/record_table.h"

@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/game_flow.h"
 #include "draw/frame.h"
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
@@ -21,6 +20,7 @@
 #include "shaders/graphics_device_handle.h"
 #include "shaders/shader_programs.h"
 #include "spawner/scripted_mode.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "support/guest_fixture.h"
 #include "support/png_image.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/game_flow.h"
 #include "draw/draw_fixture.h"
+#include "state/game_flow.h"
 #include "ui/panel_drawer.h"
 
 namespace {

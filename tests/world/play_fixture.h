@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/game_flow.h"
 #include "core/mode_presets.h"
 #include "core/world_update.h"
 #include "draw/video_mode.h"
@@ -20,6 +19,7 @@
 #include "foundation/random.h"
 #include "online/online_players.h"
 #include "shaders/graphics_device_handle.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/pad_input.h"
 #include "support/cue_double.h"

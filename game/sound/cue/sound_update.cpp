@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game_flow.h"
 #include "core/main_loop.h"
 #include "enemies_a/enemy_type6.h"
 #include "entities/blast.h"
@@ -19,6 +18,7 @@
 #include "sound/cue/cue_playback.h"
 #include "sound/cue/reverb_bridge.h"
 #include "spawner/scripted_mode.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "vos/ppc/guest_call.h"
 

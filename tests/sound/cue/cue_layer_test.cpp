@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "core/game_flow.h"
 #include "core/main_loop.h"
 #include "enemies_a/vortex_enemy.h"
 #include "entities/entity.h"
@@ -19,6 +18,7 @@
 #include "sound/cue/reverb_bridge.h"
 #include "sound/cue/sound_update.h"
 #include "sound/cue/title_file.h"
+#include "state/game_flow.h"
 #include "state/game_object.h"
 #include "support/cue_double.h"
 #include "support/scratch_folder.h"
