@@ -9,9 +9,9 @@
 #include "entities/player_constants.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
-#include "online/online_players.h"
 #include "sound/cue/cue_playback.h"
 #include "state/game_flow.h"
+#include "state/online_players.h"
 #include "vos/ppc/ppc_ops.h"
 
 namespace ozu {

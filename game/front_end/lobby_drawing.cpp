@@ -9,7 +9,7 @@
 #include "front_end/lobby_layout.h"
 #include "front_end/lobby_screen.h"
 #include "front_end/options_screen.h"
-#include "online/online_players.h"
+#include "state/online_players.h"
 #include "state/pad_input.h"
 #include "ui/curved_rows.h"
 #include "ui/panel_drawer.h"

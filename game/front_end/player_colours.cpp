@@ -5,7 +5,7 @@
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
 #include "front_end/play_display.h"
-#include "online/online_players.h"
+#include "state/online_players.h"
 #include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 

@@ -1,8 +1,8 @@
 #include "online/achievement_tasks.h"
 
-#include "online/online_players.h"
 #include "sound/common/guest_virtual.h"
 #include "state/game_object.h"
+#include "state/online_players.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/profile/online_requests.h"

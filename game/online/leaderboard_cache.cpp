@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "online/online_players.h"
 #include "sound/common/guest_virtual.h"
 #include "state/game_flow.h"
+#include "state/online_players.h"
 #include "vos/crt/printf.h"
 #include "vos/crt/string.h"
 #include "vos/kernel/xam_user.h"

@@ -1,4 +1,4 @@
-#include "online/online_players.h"
+#include "state/online_players.h"
 
 #include <cstring>
 
@@ -12,9 +12,6 @@
 
 namespace ozu {
 
-VOS_GUEST_GLOBAL(OnlinePlayerTable, g_online_players);
-VOS_GUEST_GLOBAL(uint8_t, g_system_ui_open);
-VOS_GUEST_GLOBAL(be<uint32_t>, g_notification_listener);
 
 namespace {
 
@@ -120,24 +117,6 @@ void OnlineServices::RefreshSignIn() {
   }
 }
 
-OnlinePlayerRecord* OnlineServices::GetPlayerRecord(int32_t controller) {
-  return &(*g_online_players)[uint32_t(controller) < uint32_t(kOnlinePlayers) ? controller : 0];
-}
-
-uint8_t OnlineServices::IsSystemUiOpen() { return *g_system_ui_open; }
-
-uint8_t OnlineServices::IsMenuUserOnline() {
-  int32_t user = GameFlow::GetMenuUser();
-  if (user == -1) return 0;
-  return GetPlayerRecord(user)->signin_state == kSignedInOnline ? 1 : 0;
-}
-
-uint8_t OnlineServices::IsGameUserOnline() {
-  int32_t user = GameFlow::GetGameUser();
-  if (user == -1) return 0;
-  return GetPlayerRecord(user)->signin_state == kSignedInOnline ? 1 : 0;
-}
-
 void OnlineServices::SimulateSignOut(uint32_t) {
   if (GameFlow::IsInGame())
     GameFlow::EndGame(kEndSignInChange);
@@ -149,10 +128,6 @@ VOS_GUEST_FUNCTION(OnlineServices::Init);
 VOS_GUEST_FUNCTION(OnlineServices::PumpNotifications);
 VOS_GUEST_FUNCTION(OnlineServices::RefreshSignIn);
 VOS_GUEST_FUNCTION(OnlineServices::ResetPlayerRecord);
-VOS_GUEST_FUNCTION(OnlineServices::GetPlayerRecord);
-VOS_GUEST_FUNCTION(OnlineServices::IsSystemUiOpen);
-VOS_GUEST_FUNCTION(OnlineServices::IsMenuUserOnline);
-VOS_GUEST_FUNCTION(OnlineServices::IsGameUserOnline);
 VOS_GUEST_FUNCTION(OnlineServices::SimulateSignOut);
 
 }  // namespace ozu

@@ -1,7 +1,7 @@
 #include "online/online_tasks.h"
 
-#include "online/online_players.h"
 #include "sound/common/guest_virtual.h"
+#include "state/online_players.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_heap.h"

@@ -3,7 +3,7 @@
 // scores). Their names are ours.
 #include "foundation/registered_variable.h"
 #include "front_end/options_screen.h"
-#include "online/online_players.h"
+#include "state/online_players.h"
 #include "ui/string_table.h"
 
 namespace ozu {

@@ -8,8 +8,8 @@
 
 #include "front_end/options_screen.h"
 #include "online/achievement_tasks.h"
-#include "online/online_players.h"
 #include "state/game_flow.h"
+#include "state/online_players.h"
 #include "vos/logging/log.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"

@@ -3,9 +3,9 @@
 #include "draw/video_mode.h"
 #include "front_end/front_end.h"
 #include "online/achievement_tasks.h"
-#include "online/online_players.h"
 #include "online/player_slots.h"
 #include "state/game_object.h"
+#include "state/online_players.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "online/leaderboard_cache.h"
-#include "online/online_players.h"
 #include "online/player_slots.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
+#include "state/online_players.h"
 #include "vos/kernel/xam_user.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"

@@ -11,12 +11,12 @@
 #include "front_end/lobby_screen.h"
 #include "front_end/mode_select.h"
 #include "game_flow/flow_fixture.h"
-#include "online/online_players.h"
 #include "online/profile_prompt.h"
 #include "online/results_screen.h"
 #include "render/render_tunables.h"
 #include "sound/cue/cue_names.h"
 #include "spawner/scripted_mode.h"
+#include "state/online_players.h"
 #include "vos/input/input_system.h"
 
 namespace {

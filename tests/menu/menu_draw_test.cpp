@@ -10,7 +10,7 @@
 #include "draw/vector_font.h"
 #include "front_end/start_menu.h"
 #include "menu_fixture.h"
-#include "online/online_players.h"
+#include "state/online_players.h"
 #include "ui/menu_layout.h"
 #include "ui/panel_drawer.h"
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "online/achievement_tasks.h"
-#include "online/online_players.h"
 #include "online/online_tasks.h"
 #include "online/player_slots.h"
 #include "online/session_tasks.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
+#include "state/online_players.h"
 #include "support/guest_fixture.h"
 #include "support/online_watch.h"
 #include "support/scratch_folder.h"

@@ -6,13 +6,13 @@
 #include <functional>
 #include <string>
 
-#include "online/online_players.h"
-#include "spawner/scripted_mode.h"
-#include "spawner/spawn_pacing.h"
 #include "core/kill_scoring.h"
+#include "draw/grouped_number.h"
 #include "effects/popup_texts.h"
 #include "entities/player_constants.h"
-#include "draw/grouped_number.h"
+#include "spawner/scripted_mode.h"
+#include "spawner/spawn_pacing.h"
+#include "state/online_players.h"
 #include "ui/string_table.h"
 #include "world/play_fixture.h"
 
