@@ -9,7 +9,6 @@
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"
-#include "online/player_slots.h"
 #include "sound/api/object_manager.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/common/sound_numeric.h"
@@ -20,6 +19,7 @@
 #include "spawner/scripted_mode.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
+#include "state/player_slots.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
