@@ -23,6 +23,7 @@ GAME_LAYERS = [
     ["core"],
     ["sound/cue"],
     ["ui", "front_end", "online"],
+    ["flow"],
 ]
 VOS_LAYERS = [
     ["base", "chrono", "thread", "filesystem"],
