@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "draw/string_drawing.h"
+#include "entities/spawn_placement.h"
 #include "foundation/random.h"
 #include "front_end/front_end.h"
 #include "front_end/menu_widgets.h"
@@ -14,7 +15,6 @@
 #include "online/player_slots.h"
 #include "online/profile_prompt.h"
 #include "sound/cue/cue_playback.h"
-#include "spawner/spawn_placement.h"
 #include "state/game_object.h"
 #include "state/high_scores.h"
 #include "state/online_players.h"

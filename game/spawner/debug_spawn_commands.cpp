@@ -1,10 +1,10 @@
 #include "spawner/debug_spawn_commands.h"
 
 #include "entities/player_ship.h"
+#include "entities/spawn_placement.h"
+#include "entities/spawner_constants.h"
 #include "spawner/entity_factory.h"
 #include "spawner/spawn_patterns.h"
-#include "spawner/spawn_placement.h"
-#include "spawner/spawner_constants.h"
 #include "spawner/spawner_tunables.h"
 
 namespace ozu {

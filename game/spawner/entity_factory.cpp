@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "effects/arena_bounds.h"
+#include "entities/spawner_constants.h"
 #include "foundation/random_spawn_position.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/enemy_classes.h"
 #include "spawner/spawn_pacing.h"
-#include "spawner/spawner_constants.h"
 #include "spawner/spawner_tunables.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"

@@ -2,12 +2,12 @@
 // 4 side formation) that it hands over to for a while.
 #include <cmath>
 
+#include "entities/spawner_constants.h"
 #include "foundation/random.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/entity_factory.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawn_patterns.h"
-#include "spawner/spawner_constants.h"
 #include "vos/crt/rand.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/ppc_ops.h"

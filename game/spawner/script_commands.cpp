@@ -4,10 +4,10 @@
 
 #include "effects/arena_bounds.h"
 #include "entities/player_ship.h"
+#include "entities/spawn_placement.h"
+#include "entities/spawner_constants.h"
 #include "spawner/scripted_mode.h"
 #include "spawner/spawn_patterns.h"
-#include "spawner/spawn_placement.h"
-#include "spawner/spawner_constants.h"
 #include "spawner/stage_script_words.h"
 #include "vos/crt/string.h"
 #include "vos/memory/guest_heap.h"

@@ -1,10 +1,10 @@
 #include <utility>
 
 #include "entities/player_records.h"
+#include "entities/spawner_constants.h"
 #include "foundation/random.h"
 #include "spawner/mode1_state.h"
 #include "spawner/spawn_director.h"
-#include "spawner/spawner_constants.h"
 #include "state/game_object.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/ppc_ops.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "entities/game_events.h"
+#include "entities/spawner_constants.h"
 #include "spawner/scripted_mode.h"
 #include "spawner/spawn_director.h"
-#include "spawner/spawner_constants.h"
 #include "state/game_object.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/ppc_ops.h"

@@ -4,9 +4,9 @@
 
 #include "effects/arena_bounds.h"
 #include "entities/player_ship.h"
+#include "entities/spawn_placement.h"
+#include "entities/spawner_constants.h"
 #include "spawner/entity_factory.h"
-#include "spawner/spawn_placement.h"
-#include "spawner/spawner_constants.h"
 #include "spawner/spawner_tunables.h"
 #include "vos/ppc/guest_call.h"
 

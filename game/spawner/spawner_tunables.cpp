@@ -1,9 +1,9 @@
 #include "spawner/spawner_tunables.h"
 
 #include "entities/entity.h"
+#include "entities/spawner_constants.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawn_pacing.h"
-#include "spawner/spawner_constants.h"
 
 namespace ozu {
 

@@ -4,11 +4,11 @@
 
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
+#include "entities/spawner_constants.h"
 #include "foundation/named_value_table.h"
 #include "foundation/random.h"
 #include "sound/cue/cue_playback.h"
 #include "spawner/scripted_mode.h"
-#include "spawner/spawner_constants.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
 #include "ui/panel_drawer.h"

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "spawner/spawner_constants.h"
+#include "entities/spawner_constants.h"
 
 namespace ozu {
 
 // Title constants of the timed event (kTimedEventPeriod, kPowerUpNearChance, kPowerUpOffset and kHalfTurn are
-// shared with the directors, in spawner_constants.h).
+// shared with the directors, in entities/spawner_constants.h).
 constexpr float kPowerUpSpacing = 200.0f;  // the away point's distance from the ships
 constexpr int32_t kTrailingMemberTries = 5;
 constexpr int32_t kNearPointTries = 10;

@@ -6,10 +6,10 @@
 
 #include "effects/popup_texts.h"
 #include "entities/blast.h"
+#include "entities/spawner_constants.h"
 #include "foundation/random.h"
 #include "pickups/pickup_fixture.h"
 #include "spawner/spawn_pacing.h"
-#include "spawner/spawner_constants.h"
 
 namespace ozu::test {
 namespace {

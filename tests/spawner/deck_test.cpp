@@ -3,8 +3,8 @@
 #include <set>
 
 #include "entities/player_records.h"
+#include "entities/spawner_constants.h"
 #include "spawner/mode1_state.h"
-#include "spawner/spawner_constants.h"
 #include "spawner_fixture.h"
 #include "state/game_object.h"
 

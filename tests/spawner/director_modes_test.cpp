@@ -4,8 +4,8 @@
 #include <set>
 
 #include "effects/arena_bounds.h"
+#include "entities/spawner_constants.h"
 #include "spawner/spawn_pacing.h"
-#include "spawner/spawner_constants.h"
 #include "spawner_fixture.h"
 #include "state/game_object.h"
 #include "vos/crt/rand.h"

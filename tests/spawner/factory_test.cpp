@@ -4,8 +4,8 @@
 
 #include "effects/arena_bounds.h"
 #include "enemies_a/enemy_type15.h"
+#include "entities/spawner_constants.h"
 #include "spawner/entity_factory.h"
-#include "spawner/spawner_constants.h"
 #include "spawner/spawner_tunables.h"
 #include "spawner_fixture.h"
 

@@ -1,6 +1,6 @@
 // The pacing record: kill weights, ease-off, the player-lost paths and what survives a reset.
+#include "entities/spawner_constants.h"
 #include "spawner/spawn_pacing.h"
-#include "spawner/spawner_constants.h"
 #include "spawner_fixture.h"
 #include "state/game_object.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "effects/arena_bounds.h"
+#include "entities/spawner_constants.h"
 #include "spawner/spawn_patterns.h"
-#include "spawner/spawner_constants.h"
 #include "spawner_fixture.h"
 
 namespace ozu::test {

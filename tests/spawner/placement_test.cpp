@@ -4,8 +4,8 @@
 #include <set>
 
 #include "effects/arena_bounds.h"
-#include "spawner/spawn_placement.h"
-#include "spawner/spawner_constants.h"
+#include "entities/spawn_placement.h"
+#include "entities/spawner_constants.h"
 #include "spawner_fixture.h"
 
 namespace ozu::test {

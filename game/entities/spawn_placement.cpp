@@ -1,11 +1,11 @@
-#include "spawner/spawn_placement.h"
+#include "entities/spawn_placement.h"
 
 #include <cmath>
 
 #include "effects/arena_bounds.h"
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"
-#include "spawner/spawner_constants.h"
+#include "entities/spawner_constants.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
