@@ -12,16 +12,15 @@ import os
 import re
 import sys
 
-# Lowest first; folders on one line share a layer. "sound" is the sound engine, every folder of game/sound/ but
-# its cue layer, "sound/cue".
+# Lowest first; folders on one line share a layer. "sound" is the sound engine, every folder of game/sound/.
 GAME_LAYERS = [
     ["foundation", "sound"],
+    ["cue"],
     ["draw", "shaders", "render", "effects", "state"],
     ["entities"],
     ["enemies_a", "enemies_b", "pickups"],
     ["spawner"],
     ["core"],
-    ["sound/cue"],
     ["ui", "front_end", "online"],
     ["flow"],
 ]
@@ -54,8 +53,6 @@ def game_unit(path):
     parts = path.split("/")
     if len(parts) < 2:
         return None
-    if parts[0] == "sound":
-        return "sound/cue" if len(parts) > 2 and parts[1] == "cue" else "sound"
     return parts[0]
 
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "draw/grouped_number.h"
 #include "effects/popup_texts.h"
 #include "entities/player_constants.h"
 #include "entities/player_ship.h"
 #include "online/achievement_tasks.h"
-#include "sound/cue/cue_playback.h"
 #include "spawner/scripted_mode.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawn_pacing.h"

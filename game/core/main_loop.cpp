@@ -1,6 +1,8 @@
 #include "core/main_loop.h"
 
+#include "core/sound_update.h"
 #include "core/world_update.h"
+#include "cue/cue_banks.h"
 #include "draw/frame.h"
 #include "draw/graphics_startup.h"
 #include "draw/vector_font.h"
@@ -19,8 +21,6 @@
 #include "render/camera.h"
 #include "render/render_targets.h"
 #include "sound/core/sound_engine.h"
-#include "sound/cue/cue_banks.h"
-#include "sound/cue/sound_update.h"
 #include "state/game_flow.h"
 #include "state/online_players.h"
 #include "state/pad_input.h"
@@ -32,8 +32,6 @@
 namespace ozu {
 
 namespace k = vos::kernel;
-
-VOS_GUEST_GLOBAL(be<uint32_t>, g_music_player_status);
 
 // The switches of the world update and the tunables the game-core source file constructs.
 OZU_FLAG_VARIABLE("03.core.main.00", g_camera_follow_flag, "CameraFollow", true);
@@ -50,8 +48,6 @@ namespace {
 
 constexpr uint32_t kDenormalControl = 0x1000000;
 constexpr uint32_t kDenormalControlMask = 0x3000000;
-constexpr uint32_t kMusicStatusProcessor = 3;
-constexpr uint32_t kMusicStatusPeriodMs = 20;
 
 MainLoopObserver g_observer = nullptr;
 
@@ -65,15 +61,6 @@ void SetMainLoopObserver(MainLoopObserver observer) { g_observer = observer; }
 
 // A step is named by the very tokens of its call, so the order an observer sees is the order of the calls.
 #define OZU_STEP(call, ...) (Note(#call), call(__VA_ARGS__))
-
-namespace {
-
-void StartMusicStatusThread() {
-  uint32_t thread = k::CreateThreadWrapper(0, 0, vos::GuestAddressOf<&MusicStatusThread>(), 0, 0, nullptr);
-  k::CloseHandleWrapper(thread);  // the thread keeps running
-}
-
-}  // namespace
 
 void Startup(vos::PPCContext& ctx) {
   OZU_STEP(k::ControlFp, kDenormalControl, kDenormalControlMask);
@@ -124,21 +111,8 @@ void FrameLoop(vos::PPCContext& ctx) {
 
 #undef OZU_STEP
 
-void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter) {
-  k::SetThreadAffinityWrapper(k::kCurrentThreadHandle, kMusicStatusProcessor);
-  vos::GuestLocal<be<uint32_t>> status(ctx);
-  be<uint32_t>* published = g_music_player_status.get();  // the same word for the life of the process
-  for (;;) {
-    *status = 1u;
-    if (MusicPlayerStatusQuery(ctx, status.get()) != 0) *status = 1u;
-    vos::AtomicStore<uint32_t>(*published, *status);  // the game reads it from other threads
-    k::SleepWrapper(kMusicStatusPeriodMs);
-  }
-}
-
 VOS_GUEST_FUNCTION(Startup);
 VOS_GUEST_FUNCTION(FrameLoop);
-VOS_GUEST_FUNCTION(MusicStatusThread);
 // The guest C runtime start-up calls the function registered as "main".
 VOS_RAW_FUNCTION("main", ::vos::GuestEntry<&MainLoop>, ::vos::FunctionKind::kGame);
 

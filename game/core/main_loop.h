@@ -15,8 +15,6 @@ namespace ozu {
 
 using vos::be;
 
-// 1 when no user soundtrack plays (or the query failed), 0 while the player's own music plays.
-extern vos::GuestGlobal<be<uint32_t>> g_music_player_status;
 // The start-up's three link-node pools are the entity, bullet and marker cell tables (entities/spatial_cells.h).
 
 // The odd seed of the random generator from a tick count: bit 31 is dropped before doubling.
@@ -31,7 +29,6 @@ void Startup(vos::PPCContext& ctx);
 [[noreturn]] void MainLoop(vos::PPCContext& ctx);
 // One pass per presented frame, for ever.
 [[noreturn]] void FrameLoop(vos::PPCContext& ctx);
-void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter);
 
 // Diagnostics: an observer told the name of every step of the start-up and of each frame before it runs (tests
 // record the order with it). Null (the default) observes nothing.

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/kill_scoring.h"
+#include "core/sound_update.h"
+#include "cue/cue_playback.h"
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
@@ -26,7 +28,6 @@
 #include "pickups/power_up.h"
 #include "pickups/zone_entity.h"
 #include "render/camera.h"
-#include "sound/cue/cue_playback.h"
 #include "spawner/spawn_director.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"

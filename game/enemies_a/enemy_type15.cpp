@@ -1,9 +1,9 @@
 #include "enemies_a/enemy_type15.h"
-#include "sound/cue/cue_playback.h"
 
 #include <cmath>
 #include <iterator>
 
+#include "cue/cue_playback.h"
 #include "draw/glow_lines.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"

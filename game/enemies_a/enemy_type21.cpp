@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "cue/cue_playback.h"
 #include "draw/video_mode.h"
 #include "enemies_a/bounce_off_edge.h"
 #include "enemies_a/tunables.h"
@@ -10,7 +11,6 @@
 #include "entities/player_ship.h"
 #include "foundation/random.h"
 #include "foundation/shared_routines.h"
-#include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 
 namespace ozu {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "enemies_a/enemy_support.h"
@@ -10,7 +11,6 @@
 #include "foundation/random_spawn_position.h"
 #include "foundation/shared_routines.h"
 #include "pickups/collectible.h"
-#include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"
 #include "effects/bursts.h"
@@ -17,7 +18,6 @@
 #include "entities/game_events.h"
 #include "foundation/shared_routines.h"
 #include "pickups/collectible.h"
-#include "sound/cue/cue_playback.h"
 #include "state/game_object.h"
 #include "vos/memory/guest_heap.h"
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "effects/arena_bounds.h"
 #include "enemies_b/class_helpers.h"
 #include "foundation/shared_routines.h"
-#include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 
 namespace ozu {

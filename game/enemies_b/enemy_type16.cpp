@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "draw/video_mode.h"
 #include "enemies_b/class_helpers.h"
 #include "enemies_b/entity_kind10.h"
@@ -12,7 +13,6 @@
 #include "foundation/random_spawn_position.h"
 #include "foundation/shared_routines.h"
 #include "pickups/collectible.h"
-#include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 
 namespace ozu {

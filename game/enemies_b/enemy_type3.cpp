@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "enemies_b/class_helpers.h"
 #include "enemies_b/entity_kind10.h"
 #include "foundation/shared_routines.h"
-#include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

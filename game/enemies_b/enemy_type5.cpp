@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "draw/intercept.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
 #include "foundation/shared_routines.h"
-#include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_heap.h"

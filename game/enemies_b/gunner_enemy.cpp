@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "draw/video_mode.h"
 #include "enemies_b/class_helpers.h"
 #include "enemies_b/entity_kind10.h"
 #include "entities/bullet.h"
 #include "entities/player_ship.h"
 #include "foundation/shared_routines.h"
-#include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"
 

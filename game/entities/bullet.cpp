@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"
 #include "effects/bursts.h"
@@ -11,7 +12,6 @@
 #include "entities/entity_tunables.h"
 #include "entities/player_constants.h"
 #include "entities/player_records.h"
-#include "sound/cue/cue_playback.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_heap.h"

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "cue/cue_playback.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "entities/entity_lists.h"
@@ -9,7 +10,6 @@
 #include "entities/player_constants.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
-#include "sound/cue/cue_playback.h"
 #include "state/game_flow.h"
 #include "state/online_players.h"
 #include "vos/ppc/ppc_ops.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "draw/video_mode.h"
 #include "effects/colour_cycle.h"
 #include "effects/particle_system.h"
@@ -16,7 +17,6 @@
 #include "foundation/shared_routines.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"
-#include "sound/cue/cue_playback.h"
 #include "state/game_flow.h"
 #include "state/pad_input.h"
 #include "state/player_slots.h"

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "effects/delete_if_not_null.h"
 #include "effects/effect_pool.h"
 #include "entities/entity.h"
@@ -7,7 +8,6 @@
 #include "entities/entity_kind25.h"
 #include "entities/entity_lists.h"
 #include "entities/game_events.h"
-#include "sound/cue/cue_playback.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu {

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/kill_scoring.h"
+#include "core/sound_update.h"
+#include "cue/cue_playback.h"
 #include "entities/entity_lists.h"
 #include "foundation/empty_text.h"
 #include "front_end/front_end.h"
@@ -13,7 +15,6 @@
 #include "online/profile_prompt.h"
 #include "online/results_screen.h"
 #include "online/session_tasks.h"
-#include "sound/cue/cue_playback.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/online_players.h"

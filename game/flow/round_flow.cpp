@@ -1,12 +1,13 @@
 // The flow steps around play: the round start, the per-frame play checks, and the two ways a game ends.
 #include <algorithm>
 
+#include "core/sound_update.h"
 #include "core/world_update.h"
+#include "cue/cue_playback.h"
 #include "draw/video_mode.h"
 #include "entities/player_ship.h"
 #include "front_end/pause_menu.h"
 #include "online/session_tasks.h"
-#include "sound/cue/cue_playback.h"
 #include "spawner/scripted_mode.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/sound_update.h"
+#include "cue/cue_playback.h"
 #include "draw/graphics_startup.h"
 #include "draw/screen_queues.h"
 #include "draw/string_drawing.h"
@@ -12,7 +14,6 @@
 #include "front_end/front_end.h"
 #include "front_end/start_menu.h"
 #include "render/render_tunables.h"
-#include "sound/cue/cue_playback.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"
 #include "ui/ui_palette.h"

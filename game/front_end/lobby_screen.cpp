@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "core/mode_presets.h"
+#include "cue/cue_playback.h"
 #include "draw/video_mode.h"
 #include "front_end/front_end.h"
 #include "front_end/play_display.h"
 #include "front_end/start_menu.h"
 #include "online/player_slots.h"
-#include "sound/cue/cue_playback.h"
 #include "state/pad_input.h"
 #include "vos/ppc/guest_call.h"
 

@@ -1,6 +1,7 @@
 #include "front_end/mode_info.h"
 
 #include "core/main_loop.h"
+#include "cue/cue_playback.h"
 #include "draw/string_drawing.h"
 #include "front_end/front_end.h"
 #include "front_end/menu_widgets.h"
@@ -8,7 +9,6 @@
 #include "front_end/options_screen.h"
 #include "front_end/start_menu.h"
 #include "online/player_slots.h"
-#include "sound/cue/cue_playback.h"
 #include "state/game_object.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"

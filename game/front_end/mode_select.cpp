@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/mode_presets.h"
+#include "cue/cue_playback.h"
 #include "draw/string_drawing.h"
 #include "draw/video_mode.h"
 #include "front_end/front_end.h"
@@ -12,7 +13,6 @@
 #include "online/leaderboard_cache.h"
 #include "online/player_slots.h"
 #include "online/score_view.h"
-#include "sound/cue/cue_playback.h"
 #include "state/online_players.h"
 #include "ui/panel_drawer.h"
 #include "ui/string_table.h"

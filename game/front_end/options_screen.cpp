@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cue/cue_playback.h"
 #include "draw/string_drawing.h"
 #include "entities/spawn_placement.h"
 #include "foundation/random.h"
@@ -14,7 +15,6 @@
 #include "front_end/start_menu.h"
 #include "online/player_slots.h"
 #include "online/profile_prompt.h"
-#include "sound/cue/cue_playback.h"
 #include "state/game_object.h"
 #include "state/high_scores.h"
 #include "state/online_players.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/world_update.h"
+#include "cue/cue_playback.h"
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
 #include "draw/vector_font.h"
@@ -15,7 +16,6 @@
 #include "online/player_slots.h"
 #include "online/results_internal.h"
 #include "online/results_layout.h"
-#include "sound/cue/cue_playback.h"
 #include "state/game_object.h"
 #include "state/online_players.h"
 #include "ui/panel_drawer.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cue/cue_playback.h"
 #include "online/results_screen.h"
 #include "sound/common/guest_virtual.h"
-#include "sound/cue/cue_playback.h"
 #include "state/online_players.h"
 #include "vos/kernel/xam_user.h"
 #include "vos/memory/guest_heap.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "draw/glow_lines.h"
 #include "draw/grouped_number.h"
 #include "draw/shape_models.h"
@@ -17,7 +18,6 @@
 #include "foundation/random_spawn_position.h"
 #include "foundation/shared_routines.h"
 #include "pickups/zone_entity.h"
-#include "sound/cue/cue_playback.h"
 #include "state/game_object.h"
 #include "ui/string_table.h"
 #include "vos/crt/printf.h"

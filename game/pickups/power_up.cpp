@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "draw/glow_lines.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
@@ -22,7 +23,6 @@
 #include "foundation/random_spawn_position.h"
 #include "foundation/shared_routines.h"
 #include "pickups/slot_order.h"
-#include "sound/cue/cue_playback.h"
 #include "state/game_object.h"
 #include "ui/string_table.h"
 #include "vos/crt/printf.h"

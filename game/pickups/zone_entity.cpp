@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
@@ -13,7 +14,6 @@
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"
 #include "foundation/shared_routines.h"
-#include "sound/cue/cue_playback.h"
 #include "state/game_object.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "effects/arena_bounds.h"
 #include "entities/spawner_constants.h"
 #include "foundation/random_spawn_position.h"
-#include "sound/cue/cue_playback.h"
 #include "spawner/enemy_classes.h"
 #include "spawner/spawn_pacing.h"
 #include "spawner/spawner_tunables.h"

@@ -2,9 +2,9 @@
 // 4 side formation) that it hands over to for a while.
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "entities/spawner_constants.h"
 #include "foundation/random.h"
-#include "sound/cue/cue_playback.h"
 #include "spawner/entity_factory.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawn_patterns.h"

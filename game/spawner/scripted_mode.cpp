@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cue/cue_playback.h"
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
 #include "entities/game_events.h"
 #include "entities/player_ship.h"
-#include "sound/cue/cue_playback.h"
 #include "spawner/spawner_tunables.h"
 #include "state/game_object.h"
 #include "vos/logging/log.h"

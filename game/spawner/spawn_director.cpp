@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "entities/entity.h"
@@ -11,7 +12,6 @@
 #include "entities/spawner_constants.h"
 #include "foundation/random.h"
 #include "foundation/random_spawn_position.h"
-#include "sound/cue/cue_playback.h"
 #include "spawner/enemy_classes.h"
 #include "spawner/entity_factory.h"
 #include "spawner/scripted_mode.h"

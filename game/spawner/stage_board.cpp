@@ -2,12 +2,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "cue/cue_playback.h"
 #include "draw/shape_models.h"
 #include "draw/video_mode.h"
 #include "entities/spawner_constants.h"
 #include "foundation/named_value_table.h"
 #include "foundation/random.h"
-#include "sound/cue/cue_playback.h"
 #include "spawner/scripted_mode.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"

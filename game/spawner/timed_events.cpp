@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "effects/arena_bounds.h"
 #include "entities/spawn_placement.h"
 #include "foundation/random.h"
 #include "pickups/power_up.h"
 #include "pickups/slot_order.h"
-#include "sound/cue/cue_playback.h"
 #include "spawner/spawn_director.h"
 #include "state/game_object.h"
 #include "vos/memory/guest_heap.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "draw/video_mode.h"
-#include "sound/cue/cue_playback.h"
 #include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/main_loop.h"
+#include "core/sound_update.h"
 #include "draw/frame.h"
 #include "draw/line_batch.h"
 #include "draw/screen_queues.h"

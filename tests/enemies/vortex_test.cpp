@@ -4,12 +4,12 @@
 
 #include <cmath>
 
+#include "cue/cue_playback.h"
 #include "enemies/enemy_test_support.h"
 #include "enemies_a/tunables.h"
 #include "enemies_a/vortex_enemy.h"
 #include "entities/blast.h"
 #include "entities/bullet.h"
-#include "sound/cue/cue_playback.h"
 #include "state/game_object.h"
 
 namespace ozu::test {

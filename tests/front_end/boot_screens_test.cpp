@@ -2,9 +2,9 @@
 // spring, the region line, the hand-over to the start menu; the banner screen's way out.
 #include <cmath>
 
+#include "cue/cue_names.h"
 #include "front_end_fixture.h"
 #include "render/render_tunables.h"
-#include "sound/cue/cue_names.h"
 #include "vos/kernel/console_settings.h"
 
 namespace {

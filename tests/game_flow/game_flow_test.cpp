@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/mode_presets.h"
+#include "cue/cue_names.h"
 #include "entities/entity_lists.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_screen.h"
@@ -14,7 +15,6 @@
 #include "online/profile_prompt.h"
 #include "online/results_screen.h"
 #include "render/render_tunables.h"
-#include "sound/cue/cue_names.h"
 #include "spawner/scripted_mode.h"
 #include "state/online_players.h"
 #include "vos/input/input_system.h"

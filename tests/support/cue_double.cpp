@@ -4,9 +4,9 @@
 #include <cstring>
 #include <limits>
 
+#include "cue/cue_banks.h"
 #include "sound/api/object_manager.h"
 #include "sound/core/sound_engine.h"
-#include "sound/cue/cue_banks.h"
 #include "sound/objects/locked_object.h"
 #include "vos/memory/guest_global.h"
 #include "vos/memory/guest_heap.h"

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "sound/cue/cue_names.h"
+#include "cue/cue_names.h"
 #include "support/guest_fixture.h"
 
 namespace ozu::test {

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "core/main_loop.h"
+#include "cue/cue_names.h"
+#include "cue/cue_playback.h"
 #include "sound/core/sound_output.h"
 #include "sound/core/sound_thread.h"
 #include "sound/core/sound_tunables.h"
-#include "sound/cue/cue_names.h"
-#include "sound/cue/cue_playback.h"
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
 #include "vos/audio/audio_fifo.h"

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cue/cue_banks.h"
 #include "foundation/registered_variable.h"
 #include "sound/core/sound_tunables.h"
-#include "sound/cue/cue_banks.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"
 #include "vos/ppc/ppc_context.h"

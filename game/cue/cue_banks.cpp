@@ -1,9 +1,12 @@
-#include "sound/cue/cue_banks.h"
+#include "cue/cue_banks.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "cue/cue_playback.h"
+#include "cue/reverb_bridge.h"
+#include "cue/title_file.h"
 #include "foundation/debug_print.h"
 #include "sound/api/object_manager.h"
 #include "sound/common/diagnostics.h"
@@ -11,9 +14,6 @@
 #include "sound/core/sound_constants.h"
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_system.h"
-#include "sound/cue/cue_playback.h"
-#include "sound/cue/reverb_bridge.h"
-#include "sound/cue/title_file.h"
 #include "sound/objects/locked_object.h"
 #include "vos/kernel/system_library.h"
 #include "vos/ppc/guest_call.h"

@@ -1,4 +1,4 @@
-#include "sound/cue/title_file.h"
+#include "cue/title_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,8 +11,8 @@
 #include "foundation/file_handle.h"
 #include "vos/kernel/file_io.h"
 #include "vos/kernel/system_library.h"
-#include "vos/memory/guest_global.h"
 #include "vos/logging/log.h"
+#include "vos/memory/guest_global.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cue/cue_names.h"
 #include "foundation/registered_variable.h"
-#include "sound/cue/cue_names.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"
 #include "vos/ppc/ppc_context.h"

@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cue/cue_banks.h"
 #include "foundation/registered_variable.h"
 #include "sound/core/sound_tunables.h"
-#include "sound/cue/cue_banks.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_global.h"
 #include "vos/ppc/ppc_context.h"
@@ -53,11 +53,7 @@ void SetParameterInBank(vos::PPCContext& ctx, CueBankRecord* record, int32_t par
 // Variable 0 of bank 2, or 0.0.
 float QuerySoundValue();
 void SetCueSlot(uint32_t key, int32_t value);
-// Called by the world update on every frame that is not paused.
-void UpdateCueSlots();
 void ClearCueSlots();
 void ResetCueSlots(vos::PPCContext& ctx);
-// 0: the front end's music; non-zero: the current mode's.
-void PlayModeMusic(uint32_t in_game);
 
 }  // namespace ozu

@@ -1,4 +1,4 @@
-#include "sound/cue/cue_names.h"
+#include "cue/cue_names.h"
 
 #include <cstring>
 

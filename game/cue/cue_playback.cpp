@@ -1,11 +1,8 @@
-#include "sound/cue/cue_playback.h"
+#include "cue/cue_playback.h"
 
-#include "enemies_a/vortex_enemy.h"
 #include "foundation/debug_print.h"
 #include "sound/common/guest_virtual.h"
 #include "sound/core/sound_engine.h"
-#include "sound/cue/sound_update.h"
-#include "state/game_object.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/thread_context.h"
 
@@ -97,24 +94,6 @@ void SetCueSlot(uint32_t key, int32_t value) {
   chosen->active = 1;
 }
 
-void UpdateCueSlots() {
-  vos::PPCContext* ctx = vos::CurrentContext();
-  CueSlots& slots = *g_cue_slots;
-  for (int32_t i = 0; i < kCueSlotCount; ++i) {
-    CueSlot& s = slots[size_t(i)];
-    if (!s.active) {
-      s.id = 0u;
-      s.value = 0;
-    }
-    float level = float(int32_t(s.value)) / float(int32_t(g_vortex_hit_point_limit->value));
-    // Also catches the NaN of a limit of 0 with a value of 0.
-    if (!(level > 0.0f)) level = 0.0f;
-    if (level >= 1.0f) level = 1.0f;
-    s.active = 0;
-    if (ctx) SetSoundParameter(*ctx, kParamSlotLevel0 + i, level);
-  }
-}
-
 void ClearCueSlots() {
   for (CueSlot& s : *g_cue_slots) ClearSlot(s);
 }
@@ -126,30 +105,13 @@ void ResetCueSlots(vos::PPCContext& ctx) {
   }
 }
 
-void PlayModeMusic(uint32_t in_game) {
-  vos::PPCContext* ctx = vos::CurrentContext();
-  if (!ctx) return;
-  ApplySoundPause(*ctx);
-  if (!in_game) {
-    PlayCue(*ctx, kCueFrontEndMusic);
-    SetSoundParameter(*ctx, kParamMusicSelector, kFrontEndMusicSelector);
-    return;
-  }
-  const uint32_t mode = uint32_t(int32_t(g_game_object->rules.mode));
-  if (mode > 7) return;
-  PlayCue(*ctx, kModeMusic[mode].cue);
-  SetSoundParameter(*ctx, kParamMusicSelector, kModeMusic[mode].selector);
-}
-
 VOS_GUEST_FUNCTION(PlaySoundCue);
 VOS_GUEST_FUNCTION(PlayCueInBank);
 VOS_GUEST_FUNCTION(SetSoundParameter);
 VOS_GUEST_FUNCTION(SetParameterInBank);
 VOS_GUEST_FUNCTION(QuerySoundValue);
 VOS_GUEST_FUNCTION(SetCueSlot);
-VOS_GUEST_FUNCTION(UpdateCueSlots);
 VOS_GUEST_FUNCTION(ClearCueSlots);
 VOS_GUEST_FUNCTION(ResetCueSlots);
-VOS_GUEST_FUNCTION(PlayModeMusic);
 
 }  // namespace ozu

@@ -1,10 +1,13 @@
-#include "sound/cue/sound_update.h"
+#include "core/sound_update.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/main_loop.h"
+#include "cue/cue_banks.h"
+#include "cue/cue_playback.h"
+#include "cue/reverb_bridge.h"
 #include "enemies_a/enemy_type6.h"
+#include "enemies_a/vortex_enemy.h"
 #include "entities/blast.h"
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
@@ -13,22 +16,26 @@
 #include "sound/common/guest_virtual.h"
 #include "sound/common/sound_numeric.h"
 #include "sound/core/sound_engine.h"
-#include "sound/cue/cue_banks.h"
-#include "sound/cue/cue_playback.h"
-#include "sound/cue/reverb_bridge.h"
 #include "spawner/scripted_mode.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/player_slots.h"
+#include "vos/kernel/system_library.h"
 #include "vos/ppc/guest_call.h"
+#include "vos/ppc/thread_context.h"
 
 namespace ozu {
 
 VOS_GUEST_GLOBAL(uint8_t, g_sound_paused);
+VOS_GUEST_GLOBAL(be<uint32_t>, g_music_player_status);
 
 namespace {
 
+namespace k = vos::kernel;
 using ES = SoundEngineSlot;
+
+constexpr uint32_t kMusicStatusProcessor = 3;
+constexpr uint32_t kMusicStatusPeriodMs = 20;
 
 bool Live(const WorldObject* object) { return !object->Has(kFlagDead); }
 
@@ -126,11 +133,64 @@ void UpdateSound(vos::PPCContext& ctx) {
   if (const uint32_t engine = *g_cue_engine) CallVirtual<void>(ctx, engine, ES::kService);
 }
 
+void UpdateCueSlots() {
+  vos::PPCContext* ctx = vos::CurrentContext();
+  CueSlots& slots = *g_cue_slots;
+  for (int32_t i = 0; i < kCueSlotCount; ++i) {
+    CueSlot& s = slots[size_t(i)];
+    if (!s.active) {
+      s.id = 0u;
+      s.value = 0;
+    }
+    float level = float(int32_t(s.value)) / float(int32_t(g_vortex_hit_point_limit->value));
+    // Also catches the NaN of a limit of 0 with a value of 0.
+    if (!(level > 0.0f)) level = 0.0f;
+    if (level >= 1.0f) level = 1.0f;
+    s.active = 0;
+    if (ctx) SetSoundParameter(*ctx, kParamSlotLevel0 + i, level);
+  }
+}
+
+void PlayModeMusic(uint32_t in_game) {
+  vos::PPCContext* ctx = vos::CurrentContext();
+  if (!ctx) return;
+  ApplySoundPause(*ctx);
+  if (!in_game) {
+    PlaySoundCue(uint32_t(kCueFrontEndMusic));
+    SetSoundParameter(*ctx, kParamMusicSelector, kFrontEndMusicSelector);
+    return;
+  }
+  const uint32_t mode = uint32_t(int32_t(g_game_object->rules.mode));
+  if (mode > 7) return;
+  PlaySoundCue(uint32_t(kModeMusic[mode].cue));
+  SetSoundParameter(*ctx, kParamMusicSelector, kModeMusic[mode].selector);
+}
+
 void TickSound(vos::PPCContext& ctx) { UpdateSound(ctx); }
+
+void StartMusicStatusThread() {
+  uint32_t thread = k::CreateThreadWrapper(0, 0, vos::GuestAddressOf<&MusicStatusThread>(), 0, 0, nullptr);
+  k::CloseHandleWrapper(thread);  // the thread keeps running
+}
+
+void MusicStatusThread(vos::PPCContext& ctx, uint32_t parameter) {
+  k::SetThreadAffinityWrapper(k::kCurrentThreadHandle, kMusicStatusProcessor);
+  vos::GuestLocal<be<uint32_t>> status(ctx);
+  be<uint32_t>* published = g_music_player_status.get();  // the same word for the life of the process
+  for (;;) {
+    *status = 1u;
+    if (MusicPlayerStatusQuery(ctx, status.get()) != 0) *status = 1u;
+    vos::AtomicStore<uint32_t>(*published, *status);  // the game reads it from other threads
+    k::SleepWrapper(kMusicStatusPeriodMs);
+  }
+}
 
 VOS_GUEST_FUNCTION(TickSound);
 VOS_GUEST_FUNCTION(UpdateSound);
 VOS_GUEST_FUNCTION(ApplySoundPause);
 VOS_GUEST_FUNCTION(ClockSecondsLeft);
+VOS_GUEST_FUNCTION(UpdateCueSlots);
+VOS_GUEST_FUNCTION(PlayModeMusic);
+VOS_GUEST_FUNCTION(MusicStatusThread);
 
 }  // namespace ozu

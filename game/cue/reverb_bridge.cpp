@@ -1,4 +1,4 @@
-#include "sound/cue/reverb_bridge.h"
+#include "cue/reverb_bridge.h"
 
 #include <cstring>
 
