@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/main_loop.h"
 #include "entities/entity.h"
+#include "flow/main_loop.h"
 #include "sound/core/sound_output.h"
 #include "state/game_flow.h"
 #include "support/guest_fixture.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/main_loop.h"
+#include "flow/main_loop.h"
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
 #include "vos/crt/startup.h"

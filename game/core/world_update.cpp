@@ -37,6 +37,17 @@
 
 namespace ozu {
 
+// The switches of the world update and the tunables of the game core.
+OZU_FLAG_VARIABLE("03.core.main.00", g_camera_follow_flag, "CameraFollow", true);
+OZU_FLAG_VARIABLE("03.core.main.01", g_ambient_spawn_flag, "AmbientSpawn", false);
+OZU_FLAG_VARIABLE("03.core.main.02", g_ambient_bursts_flag, "AmbientBursts", false);
+OZU_FLAG_VARIABLE("03.core.main.03", g_camera_debug_draw_flag, "CameraDebugDraw", false);
+OZU_FLAG_VARIABLE("03.core.main.04", g_camera_shake_flag, "CameraShake", false);
+OZU_FLOAT_RANGE_VARIABLE("03.core.main.05", g_core_time_scale, "TimeScale", 1.0f, 0.0f, 4.0f);
+OZU_FLOAT_RANGE_VARIABLE("03.core.main.06", g_core_view_scale, "ViewScale", 1.0f, 0.25f, 4.0f);
+OZU_INT_RANGE_VARIABLE("03.core.main.07", g_stage_select, "StageSelect", -1, -1, 19);
+OZU_INT_RANGE_VARIABLE("03.core.main.08", g_stage_start, "StageStart", 0, 0, 19);
+
 VOS_GUEST_GLOBAL(be<int32_t>, g_ambient_frame_counter);
 VOS_GUEST_GLOBAL(uint8_t, g_ship_active_last_frame);
 VOS_GUEST_GLOBAL(be<float>, g_front_end_camera_clock);

@@ -1,6 +1,6 @@
 #include "front_end/front_end.h"
 
-#include "core/main_loop.h"
+#include "foundation/shared_routines.h"
 #include "front_end/leaderboard_mode_list.h"
 #include "front_end/lobby_screen.h"
 #include "front_end/mode_select.h"

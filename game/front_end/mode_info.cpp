@@ -1,8 +1,8 @@
 #include "front_end/mode_info.h"
 
-#include "core/main_loop.h"
 #include "cue/cue_playback.h"
 #include "draw/string_drawing.h"
+#include "foundation/shared_routines.h"
 #include "front_end/front_end.h"
 #include "front_end/menu_widgets.h"
 #include "front_end/mode_panels.h"

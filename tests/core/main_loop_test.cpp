@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/main_loop.h"
 #include "core/sound_update.h"
 #include "draw/frame.h"
 #include "draw/line_batch.h"
@@ -15,6 +14,7 @@
 #include "effects/starfield.h"
 #include "entities/entity_lists.h"
 #include "entities/spatial_cells.h"
+#include "flow/main_loop.h"
 #include "foundation/random.h"
 #include "state/pad_input.h"
 #include "support/guest_fixture.h"

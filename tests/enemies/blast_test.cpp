@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/main_loop.h"
 #include "draw/video_mode.h"
 #include "entities/blast.h"
 #include "entities/enemy_kinds.h"
 #include "entities/spatial_cells.h"
+#include "flow/main_loop.h"
 #include "support/world_fixture.h"
 #include "vos/memory/guest_heap.h"
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "core/main_loop.h"
 #include "effects/arena_bounds.h"
 #include "effects/background_grid.h"
+#include "flow/main_loop.h"
 #include "front_end/lobby_screen.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"

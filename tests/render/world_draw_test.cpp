@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "core/main_loop.h"
 #include "core/world_pass.h"
 #include "draw/line_batch.h"
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
+#include "flow/main_loop.h"
 #include "render/render_fixture.h"
 
 namespace ozu::test {

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/main_loop.h"
 #include "core/mode_presets.h"
+#include "flow/main_loop.h"
 #include "front_end/boot_screens.h"
 #include "front_end/front_end.h"
 #include "front_end/leaderboard_mode_list.h"

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "core/main_loop.h"
 #include "draw/video_mode.h"
 #include "effects/particle_system.h"
 #include "entities/spatial_cells.h"
+#include "flow/main_loop.h"
 #include "foundation/random.h"
 #include "support/record_table.h"
 #include "vos/crt/startup.h"

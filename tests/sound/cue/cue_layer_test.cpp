@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "core/main_loop.h"
 #include "core/sound_update.h"
 #include "cue/cue_banks.h"
 #include "cue/cue_playback.h"
@@ -14,6 +13,7 @@
 #include "cue/title_file.h"
 #include "enemies_a/vortex_enemy.h"
 #include "entities/entity.h"
+#include "flow/main_loop.h"
 #include "kernel/kernel_fixture.h"
 #include "online/player_slots.h"
 #include "sound/common/sound_hooks.h"

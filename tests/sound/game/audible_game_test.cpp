@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/main_loop.h"
 #include "cue/cue_names.h"
 #include "cue/cue_playback.h"
+#include "flow/main_loop.h"
 #include "sound/core/sound_output.h"
 #include "sound/core/sound_thread.h"
 #include "sound/core/sound_tunables.h"

@@ -1,7 +1,7 @@
 // Our own switch for replays: a fixed seed of the game's random generator in place of the tick count.
 #include <string>
 
-#include "core/main_loop.h"
+#include "flow/main_loop.h"
 #include "vos/cvar/cvar.h"
 #include "vos/kernel/system_library.h"
 #include "vos/logging/log.h"
