@@ -16,6 +16,7 @@ import sys
 # its cue layer, "sound/cue".
 GAME_LAYERS = [
     ["foundation", "sound"],
+    ["text"],
     ["draw", "shaders", "render", "effects", "state"],
     ["entities"],
     ["enemies_a", "enemies_b", "pickups"],

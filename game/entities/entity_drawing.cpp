@@ -12,7 +12,7 @@
 #include "entities/player_ship.h"
 #include "state/game_flow.h"
 #include "state/online_players.h"
-#include "ui/string_table.h"
+#include "text/string_table.h"
 #include "ui/ui_palette.h"
 #include "vos/crt/printf.h"
 

@@ -9,8 +9,8 @@
 #include "front_end/lobby_screen.h"
 #include "front_end/mode_panels.h"
 #include "front_end/player_colours.h"
+#include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
 #include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 

@@ -11,9 +11,9 @@
 #include "front_end/options_screen.h"
 #include "state/online_players.h"
 #include "state/pad_input.h"
+#include "text/string_table.h"
 #include "ui/curved_rows.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
 #include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 

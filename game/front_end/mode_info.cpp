@@ -10,8 +10,8 @@
 #include "online/player_slots.h"
 #include "sound/cue/cue_playback.h"
 #include "state/game_object.h"
+#include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
 #include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 

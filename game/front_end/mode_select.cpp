@@ -14,8 +14,8 @@
 #include "online/score_view.h"
 #include "sound/cue/cue_playback.h"
 #include "state/online_players.h"
+#include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
 #include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 

@@ -18,8 +18,8 @@
 #include "sound/cue/cue_playback.h"
 #include "state/game_object.h"
 #include "state/online_players.h"
+#include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
 #include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 

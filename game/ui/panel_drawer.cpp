@@ -11,7 +11,7 @@
 #include "draw/vector_font.h"
 #include "online/player_slots.h"
 #include "state/game_flow.h"
-#include "ui/string_table.h"
+#include "text/string_table.h"
 #include "vos/base/simd_byte_order.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"

@@ -11,7 +11,7 @@
 #include "draw/text_block.h"
 #include "draw/wrapped_text.h"
 #include "font_fixture.h"
-#include "ui/string_table.h"
+#include "text/string_table.h"
 #include "ui/ui_palette.h"
 
 namespace ozu::test {

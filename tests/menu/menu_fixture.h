@@ -15,8 +15,8 @@
 #include "draw/video_mode.h"
 #include "state/game_flow.h"
 #include "support/cue_double.h"
+#include "text/string_table.h"
 #include "ui/menu_system.h"
-#include "ui/string_table.h"
 #include "ui/ui_palette.h"
 #include "vos/crt/startup.h"
 
