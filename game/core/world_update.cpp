@@ -6,6 +6,7 @@
 
 #include "core/kill_scoring.h"
 #include "draw/screen_queues.h"
+#include "draw/ui_palette.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "effects/background_grid.h"
@@ -30,7 +31,6 @@
 #include "spawner/spawn_director.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
-#include "ui/ui_palette.h"
 #include "vos/logging/state_hash.h"
 #include "vos/memory/guest_heap.h"
 

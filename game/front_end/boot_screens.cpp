@@ -5,6 +5,7 @@
 #include "draw/graphics_startup.h"
 #include "draw/screen_queues.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "draw/video_mode.h"
 #include "draw/wrapped_text.h"
@@ -15,7 +16,6 @@
 #include "sound/cue/cue_playback.h"
 #include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/ui_palette.h"
 #include "vos/kernel/console_settings.h"
 #include "vos/ppc/guest_call.h"
 

@@ -4,6 +4,7 @@
 
 #include "draw/shape_models.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "foundation/record_pool.h"
 #include "front_end/lobby_layout.h"
 #include "front_end/lobby_screen.h"
@@ -11,7 +12,6 @@
 #include "front_end/player_colours.h"
 #include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

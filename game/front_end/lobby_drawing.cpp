@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_layout.h"
@@ -14,7 +15,6 @@
 #include "text/string_table.h"
 #include "ui/curved_rows.h"
 #include "ui/panel_drawer.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

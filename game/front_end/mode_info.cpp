@@ -2,6 +2,7 @@
 
 #include "core/main_loop.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "front_end/front_end.h"
 #include "front_end/menu_widgets.h"
 #include "front_end/mode_panels.h"
@@ -12,7 +13,6 @@
 #include "state/game_object.h"
 #include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

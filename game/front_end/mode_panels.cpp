@@ -7,6 +7,7 @@
 #include "draw/grouped_number.h"
 #include "draw/shape_models.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "draw/wrapped_text.h"
 #include "front_end/boot_screens.h"
@@ -20,7 +21,6 @@
 #include "text/string_table.h"
 #include "ui/curved_rows.h"
 #include "ui/panel_drawer.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/ppc_ops.h"
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "entities/spawn_placement.h"
 #include "foundation/random.h"
 #include "front_end/front_end.h"
@@ -20,7 +21,6 @@
 #include "state/online_players.h"
 #include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/ppc_ops.h"
 

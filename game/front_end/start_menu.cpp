@@ -4,6 +4,7 @@
 
 #include "draw/graphics_startup.h"
 #include "draw/screen_queues.h"
+#include "draw/ui_palette.h"
 #include "draw/video_mode.h"
 #include "front_end/front_end.h"
 #include "front_end/leaderboard_mode_list.h"
@@ -14,7 +15,6 @@
 #include "online/profile_prompt.h"
 #include "state/online_players.h"
 #include "ui/panel_drawer.h"
-#include "ui/ui_palette.h"
 #include "vos/kernel/xam_user.h"
 #include "vos/ppc/guest_call.h"
 

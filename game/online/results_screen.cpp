@@ -7,6 +7,7 @@
 #include "core/world_update.h"
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "draw/wrapped_text.h"
 #include "front_end/front_end.h"
@@ -20,7 +21,6 @@
 #include "state/online_players.h"
 #include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -6,6 +6,7 @@
 
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "front_end/front_end.h"
 #include "online/score_view.h"
@@ -14,7 +15,6 @@
 #include "text/string_table.h"
 #include "ui/curved_rows.h"
 #include "ui/panel_drawer.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

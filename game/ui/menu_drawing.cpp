@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "draw/wrapped_text.h"
 #include "front_end/start_menu.h"
@@ -12,7 +13,6 @@
 #include "ui/menu_layout.h"
 #include "ui/menu_system.h"
 #include "ui/panel_drawer.h"
-#include "ui/ui_palette.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
 

@@ -10,6 +10,7 @@
 
 #include "core/mode_presets.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "draw/video_mode.h"
 #include "front_end/lobby_layout.h"
@@ -27,7 +28,6 @@
 #include "text/string_table.h"
 #include "ui/menu_system.h"
 #include "ui/panel_drawer.h"
-#include "ui/ui_palette.h"
 #include "vos/cvar/cvar.h"
 #include "vos/kernel/console_settings.h"
 #include "vos/kernel/file_io.h"

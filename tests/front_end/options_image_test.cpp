@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "draw/graphics_startup.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "front_end/mode_info.h"
 #include "front_end/options_screen.h"
@@ -16,7 +17,6 @@
 #include "support/scene_image.h"
 #include "text/string_table.h"
 #include "ui/menu_system.h"
-#include "ui/ui_palette.h"
 #include "vos/kernel/file_io.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/profile/console_users.h"

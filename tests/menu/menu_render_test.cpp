@@ -10,6 +10,7 @@
 
 #include "draw/frame.h"
 #include "draw/graphics_startup.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "draw/video_mode.h"
 #include "foundation/random.h"
@@ -25,7 +26,6 @@
 #include "ui/menu_layout.h"
 #include "ui/menu_system.h"
 #include "ui/panel_drawer.h"
-#include "ui/ui_palette.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"
