@@ -18,12 +18,13 @@ GAME_LAYERS = [
     ["foundation", "sound"],
     ["text"],
     ["draw", "shaders", "render", "effects", "state"],
+    ["ui"],
     ["entities"],
     ["enemies_a", "enemies_b", "pickups"],
     ["spawner"],
     ["core"],
     ["sound/cue"],
-    ["ui", "front_end", "online"],
+    ["front_end", "online"],
     ["flow"],
 ]
 VOS_LAYERS = [
