@@ -15,13 +15,14 @@ import sys
 # Lowest first; folders on one line share a layer. "sound" is the sound engine, every folder of game/sound/.
 GAME_LAYERS = [
     ["foundation", "sound"],
-    ["cue"],
+    ["cue", "text"],
     ["draw", "shaders", "render", "effects", "state"],
+    ["ui"],
     ["entities"],
     ["enemies_a", "enemies_b", "pickups"],
     ["spawner"],
     ["core"],
-    ["ui", "front_end", "online"],
+    ["front_end", "online"],
     ["flow"],
 ]
 VOS_LAYERS = [

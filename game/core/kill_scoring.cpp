@@ -14,7 +14,7 @@
 #include "state/game_object.h"
 #include "state/high_scores.h"
 #include "state/online_players.h"
-#include "ui/string_table.h"
+#include "text/string_table.h"
 #include "vos/crt/printf.h"
 
 namespace ozu {

@@ -8,6 +8,7 @@
 #include "core/sound_update.h"
 #include "cue/cue_playback.h"
 #include "draw/screen_queues.h"
+#include "draw/ui_palette.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "effects/background_grid.h"
@@ -31,7 +32,6 @@
 #include "spawner/spawn_director.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
-#include "ui/ui_palette.h"
 #include "vos/logging/state_hash.h"
 #include "vos/memory/guest_heap.h"
 

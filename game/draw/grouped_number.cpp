@@ -1,6 +1,6 @@
 #include "draw/grouped_number.h"
 
-#include "ui/string_table.h"
+#include "text/string_table.h"
 #include "vos/crt/printf.h"
 #include "vos/ppc/guest_call.h"
 

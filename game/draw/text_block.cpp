@@ -5,7 +5,7 @@
 #include "draw/string_drawing.h"
 #include "draw/vector_font.h"
 #include "foundation/empty_text.h"
-#include "ui/string_table.h"
+#include "text/string_table.h"
 #include "vos/memory/guest_global.h"
 #include "vos/ppc/guest_call.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "ui/ui_palette.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "vos/ppc/guest_call.h"
 

@@ -4,6 +4,7 @@
 #include "draw/glow_lines.h"
 #include "draw/shape_models.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "effects/arena_bounds.h"
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
@@ -12,8 +13,7 @@
 #include "entities/player_ship.h"
 #include "state/game_flow.h"
 #include "state/online_players.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
+#include "text/string_table.h"
 #include "vos/crt/printf.h"
 
 namespace ozu {

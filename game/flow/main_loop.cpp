@@ -24,7 +24,7 @@
 #include "state/game_flow.h"
 #include "state/online_players.h"
 #include "state/pad_input.h"
-#include "ui/string_table.h"
+#include "text/string_table.h"
 #include "vos/kernel/system_library.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"

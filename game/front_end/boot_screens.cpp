@@ -7,6 +7,7 @@
 #include "draw/graphics_startup.h"
 #include "draw/screen_queues.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "draw/video_mode.h"
 #include "draw/wrapped_text.h"
@@ -14,9 +15,8 @@
 #include "front_end/front_end.h"
 #include "front_end/start_menu.h"
 #include "render/render_tunables.h"
+#include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
 #include "vos/kernel/console_settings.h"
 #include "vos/ppc/guest_call.h"
 

@@ -1,5 +1,6 @@
 #include "front_end/front_end.h"
 
+#include "draw/ui_palette.h"
 #include "foundation/shared_routines.h"
 #include "front_end/leaderboard_mode_list.h"
 #include "front_end/lobby_screen.h"
@@ -10,7 +11,6 @@
 #include "render/frame_hooks.h"
 #include "spawner/scripted_mode.h"
 #include "state/game_object.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

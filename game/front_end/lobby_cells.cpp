@@ -4,14 +4,14 @@
 
 #include "draw/shape_models.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "foundation/record_pool.h"
 #include "front_end/lobby_layout.h"
 #include "front_end/lobby_screen.h"
 #include "front_end/mode_panels.h"
 #include "front_end/player_colours.h"
+#include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

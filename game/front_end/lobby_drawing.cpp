@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_layout.h"
@@ -11,10 +12,9 @@
 #include "front_end/options_screen.h"
 #include "state/online_players.h"
 #include "state/pad_input.h"
+#include "text/string_table.h"
 #include "ui/curved_rows.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -4,11 +4,11 @@
 
 #include "draw/shape_models.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/wrapped_text.h"
 #include "foundation/named_value_table.h"
+#include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -2,6 +2,7 @@
 
 #include "cue/cue_playback.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "foundation/shared_routines.h"
 #include "front_end/front_end.h"
 #include "front_end/menu_widgets.h"
@@ -10,9 +11,8 @@
 #include "front_end/start_menu.h"
 #include "online/player_slots.h"
 #include "state/game_object.h"
+#include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

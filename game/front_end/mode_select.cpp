@@ -5,6 +5,7 @@
 #include "core/mode_presets.h"
 #include "cue/cue_playback.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/video_mode.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_screen.h"
@@ -14,9 +15,8 @@
 #include "online/player_slots.h"
 #include "online/score_view.h"
 #include "state/online_players.h"
+#include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

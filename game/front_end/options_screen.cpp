@@ -6,6 +6,7 @@
 
 #include "cue/cue_playback.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "entities/spawn_placement.h"
 #include "foundation/random.h"
 #include "front_end/front_end.h"
@@ -18,9 +19,8 @@
 #include "state/game_object.h"
 #include "state/high_scores.h"
 #include "state/online_players.h"
+#include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/ppc_ops.h"
 

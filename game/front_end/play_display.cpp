@@ -8,6 +8,7 @@
 
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "entities/player_ship.h"
 #include "front_end/front_end.h"
@@ -16,9 +17,8 @@
 #include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/online_players.h"
+#include "text/string_table.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

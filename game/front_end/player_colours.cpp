@@ -4,9 +4,9 @@
 
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "front_end/play_display.h"
 #include "state/online_players.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/video_mode.h"
 #include "front_end/menu_widgets.h"
 #include "front_end/options_screen.h"
 #include "ui/menu_system.h"
-#include "ui/ui_palette.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 

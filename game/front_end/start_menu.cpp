@@ -4,6 +4,9 @@
 
 #include "draw/graphics_startup.h"
 #include "draw/screen_queues.h"
+#include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
+#include "draw/vector_font.h"
 #include "draw/video_mode.h"
 #include "front_end/front_end.h"
 #include "front_end/leaderboard_mode_list.h"
@@ -13,8 +16,8 @@
 #include "online/player_slots.h"
 #include "online/profile_prompt.h"
 #include "state/online_players.h"
+#include "ui/menu_layout.h"
 #include "ui/panel_drawer.h"
-#include "ui/ui_palette.h"
 #include "vos/kernel/xam_user.h"
 #include "vos/ppc/guest_call.h"
 
@@ -28,6 +31,16 @@ VOS_GUEST_TEXT(kExitImageName, "system_menu");
 
 namespace {
 
+// The start screen's logo lines.
+constexpr const char kLogoText[] = "OZU";
+constexpr const char kLogoSubtext[] = "VECTOR ARENA";
+constexpr float kLogoRaise = 30.0f;
+constexpr float kLogoScale = 48.0f;
+constexpr float kLogoSubtextOffsetY = 58.0f;
+constexpr float kLogoSubtextScaleX = 16.0f;
+constexpr float kGlowNear = 0.5f;
+constexpr float kGlowFar = 0.4f;
+
 template <auto Fn>
 uint32_t Address() {
   return vos::GuestAddressOf<Fn>();
@@ -40,6 +53,8 @@ void QueueImage(float x, float y, float w, float h, float level, uint32_t textur
   else
     ScreenItemQueue::Add(x, y, w, h, &colour, texture);
 }
+
+UiColour Times(const UiColour& c, float k) { return {c.red * k, c.green * k, c.blue * k, c.alpha * k}; }
 
 }  // namespace
 
@@ -131,6 +146,33 @@ void StartMenu::Draw() {
                            &g_ui_style->colours[kUiPanelColour], kStartBarPanelStyle);
 }
 
+void StartMenu::DrawLogoText(float x, float y) {
+  const UiColour* palette = g_ui_style->colours;
+  float level = g_game_flow->fade_level;
+  const UiColour c1 = Times(palette[kUiTextColour], level), c2 = Times(palette[kUiAccentColour], level);
+  const UiColour near1 = Times(c1, kGlowNear), far1 = Times(Times(c1, kGlowNear), kGlowFar);
+  const UiColour near2 = Times(c2, kGlowNear), far2 = Times(Times(c2, kGlowNear), kGlowFar);
+  auto draw = [](float px, float py, float sx, float sy, const UiColour& colour, const char* text) {
+    vos::crt::ValueArgs none{};
+    DrawScreenString(StringPlacement::kCentre, false, px, py, sx, sy, 0.0f, &colour, text, none);
+  };
+  float y1 = y - kLogoRaise;
+  draw(x, y1 - kMenuSpacing, kLogoScale, kLogoScale, far1, kLogoText);
+  draw(x, y1 + kMenuSpacing, kLogoScale, kLogoScale, far1, kLogoText);
+  draw(x, y1 - kInset, kLogoScale, kLogoScale, near1, kLogoText);
+  draw(x, y1 + kInset, kLogoScale, kLogoScale, near1, kLogoText);
+  draw(x, y1, kLogoScale, kLogoScale, c1, kLogoText);
+
+  *g_font_kerning_disabled = 1;
+  float y2 = y1 + kLogoSubtextOffsetY;
+  draw(x - kMenuSpacing, y2, kLogoSubtextScaleX, kTitleScale, far2, kLogoSubtext);
+  draw(x + kMenuSpacing, y2, kLogoSubtextScaleX, kTitleScale, far2, kLogoSubtext);
+  draw(x - kInset, y2, kLogoSubtextScaleX, kTitleScale, near2, kLogoSubtext);
+  draw(x + kInset, y2, kLogoSubtextScaleX, kTitleScale, near2, kLogoSubtext);
+  draw(x, y2, kLogoSubtextScaleX, kTitleScale, c2, kLogoSubtext);
+  *g_font_kerning_disabled = 0;
+}
+
 void StartMenu::DrawShapeLayer() {
   const float anchor = g_menu_state->layout_y;
   if (g_start_panel_visible->value) PanelDrawer::DrawStyledPanel(kStartBandTop, anchor);
@@ -165,6 +207,7 @@ VOS_GUEST_FUNCTION(StartMenu::OnOptions);
 VOS_GUEST_FUNCTION(StartMenu::OnExit);
 VOS_GUEST_FUNCTION(StartMenu::Draw);
 VOS_GUEST_FUNCTION(StartMenu::DrawShapeLayer);
+VOS_GUEST_FUNCTION(StartMenu::DrawLogoText);
 VOS_GUEST_FUNCTION(ExitConfirm::Open);
 VOS_GUEST_FUNCTION(ExitToSystemMenu);
 

@@ -74,7 +74,7 @@ struct StartMenu {
   static void OnExit(MenuInput* input, MenuItemRef* item);
   static void Draw();
   static void DrawShapeLayer();
-  // The start screen's two logo lines with their glow copies, centred on x (ui/menu_drawing.cpp).
+  // The start screen's two logo lines with their glow copies, centred on x.
   static void DrawLogoText(float x, float y);
 };
 

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "draw/grouped_number.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "front_end/lobby_screen.h"
 #include "front_end/player_colours.h"
@@ -16,11 +17,10 @@
 #include "state/game_object.h"
 #include "state/high_scores.h"
 #include "state/online_players.h"
+#include "text/string_table.h"
 #include "ui/curved_rows.h"
 #include "ui/menu_system.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -5,7 +5,7 @@
 #include "front_end/front_end.h"
 #include "online/player_slots.h"
 #include "state/game_flow.h"
-#include "ui/string_table.h"
+#include "text/string_table.h"
 #include "vos/crt/printf.h"
 #include "vos/kernel/xam_user.h"
 #include "vos/ppc/guest_call.h"

@@ -4,7 +4,7 @@
 #include "foundation/registered_variable.h"
 #include "front_end/options_screen.h"
 #include "state/online_players.h"
-#include "ui/string_table.h"
+#include "text/string_table.h"
 
 namespace ozu {
 

@@ -6,15 +6,15 @@
 
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "front_end/front_end.h"
 #include "online/score_view.h"
 #include "online/score_view_layout.h"
 #include "state/online_players.h"
+#include "text/string_table.h"
 #include "ui/curved_rows.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -19,7 +19,7 @@
 #include "foundation/shared_routines.h"
 #include "pickups/zone_entity.h"
 #include "state/game_object.h"
-#include "ui/string_table.h"
+#include "text/string_table.h"
 #include "vos/crt/printf.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/system_library.h"

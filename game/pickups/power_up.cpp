@@ -24,7 +24,7 @@
 #include "foundation/shared_routines.h"
 #include "pickups/slot_order.h"
 #include "state/game_object.h"
-#include "ui/string_table.h"
+#include "text/string_table.h"
 #include "vos/crt/printf.h"
 #include "vos/crt/startup.h"
 #include "vos/memory/guest_heap.h"

@@ -4,6 +4,7 @@
 
 #include "cue/cue_playback.h"
 #include "draw/shape_models.h"
+#include "draw/ui_palette.h"
 #include "draw/video_mode.h"
 #include "entities/spawner_constants.h"
 #include "foundation/named_value_table.h"
@@ -12,7 +13,6 @@
 #include "state/game_flow.h"
 #include "state/game_object.h"
 #include "ui/panel_drawer.h"
-#include "ui/ui_palette.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 

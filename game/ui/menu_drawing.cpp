@@ -3,16 +3,15 @@
 #include <cstring>
 
 #include "draw/string_drawing.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "draw/wrapped_text.h"
-#include "front_end/start_menu.h"
 #include "state/game_flow.h"
 #include "state/online_players.h"
+#include "text/string_table.h"
 #include "ui/menu_layout.h"
 #include "ui/menu_system.h"
 #include "ui/panel_drawer.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
 
@@ -245,35 +244,7 @@ void MenuSystem::DrawItemValue(TextBlock* block, const char* name, const char* v
     line->space_before = kTextInset;
 }
 
-void StartMenu::DrawLogoText(float x, float y) {
-  const UiColour* palette = g_ui_style->colours;
-  float level = g_game_flow->fade_level;
-  const UiColour c1 = Times(palette[kUiTextColour], level), c2 = Times(palette[kUiAccentColour], level);
-  const UiColour near1 = Times(c1, kGlowNear), far1 = Times(Times(c1, kGlowNear), kGlowFar);
-  const UiColour near2 = Times(c2, kGlowNear), far2 = Times(Times(c2, kGlowNear), kGlowFar);
-  auto draw = [](float px, float py, float sx, float sy, const UiColour& colour, const char* text) {
-    vos::crt::ValueArgs none{};
-    DrawScreenString(StringPlacement::kCentre, false, px, py, sx, sy, 0.0f, &colour, text, none);
-  };
-  float y1 = y - kLogoRaise;
-  draw(x, y1 - kMenuSpacing, kLogoScale, kLogoScale, far1, kLogoText);
-  draw(x, y1 + kMenuSpacing, kLogoScale, kLogoScale, far1, kLogoText);
-  draw(x, y1 - kInset, kLogoScale, kLogoScale, near1, kLogoText);
-  draw(x, y1 + kInset, kLogoScale, kLogoScale, near1, kLogoText);
-  draw(x, y1, kLogoScale, kLogoScale, c1, kLogoText);
-
-  *g_font_kerning_disabled = 1;
-  float y2 = y1 + kLogoSubtextOffsetY;
-  draw(x - kMenuSpacing, y2, kLogoSubtextScaleX, kTitleScale, far2, kLogoSubtext);
-  draw(x + kMenuSpacing, y2, kLogoSubtextScaleX, kTitleScale, far2, kLogoSubtext);
-  draw(x - kInset, y2, kLogoSubtextScaleX, kTitleScale, near2, kLogoSubtext);
-  draw(x + kInset, y2, kLogoSubtextScaleX, kTitleScale, near2, kLogoSubtext);
-  draw(x, y2, kLogoSubtextScaleX, kTitleScale, c2, kLogoSubtext);
-  *g_font_kerning_disabled = 0;
-}
-
 VOS_GUEST_FUNCTION(MenuSystem::Draw);
 VOS_GUEST_FUNCTION(MenuSystem::DrawItemValue);
-VOS_GUEST_FUNCTION(StartMenu::DrawLogoText);
 
 }  // namespace ozu

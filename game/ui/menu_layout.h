@@ -1,4 +1,4 @@
-// Game-image constants of the menu drawing, the option rows and the logo text, in the overlay's 2D space.
+// Game-image constants of the menu drawing and the option rows, in the overlay's 2D space.
 #pragma once
 
 #include <cstdint>
@@ -44,15 +44,5 @@ constexpr const char kNameFormat[] = "%s";
 constexpr const char kPreviousMarker[] = "<";
 constexpr const char kNextMarker[] = ">";
 constexpr const char kNoNextMarker[] = " ";
-
-// The start screen's logo lines.
-constexpr const char kLogoText[] = "OZU";
-constexpr const char kLogoSubtext[] = "VECTOR ARENA";
-constexpr float kLogoRaise = 30.0f;
-constexpr float kLogoScale = 48.0f;
-constexpr float kLogoSubtextOffsetY = 58.0f;
-constexpr float kLogoSubtextScaleX = 16.0f;
-constexpr float kGlowNear = 0.5f;
-constexpr float kGlowFar = 0.4f;
 
 }  // namespace ozu

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "draw/glow_lines.h"
+#include "draw/ui_palette.h"
 #include "foundation/registered_variable.h"
-#include "ui/ui_palette.h"
 #include "vos/memory/guest_global.h"
 #include "vos/ppc/ppc_context.h"
 

@@ -9,10 +9,10 @@
 #include "draw/grouped_number.h"
 #include "draw/string_drawing.h"
 #include "draw/text_block.h"
+#include "draw/ui_palette.h"
 #include "draw/wrapped_text.h"
 #include "font_fixture.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
+#include "text/string_table.h"
 
 namespace ozu::test {
 namespace {

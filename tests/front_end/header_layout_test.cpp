@@ -1,11 +1,11 @@
 // Screen headers: what is drawn near a title stays off it. The mode information pages' controls diagram puts its
 // top label below the page title; the results and mode select titles sit below the menu user's name banner.
 #include "front_end_fixture.h"
+#include "draw/ui_palette.h"
 #include "front_end/menu_widgets.h"
 #include "front_end/mode_info.h"
 #include "front_end/mode_select.h"
 #include "online/results_screen.h"
-#include "ui/ui_palette.h"
 
 namespace {
 

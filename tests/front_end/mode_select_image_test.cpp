@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "draw/video_mode.h"
 #include "front_end/mode_panels.h"
@@ -18,9 +19,8 @@
 #include "state/game_object.h"
 #include "state/online_players.h"
 #include "support/scene_image.h"
+#include "text/string_table.h"
 #include "ui/menu_system.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
 #include "vos/kernel/file_io.h"
 #include "vos/profile/console_users.h"
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "draw/graphics_startup.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "front_end/mode_info.h"
 #include "front_end/options_screen.h"
@@ -14,9 +15,8 @@
 #include "state/game_object.h"
 #include "state/online_players.h"
 #include "support/scene_image.h"
+#include "text/string_table.h"
 #include "ui/menu_system.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
 #include "vos/kernel/file_io.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/profile/console_users.h"

@@ -12,12 +12,12 @@
 
 #include "draw/font_fixture.h"
 #include "draw/line_batch.h"
+#include "draw/ui_palette.h"
 #include "draw/video_mode.h"
 #include "state/game_flow.h"
 #include "support/cue_double.h"
+#include "text/string_table.h"
 #include "ui/menu_system.h"
-#include "ui/string_table.h"
-#include "ui/ui_palette.h"
 #include "vos/crt/startup.h"
 
 namespace ozu::test {

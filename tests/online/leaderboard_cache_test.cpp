@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "draw/ui_palette.h"
 #include "online/leaderboard_cache.h"
 #include "online_fixture.h"
-#include "ui/ui_palette.h"
 #include "vos/profile/leaderboard_store.h"
 
 namespace ozu::test {

@@ -19,7 +19,7 @@
 #include "support/guest_fixture.h"
 #include "support/online_watch.h"
 #include "support/scratch_folder.h"
-#include "ui/string_table.h"
+#include "text/string_table.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/async_requests.h"
 #include "vos/kernel/kernel_objects.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "draw/frame.h"
+#include "draw/ui_palette.h"
 #include "draw/video_mode.h"
 #include "entities/entity_lists.h"
 #include "entities/spatial_cells.h"
@@ -25,7 +26,6 @@
 #include "support/guest_fixture.h"
 #include "support/png_image.h"
 #include "support/scene_image.h"
-#include "ui/ui_palette.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/graphics_device.h"

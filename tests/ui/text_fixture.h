@@ -11,9 +11,9 @@
 
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
+#include "text/string_table.h"
+#include "text/text_file_reader.h"
 #include "text_file_writer.h"
-#include "ui/string_table.h"
-#include "ui/text_file_reader.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/file_io.h"
 

@@ -13,7 +13,7 @@
 #include "spawner/scripted_mode.h"
 #include "spawner/spawn_pacing.h"
 #include "state/online_players.h"
-#include "ui/string_table.h"
+#include "text/string_table.h"
 #include "world/play_fixture.h"
 
 namespace {

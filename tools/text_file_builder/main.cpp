@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   }
   std::ofstream keys(keys_path);
   keys << "// Written by text_file_builder from " << source << "; do not edit.\n"
-       << "#include \"ui/string_table.h\"\n\nnamespace ozu {\n\nconst AuthoredStringKey kAuthoredStringKeys[] = {\n";
+       << "#include \"text/string_table.h\"\n\nnamespace ozu {\n\nconst AuthoredStringKey kAuthoredStringKeys[] = {\n";
   for (const auto& s : text.strings) keys << "    {" << s.id << ", \"" << s.key << "\"},\n";
   keys << "    {0, nullptr},\n};\n\n}  // namespace ozu\n";
   if (!keys) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "draw/glow_lines.h"
+#include "foundation/hook.h"
 #include "foundation/registered_variable.h"
 #include "vos/memory/guest_global.h"
 
@@ -43,5 +44,9 @@ struct UiStyleTable {
   // alpha 1.0; then the leaderboard cache's chance to re-issue a deferred request.
   static void RefreshColours();
 };
+
+// The colour pass's last step, the leaderboard cache's retry: online installs it when the game library loads.
+using LeaderboardRetryHandler = void (*)();
+extern Hook<LeaderboardRetryHandler> g_leaderboard_retry_hook;
 
 }  // namespace ozu

@@ -1,6 +1,5 @@
-#include "ui/ui_palette.h"
+#include "draw/ui_palette.h"
 
-#include "online/leaderboard_cache.h"
 #include "vos/crt/startup.h"
 #include "vos/ppc/guest_call.h"
 
@@ -8,6 +7,8 @@ namespace ozu {
 
 VOS_GUEST_GLOBAL(UiStyle, g_ui_style);
 VOS_GUEST_GLOBAL(UiColourVariables, g_ui_colour_variables);
+
+constinit Hook<LeaderboardRetryHandler> g_leaderboard_retry_hook("palette refresh: leaderboard retry");
 
 namespace {
 
@@ -78,7 +79,7 @@ void UiStyleTable::RefreshColours() {
     out[i].blue = float(double(float(v[i].value[2])) * a);
     out[i].alpha = 1.0f;
   }
-  LeaderboardCache::RetryPendingRequest(g_leaderboard_cache.get());
+  g_leaderboard_retry_hook.Handler()();
 }
 
 VOS_GUEST_FUNCTION(UiStyleTable::Init);

@@ -1,4 +1,4 @@
-#include "ui/text_file_reader.h"
+#include "text/text_file_reader.h"
 
 #include <cstring>
 #include <string>

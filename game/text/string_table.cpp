@@ -1,8 +1,8 @@
-#include "ui/string_table.h"
+#include "text/string_table.h"
 
 #include <cstring>
 
-#include "ui/text_file_reader.h"
+#include "text/text_file_reader.h"
 #include "vos/crt/printf.h"
 #include "vos/crt/startup.h"
 #include "vos/kernel/console_settings.h"
