@@ -54,7 +54,8 @@ is_benchmark() { [[ -f "$1" && -x "$1" && "$1" != *.txt ]]; }
 # One benchmark binary, one short pass of each benchmark: a non-zero exit, an error or no result fails.
 check_benchmark() {
   local out
-  if ! out=$("$1" --benchmark_min_time=0.01 --benchmark_format=json 2>"$1.stderr.txt"); then
+  # The director replays play ten seconds of each mode here, not three minutes.
+  if ! out=$(OZU_REPLAY_FRAMES=600 "$1" --benchmark_min_time=0.01 --benchmark_format=json 2>"$1.stderr.txt"); then
     echo "FAILED: $1 exited with an error"; cat "$1.stderr.txt"; return 1
   fi
   if ! grep -q '"run_name"' <<<"$out"; then

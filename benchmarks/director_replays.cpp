@@ -44,7 +44,9 @@
 
 namespace {
 
-constexpr int kFrames = 3 * 60 * 60;  // three minutes at 60 frames a second
+constexpr int kFullFrames = 3 * 60 * 60;  // three minutes at 60 frames a second
+// OZU_REPLAY_FRAMES shortens every round (the CI's brief check of each benchmark): the figures then cover less play.
+int g_frames = kFullFrames;
 constexpr uint32_t kSeed = 4242;
 
 struct StopLoop {};
@@ -145,14 +147,14 @@ void OnStep(const char* step) {
   g_run->cpu_start = cpu;
   g_run->wall_start = wall;
   g_run->faults_start = ThreadFaults();
-  if (int(g_run->cpu_ms.size()) >= kFrames) throw StopLoop{};
+  if (int(g_run->cpu_ms.size()) >= g_frames) throw StopLoop{};
 }
 
 // The ship circles the arena's middle with the left stick and fires all round with the right one.
 std::string InputScript() {
   // Pad 1 circles the other way: naming it connects it, so the two-pad modes play instead of pausing.
   std::string text = "# Circle and fire all round.\n";
-  for (int frame = 0; frame < kFrames + 60; frame += 15) {
+  for (int frame = 0; frame < g_frames + 60; frame += 15) {
     const double a = double(frame) * 0.02, f = double(frame) * 0.05;
     for (int pad = 0; pad < 2; ++pad) {
       const double s = pad == 0 ? 1.0 : -1.0;
@@ -211,8 +213,10 @@ void PrintSwitches(int mode, const Run& run) {
   std::fflush(stdout);
 }
 
-// The child's whole life: start-up, kFrames frames, the CSV, the figures through the pipe.
+// The child's whole life: start-up, g_frames frames, the CSV, the figures through the pipe.
 [[noreturn]] void RunMode(int mode, int out_fd, const std::filesystem::path& user) {
+  if (const char* frames = std::getenv("OZU_REPLAY_FRAMES"); frames && std::atoi(frames) > 0)
+    g_frames = std::atoi(frames);
   const std::filesystem::path game = std::filesystem::path(OZU_BINARY_DIR) / "game";
   auto* machine = new ozu::test::GuestMachine;
   auto* kernel = new vos::kernel::KernelState(nullptr, &machine->memory(), user);
