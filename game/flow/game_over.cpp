@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/kill_scoring.h"
 #include "entities/entity_lists.h"
 #include "foundation/empty_text.h"
 #include "front_end/front_end.h"
