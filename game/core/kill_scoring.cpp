@@ -7,7 +7,6 @@
 #include "effects/popup_texts.h"
 #include "entities/player_constants.h"
 #include "entities/player_ship.h"
-#include "online/achievement_tasks.h"
 #include "spawner/scripted_mode.h"
 #include "spawner/spawn_director.h"
 #include "spawner/spawn_pacing.h"
@@ -106,7 +105,7 @@ void AwardKill(const EntityMessage* cause, WorldObject* victim) {
   const uint8_t* victim_bytes = reinterpret_cast<const uint8_t*>(victim);
   if (kind != 14 && !(kind == 24 && victim_bytes[140] == 0)) score.kills = score.kills + 1;
   int32_t base = KindPoints(victim, record.chain_count);
-  if (kind == 24 && record.chain_count >= 5) AwardAchievement(r, 0x1, 0);
+  if (kind == 24 && record.chain_count >= 5) AnnounceAward(r, 0x1, 0);
   CountKillByKind(victim);
   ScriptedMode::CountKill(victim);
 
@@ -175,26 +174,11 @@ void AwardKill(const EntityMessage* cause, WorldObject* victim) {
   PopupTexts::AddNumberWith(at, 1.0f, colour, kTextFormat.host(), number);
 }
 
-void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
-  GameObject& game = *g_game_object;
-  if (game.rules.multiplayer || index < 0 || index >= game.record_count || index >= kMaxPlayers) return;
-  PlayerRecord& record = game.records[index];
-  if (record.achievement_bits & mask) return;
-  record.achievement_bits = record.achievement_bits | mask;
-  int32_t slot = record.slot_a;
-  int32_t user = slot >= 0 && slot < kMaxPlayers ? int32_t(game.slots[slot].user) : 0;
-  if (OnlineServices::GetPlayerRecord(user)->achievements_online & mask) return;
-  if (!(options & kAwardNoCue)) PlaySoundCue(kCueAchievement);
-  if (!(options & kAwardNoSubmit)) AchievementTask::Post(user, record.achievement_bits);
-}
-
 VOS_GUEST_FUNCTION(AwardKill);
 VOS_GUEST_FUNCTION(IsShipScoring);
-VOS_GUEST_FUNCTION(AwardAchievement);
 
 namespace {
 const bool kKillScoredInstalled = g_kill_scored_hook.Install(&AwardKill);
-const bool kAwardInstalled = g_award_hook.Install(&AwardAchievement);
 }  // namespace
 
 }  // namespace ozu

@@ -1,5 +1,5 @@
 // Kill scoring: whether a kill scores, its points from the victim's kind, the multiplier, the mode and what made
-// the kill, the extra lives and bombs at score thresholds; and the per-round achievements.
+// the kill, the extra lives and bombs at score thresholds. Its achievements go out through AnnounceAward.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,6 @@ constexpr float kAwardPopupScale = 1.5f;
 constexpr float kBonusTimerValue = 5.0f;
 constexpr int32_t kExtraLifeText = 131;
 constexpr int32_t kExtraBombText = 132;
-constexpr uint32_t kCueAchievement = 36;
 constexpr int32_t kMaxLivesOrBombs = 9;
 
 
@@ -25,6 +24,5 @@ int32_t KindPoints(const WorldObject* victim, int32_t chain_count);
 uint32_t IsShipScoring(const WorldObject* ship);
 // `cause`: the object that made the kill, the credited ship and the cause code.
 void AwardKill(const EntityMessage* cause, WorldObject* victim);
-void AwardAchievement(int32_t index, uint32_t mask, uint32_t options);
 
 }  // namespace ozu

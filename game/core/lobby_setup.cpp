@@ -4,9 +4,9 @@
 
 #include "core/kill_scoring.h"
 #include "core/mode_presets.h"
-#include "front_end/lobby_screen.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
+#include "state/lobby_state.h"
 #include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 

@@ -1,9 +1,9 @@
 #include "core/mode_presets.h"
 
 #include "effects/arena_bounds.h"
-#include "front_end/lobby_screen.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
+#include "state/lobby_state.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -35,7 +35,7 @@ constexpr int32_t kModeChoicePresets[kModeChoices] = {0, 5, 1, 4, 3, 2};
 void ApplyModeChoice(int32_t choice);
 
 // The lobby's mode choice and its score rule (every ship into score record 0 unless the left block started it)
-// are g_start_preset and g_lobby_left_block of front_end/lobby_screen.h.
+// are g_start_preset and g_lobby_left_block of state/lobby_state.h.
 
 // Game data: seconds of play in mode 0 and the length of a stage of mode 2; the two non-zero coordinates of the
 // lobby's start grid and the lobby rules value of mode 2.

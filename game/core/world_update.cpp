@@ -24,7 +24,6 @@
 #include "entities/player_ship.h"
 #include "entities/spawn_placement.h"
 #include "foundation/random.h"
-#include "front_end/lobby_screen.h"
 #include "pickups/collectible.h"
 #include "pickups/power_up.h"
 #include "pickups/zone_entity.h"
@@ -32,6 +31,7 @@
 #include "spawner/spawn_director.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
+#include "state/lobby_state.h"
 #include "vos/logging/state_hash.h"
 #include "vos/memory/guest_heap.h"
 
@@ -187,19 +187,19 @@ void SinglePlayerAwards() {
   bool flags_clear = !s.award_flag_a && !s.award_flag_b;
   switch (int32_t(game.rules.mode)) {
     case 5:
-      if (flags_clear && s.award_counter >= 30) AwardAchievement(0, 0x2, 0);
+      if (flags_clear && s.award_counter >= 30) AnnounceAward(0, 0x2, 0);
       break;
     case 3:
-      if (flags_clear && game.mode_counter >= 8) AwardAchievement(0, 0x40, 0);
-      if (s.score >= 1000 && s.multiplier == 1) AwardAchievement(0, 0x100, 0);
+      if (flags_clear && game.mode_counter >= 8) AnnounceAward(0, 0x40, 0);
+      if (s.score >= 1000 && s.multiplier == 1) AnnounceAward(0, 0x100, 0);
       break;
     case 0:
-      if (game.records[0].bonus_shot_kills >= 75) AwardAchievement(0, 0x200, 0);
+      if (game.records[0].bonus_shot_kills >= 75) AnnounceAward(0, 0x200, 0);
       break;
     default:
       break;
   }
-  if (s.multiplier >= 500) AwardAchievement(0, 0x80, 0);
+  if (s.multiplier >= 500) AnnounceAward(0, 0x80, 0);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "effects/effect_pool.h"
 #include "enemies_a/tunables.h"
 #include "entities/blast.h"
+#include "entities/bullet.h"
 #include "entities/enemy_kinds.h"
 #include "entities/entity_lists.h"
+#include "entities/player_constants.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
 #include "foundation/random.h"
@@ -43,6 +45,8 @@ VOS_GUEST_VTABLE(kEnemyType15VTable,
                  &GuestEntry<&EmptyFunction>);                   // 11
 
 namespace {
+
+float Cross(float ax, float ay, float bx, float by) { return ax * by - ay * bx; }
 
 // A diamond with a cross-bar inside, eight segments.
 constexpr float kOutline[2 * kPairOutlinePoints] = {
@@ -400,5 +404,51 @@ VOS_GUEST_FUNCTION(EnemyType15::OnDestroyed);
 VOS_GUEST_FUNCTION(EnemyType15::ReleasePartner);
 VOS_GUEST_FUNCTION(EnemyType15::DrawAll);
 VOS_GUEST_FUNCTION(EnemyType15::UpdateAll);
+
+// The linked pair's beams turn bullets back: the bullet's step across a leader's beam (between the two members'
+// positions before and after their update) puts it back on the near side, reflected, and the beam flashes.
+void Bullet::ReflectOffBeams(Bullet* self) {
+  WorldObject* o = &self->base;
+  const float sx = self->prev_x, sy = self->prev_y, tx = o->x, ty = o->y;
+  bool reflected = false;
+  ForEachInList(kListEnemyType15, [&](WorldObject* object) {
+    if (reflected) return;
+    auto* p = reinterpret_cast<EnemyType15*>(object);
+    if (object->Has(kFlagDead | kFlagMaterialising) || p->is_leader == 0 || !p->partner) return;
+    EnemyType15* q = p->partner.get();
+    const float pex = q->prev_x - p->prev_x, pey = q->prev_y - p->prev_y;
+    const float ex = q->base.base.x - object->x, ey = q->base.base.y - object->y;
+    if (!(pex * pex + pey * pey >= 1.0f) || !(ex * ex + ey * ey >= 1.0f)) return;
+    const float s1 = Cross(sx - p->prev_x, sy - p->prev_y, pex, pey);
+    const float s2 = Cross(tx - object->x, ty - object->y, ex, ey);
+    if ((s1 < 0.0f) == (s2 < 0.0f)) return;
+    const float rx = tx - sx, ry = ty - sy;
+    const float u = Cross(sx - object->x, sy - object->y, rx, ry) / Cross(ex, ey, rx, ry);
+    if (!(u >= 0.0f && u <= 1.0f)) return;
+    const float len = std::sqrt(ex * ex + ey * ey);
+    float nx = ey / len, ny = -ex / len;
+    if (s1 < 0.0f) {
+      nx = -nx;
+      ny = -ny;
+    }
+    const float cx = object->x + u * ex, cy = object->y + u * ey;
+    o->x = cx + kBulletRadius * nx;
+    o->y = cy + kBulletRadius * ny;
+    const float vn = o->vx * nx + o->vy * ny;
+    o->vx = o->vx - kBulletRadius * vn * nx;
+    o->vy = o->vy - kBulletRadius * vn * ny;
+    o->angle = float(std::atan2(double(float(o->vy)), double(float(o->vx))));
+    p->beam_flash = 1.0f;
+    self->edge_hit = 0;  // saved from the edge it touched this frame
+    RicochetCue(g_beam_ricochet_tick.get(), g_beam_ricochet_toggle.get(), kCueBeamRicochetA, kCueBeamRicochetB);
+    reflected = true;
+  });
+}
+
+VOS_GUEST_FUNCTION(Bullet::ReflectOffBeams);
+
+namespace {
+const bool kBeamReflectionInstalled = g_beam_reflection_hook.Install(&Bullet::ReflectOffBeams);
+}  // namespace
 
 }  // namespace ozu

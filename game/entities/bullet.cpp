@@ -6,7 +6,6 @@
 #include "draw/glow_lines.h"
 #include "draw/video_mode.h"
 #include "effects/bursts.h"
-#include "enemies_a/enemy_type15.h"
 #include "entities/entity.h"
 #include "entities/entity_lists.h"
 #include "entities/entity_tunables.h"
@@ -36,6 +35,7 @@ VOS_GUEST_GLOBAL(be<uint32_t>, g_ricochet_tick);
 VOS_GUEST_GLOBAL(uint8_t, g_ricochet_toggle);
 VOS_GUEST_GLOBAL(be<uint32_t>, g_beam_ricochet_tick);
 VOS_GUEST_GLOBAL(uint8_t, g_beam_ricochet_toggle);
+constinit Hook<BeamReflection> g_beam_reflection_hook("beam reflection");
 
 namespace {
 
@@ -70,7 +70,8 @@ void SetColour(WorldObject* o, float r, float g, float b, float a) {
   o->colour[3] = a;
 }
 
-// Cue a when the toggle is 0, else cue b; at most one per 35 ms of the pair's own clock.
+}  // namespace
+
 void RicochetCue(be<uint32_t>* tick, uint8_t* toggle, uint32_t cue_a, uint32_t cue_b) {
   const uint32_t now = vos::kernel::ReadTickCount();
   if (now - uint32_t(*tick) < kCueRateLimitMs) return;
@@ -78,10 +79,6 @@ void RicochetCue(be<uint32_t>* tick, uint8_t* toggle, uint32_t cue_a, uint32_t c
   *tick = now;
   *toggle = *toggle == 0 ? 1 : 0;
 }
-
-float Cross(float ax, float ay, float bx, float by) { return ax * by - ay * bx; }
-
-}  // namespace
 
 void Bullet::Construct(Bullet* self, const be<float>* position, const be<float>* base_velocity, float angle,
                        float speed, int32_t mode, int32_t style) {
@@ -243,44 +240,6 @@ void Bullet::OnContact(Bullet* self, WorldObject* entity) {
   RicochetCue(g_ricochet_tick.get(), g_ricochet_toggle.get(), kCueRicochetA, kCueRicochetB);
 }
 
-void Bullet::ReflectOffBeams(Bullet* self) {
-  WorldObject* o = &self->base;
-  const float sx = self->prev_x, sy = self->prev_y, tx = o->x, ty = o->y;
-  bool reflected = false;
-  ForEachInList(kListEnemyType15, [&](WorldObject* object) {
-    if (reflected) return;
-    auto* p = reinterpret_cast<EnemyType15*>(object);
-    if (object->Has(kFlagDead | kFlagMaterialising) || p->is_leader == 0 || !p->partner) return;
-    EnemyType15* q = p->partner.get();
-    const float pex = q->prev_x - p->prev_x, pey = q->prev_y - p->prev_y;
-    const float ex = q->base.base.x - object->x, ey = q->base.base.y - object->y;
-    if (!(pex * pex + pey * pey >= 1.0f) || !(ex * ex + ey * ey >= 1.0f)) return;
-    const float s1 = Cross(sx - p->prev_x, sy - p->prev_y, pex, pey);
-    const float s2 = Cross(tx - object->x, ty - object->y, ex, ey);
-    if ((s1 < 0.0f) == (s2 < 0.0f)) return;
-    const float rx = tx - sx, ry = ty - sy;
-    const float u = Cross(sx - object->x, sy - object->y, rx, ry) / Cross(ex, ey, rx, ry);
-    if (!(u >= 0.0f && u <= 1.0f)) return;
-    const float len = std::sqrt(ex * ex + ey * ey);
-    float nx = ey / len, ny = -ex / len;
-    if (s1 < 0.0f) {
-      nx = -nx;
-      ny = -ny;
-    }
-    const float cx = object->x + u * ex, cy = object->y + u * ey;
-    o->x = cx + kBulletRadius * nx;
-    o->y = cy + kBulletRadius * ny;
-    const float vn = o->vx * nx + o->vy * ny;
-    o->vx = o->vx - kBulletRadius * vn * nx;
-    o->vy = o->vy - kBulletRadius * vn * ny;
-    o->angle = float(std::atan2(double(float(o->vy)), double(float(o->vx))));
-    p->beam_flash = 1.0f;
-    self->edge_hit = 0;  // saved from the edge it touched this frame
-    RicochetCue(g_beam_ricochet_tick.get(), g_beam_ricochet_toggle.get(), kCueBeamRicochetA, kCueBeamRicochetB);
-    reflected = true;
-  });
-}
-
 void Bullet::CheckHits(vos::PPCContext& ctx, Bullet* self) {
   CellNode* table = g_spatial_cells->get();
   if (!table) return;
@@ -330,7 +289,7 @@ void UpdateBullets(vos::PPCContext& ctx) {
   ForEachInList(kListBullets, [&](WorldObject* object) {
     if (object->Has(kFlagDead)) return;
     auto* bullet = reinterpret_cast<Bullet*>(object);
-    Bullet::ReflectOffBeams(bullet);
+    g_beam_reflection_hook.Handler()(bullet);
     Bullet::CheckHits(ctx, bullet);
   });
 }
@@ -343,7 +302,6 @@ VOS_GUEST_FUNCTION(Bullet::Update);
 VOS_GUEST_FUNCTION(Bullet::UpdateCell);
 VOS_GUEST_FUNCTION(Bullet::OnArenaEdge);
 VOS_GUEST_FUNCTION(Bullet::OnContact);
-VOS_GUEST_FUNCTION(Bullet::ReflectOffBeams);
 VOS_GUEST_FUNCTION(Bullet::CheckHits);
 VOS_GUEST_FUNCTION(UpdateBullets);
 VOS_GUEST_FUNCTION(InitBulletData);

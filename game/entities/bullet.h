@@ -10,6 +10,7 @@
 #include "entities/enemy_kinds.h"
 #include "entities/spatial_cells.h"
 #include "entities/world_object.h"
+#include "foundation/hook.h"
 
 namespace ozu {
 
@@ -43,6 +44,8 @@ struct Bullet {
   static void UpdateCell(Bullet* self);                                // 4
   static void OnArenaEdge(Bullet* self, const be<float>* correction);  // 5
   static void OnContact(Bullet* self, WorldObject* entity);            // 6, the bullet's own
+  // Off the linked pair's beams: defined beside them (enemies_a/enemy_type15.cpp), reached through
+  // g_beam_reflection_hook.
   static void ReflectOffBeams(Bullet* self);
   static void CheckHits(vos::PPCContext& ctx, Bullet* self);
 };
@@ -70,6 +73,13 @@ extern vos::GuestGlobal<be<uint32_t>> g_ricochet_tick;
 extern vos::GuestGlobal<uint8_t> g_ricochet_toggle;
 extern vos::GuestGlobal<be<uint32_t>> g_beam_ricochet_tick;
 extern vos::GuestGlobal<uint8_t> g_beam_ricochet_toggle;
+
+// Cue a when the toggle is 0, else cue b; at most one per 35 ms of the pair's own clock.
+void RicochetCue(be<uint32_t>* tick, uint8_t* toggle, uint32_t cue_a, uint32_t cue_b);
+
+// The beam reflection of one bullet, which the linked pair installs (Bullet::ReflectOffBeams).
+using BeamReflection = void (*)(Bullet* self);
+extern Hook<BeamReflection> g_beam_reflection_hook;
 
 // Every live bullet of list 3: the beam reflection, then the hit test.
 void UpdateBullets(vos::PPCContext& ctx);

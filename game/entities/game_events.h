@@ -1,6 +1,6 @@
 // What the play field's objects announce to the layers above them: a kill to score, an award, the drops a victim
-// leaves, and the nudges of the spawn pacing. Core, the pick-ups and the spawner install the handlers when the
-// game library loads; the objects announce through the functions below, in the order they always called them.
+// leaves, and the nudges of the spawn pacing. Core, online, the pick-ups and the spawner install the handlers when
+// the game library loads; the objects announce through the functions below, in the order they always called them.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ using PacingHandler = void (*)();
 using CollectedHandler = void (*)(int32_t value);
 
 extern Hook<KillHandler> g_kill_scored_hook;     // core: AwardKill
-extern Hook<AwardHandler> g_award_hook;          // core: AwardAchievement
+extern Hook<AwardHandler> g_award_hook;          // online: AwardAchievement
 extern Hook<KillHandler> g_kill_drops_hook;      // pick-ups: DropCollectibles
 extern Hook<PacingHandler> g_bomb_pacing_hook;   // spawner: SpawnDirector::EaseOff
 extern Hook<PacingHandler> g_player_lost_hook;   // spawner: SpawnDirector::OnPlayerLost

@@ -136,13 +136,6 @@ void GameFlow::Step(vos::PPCContext& ctx) {
   if (flow->vertical_lock > 0) flow->vertical_lock = flow->vertical_lock - 1;
 }
 
-void GameFlow::Resume() {
-  GameFlow* flow = g_game_flow.get();
-  if (flow->state != kFlowPaused) return;
-  HudScreen::Open();
-  flow->state = kFlowPlaying;
-}
-
 void GameFlow::Pause() {
   GameFlow* flow = g_game_flow.get();
   if (flow->state != kFlowPlaying) return;
@@ -209,7 +202,6 @@ uint32_t NameOfKindCode(int32_t code) {
 VOS_GUEST_FUNCTION(MenuAxisValue);
 VOS_GUEST_FUNCTION(GameFlow::Init);
 VOS_GUEST_FUNCTION(GameFlow::Step);
-VOS_GUEST_FUNCTION(GameFlow::Resume);
 VOS_GUEST_FUNCTION(GameFlow::Pause);
 VOS_GUEST_FUNCTION(GameFlow::UpdateMenus);
 VOS_GUEST_FUNCTION(NameOfStateCode);

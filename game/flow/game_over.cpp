@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/kill_scoring.h"
 #include "core/sound_update.h"
 #include "cue/cue_playback.h"
 #include "entities/entity_lists.h"

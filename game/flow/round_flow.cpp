@@ -1,11 +1,12 @@
-// The flow steps around play: the round start, the per-frame play checks, and the two ways a game ends.
+// The flow steps around play: the round start and the per-frame play checks. The two ways a game ends are state
+// writes the lower layers make: GameFlow::EndGame (state/game_flow.cpp) and GameFlow::StartEndCountdown
+// (entities/round_end.cpp).
 #include <algorithm>
 
 #include "core/sound_update.h"
 #include "core/world_update.h"
 #include "cue/cue_playback.h"
 #include "draw/video_mode.h"
-#include "entities/player_ship.h"
 #include "front_end/pause_menu.h"
 #include "online/session_tasks.h"
 #include "spawner/scripted_mode.h"
@@ -20,30 +21,7 @@ namespace ozu {
 
 namespace {
 
-// Achievement bits of the online record that the end-of-game awards look at.
-constexpr uint32_t kAchievementMode0Award = 0x200;
-constexpr uint32_t kAchievementMode4AwardA = 0x400;
-constexpr uint32_t kAchievementMode4AwardB = 0x800;
-constexpr int32_t kMode4AwardRounds = 25;
-constexpr int32_t kMode5AwardCount = 10;
-constexpr int32_t kMode3AwardCount = 4;
-
 int32_t Bounded(int32_t count) { return std::clamp(count, 0, kMaxPlayers); }
-
-// Whether a mode award the player can still earn is due when the game ends: it gets a second more to show.
-bool AwardDueAtEnd(const GameObject& game, int32_t game_user) {
-  uint32_t held = OnlineServices::GetPlayerRecord(game_user)->achievements_online;
-  const ScoreRecord& first = game.scores[0];
-  switch (int32_t(game.rules.mode)) {
-    case 5: return first.award_flag_a && first.award_flag_b && first.award_counter >= kMode5AwardCount;
-    case 3: return first.award_flag_a && first.award_flag_b && game.mode_counter >= kMode3AwardCount;
-    case 0: return !(held & kAchievementMode0Award) && game.records[0].bonus_timer > 0.0f;
-    case 4:
-      return *g_edge_run_count >= kMode4AwardRounds &&
-             (!(held & kAchievementMode4AwardA) || !(held & kAchievementMode4AwardB));
-    default: return false;
-  }
-}
 
 }  // namespace
 
@@ -141,31 +119,9 @@ void GameFlow::UpdatePlaying(MenuInput* input) {
   }
 }
 
-void GameFlow::EndGame(int32_t reason) {
-  GameFlow* flow = g_game_flow.get();
-  if (flow->state != kFlowPlaying && flow->state != kFlowPaused) return;
-  if (reason == kEndPlayedOut) flow->fade_level = 0.0f;
-  flow->end_countdown = 0.0f;
-  flow->state = kFlowGameOver;
-  flow->end_reason = reason;
-}
-
-void GameFlow::StartEndCountdown(int32_t reason) {
-  GameFlow* flow = g_game_flow.get();
-  if (flow->state != kFlowPlaying && flow->state != kFlowPaused) return;
-  if (flow->end_countdown > 0.0f) return;  // a running countdown is never restarted
-  flow->end_countdown = kEndCountdownLength;
-  flow->end_reason = reason;
-  const GameObject& game = *g_game_object;
-  if (!game.rules.multiplayer && AwardDueAtEnd(game, flow->game_user))
-    flow->end_countdown = flow->end_countdown + kPendingAwardExtraTime;
-}
-
 VOS_GUEST_FUNCTION(AddUniqueSlot);
 VOS_GUEST_FUNCTION(PrepareScoreRecords);
 VOS_GUEST_FUNCTION(GameFlow::BeginRound);
 VOS_GUEST_FUNCTION(GameFlow::UpdatePlaying);
-VOS_GUEST_FUNCTION(GameFlow::EndGame);
-VOS_GUEST_FUNCTION(GameFlow::StartEndCountdown);
 
 }  // namespace ozu

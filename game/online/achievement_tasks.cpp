@@ -1,5 +1,7 @@
 #include "online/achievement_tasks.h"
 
+#include "cue/cue_playback.h"
+#include "entities/game_events.h"
 #include "sound/common/guest_virtual.h"
 #include "state/game_object.h"
 #include "state/online_players.h"
@@ -26,6 +28,20 @@ constexpr uint32_t kAwardOrder[kTitleAchievements][2] = {{1, 5},    {2, 7},    {
 }  // namespace
 
 // ---- The award ----
+
+void AwardAchievement(int32_t index, uint32_t mask, uint32_t options) {
+  GameObject& game = *g_game_object;
+  if (game.rules.multiplayer || index < 0 || index >= game.record_count || index >= kMaxPlayers) return;
+  PlayerRecord& record = game.records[index];
+  if (record.achievement_bits & mask) return;
+  record.achievement_bits = record.achievement_bits | mask;
+  int32_t slot = record.slot_a;
+  int32_t user = slot >= 0 && slot < kMaxPlayers ? int32_t(game.slots[slot].user) : 0;
+  if (OnlineServices::GetPlayerRecord(user)->achievements_online & mask) return;
+  if (!(options & kAwardNoCue)) PlaySoundCue(kCueAchievement);
+  if (!(options & kAwardNoSubmit)) AchievementTask::Post(user, record.achievement_bits);
+}
+
 
 AchievementAwardTask* AchievementAwardTask::Construct(AchievementAwardTask* self, int32_t player, uint32_t requested) {
   OnlineTask::Construct(&self->base, kAchievementAwardTaskVTable.guest(), kAchievementAwardTaskLabel.guest());
@@ -144,6 +160,7 @@ void AchievementReadTask::Complete(vos::PPCContext& ctx, AchievementReadTask* se
   if (!self->results_delivered) CallVirtual(ctx, vos::HostToGuest(self), TaskSlot::kHook5, 0u, 0u);
 }
 
+VOS_GUEST_FUNCTION(AwardAchievement);
 VOS_GUEST_FUNCTION(AchievementAwardTask::Construct);
 VOS_GUEST_FUNCTION(AchievementAwardTask::Step);
 VOS_GUEST_FUNCTION(AchievementAwardTask::AddIfNew);
@@ -162,5 +179,9 @@ VOS_GUEST_VTABLE(kAchievementReadTaskVTable, &vos::GuestEntry<&AchievementReadTa
                  &vos::GuestEntry<&AchievementReadTask::Step>, &vos::GuestEntry<&OnlineTask::Update>,
                  &vos::GuestEntry<&AchievementReadTask::Complete>, &vos::GuestEntry<&OnlineTask::OnError>,
                  &vos::GuestEntry<&AchievementReadTask::OnResults>);
+
+namespace {
+const bool kAwardInstalled = g_award_hook.Install(&AwardAchievement);
+}  // namespace
 
 }  // namespace ozu

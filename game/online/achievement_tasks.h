@@ -1,6 +1,6 @@
 // The achievement tasks of worker B: the award (sends the requested achievements the player has not earned yet and
 // marks them once the console accepted them) and the read (merges what the console holds into the player's
-// record after a sign-in).
+// record after a sign-in); and the round's award, which posts the first.
 #pragma once
 
 #include <array>
@@ -69,6 +69,12 @@ static_assert(sizeof(AchievementReadTask) == 96);
 // The last award's failure (cleared by every new award task); the profile prompt offers a retry.
 extern vos::GuestGlobal<uint8_t> g_achievement_write_failed;
 extern vos::GuestGlobal<be<int32_t>> g_achievement_write_failed_player;
+
+constexpr uint32_t kCueAchievement = 36;
+
+// The award of a player record's round: each mask once per record and round, the cue and the submission unless
+// the options (entities/game_events.h) leave them out. The play field and core reach it through AnnounceAward.
+void AwardAchievement(int32_t index, uint32_t mask, uint32_t options);
 
 struct AchievementTask {
   // Posts an award of the mask's achievements for the player to worker B (nothing in a lobby game or for mask 0).

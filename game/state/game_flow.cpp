@@ -1,5 +1,6 @@
 // The flow's record and what every layer asks of it or writes to it: the state queries, the menu user, the start
-// request and the pending mode set-up. The flow's steps, which open the screens, are core's (core/game_flow.cpp).
+// request, the pending mode set-up and the end of a game. The flow's steps, which open the screens, are
+// game/flow/'s.
 #include "state/game_flow.h"
 
 #include "render/render_tunables.h"
@@ -43,6 +44,15 @@ uint32_t GameFlow::IsPaused() {
   return 0;
 }
 
+void GameFlow::EndGame(int32_t reason) {
+  GameFlow* flow = g_game_flow.get();
+  if (flow->state != kFlowPlaying && flow->state != kFlowPaused) return;
+  if (reason == kEndPlayedOut) flow->fade_level = 0.0f;
+  flow->end_countdown = 0.0f;
+  flow->state = kFlowGameOver;
+  flow->end_reason = reason;
+}
+
 int32_t GameFlow::GetGameUser() { return g_game_flow->game_user; }
 int32_t GameFlow::GetMenuUser() { return g_game_flow->menu_user; }
 void GameFlow::SetMenuUser(int32_t user) { g_game_flow->menu_user = user; }
@@ -51,6 +61,7 @@ int32_t GameFlow::GetLimitVariable() { return g_unlock_limit->value; }
 
 VOS_GUEST_FUNCTION(SetPendingModeSetup);
 VOS_GUEST_FUNCTION(GameFlow::RequestStart);
+VOS_GUEST_FUNCTION(GameFlow::EndGame);
 VOS_GUEST_FUNCTION(GameFlow::IsInGame);
 VOS_GUEST_FUNCTION(GameFlow::IsMenuActive);
 VOS_GUEST_FUNCTION(GameFlow::IsEnding);

@@ -4,6 +4,7 @@
 
 #include "core/kill_scoring.h"
 #include "entities/game_events.h"
+#include "online/achievement_tasks.h"
 #include "pickups/collectible.h"
 #include "spawner/spawn_director.h"
 

@@ -7,6 +7,7 @@
 #include "entities/player_constants.h"
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
+#include "online/achievement_tasks.h"
 #include "state/game_object.h"
 #include "support/world_fixture.h"
 

@@ -8,6 +8,7 @@
 
 #include "core/kill_scoring.h"
 #include "entities/entity_lists.h"
+#include "online/achievement_tasks.h"
 #include "online/profile_prompt.h"
 #include "online/results_screen.h"
 #include "world/play_fixture.h"
