@@ -2,11 +2,11 @@
 """Fails on an include that reaches up the layering order of docs/architecture.md ("Layers").
 
 Each folder of game/ and of vos/ sits on one layer; a file may include headers of its own layer and of the layers
-below. The includes that reached up when the order was written down are listed in .ci/layering_allow.txt: a new
-one fails, and so does an entry that no longer occurs, so the list only ever shrinks.
+below, and nothing else: there is no list of exceptions. A lower folder that must reach a higher one does it through
+an interface or a hook of its own that the higher one installs (docs/contributing.md).
 
-  .ci/check_layering.py          check (exit 1 on a new upward include or a stale entry)
-  .ci/check_layering.py --list   print every upward include, allowed or not
+  .ci/check_layering.py          check (exit 1 on an upward include or a folder with no layer)
+  .ci/check_layering.py --list   print every upward include
 """
 import os
 import re
@@ -38,7 +38,6 @@ VOS_LAYERS = [
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-ALLOW_FILE = os.path.join(ROOT, ".ci", "layering_allow.txt")
 
 
 def rank_table(layers):
@@ -97,39 +96,17 @@ def upward_includes():
     return found
 
 
-def read_allowed():
-    allowed = []
-    if os.path.exists(ALLOW_FILE):
-        with open(ALLOW_FILE, encoding="utf-8") as f:
-            for line in f:
-                line = line.split("#", 1)[0].strip()
-                if line:
-                    allowed.append(line)
-    return allowed
-
-
 def main(argv):
     found = upward_includes()
     if "--list" in argv:
         for file, target, _ in found:
             print(f"{file} -> {target}")
         return 0
-    allowed = read_allowed()
-    allowed_set = set(allowed)
-    seen = set()
-    failed = False
     for file, target, why in found:
-        key = f"{file} -> {target}"
-        seen.add(key)
-        if key not in allowed_set:
-            print(f"Layering: {key}: {why}, which is a higher layer (docs/architecture.md, Layers)")
-            failed = True
-    for key in allowed:
-        if key not in seen:
-            print(f"Layering: {key} no longer occurs: remove it from .ci/layering_allow.txt")
-            failed = True
-    if not failed:
-        print(f"Layering: no new upward include ({len(allowed)} allowed exceptions remain)")
+        print(f"Layering: {file} -> {target}: {why}, which is a higher layer (docs/architecture.md, Layers)")
+    if not found:
+        print("Layering: no upward include")
+    failed = bool(found)
     return 1 if failed else 0
 
 

@@ -17,6 +17,7 @@
 #include "support/scratch_folder.h"
 #include "vos/kernel/async_requests.h"
 #include "vos/kernel/console_settings.h"
+#include "vos/kernel/error_box_hook.h"
 #include "vos/kernel/system_library.h"
 #include "vos/ui/message_box.h"
 #include "vos/profile/console_users.h"
@@ -217,6 +218,17 @@ TEST_F(SystemPanelTest, TheUnreadableDataMessageIsShownInTheConsolesLanguageAndL
       if (line.find("The game data could not be read.") != std::string::npos) ++english;
     EXPECT_EQ(english, german ? 1u : 2u) << "the critical line is English in both";
   }
+}
+
+// The kernel reaches the window layer's box through a hook: the runtime installs it as it loads (the test above
+// sees the box's text), and a kernel left without it fails loudly instead of ending the title without a word.
+TEST(ErrorBoxHookTest, WithNothingInstalledTheErrorBoxNamesItsHookAndAborts) {
+  EXPECT_DEATH(
+      {
+        vos::kernel::InstallErrorBox(nullptr);
+        vos::kernel::ShowErrorBox("The game data could not be read.");
+      },
+      "Hook not installed: system error box");
 }
 
 TEST_F(SystemPanelTest, TheConsoleLanguageChoosesThePanelsTextsAndEveryTextHasAll) {

@@ -14,8 +14,8 @@
 #include "vos/base/byte_order.h"
 #include "vos/gpu/gpu_formats.h"
 #include "vos/gpu/shader_library.h"
+#include "vos/gpu/window_surface.h"
 #include "vos/logging/log.h"
-#include "vos/system/graphics_system.h"
 
 namespace vos::gpu {
 
@@ -202,7 +202,7 @@ bool PlacesPositionAsItIs(const char* glsl) {
 
 class GlBackend final : public GpuBackend {
  public:
-  explicit GlBackend(system::GraphicsSystem* system) : system_(system) {
+  explicit GlBackend(WindowSurface* surface) : surface_(surface) {
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -483,15 +483,15 @@ class GlBackend final : public GpuBackend {
       }
       Exchange(back, front_);
     }
-    if (system_) {
+    if (surface_) {
       int width = 0, height = 0;
-      system_->GetDrawableSize(&width, &height);
+      surface_->GetDrawableSize(&width, &height);
       glBindFramebuffer(GL_READ_FRAMEBUFFER, front_.fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
       // Row 0 of our pictures is the top: flip onto the window.
       glBlitFramebuffer(0, 0, GLint(back.width), GLint(back.height), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                         GL_LINEAR);
-      system_->Present();
+      surface_->Present();
       fixed_state_ = false;  // the plug-in draws its overlay with state of its own
     }
     CheckErrors("Present");
@@ -772,7 +772,7 @@ class GlBackend final : public GpuBackend {
     return false;
   }
 
-  system::GraphicsSystem* system_;
+  WindowSurface* surface_;
   std::thread::id owner_ = std::this_thread::get_id();
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
   GLuint quad_ebo_ = 0;  // two triangles for each of the first quad_ebo_quads_ quads in order
@@ -795,14 +795,14 @@ class GlBackend final : public GpuBackend {
 
 }  // namespace
 
-std::unique_ptr<GpuBackend> CreateGlBackend(system::GraphicsSystem* system) {
+std::unique_ptr<GpuBackend> CreateGlBackend(WindowSurface* surface) {
   if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
     Log()->error("OpenGL 3.3 core is needed; the current context offers {}", epoxy_gl_version());
     return nullptr;
   }
   Log()->info("OpenGL device on {} ({})", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-  return std::make_unique<GlBackend>(system);
+  return std::make_unique<GlBackend>(surface);
 }
 
 }  // namespace vos::gpu

@@ -5,14 +5,10 @@
 
 #include "vos/gpu/gpu_backend.h"
 
-namespace vos::system {
-class GraphicsSystem;
-}
-
 namespace vos::gpu {
 
-// Needs a current GL context of version 3.3 or later (core); null, with the reason logged, otherwise. `system`
+// Needs a current GL context of version 3.3 or later (core); null, with the reason logged, otherwise. `surface`
 // (may be null) receives the presents.
-std::unique_ptr<GpuBackend> CreateGlBackend(system::GraphicsSystem* system);
+std::unique_ptr<GpuBackend> CreateGlBackend(WindowSurface* surface);
 
 }  // namespace vos::gpu

@@ -11,11 +11,9 @@
 
 #include "vos/gpu/graphics_device.h"
 
-namespace vos::system {
-class GraphicsSystem;
-}
-
 namespace vos::gpu {
+
+class WindowSurface;
 
 enum class ShaderStage : uint32_t { kVertex = 0, kPixel = 1 };
 
@@ -124,8 +122,8 @@ class GpuBackend {
 // installed graphics system (none installed, or a system without a GPU: the base backend, nothing drawn).
 using BackendFactory = std::function<std::unique_ptr<GpuBackend>()>;
 void SetBackendFactory(BackendFactory factory);
-void InstallGraphicsSystem(system::GraphicsSystem* system);
-system::GraphicsSystem* InstalledGraphicsSystem();
+void InstallGraphicsSystem(WindowSurface* system);
+WindowSurface* InstalledGraphicsSystem();
 
 // The backend of the device that exists (null before CreateGraphicsDevice).
 GpuBackend* ActiveBackend();

@@ -9,12 +9,12 @@
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/gpu_formats.h"
 #include "vos/gpu/vertex_swap.h"
+#include "vos/gpu/window_surface.h"
 #include "vos/logging/log.h"
 #include "vos/memory/physical_memory.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"
-#include "vos/system/graphics_system.h"
 #include "vos/video/video.h"
 
 namespace vos::gpu {
@@ -73,7 +73,7 @@ struct Device {
 struct Globals {
   std::unique_ptr<Device> device;
   BackendFactory factory;
-  system::GraphicsSystem* system = nullptr;
+  WindowSurface* surface = nullptr;
   uint32_t next_id = 1;
   std::unordered_map<uint32_t, HostObject> objects;
   bool warned_missing_device = false;
@@ -86,13 +86,13 @@ Globals& G() {
 }
 
 std::unique_ptr<GpuBackend> DefaultBackend() {
-  system::GraphicsSystem* system = G().system;
-  if (!system || !system->has_gpu()) return std::make_unique<GpuBackend>();
-  if (!system->MakeContextCurrent()) {
+  WindowSurface* surface = G().surface;
+  if (!surface || !surface->has_gpu()) return std::make_unique<GpuBackend>();
+  if (!surface->MakeContextCurrent()) {
     Log()->error("The GL context of the graphics system cannot be made current");
     return nullptr;
   }
-  return CreateGlBackend(system);
+  return CreateGlBackend(surface);
 }
 
 template <typename... A>
@@ -368,8 +368,8 @@ uint32_t CreateSurface(Device& d, uint32_t width, uint32_t height, uint32_t form
 // ---- Installation -------------------------------------------------------------------------------------------
 
 void SetBackendFactory(BackendFactory factory) { G().factory = std::move(factory); }
-void InstallGraphicsSystem(system::GraphicsSystem* system) { G().system = system; }
-system::GraphicsSystem* InstalledGraphicsSystem() { return G().system; }
+void InstallGraphicsSystem(WindowSurface* system) { G().surface = system; }
+WindowSurface* InstalledGraphicsSystem() { return G().surface; }
 GpuBackend* ActiveBackend() { return G().device ? G().device->backend.get() : nullptr; }
 
 void ResetGraphicsDevice() {

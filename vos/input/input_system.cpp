@@ -11,10 +11,10 @@
 
 #include "vos/cvar/cvar.h"
 #include "vos/filesystem/filesystem.h"
+#include "vos/input/event_source.h"
 #include "vos/logging/log.h"
 #include "vos/profile/console_users.h"
 #include "vos/ppc/guest_call.h"
-#include "vos/ui/window.h"
 #include "vos/video/video.h"
 
 VOS_DEFINE_path(input_script, "", "Input",
@@ -179,7 +179,7 @@ InputSystem::~InputSystem() {
   if (g_active == this) g_active = nullptr;
 }
 
-void InputSystem::AttachWindow(ui::Window* window) {
+void InputSystem::AttachWindow(EventSource* window) {
   if (window_ && hook_id_) window_->RemoveEventHook(hook_id_);
   window_ = window;
   hook_id_ = 0;

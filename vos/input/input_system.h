@@ -22,11 +22,9 @@
 
 VOS_DECLARE_path(input_script);
 
-namespace vos::ui {
-class Window;
-}
-
 namespace vos::input {
+
+class EventSource;
 
 constexpr uint32_t kPadCount = 4;
 
@@ -107,7 +105,7 @@ class InputSystem {
   InputSystem& operator=(const InputSystem&) = delete;
 
   // Hears the window's keyboard and controller events (and opens the controllers SDL knows).
-  void AttachWindow(ui::Window* window);
+  void AttachWindow(EventSource* window);
   // Asked before each read: false (an overlay takes the input) reads every pad as released.
   void SetActiveCallback(std::function<bool()> callback);
 
@@ -157,7 +155,7 @@ class InputSystem {
   std::vector<ScriptEvent> script_;
   size_t script_next_ = 0;
   std::function<bool()> active_callback_;
-  ui::Window* window_ = nullptr;
+  EventSource* window_ = nullptr;
   int hook_id_ = 0;
 };
 

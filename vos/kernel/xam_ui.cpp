@@ -2,13 +2,13 @@
 #include <cstdlib>
 
 #include "vos/kernel/console_settings.h"
+#include "vos/kernel/error_box_hook.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/system_library.h"
 #include "vos/logging/log.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/base/fatal_error.h"
-#include "vos/ui/message_box.h"
 
 namespace vos::kernel {
 
@@ -25,7 +25,7 @@ uint32_t XamShowDirtyDiscErrorUI(uint32_t user) {
   logging::Core()->critical("{}", kDiscErrorText);
   logging::FlushLogging();
   const bool german = cvar::FLAGS_console_language == kConsoleLanguageGerman;
-  ui::ShowSimpleMessageBox(ui::MessageBoxType::kError, german ? kDiscErrorTextGerman : kDiscErrorText);
+  ShowErrorBox(german ? kDiscErrorTextGerman : kDiscErrorText);
   return 0;
 }
 
@@ -42,7 +42,7 @@ void ShowDiscErrorAndExit(uint32_t user) {
 void ShowFatalErrorAndExit(const char* text) {
   logging::Core()->critical("{}", text);
   logging::FlushLogging();
-  ui::ShowSimpleMessageBox(ui::MessageBoxType::kError, text);
+  ShowErrorBox(text);
   if (KernelState* kernel_state = ActiveKernelState()) kernel_state->TerminateTitle();
   logging::FlushLogging();
   std::_Exit(1);

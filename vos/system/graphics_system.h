@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "vos/gpu/window_surface.h"
 #include "vos/ui/immediate_drawer.h"
 
 namespace vos::ui {
@@ -15,21 +16,12 @@ class WindowedAppContext;
 
 namespace vos::system {
 
-class GraphicsSystem {
+// The context, the swap and the drawable's size are those of gpu::WindowSurface, through which the graphics device
+// draws and presents.
+class GraphicsSystem : public gpu::WindowSurface {
  public:
-  virtual ~GraphicsSystem() = default;
   // The plug-in's name ("opengl", or "" for none).
   virtual const std::string& name() const = 0;
-  // True when frames can be drawn (a GL context exists).
-  virtual bool has_gpu() const = 0;
-  // Makes the GL context current on the calling thread (the guest main thread, which draws and presents);
-  // false when there is no context or it cannot be made current.
-  virtual bool MakeContextCurrent() = 0;
-  virtual void ReleaseContext() = 0;
-  // Shows the back buffer; called on the thread that has the context current.
-  virtual void Present() = 0;
-  // Size of the drawable in pixels.
-  virtual void GetDrawableSize(int* width, int* height) const = 0;
 
   // Before windows exist: prepares presentation on the application context; a status of 0x40000000 or more is a
   // failure.

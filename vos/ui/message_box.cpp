@@ -10,6 +10,7 @@
 #include <string>
 
 #include "vos/cvar/runtime_flags.h"
+#include "vos/kernel/error_box_hook.h"
 #include "vos/logging/log.h"
 
 namespace vos::ui {
@@ -32,6 +33,9 @@ void InForkedChild() {
 }
 
 const bool g_fork_handler_installed = (pthread_atfork(nullptr, nullptr, &InForkedChild) == 0);
+
+void ShowErrorBox(std::string_view text) { ShowSimpleMessageBox(MessageBoxType::kError, text); }
+const bool g_error_box_installed = kernel::InstallErrorBox(&ShowErrorBox);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vos/input/event_source.h"
 #include "vos/ui/key_event.h"
 
 struct SDL_Window;
@@ -34,11 +35,11 @@ class WindowInputListener {
   virtual bool OnKeyEvent(const KeyEvent& event) { return false; }
 };
 
-class Window {
+class Window : public input::EventSource {
  public:
   static std::unique_ptr<Window> Create(WindowedAppContext& context, std::string_view title, int width,
                                         int height);
-  ~Window();
+  ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
@@ -56,10 +57,9 @@ class Window {
   // Higher priorities hear keys first.
   void AddInputListener(WindowInputListener* listener, int priority);
   void RemoveInputListener(WindowInputListener* listener);
-  // Raw SDL events for the overlay layer (`event` is an SDL_Event).
-  using EventHook = std::function<void(const void* event)>;
-  int AddEventHook(EventHook hook);
-  void RemoveEventHook(int id);
+  // Raw SDL events, for the overlay layer and the input system.
+  int AddEventHook(EventHook hook) override;
+  void RemoveEventHook(int id) override;
 
   // Runs the closing path: listeners' OnClosing, then the loop quits.
   void RequestClose();
