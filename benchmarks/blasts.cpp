@@ -4,7 +4,7 @@
 
 #include "draw/video_mode.h"
 #include "entities/blast.h"
-#include "entities/entity_kind25.h"
+#include "entities/death_marker.h"
 #include "entities/entity_lists.h"
 #include "entities/spatial_cells.h"
 #include "foundation/random.h"

@@ -6,7 +6,7 @@
 #include "cue/cue_banks.h"
 #include "cue/cue_playback.h"
 #include "cue/reverb_bridge.h"
-#include "enemies_a/enemy_type6.h"
+#include "enemies_a/hopper_enemy.h"
 #include "enemies_a/vortex_enemy.h"
 #include "entities/blast.h"
 #include "entities/entity.h"

@@ -8,7 +8,7 @@
 #include "draw/video_mode.h"
 #include "effects/colour_cycle.h"
 #include "effects/effect_pool.h"
-#include "enemies_a/enemy_type15.h"
+#include "enemies_a/linked_pair_enemy.h"
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"
 #include "render/blend.h"

@@ -11,7 +11,7 @@
 #include "effects/effect_pool.h"
 #include "enemies_a/enemy_support.h"
 #include "enemies_a/tunables.h"
-#include "enemies_b/enemy_type13.h"
+#include "enemies_b/drone_enemy.h"
 #include "entities/blast.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"

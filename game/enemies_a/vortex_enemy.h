@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "enemies_b/drone_enemy.h"
 #include "entities/entity.h"
-#include "enemies_b/enemy_type13.h"
 #include "foundation/registered_variable.h"
 
 namespace ozu {

@@ -4,8 +4,8 @@
 
 #include "cue/cue_playback.h"
 #include "draw/video_mode.h"
+#include "enemies_b/bow_tie_fragment.h"
 #include "enemies_b/class_helpers.h"
-#include "enemies_b/entity_kind10.h"
 #include "entities/bullet.h"
 #include "entities/player_ship.h"
 #include "foundation/shared_routines.h"

@@ -44,7 +44,7 @@ struct Bullet {
   static void UpdateCell(Bullet* self);                                // 4
   static void OnArenaEdge(Bullet* self, const be<float>* correction);  // 5
   static void OnContact(Bullet* self, WorldObject* entity);            // 6, the bullet's own
-  // Off the linked pair's beams: defined beside them (enemies_a/enemy_type15.cpp), reached through
+  // Off the linked pair's beams: defined beside them (enemies_a/linked_pair_enemy.cpp), reached through
   // g_beam_reflection_hook.
   static void ReflectOffBeams(Bullet* self);
   static void CheckHits(vos::PPCContext& ctx, Bullet* self);

@@ -8,7 +8,7 @@
 #include "effects/particle_system.h"
 #include "entities/blast.h"
 #include "entities/bullet.h"
-#include "entities/entity_kind7.h"
+#include "entities/debris.h"
 #include "entities/entity_lists.h"
 #include "entities/game_events.h"
 #include "entities/player_constants.h"

@@ -10,7 +10,7 @@
 #include "effects/background_grid.h"
 #include "effects/spatial_buckets.h"
 #include "enemies_a/tunables.h"
-#include "entities/entity_kind25.h"
+#include "entities/death_marker.h"
 #include "entities/spatial_cells.h"
 #include "support/world_fixture.h"
 #include "vos/crt/startup.h"

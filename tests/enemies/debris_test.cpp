@@ -4,9 +4,9 @@
 
 #include "draw/video_mode.h"
 #include "enemies/enemy_test_support.h"
-#include "enemies_a/enemy_type10.h"
+#include "enemies_a/swarm_enemy.h"
 #include "enemies_a/vortex_enemy.h"
-#include "entities/entity_kind7.h"
+#include "entities/debris.h"
 
 namespace ozu::test {
 namespace {

@@ -7,8 +7,8 @@
 #include "core/world_update.h"
 #include "draw/video_mode.h"
 #include "enemies/enemy_test_support.h"
-#include "enemies_a/enemy_type19.h"
-#include "enemies_a/enemy_type6.h"
+#include "enemies_a/hopper_enemy.h"
+#include "enemies_a/ring_guard_enemy.h"
 
 namespace ozu::test {
 namespace {

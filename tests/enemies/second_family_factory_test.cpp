@@ -1,7 +1,7 @@
 // The entity factory makes the second family: the drone of type 14 launched at its heading and set
 // materialising, with its cue.
 #include "enemies/second_family_fixture.h"
-#include "enemies_b/enemy_type13.h"
+#include "enemies_b/drone_enemy.h"
 #include "spawner/entity_factory.h"
 
 namespace ozu::test {

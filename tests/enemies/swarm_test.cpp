@@ -6,7 +6,7 @@
 
 #include "draw/video_mode.h"
 #include "enemies/enemy_test_support.h"
-#include "enemies_a/enemy_type10.h"
+#include "enemies_a/swarm_enemy.h"
 #include "enemies_a/tunables.h"
 #include "state/game_object.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "enemies_a/enemy_type15.h"
+#include "enemies_a/linked_pair_enemy.h"
 #include "entities/bullet.h"
 #include "entities/player_constants.h"
 #include "entities/player_ship.h"

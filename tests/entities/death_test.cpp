@@ -8,9 +8,9 @@
 
 #include "effects/effect_pool.h"
 #include "entities/death_handlers.h"
+#include "entities/death_marker.h"
 #include "entities/enemy_kinds.h"
 #include "entities/entity_constants.h"
-#include "entities/entity_kind25.h"
 #include "support/world_fixture.h"
 
 namespace ozu::test {

@@ -3,7 +3,7 @@
 // and the corner draws of the C runtime.
 #include <algorithm>
 #include "draw/video_mode.h"
-#include "enemies_a/enemy_type9.h"
+#include "enemies_a/charged_circle_enemy.h"
 #include "entities/player_ship.h"
 #include "entities/spawner_constants.h"
 #include "spawner/scripted_mode.h"

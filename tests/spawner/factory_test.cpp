@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "effects/arena_bounds.h"
-#include "enemies_a/enemy_type15.h"
+#include "enemies_a/linked_pair_enemy.h"
 #include "entities/spawner_constants.h"
 #include "spawner/entity_factory.h"
 #include "spawner/spawner_tunables.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "enemies_b/enemy_type11.h"
+#include "enemies_b/shuttle_enemy.h"
 #include "entities/entity_lists.h"
 #include "foundation/random.h"
 #include "spawner/spawn_director.h"
