@@ -113,9 +113,16 @@ uint32_t SoundData::LoadFile(vos::PPCContext& ctx, PtrArray* list, uint32_t name
   }
   FileQuerySize(ctx, f, size);
   uint32_t bytes = *size;
-  if (bytes == 0xFFFFFFFF || bytes < kSoundDataHeaderSize) {
+  if (bytes == 0xFFFFFFFF) {
     FileClose(ctx, f);
-    SoundWarningF(ctx, "Sound data file %s refused: %u bytes is too short", name, bytes);
+    SoundWarningF(ctx, "Sound data file %s cannot be read", name);
+    return 0;
+  }
+  // Damaged contents are reported as losses (a warning in the game's log), as the checksum's refusal is; the
+  // caller adds what the player will not hear.
+  if (bytes < kSoundDataHeaderSize) {
+    FileClose(ctx, f);
+    SoundLossF(ctx, "Sound data file %s refused: %u bytes is too short", name, bytes);
     return 0;
   }
   uint32_t image = SoundAlloc(ctx, bytes, 1, 0);
@@ -158,7 +165,7 @@ uint32_t SoundData::LoadFile(vos::PPCContext& ctx, PtrArray* list, uint32_t name
     SoundOperatorDelete(ctx, view_address);
     FileClose(ctx, f);
     std::string text = std::string("Sound data file %s refused: ") + fault;
-    SoundWarningF(ctx, text.c_str(), name);
+    SoundLossF(ctx, text.c_str(), name);
     return 0;
   }
   be<uint32_t> entry{view_address};

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sound/common/guest_virtual.h"
+#include "sound/common/sound_hooks.h"
 #include "sound/core/sound_memory.h"
 #include "sound/objects/inert_module.h"
 #include "sound/objects/module_codes.h"
@@ -380,6 +381,44 @@ TEST_F(DefinitionTest, AChangedByteTheStructureChecksCannotSeeIsRefusedByTheChec
   g_test_warnings.Clear();
   EXPECT_NE(SoundObjectManager::LoadDefinition(ctx, manager, path, 0, 0, 1), 0u);
   EXPECT_EQ(g_test_warnings.count, 0u);
+}
+
+// In the game no warning hook is installed: whatever damage refuses a file, the reason is a warning in the log that
+// names the file, as the checksum's refusal is, not a debug line beside the cue layer's warning.
+TEST_F(DefinitionTest, WithoutAHookADamagedFileIsAWarningInTheLogNamingIt) {
+  const std::string description = "definition ok\nvalue_input a\nvalue_output b @a\n";
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } cases[] = {
+      {"wrong magic", Image(description), "refused: it is not a sound data file"},
+      {"shorter than a header", Image(description), "refused: 12 bytes is too short"},
+      {"names outside the file", UncheckedImage(description), "refused: its sections lie outside the file"},
+      {"a changed byte", Image(description), "is damaged: its checksum does not match"},
+  };
+  cases[0].bytes[0] ^= 0x01;
+  cases[1].bytes.resize(12);
+  vos::StoreBE<uint32_t>(&cases[2].bytes[12], 0x10000);
+  cases[3].bytes.back() ^= 0x10;
+  g_sound_hooks->warning = 0u;
+  const uint32_t path = machine.String("game:\\damaged.aobj");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(folder_ / "damaged.aobj", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+    LogCapture log;
+    EXPECT_EQ(SoundObjectManager::LoadDefinition(ctx, manager, path, 0, 0, 1), 0u);
+    std::vector<std::string> named;
+    for (std::string line : log.lines()) {
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      const size_t at = line.find("Sound data file game:\\damaged.aobj");
+      if (at == std::string::npos) continue;
+      named.push_back((line.find("[warning]") != std::string::npos ? "warning: " : "other: ") + line.substr(at));
+    }
+    EXPECT_EQ(named, std::vector<std::string>{std::string("warning: Sound data file game:\\damaged.aobj ") + c.reason +
+                                              (c.reason[0] == 'i' ? "; it is not loaded" : "")});
+  }
 }
 
 TEST_F(DefinitionTest, ADefinitionWhoseInstancesWouldBeTooBigIsNotBuilt) {
