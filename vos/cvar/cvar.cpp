@@ -149,6 +149,12 @@ std::string_view UnusableKind(const toml::node& node) {
 void LoadTable(const toml::table& table, const std::string& file, const std::string& where_table = "") {
   for (auto&& [key, node] : table) {
     if (auto sub = node.as_table()) {
+      // A flag written as a table (`[GPU.gpu_plugin]`, `gpu_plugin = {}`) is a typo, not a section of flags.
+      if (TypeOf(key.str())) {
+        NoteWarning(fmt::format("Flag {} in {}:{} is given a table, not a value (ignored)",
+                                logging::Printable(key.str()), file, key.source().begin.line));
+        continue;
+      }
       std::string name = where_table.empty() ? std::string(key.str()) : where_table + "." + std::string(key.str());
       // The log set-up reads the levels per category there: its keys are categories, not flags.
       if (name != kCategoryLevelsTable) LoadTable(*sub, file, name);
