@@ -261,6 +261,22 @@ TEST(SavedFileTest, AWriteThatStopsPartWayLeavesTheOldFileWhole) {
   fs::remove_all(dir);
 }
 
+// A link planted at a name the writer will take is not written through: the file it points to stays whole.
+TEST(SavedFileTest, ALinkInTheTemporarysPlaceIsNotWrittenThrough) {
+  fs::path dir = ozu::test::FreshScratchFolder("planted_link");
+  std::ofstream(dir / "other") << "someone else's";
+  // Every name this process's writer could take next (its count of writes so far is far below this).
+  for (int n = 0; n < 1024; ++n)
+    fs::create_symlink(dir / "other", dir / ("f." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp"));
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(dir / "f", std::vector<uint8_t>(8, 0x22), &error)) << error;
+  const std::vector<uint8_t> other = vos::filesystem::ReadWholeFile(dir / "other").bytes;
+  EXPECT_EQ(std::string(other.begin(), other.end()), "someone else's");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "f")));
+  EXPECT_EQ(vos::filesystem::ReadWholeFile(dir / "f").bytes, std::vector<uint8_t>(8, 0x22));
+  fs::remove_all(dir);
+}
+
 TEST(SavedFileTest, SettingAsideSaysWhatHappened) {
   fs::path dir = ozu::test::FreshScratchFolder("set_aside");
   std::ofstream(dir / "f") << "1";
