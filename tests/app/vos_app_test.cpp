@@ -647,6 +647,8 @@ TEST_F(VosAppTest, AConfigThatIsNotARegularFileEndsTheStartUpWithTheReason) {
       {"it is a folder", [&] { fs::create_directories(config / "inside"); }},
       {"it is not a regular file", [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); }},
       {"it is not a regular file", [&] { fs::create_symlink("/dev/zero", config); }},
+      // Reading the start of a process's own memory fails with EIO, as a failing disk would, root or not.
+      {"Input/output error", [&] { fs::create_symlink("/proc/self/mem", config); }},
       {"it is larger than 1048576 bytes",
        [&] {
          std::ofstream(config) << "[GPU]\ngpu_plugin = \"\"\n";
