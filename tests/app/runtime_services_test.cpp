@@ -387,6 +387,23 @@ TEST(FlagsTest, SavingNeverOverwritesAFileThatDoesNotParseAndReplacesByRename) {
   EXPECT_NE(ReadFile(file).find("kept = 1"), std::string::npos);
   EXPECT_NE(ReadFile(file).find("test_int = "), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "config.toml.tmp"));
+  // What else stands in the temporary's place is neither written through (a link to a file of someone else's)
+  // nor waited on (a FIFO with no reader): the save goes on beside it.
+  const fs::path other = dir / "other.txt";
+  std::ofstream(other) << "not the config\n";
+  const std::pair<const char*, std::function<void()>> places[] = {
+      {"a link", [&] { fs::create_symlink(other, dir / "config.toml.tmp"); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo((dir / "config.toml.tmp").c_str(), 0600), 0); }},
+  };
+  for (const auto& [what, make] : places) {
+    SCOPED_TRACE(what);
+    make();
+    EXPECT_TRUE(vos::cvar::SaveConfig(file));
+    EXPECT_EQ(ReadFile(other), "not the config\n");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    EXPECT_NE(ReadFile(file).find("kept = 1"), std::string::npos);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "config.toml.tmp")));
+  }
 
   // Copies of a flag elsewhere in the file would be read after the saved value and win over it on the next run.
   std::ofstream(file, std::ios::trunc) << "test_int = 1\n[Mine]\nkept = 1\ntest_int = 2\n[Test]\ntest_int = 3\n";

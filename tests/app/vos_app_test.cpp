@@ -647,6 +647,8 @@ TEST_F(VosAppTest, AConfigThatIsNotARegularFileEndsTheStartUpWithTheReason) {
       {"it is a folder", [&] { fs::create_directories(config / "inside"); }},
       {"it is not a regular file", [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); }},
       {"it is not a regular file", [&] { fs::create_symlink("/dev/zero", config); }},
+      // Reading the start of a process's own memory fails with EIO, as a failing disk would, root or not.
+      {"Input/output error", [&] { fs::create_symlink("/proc/self/mem", config); }},
       {"it is larger than 1048576 bytes",
        [&] {
          std::ofstream(config) << "[GPU]\ngpu_plugin = \"\"\n";
@@ -676,7 +678,7 @@ TEST_F(VosAppTest, AnUnknownKeyOrAValueOfTheWrongKindInTheConfigIsAWarningWithIt
   const fs::path config = dir_ / "config.toml";
   std::ofstream(config) << "[GPU]\ngpu_plgin = \"opengl\"\ngpu_plugin = [\"opengl\"]\n[Testing]\n"
                            "max_frames = 1979-05-27\n[Logging]\nlog_level = \"info\"\n[Logging.categories]\n"
-                           "cpu = \"warning\"\n";
+                           "cpu = \"warning\"\n[Mine]\nheadless = {}\n[Display.fullscreen]\nvalue = true\n";
   app_->config_override = config;
   vos::cvar::ResetSourcesForTesting();
   vos::cvar::TakeFlagWarnings();
@@ -688,9 +690,12 @@ TEST_F(VosAppTest, AnUnknownKeyOrAValueOfTheWrongKindInTheConfigIsAWarningWithIt
   for (const std::string& line :
        {"[warning] Unknown flag gpu_plgin in " + file + ":2 (ignored)",
         "[warning] Flag gpu_plugin in " + file + ":3 is given an array, not a value (ignored)",
-        "[warning] Flag max_frames in " + file + ":5 is given a date, not a value (ignored)"})
+        "[warning] Flag max_frames in " + file + ":5 is given a date, not a value (ignored)",
+        "[warning] Flag headless in " + file + ":11 is given a table, not a value (ignored)",
+        "[warning] Flag fullscreen in " + file + ":12 is given a table, not a value (ignored)"})
     EXPECT_TRUE(log.Contains(line)) << line << "\n" << testing::PrintToString(log.lines());
   EXPECT_FALSE(log.Contains("flag cpu")) << "a category's level is no flag";
+  EXPECT_FALSE(log.Contains("flag value")) << "a key inside a flag's table is no flag of its own";
   EXPECT_EQ(vos::cvar::GetFlag("gpu_plugin"), "");
   vos::logging::InitLogging(vos::logging::LogConfig{});
   vos::cvar::ResetSourcesForTesting();

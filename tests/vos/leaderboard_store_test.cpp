@@ -147,8 +147,10 @@ TEST_F(LeaderboardStoreTest, EntriesNoSaveWritesAreSaidAtLoadAndTheBoardsKeepWha
   };
   const Entry entries[] = {
       {0, Id("Ann"), 100, 1, "Ann"}, {0, Id("Ann"), 300, 2, "Ann"}, {0, 0, 999, 3, "Nobody"},
-      {0, Id("Bob"), 50, 4, ""},     {0, Id("Ann"), 200, 5, "Ann"}, {1, Id("Ann"), 7, 6, "Ann"},
+      {0, Id("Bob"), 50, 4, ""},     {0, Id("Ann"), 200, 5, "Ann"}, {1, Id("Ann"), 7, 6, ""},
+      {2, Id("Cy"), 9, 7, ""},       {3, Id("Dee"), 4, 8, ""},      {4, Id("Dee"), 5, 9, "Dee"},
   };
+  ASSERT_EQ(store().ConfigureFriends("Cy"), "");
   std::vector<uint8_t> bytes;
   auto put = [&](uint64_t value, int size) {
     for (int i = size - 1; i >= 0; --i) bytes.push_back(uint8_t(value >> (8 * i)));
@@ -182,7 +184,11 @@ TEST_F(LeaderboardStoreTest, EntriesNoSaveWritesAreSaidAtLoadAndTheBoardsKeepWha
   EXPECT_EQ(ranked[0].score, 300);
   EXPECT_EQ(ranked[1].player_id, Id("Bob"));
   EXPECT_EQ(ranked[1].name, "");
-  EXPECT_EQ(store().TotalRows(1), 1u);
+  // Named after their player where this program knows the id: a local player, a friend, the same id elsewhere.
+  for (const auto& [view, name] : {std::pair<uint32_t, const char*>{1, "Ann"}, {2, "Cy"}, {3, "Dee"}}) {
+    ASSERT_EQ(store().TotalRows(view), 1u);
+    EXPECT_EQ(store().Ranked(view)[0].name, name);
+  }
   char bob[17];
   std::snprintf(bob, sizeof(bob), "%016llX", static_cast<unsigned long long>(Id("Bob")));
   char ann[17];
@@ -190,10 +196,12 @@ TEST_F(LeaderboardStoreTest, EntriesNoSaveWritesAreSaidAtLoadAndTheBoardsKeepWha
   const std::string name = file.string();
   for (const std::string& line :
        {"[warning] Leaderboard file " + name + ": 1 entries of player id 0 are left out (the first: entry 2, view 0)",
-        "[warning] Leaderboard file " + name + ": 1 entries have no name (the first: entry 3, view 0, player " + bob +
-            "); they are kept",
-        "[warning] Leaderboard file " + name + ": 2 entries repeat a player of their view (the first: entry 1, view "
-            "0, player " + ann + "); each player's best is kept"})
+        "[warning] Leaderboard file " + name + ": 4 entries have no name (the first: entry 3, view 0, player " + bob +
+            "); named after their player: 3, kept without a name: 1",
+        "[warning] Leaderboard file " + name +
+            ": 2 entries repeat a player of their view (the first: entry 1, view "
+            "0, player " +
+            ann + "); each player's best is kept"})
     EXPECT_TRUE(log.Contains(line)) << line << "\n" << testing::PrintToString(log.lines());
   EXPECT_TRUE(fs::exists(file));  // not damaged: nothing is set aside
   EXPECT_FALSE(fs::exists(file.string() + ".damaged"));
@@ -258,6 +266,22 @@ TEST(SavedFileTest, AWriteThatStopsPartWayLeavesTheOldFileWhole) {
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1) << "the temporary copy is left behind";
+  fs::remove_all(dir);
+}
+
+// A link planted at a name the writer will take is not written through: the file it points to stays whole.
+TEST(SavedFileTest, ALinkInTheTemporarysPlaceIsNotWrittenThrough) {
+  fs::path dir = ozu::test::FreshScratchFolder("planted_link");
+  std::ofstream(dir / "other") << "someone else's";
+  // Every name this process's writer could take next (its count of writes so far is far below this).
+  for (int n = 0; n < 1024; ++n)
+    fs::create_symlink(dir / "other", dir / ("f." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp"));
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(dir / "f", std::vector<uint8_t>(8, 0x22), &error)) << error;
+  const std::vector<uint8_t> other = vos::filesystem::ReadWholeFile(dir / "other").bytes;
+  EXPECT_EQ(std::string(other.begin(), other.end()), "someone else's");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "f")));
+  EXPECT_EQ(vos::filesystem::ReadWholeFile(dir / "f").bytes, std::vector<uint8_t>(8, 0x22));
   fs::remove_all(dir);
 }
 

@@ -1,13 +1,17 @@
 #include "vos/cvar/cvar.h"
 
+#include <fcntl.h>
 #include <toml++/toml.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <utility>
 
 #include "vos/base/utf8.h"
@@ -149,6 +153,12 @@ std::string_view UnusableKind(const toml::node& node) {
 void LoadTable(const toml::table& table, const std::string& file, const std::string& where_table = "") {
   for (auto&& [key, node] : table) {
     if (auto sub = node.as_table()) {
+      // A flag written as a table (`[GPU.gpu_plugin]`, `gpu_plugin = {}`) is a typo, not a section of flags.
+      if (TypeOf(key.str())) {
+        NoteWarning(fmt::format("Flag {} in {}:{} is given a table, not a value (ignored)",
+                                logging::Printable(key.str()), file, key.source().begin.line));
+        continue;
+      }
       std::string name = where_table.empty() ? std::string(key.str()) : where_table + "." + std::string(key.str());
       // The log set-up reads the levels per category there: its keys are categories, not flags.
       if (name != kCategoryLevelsTable) LoadTable(*sub, file, name);
@@ -413,12 +423,28 @@ bool SaveConfig(const std::filesystem::path& path) {
   std::filesystem::path temporary = path;
   temporary += ".tmp";
   {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << root << "\n";
-    out.flush();
-    if (!out) {
-      logging::Core()->error("Failed to write config {}", temporary.string());
+    std::ostringstream text;
+    text << root << "\n";
+    const std::string bytes = text.str();
+    // The name is ours: a link there is never followed (it would write where it points) and a FIFO never waited
+    // on; a folder there stays and fails the save.
+    if (std::filesystem::symlink_status(temporary, ec).type() != std::filesystem::file_type::directory)
       std::filesystem::remove(temporary, ec);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) errno = EIO;
+      ok = n > 0;
+      if (ok) done += size_t(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    int saved = errno;
+    if (fd >= 0) ::close(fd);
+    if (!ok) {
+      logging::Core()->error("Failed to write config {}: {}", temporary.string(), std::strerror(saved));
+      if (fd >= 0) std::filesystem::remove(temporary, ec);
       return false;
     }
   }

@@ -43,7 +43,10 @@ bool WriteFileAtomically(const fs::path& path, const std::vector<uint8_t>& data,
   static std::atomic<uint32_t> serial{0};
   fs::path temp = path;
   temp += fmt::format(".{}.{}.tmp", ::getpid(), serial.fetch_add(1));
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // The name is this writer's own: whatever stands there (a link to another file, a FIFO) is neither written
+  // through nor waited on.
+  if (fs::symlink_status(temp, ec).type() != fs::file_type::directory) fs::remove(temp, ec);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(error, fmt::format("cannot create {}: {}", temp.string(), std::strerror(errno)));
   bool ok = WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
   int saved = errno;

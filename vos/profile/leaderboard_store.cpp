@@ -179,8 +179,9 @@ void LeaderboardStore::LoadLocked() {
   }
   std::vector<Stored> views[kLeaderboardViewCount];
   // Entries a whole checksum can still carry (the file was edited and summed again), each kind said once with
-  // its first case: a player id of no player (left out), a nameless entry (kept: a score written for a player
-  // who was no local player has none), and a player again in a view (each player's best is kept).
+  // its first case: a player id of no player (left out), a nameless entry (kept, and named where the id is known
+  // here: a score written for a player who was no local player has none), and a player again in a view (each
+  // player's best is kept).
   struct Odd {
     uint32_t count = 0, entry = 0, view = 0;
     uint64_t player_id = 0;
@@ -225,10 +226,31 @@ void LeaderboardStore::LoadLocked() {
   if (no_player.count)
     logging::Core()->warn("Leaderboard file {}: {} entries of player id 0 are left out (the first: entry {}, view {})",
                           path.string(), no_player.count, no_player.entry, no_player.view);
-  if (no_name.count)
-    logging::Core()->warn("Leaderboard file {}: {} entries have no name (the first: entry {}, view {}, player "
-                          "{:016X}); they are kept",
-                          path.string(), no_name.count, no_name.entry, no_name.view, no_name.player_id);
+  if (no_name.count) {
+    auto known_name = [&](uint64_t player_id) -> std::string {
+      for (int c = 0; c < kMaxUsers; ++c) {
+        ConsoleUser user = ConsoleUsers::Get().User(c);
+        if (!user.gamertag.empty() && user.player_id == player_id) return user.gamertag;
+      }
+      for (const auto& [id, name] : friends_)
+        if (id == player_id) return name;
+      for (const auto& board : views)
+        for (const Stored& o : board)
+          if (o.player_id == player_id && !o.name.empty()) return o.name;
+      return {};
+    };
+    uint32_t named = 0, nameless = 0;
+    for (auto& board : views)
+      for (Stored& s : board) {
+        if (!s.name.empty()) continue;
+        s.name = known_name(s.player_id);
+        ++(s.name.empty() ? nameless : named);
+      }
+    logging::Core()->warn(
+        "Leaderboard file {}: {} entries have no name (the first: entry {}, view {}, player "
+        "{:016X}); named after their player: {}, kept without a name: {}",
+        path.string(), no_name.count, no_name.entry, no_name.view, no_name.player_id, named, nameless);
+  }
   if (repeated.count)
     logging::Core()->warn("Leaderboard file {}: {} entries repeat a player of their view (the first: entry {}, view "
                           "{}, player {:016X}); each player's best is kept",
