@@ -75,6 +75,15 @@ FieldDef ParseField(const std::string& text, const std::string& where) {
   return field;
 }
 
+// An id record is a stage's script: it comes only from its stage_NN.txt, which the build checks as the game reads
+// it, so that no script reaches the file unchecked or a stage gets two.
+void RefuseStageScript(const std::string& type, const std::string& where) {
+  if (type == "IdRecord")
+    throw WriteError(where +
+                     ": an IdRecord is a stage script; write it as data/stages/stage_NN.txt, where the "
+                     "build checks it");
+}
+
 void ReadTable(const toml::table& root, const std::string& origin, RecordFileWriter& writer) {
   for (const auto& [key, node] : root)
     if (key.str() != "type" && key.str() != "object")
@@ -109,6 +118,7 @@ void ReadTable(const toml::table& root, const std::string& origin, RecordFileWri
       def.name = Text(*t, "name", origin + ": an object");
       std::string where = origin + ": object '" + def.name + "'";
       def.type = Text(*t, "type", where);
+      RefuseStageScript(def.type, where);
       if (auto key = (*t)["key"].value<int64_t>()) {
         if (*key <= 0 || *key > 0xFFFFFFFFll) throw WriteError(where + ": key is 1 to 0xFFFFFFFF");
         def.key = uint32_t(*key);
@@ -123,6 +133,7 @@ void ReadTable(const toml::table& root, const std::string& origin, RecordFileWri
           const toml::table* lt = label_node.as_table();
           if (!lt) throw WriteError(where + ": labels are tables");
           std::string type = Text(*lt, "type", where + ", label '" + std::string(label.str()) + "'");
+          RefuseStageScript(type, where + ", label '" + std::string(label.str()) + "'");
           def.labels[std::string(label.str())] = {type, ToValue(*lt)};
         }
       }

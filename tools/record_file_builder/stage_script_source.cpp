@@ -1,9 +1,11 @@
 #include "stage_script_source.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <regex>
 
+#include "foundation/script_type_names.h"
 #include "spawner/stage_script_words.h"
 
 namespace ozu::records {
@@ -136,6 +138,9 @@ void ReadStageScriptFile(const std::filesystem::path& path, RecordFileWriter& wr
   std::smatch match;
   if (!std::regex_match(name, match, std::regex("stage_([0-9][0-9])\\.txt")))
     throw WriteError(path.string() + ": a stage script is named stage_NN.txt (NN its stage number from 00)");
+  if (const int stage = std::stoi(match[1].str()); stage >= int(kStageScriptCount))
+    throw WriteError(path.string() + ": no stage " + std::to_string(stage) + " reads it (the game plays stages 00 to " +
+                     std::to_string(kStageScriptCount - 1) + ")");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw WriteError(path.string() + ": cannot be read");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -151,6 +156,28 @@ void ReadStageScriptFile(const std::filesystem::path& path, RecordFileWriter& wr
   object.type = "IdRecord";
   object.value = Value::Table({{"id", Value::Int(std::stoi(match[1].str()))}, {"text", Value::String(text)}});
   writer.AddObject(std::move(object));
+}
+
+std::vector<std::string> MissingStageScripts(const std::vector<std::filesystem::path>& scripts) {
+  bool given[kStageScriptCount] = {};
+  for (const std::filesystem::path& script : scripts) {
+    const std::string name = script.filename().string();
+    std::smatch match;
+    if (std::regex_match(name, match, std::regex("stage_([0-9][0-9])\\.txt")) &&
+        std::stoul(match[1].str()) < kStageScriptCount)
+      given[std::stoul(match[1].str())] = true;
+  }
+  const std::filesystem::path folder = scripts.empty() ? std::filesystem::path() : scripts.front().parent_path();
+  std::vector<std::string> missing;
+  for (uint32_t stage = 0; stage < kStageScriptCount; ++stage) {
+    if (given[stage]) continue;
+    char name[16];
+    std::snprintf(name, sizeof(name), "stage_%02u.txt", unsigned(stage));
+    missing.push_back((folder / name).string() +
+                      ": missing: the game would have nothing to fight in the stage and count it as cleared once the "
+                      "arena is empty");
+  }
+  return missing;
 }
 
 }  // namespace ozu::records
