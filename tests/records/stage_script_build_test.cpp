@@ -108,14 +108,16 @@ TEST(StageScriptBuildTest, ATextHoldingAZeroByteIsRefused) {
   }
 }
 
-// The build runs the tool over the scripts: a faulty one, a stage without one, one for a stage the game never plays
-// or a script given as a record source stops it with every problem, by file and line, and no data file is written.
+// The build runs the tool over the scripts: a faulty one, a stage without one, one for a stage the game never plays,
+// a script given as a record source or a source it cannot read stops it with every problem, by file and line, and
+// no data file is written.
 TEST(StageScriptBuildTest, TheToolRefusesAFaultyScriptAndWritesNoFile) {
   const fs::path folder = FreshTestFolder("stage_build");
   const fs::path tool = fs::path(OZU_BINARY_DIR) / "tools" / "record_file_builder" / "record_file_builder";
   const fs::path data = fs::path(OZU_SOURCE_DIR) / "data";
+  const std::string removed, a_folder = "/";  // texts that put no file or a folder in the source's place
   struct Case {
-    std::string name, text;  // a script or record source written into the authored scripts' folder; no text: removed
+    std::string name, text;  // a script or record source written into the authored scripts' folder
     std::vector<std::string> lines;  // of the tool's error output, the folder's path before each; none: it writes
   };
   const Case cases[] = {
@@ -125,7 +127,7 @@ TEST(StageScriptBuildTest, TheToolRefusesAFaultyScriptAndWritesNoFile) {
       {"stage_3.txt", "Wait time(1)\n", {"stage_3.txt: a stage script is named stage_NN.txt"}},
       {"stage_20.txt", "Wait time(1)\n", {"stage_20.txt: no stage 20 reads it (the game plays stages 00 to 19)"}},
       {"stage_07.txt",
-       "",
+       removed,
        {"stage_07.txt: missing: the game would have nothing to fight in the stage and count it as cleared once the "
         "arena is empty"}},
       {"extra.toml",
@@ -135,6 +137,8 @@ TEST(StageScriptBuildTest, TheToolRefusesAFaultyScriptAndWritesNoFile) {
       {"extra.toml",
        "[[object]]\nname = \"style\"\ntype = \"ShapeStyle\"\n[object.labels.s]\ntype = \"IdRecord\"\nid = 3\n",
        {"extra.toml: object 'style', label 's': an IdRecord is a stage script"}},
+      {"stage_05.txt", a_folder, {"stage_05.txt: cannot be read (not a regular file)"}},
+      {"extra.toml", a_folder, {"extra.toml: cannot be read (not a regular file)"}},
       {"stage_00.txt", "Wait time(1)\n", {}},  // the authored scripts with one changed as it may be
   };
   for (const Case& c : cases) {
@@ -143,9 +147,10 @@ TEST(StageScriptBuildTest, TheToolRefusesAFaultyScriptAndWritesNoFile) {
     fs::create_directories(folder);
     for (const auto& entry : fs::directory_iterator(data / "stages"))
       fs::copy_file(entry.path(), folder / entry.path().filename());
-    if (c.text.empty())
-      fs::remove(folder / c.name);
-    else
+    fs::remove(folder / c.name);
+    if (c.text == a_folder)
+      fs::create_directory(folder / c.name);
+    else if (c.text != removed)
       std::ofstream(folder / c.name, std::ios::binary) << c.text;
     std::string sources = "'" + (data / "records" / "schema.toml").string() + "'";
     for (const auto& entry : fs::directory_iterator(folder)) sources += " '" + entry.path().string() + "'";

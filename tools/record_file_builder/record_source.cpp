@@ -2,6 +2,10 @@
 
 #include <toml++/toml.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace ozu::records {
@@ -156,16 +160,25 @@ void ReadSourceText(const std::string& text, const std::string& origin, RecordFi
   ReadTable(root, origin, writer);
 }
 
-void ReadSourceFile(const std::filesystem::path& path, RecordFileWriter& writer) {
-  toml::table root;
+std::string ReadSourceBytes(const std::filesystem::path& path) {
+  // A folder or a device in a source's place would read as empty, or end the tool on a stream's failure.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    throw WriteError(path.string() + ": cannot be read (" +
+                     (error ? error.message() : std::string("not a regular file")) + ")");
   try {
-    root = toml::parse_file(path.string());
-  } catch (const toml::parse_error& e) {
-    std::ostringstream out;
-    out << path.string() << ":" << e.source().begin.line << ": " << e.description();
-    throw WriteError(out.str());
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in.bad()) return bytes;
+    }
+  } catch (const std::ios_base::failure&) {  // a read error (EIO) is thrown from the stream's buffer
   }
-  ReadTable(root, path.string(), writer);
+  throw WriteError(path.string() + ": cannot be read (" + std::strerror(errno) + ")");
+}
+
+void ReadSourceFile(const std::filesystem::path& path, RecordFileWriter& writer) {
+  ReadSourceText(ReadSourceBytes(path), path.string(), writer);
 }
 
 }  // namespace ozu::records

@@ -1,11 +1,10 @@
 #include "stage_script_source.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <regex>
 
 #include "foundation/script_type_names.h"
+#include "record_source.h"
 #include "spawner/stage_script_words.h"
 
 namespace ozu::records {
@@ -141,9 +140,7 @@ void ReadStageScriptFile(const std::filesystem::path& path, RecordFileWriter& wr
   if (const int stage = std::stoi(match[1].str()); stage >= int(kStageScriptCount))
     throw WriteError(path.string() + ": no stage " + std::to_string(stage) + " reads it (the game plays stages 00 to " +
                      std::to_string(kStageScriptCount - 1) + ")");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw WriteError(path.string() + ": cannot be read");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = ReadSourceBytes(path);
   const std::vector<std::string> problems = StageScriptProblems(text);
   if (!problems.empty()) {
     std::string message;
