@@ -196,10 +196,12 @@ namespace {
 // Why a data file's trailer refuses it (null when its checksum holds).
 const char* ChecksumDamage(const uint8_t* file, uint32_t size) {
   namespace rf = record_format;
-  if (size < rf::kChecksumTrailerSize ||
-      vos::LoadBE<uint32_t>(file + size - rf::kChecksumTrailerSize) != rf::kChecksumTag)
+  if (size < rf::kChecksumTrailerSize) return "it does not end in its checksum (the file is cut short or damaged)";
+  const uint8_t* trailer = file + size - rf::kChecksumTrailerSize;
+  if (vos::LoadBE<uint32_t>(trailer) != rf::kChecksumTag ||
+      vos::LoadBE<uint32_t>(trailer + 4) != rf::kChecksumTrailerSize)
     return "it does not end in its checksum (the file is cut short or damaged)";
-  if (vos::LoadBE<uint32_t>(file + size - 4) != rf::FileChecksum(file, size - rf::kChecksumTrailerSize))
+  if (vos::LoadBE<uint32_t>(trailer + 8) != rf::FileChecksum(file, size - rf::kChecksumTrailerSize))
     return "its checksum does not match its bytes (the file is damaged)";
   return nullptr;
 }

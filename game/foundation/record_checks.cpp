@@ -229,12 +229,14 @@ void CheckRecordValues(vos::PPCContext& ctx, const LoadErrorReporter* reporter) 
     for (uint32_t i = 0; i < kRootShapeCount; ++i)
       check.Shape("root record, shape_" + std::to_string(i), record->shapes[i].Resolve());
   }
-  // Id records are the stages' scripts: one with another id is read by no stage, and a stage without one has
-  // nothing to fight.
+  // Id records are the stages' scripts: one with another id is read by no stage, a second of one stage is never
+  // read, and a stage without one has nothing to fight.
   bool scripted[kStageScriptCount] = {};
   for (uint32_t i = 0; i < table->ids.count; ++i) {
     const uint32_t id = GuestToHost<const IdRecord>(table->ids.entries.get()[i].record)->id;
-    if (id < kStageScriptCount)
+    if (id < kStageScriptCount && scripted[id])
+      ReportLoadError(ctx, reporter, "id record %u is given twice; stage %u reads only the first", id, id);
+    else if (id < kStageScriptCount)
       scripted[id] = true;
     else
       ReportLoadError(ctx, reporter, "id record %u is not a stage from 0 to %u; no stage reads it", id,

@@ -6,12 +6,10 @@
 #include <cstdint>
 
 #include "foundation/record_pool.h"
+#include "foundation/script_type_names.h"
 #include "vos/ppc/ppc_context.h"
 
 namespace ozu {
-
-// Stages 0 to 19 read the id records of their own number.
-constexpr uint32_t kStageScriptCount = 20;
 
 void CheckRecordValues(vos::PPCContext& ctx, const LoadErrorReporter* reporter);
 

@@ -1,10 +1,14 @@
-// The enemy type names a stage script may give, with the entity type id each one selects. Host data only: the
-// game's line record reads it, and so does the tool that checks the scripts when it builds the data file.
+// The stages that read a script and the enemy type names a script may give, with the entity type id each one
+// selects. Host data only: the game's loader reads it, and so does the tool that checks the scripts when it builds
+// the data file.
 #pragma once
 
 #include <cstdint>
 
 namespace ozu {
+
+// Stages 0 to 19 read the id records (the scripts) of their own number.
+inline constexpr uint32_t kStageScriptCount = 20;
 
 struct ScriptTypeName {
   const char* name;

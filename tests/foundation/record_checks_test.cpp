@@ -110,8 +110,9 @@ std::vector<uint32_t> Stages(uint32_t from, uint32_t to) {
   return ids;
 }
 
-// Each stage reads the id record of its number: one beyond the last stage is read by none, and a stage without one
-// has nothing to fight. Both are named when the file loads; a file with exactly the twenty stages loads in silence.
+// Each stage reads the id record of its number: one beyond the last stage is read by none, a second of one stage is
+// never read, and a stage without one has nothing to fight. Each is named when the file loads; a file with exactly
+// the twenty stages loads in silence.
 TEST_F(RecordChecksTest, IdRecordsAreCheckedAgainstTheTwentyStages) {
   auto with = [](std::vector<uint32_t> ids, std::vector<uint32_t> more) {
     ids.insert(ids.end(), more.begin(), more.end());
@@ -131,6 +132,7 @@ TEST_F(RecordChecksTest, IdRecordsAreCheckedAgainstTheTwentyStages) {
        {"id record 4294967295 is not a stage from 0 to 19; no stage reads it",
         "no id record for stage(s) 0; they have no script"}},
       {"three missing", with({0}, Stages(2, 17)), {"no id record for stage(s) 1, 18, 19; they have no script"}},
+      {"a stage twice", with(Stages(0, 19), {3}), {"id record 3 is given twice; stage 3 reads only the first"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

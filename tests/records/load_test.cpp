@@ -1,9 +1,12 @@
 // The start-up load from the game data folder, and the frame's request poll.
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 #include "draw/shape_tree.h"
@@ -115,6 +118,7 @@ TEST_F(LoadTest, AFileThatFailsItsChecksumIsRefusedWithItsName) {
       {"it does not end in its checksum \\(the file is cut short or damaged\\)",
        [](std::vector<uint8_t>& f) { f.resize(f.size() - 8); }},
       {"it does not end in its checksum", [](std::vector<uint8_t>& f) { f.resize(5); }},
+      {"it does not end in its checksum", [](std::vector<uint8_t>& f) { f[f.size() - 5] = 8; }},  // its size
   };
   for (const auto& [refusal, damage] : cases) {
     SCOPED_TRACE(refusal);
@@ -124,6 +128,17 @@ TEST_F(LoadTest, AFileThatFailsItsChecksumIsRefusedWithItsName) {
     EXPECT_EXIT(LoadToTheDiscError(), ::testing::ExitedWithCode(1),
                 std::string("Named record file game:\\\\records\\.bin could not be loaded: ") + refusal);
   }
+}
+
+// The built file ends as the sample banks do: {"SUMS", 12, zlib's CRC-32 of every byte before}.
+TEST_F(LoadTest, TheBuiltFileEndsInTheChecksumTrailerOfTheSampleBanks) {
+  std::ifstream in(std::filesystem::path(OZU_BINARY_DIR) / "game" / "records.bin", std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(file.size(), 12u);
+  const size_t body = file.size() - 12;
+  EXPECT_EQ(Get32(file, body), 0x53554D53u);
+  EXPECT_EQ(Get32(file, body + 4), 12u);
+  EXPECT_EQ(Get32(file, body + 8), uint32_t(crc32(0, file.data(), uInt(body))));
 }
 
 TEST_F(LoadTest, DeathHandlersAreBoundByNameAndAnUnknownOneRefusesTheFile) {

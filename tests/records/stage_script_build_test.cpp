@@ -1,7 +1,6 @@
 // The build's check of the stage scripts: every line the game would read other than it says is refused with its
 // file and line, before the data file is written.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -57,11 +56,12 @@ TEST(StageScriptBuildTest, EveryLineTheGameWouldReadOtherwiseIsRefusedWithItsLin
       {wait + "Spawn (2)",
        {"2: the game cannot read the line (an argument has no name (a run of letters and digits) before its "
         "\"(\") and skips it"}},
-      {wait + "Spawn" + [] {
-         std::string pairs;
-         for (int i = 0; i < 17; ++i) pairs += " count(1)";
-         return pairs;
-       }(),
+      {wait + "Spawn" +
+           [] {
+             std::string pairs;
+             for (int i = 0; i < 17; ++i) pairs += " count(1)";
+             return pairs;
+           }(),
        {"2: the game cannot read the line (it has more than 16 arguments) and skips it"}},
       {wait + "Spawn type(" + std::string(502, 'x') + ")",
        {"2: the game cannot read the line (its words and values pass the 512 bytes the game holds for a line) and "
@@ -72,8 +72,9 @@ TEST(StageScriptBuildTest, EveryLineTheGameWouldReadOtherwiseIsRefusedWithItsLin
         "6: Wait reads no argument tme(1) (it reads time): the game ignores it"}},
       {"Spawn count(4) type(wanderer)\nWait time(3)\0Spawn count(4) type(diamond)\n"s,
        {"2: a zero byte: the game reads the script no further"}},
-      {"; only a comment\n\n   \n", {"1: the script holds no command: the game counts the stage as cleared once "
-                                     "the arena is empty"}},
+      {"; only a comment\n\n   \n",
+       {"1: the script holds no command: the game counts the stage as cleared once "
+        "the arena is empty"}},
       {"Spwan count(1) type(snake)",
        {"1: no command \"Spwan\" (Spawn, Wait, Side, Ring or Cluster): the game skips the line",
         "1: the script holds no command: the game counts the stage as cleared once the arena is empty"}},
@@ -95,9 +96,10 @@ TEST(StageScriptBuildTest, EveryLineTheGameWouldReadOtherwiseIsRefusedWithItsLin
 TEST(StageScriptBuildTest, ATextHoldingAZeroByteIsRefused) {
   records::RecordFileWriter writer;
   records::ReadSourceFile(fs::path(OZU_SOURCE_DIR) / "data" / "records" / "schema.toml", writer);
-  records::ReadSourceText("[[object]]\nname = \"script.stage_00\"\ntype = \"IdRecord\"\n[object.value]\nid = 0\n"
-                          "text = \"Wait time(1)\\u0000Spawn count(4) type(snake)\"\n",
-                          "extra", writer);
+  records::ReadSourceText(
+      "[[object]]\nname = \"style\"\ntype = \"ShapeStyle\"\n[object.value]\n"
+      "name = \"core\\u0000glow\"\n",
+      "extra", writer);
   try {
     writer.Write(2);
     ADD_FAILURE() << "written";
@@ -106,36 +108,63 @@ TEST(StageScriptBuildTest, ATextHoldingAZeroByteIsRefused) {
   }
 }
 
-// The build runs the tool over the scripts: a faulty one stops it with every problem, by file and line, and no data
-// file is written.
+// The build runs the tool over the scripts: a faulty one, a stage without one, one for a stage the game never plays,
+// a script given as a record source or a source it cannot read stops it with every problem, by file and line, and
+// no data file is written.
 TEST(StageScriptBuildTest, TheToolRefusesAFaultyScriptAndWritesNoFile) {
   const fs::path folder = FreshTestFolder("stage_build");
   const fs::path tool = fs::path(OZU_BINARY_DIR) / "tools" / "record_file_builder" / "record_file_builder";
-  const fs::path schema = fs::path(OZU_SOURCE_DIR) / "data" / "records" / "schema.toml";
+  const fs::path data = fs::path(OZU_SOURCE_DIR) / "data";
+  const std::string removed, a_folder = "/";  // texts that put no file or a folder in the source's place
   struct Case {
-    std::string name, text;
-    std::vector<std::string> lines;  // of the tool's error output
+    std::string name, text;  // a script or record source written into the authored scripts' folder
+    std::vector<std::string> lines;  // of the tool's error output, the folder's path before each; none: it writes
   };
   const Case cases[] = {
-      {"stage_03.txt", "Spawn count(4) type(wanderer)\nWait tme(3)\nRing count(2) type(diamond) at(center)\n",
+      {"stage_03.txt",
+       "Spawn count(4) type(wanderer)\nWait tme(3)\nRing count(2) type(diamond) at(center)\n",
        {"stage_03.txt:2: Wait reads no argument tme(3)", "stage_03.txt:3: at(center) is not an anchor of Ring"}},
       {"stage_3.txt", "Wait time(1)\n", {"stage_3.txt: a stage script is named stage_NN.txt"}},
+      {"stage_20.txt", "Wait time(1)\n", {"stage_20.txt: no stage 20 reads it (the game plays stages 00 to 19)"}},
+      {"stage_07.txt",
+       removed,
+       {"stage_07.txt: missing: the game would have nothing to fight in the stage and count it as cleared once the "
+        "arena is empty"}},
+      {"extra.toml",
+       "[[object]]\nname = \"script.stage_21\"\ntype = \"IdRecord\"\n[object.value]\nid = 3\n"
+       "text = \"Spawn count(4) type(wandrer)\"\n",
+       {"extra.toml: object 'script.stage_21': an IdRecord is a stage script; write it as data/stages/stage_NN.txt"}},
+      {"extra.toml",
+       "[[object]]\nname = \"style\"\ntype = \"ShapeStyle\"\n[object.labels.s]\ntype = \"IdRecord\"\nid = 3\n",
+       {"extra.toml: object 'style', label 's': an IdRecord is a stage script"}},
+      {"stage_05.txt", a_folder, {"stage_05.txt: cannot be read (not a regular file)"}},
+      {"extra.toml", a_folder, {"extra.toml: cannot be read (not a regular file)"}},
+      {"stage_00.txt", "Wait time(1)\n", {}},  // the authored scripts with one changed as it may be
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(folder / c.name, std::ios::binary) << c.text;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(data / "stages"))
+      fs::copy_file(entry.path(), folder / entry.path().filename());
+    fs::remove(folder / c.name);
+    if (c.text == a_folder)
+      fs::create_directory(folder / c.name);
+    else if (c.text != removed)
+      std::ofstream(folder / c.name, std::ios::binary) << c.text;
+    std::string sources = "'" + (data / "records" / "schema.toml").string() + "'";
+    for (const auto& entry : fs::directory_iterator(folder)) sources += " '" + entry.path().string() + "'";
     const fs::path out = folder / "records.bin", errors = folder / "errors.txt";
-    const std::string command = "'" + tool.string() + "' --version 2 --out '" + out.string() + "' '" +
-                                schema.string() + "' '" + (folder / c.name).string() + "' 2>'" + errors.string() + "'";
+    const std::string command =
+        "'" + tool.string() + "' --version 2 --out '" + out.string() + "' " + sources + " 2>'" + errors.string() + "'";
     const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
     std::ifstream in(errors);
     const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.lines.empty() ? 0 : 1) << said;
     for (const std::string& line : c.lines)
       EXPECT_NE(said.find("record_file_builder: " + (folder / line).string()), std::string::npos) << said;
-    EXPECT_FALSE(fs::exists(out));
-    fs::remove(folder / c.name);
+    EXPECT_EQ(fs::exists(out), c.lines.empty());
   }
 }
 

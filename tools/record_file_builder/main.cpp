@@ -32,17 +32,21 @@ int main(int argc, char** argv) {
   try {
     ozu::records::RecordFileWriter writer;
     std::string script_problems;  // of every script, not only the first with one
+    std::vector<std::filesystem::path> scripts;
     for (const std::string& source : sources) {
       if (std::filesystem::path(source).extension() != ".txt") {
         ozu::records::ReadSourceFile(source, writer);
         continue;
       }
+      scripts.push_back(source);
       try {
         ozu::records::ReadStageScriptFile(source, writer);
       } catch (const ozu::records::WriteError& e) {
         script_problems += (script_problems.empty() ? "" : "\n") + std::string(e.what());
       }
     }
+    for (const std::string& missing : ozu::records::MissingStageScripts(scripts))
+      script_problems += (script_problems.empty() ? "" : "\n") + missing;
     if (!script_problems.empty()) throw ozu::records::WriteError(script_problems);
     std::vector<uint8_t> bytes = writer.Write(version);
     std::string temp = out + ".tmp";

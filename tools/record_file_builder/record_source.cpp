@@ -2,6 +2,10 @@
 
 #include <toml++/toml.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace ozu::records {
@@ -75,6 +79,15 @@ FieldDef ParseField(const std::string& text, const std::string& where) {
   return field;
 }
 
+// An id record is a stage's script: it comes only from its stage_NN.txt, which the build checks as the game reads
+// it, so that no script reaches the file unchecked or a stage gets two.
+void RefuseStageScript(const std::string& type, const std::string& where) {
+  if (type == "IdRecord")
+    throw WriteError(where +
+                     ": an IdRecord is a stage script; write it as data/stages/stage_NN.txt, where the "
+                     "build checks it");
+}
+
 void ReadTable(const toml::table& root, const std::string& origin, RecordFileWriter& writer) {
   for (const auto& [key, node] : root)
     if (key.str() != "type" && key.str() != "object")
@@ -109,6 +122,7 @@ void ReadTable(const toml::table& root, const std::string& origin, RecordFileWri
       def.name = Text(*t, "name", origin + ": an object");
       std::string where = origin + ": object '" + def.name + "'";
       def.type = Text(*t, "type", where);
+      RefuseStageScript(def.type, where);
       if (auto key = (*t)["key"].value<int64_t>()) {
         if (*key <= 0 || *key > 0xFFFFFFFFll) throw WriteError(where + ": key is 1 to 0xFFFFFFFF");
         def.key = uint32_t(*key);
@@ -123,6 +137,7 @@ void ReadTable(const toml::table& root, const std::string& origin, RecordFileWri
           const toml::table* lt = label_node.as_table();
           if (!lt) throw WriteError(where + ": labels are tables");
           std::string type = Text(*lt, "type", where + ", label '" + std::string(label.str()) + "'");
+          RefuseStageScript(type, where + ", label '" + std::string(label.str()) + "'");
           def.labels[std::string(label.str())] = {type, ToValue(*lt)};
         }
       }
@@ -145,16 +160,25 @@ void ReadSourceText(const std::string& text, const std::string& origin, RecordFi
   ReadTable(root, origin, writer);
 }
 
-void ReadSourceFile(const std::filesystem::path& path, RecordFileWriter& writer) {
-  toml::table root;
+std::string ReadSourceBytes(const std::filesystem::path& path) {
+  // A folder or a device in a source's place would read as empty, or end the tool on a stream's failure.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    throw WriteError(path.string() + ": cannot be read (" +
+                     (error ? error.message() : std::string("not a regular file")) + ")");
   try {
-    root = toml::parse_file(path.string());
-  } catch (const toml::parse_error& e) {
-    std::ostringstream out;
-    out << path.string() << ":" << e.source().begin.line << ": " << e.description();
-    throw WriteError(out.str());
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in.bad()) return bytes;
+    }
+  } catch (const std::ios_base::failure&) {  // a read error (EIO) is thrown from the stream's buffer
   }
-  ReadTable(root, path.string(), writer);
+  throw WriteError(path.string() + ": cannot be read (" + std::strerror(errno) + ")");
+}
+
+void ReadSourceFile(const std::filesystem::path& path, RecordFileWriter& writer) {
+  ReadSourceText(ReadSourceBytes(path), path.string(), writer);
 }
 
 }  // namespace ozu::records

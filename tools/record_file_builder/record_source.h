@@ -9,6 +9,10 @@
 
 namespace ozu::records {
 
+// The whole of a source file (a record source or a stage script). Throws WriteError naming it, with the reason,
+// when it is not a regular file or cannot be read.
+std::string ReadSourceBytes(const std::filesystem::path& path);
+
 // Reads one source file: its [[type]] and [[object]] entries are added to the writer. Throws WriteError naming
 // the file on a syntax or structure error.
 void ReadSourceFile(const std::filesystem::path& path, RecordFileWriter& writer);

@@ -596,6 +596,7 @@ std::vector<uint8_t> RecordFileWriter::Write(uint32_t version) const {
   }
   file.resize(file.size() + rf::kChecksumTrailerSize);
   Put32(file.data() + file.size() - rf::kChecksumTrailerSize, rf::kChecksumTag);
+  Put32(file.data() + file.size() - rf::kChecksumTrailerSize + 4, rf::kChecksumTrailerSize);
   Reseal(file);
   return file;
 }
@@ -603,7 +604,7 @@ std::vector<uint8_t> RecordFileWriter::Write(uint32_t version) const {
 void Reseal(std::vector<uint8_t>& file) {
   if (file.size() < rf::kChecksumTrailerSize) return;
   const size_t body = file.size() - rf::kChecksumTrailerSize;
-  Put32(file.data() + body + 4, rf::FileChecksum(file.data(), body));
+  Put32(file.data() + body + 8, rf::FileChecksum(file.data(), body));
 }
 
 }  // namespace ozu::records

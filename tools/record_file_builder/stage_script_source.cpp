@@ -1,9 +1,9 @@
 #include "stage_script_source.h"
 
-#include <fstream>
-#include <iterator>
-#include <regex>
+#include <cstdio>
 
+#include "foundation/script_type_names.h"
+#include "record_source.h"
 #include "spawner/stage_script_words.h"
 
 namespace ozu::records {
@@ -131,14 +131,26 @@ std::vector<std::string> StageScriptProblems(std::string_view text) {
   return problems;
 }
 
-void ReadStageScriptFile(const std::filesystem::path& path, RecordFileWriter& writer) {
+namespace {
+// The stage number of a script named stage_NN.txt, or -1 for another name.
+int StageOfScript(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
-  std::smatch match;
-  if (!std::regex_match(name, match, std::regex("stage_([0-9][0-9])\\.txt")))
+  auto digit = [&](size_t i) { return name[i] >= '0' && name[i] <= '9'; };
+  if (name.size() != 12 || name.compare(0, 6, "stage_") != 0 || name.compare(8, 4, ".txt") != 0 || !digit(6) ||
+      !digit(7))
+    return -1;
+  return (name[6] - '0') * 10 + (name[7] - '0');
+}
+}  // namespace
+
+void ReadStageScriptFile(const std::filesystem::path& path, RecordFileWriter& writer) {
+  const int stage = StageOfScript(path);
+  if (stage < 0)
     throw WriteError(path.string() + ": a stage script is named stage_NN.txt (NN its stage number from 00)");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw WriteError(path.string() + ": cannot be read");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (stage >= int(kStageScriptCount))
+    throw WriteError(path.string() + ": no stage " + std::to_string(stage) + " reads it (the game plays stages 00 to " +
+                     std::to_string(kStageScriptCount - 1) + ")");
+  const std::string text = ReadSourceBytes(path);
   const std::vector<std::string> problems = StageScriptProblems(text);
   if (!problems.empty()) {
     std::string message;
@@ -149,8 +161,25 @@ void ReadStageScriptFile(const std::filesystem::path& path, RecordFileWriter& wr
   ObjectDef object;
   object.name = "script." + path.stem().string();
   object.type = "IdRecord";
-  object.value = Value::Table({{"id", Value::Int(std::stoi(match[1].str()))}, {"text", Value::String(text)}});
+  object.value = Value::Table({{"id", Value::Int(stage)}, {"text", Value::String(text)}});
   writer.AddObject(std::move(object));
+}
+
+std::vector<std::string> MissingStageScripts(const std::vector<std::filesystem::path>& scripts) {
+  bool given[kStageScriptCount] = {};
+  for (const std::filesystem::path& script : scripts)
+    if (const int stage = StageOfScript(script); stage >= 0 && stage < int(kStageScriptCount)) given[stage] = true;
+  const std::filesystem::path folder = scripts.empty() ? std::filesystem::path() : scripts.front().parent_path();
+  std::vector<std::string> missing;
+  for (uint32_t stage = 0; stage < kStageScriptCount; ++stage) {
+    if (given[stage]) continue;
+    char name[16];
+    std::snprintf(name, sizeof(name), "stage_%02u.txt", unsigned(stage));
+    missing.push_back((folder / name).string() +
+                      ": missing: the game would have nothing to fight in the stage and count it as cleared once the "
+                      "arena is empty");
+  }
+  return missing;
 }
 
 }  // namespace ozu::records

@@ -17,7 +17,11 @@ namespace ozu::records {
 std::vector<std::string> StageScriptProblems(std::string_view text);
 
 // Reads one script into the writer as the id record `script.stage_NN`. Throws WriteError naming the file and line
-// of every problem, or a file not named stage_NN.txt.
+// of every problem, or a file not named stage_NN.txt for a stage the game plays (00 to 19).
 void ReadStageScriptFile(const std::filesystem::path& path, RecordFileWriter& writer);
+
+// Every stage the given scripts leave without one, as "FOLDER/stage_NN.txt: what" (the folder of the first script):
+// the game would have nothing to fight there. None when each stage from 00 to 19 has a script.
+std::vector<std::string> MissingStageScripts(const std::vector<std::filesystem::path>& scripts);
 
 }  // namespace ozu::records
