@@ -372,6 +372,46 @@ TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
   for (const fs::path& file : kept) EXPECT_EQ(ReadFile(file), file.filename().string()) << file;
 }
 
+// A folder of the user folder that is a link (the players' folder, the titles' folder, a title's settings) leads
+// to files that are not the user folder's own: the clean-up takes nothing through it, however its names look.
+TEST_F(ProgramTest, TheCleanUpOfAKilledSaveFollowsNoLinkOutOfTheUserFolder) {
+  pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string gone = std::to_string(dead);
+  const fs::path user = dir_ / "user", outside = dir_ / "elsewhere";
+  struct Layout {
+    const char* name;
+    fs::path link;                // in the user folder, to `outside`
+    std::vector<fs::path> files;  // in `outside`, named as a killed save leaves them
+  };
+  const std::vector<Layout> layouts = {
+      {"the players' folder", user / "profiles",
+       {fs::path("0009EA662032B061") / ("63E83FFF." + gone + ".0.tmp"),
+        fs::path("0009EA662032B061") / ("achievements." + gone + ".0.tmp")}},
+      {"the titles' folder", user / "content",
+       {fs::path("4F5A5201") / ("achievements.txt." + gone + ".0.tmp"),
+        fs::path("4F5A5201") / "profile" / ("63E83FFF." + gone + ".0.tmp")}},
+      {"a title's settings", user / "content" / "4F5A5201" / "profile", {"63E83FFF." + gone + ".0.tmp"}},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    fs::remove_all(user);
+    fs::remove_all(outside);
+    fs::create_directories(layout.link.parent_path());
+    for (const fs::path& file : layout.files) {
+      fs::create_directories((outside / file).parent_path());
+      std::ofstream(outside / file) << file.filename().string();
+    }
+    fs::create_directory_symlink(outside, layout.link);
+    Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_FALSE(Has(r, "temporary file(s) left by an interrupted save")) << r.output;
+    for (const fs::path& file : layout.files) EXPECT_EQ(ReadFile(outside / file), file.filename().string()) << file;
+  }
+}
+
 // Leaving through the start menu's "Exit game" writes the same closing lines as the window closing.
 TEST_F(ProgramTest, ExitGameWritesTheClosingSummary) {
   // A skips each splash phase; on the start menu up wraps to the exit item; the confirmation opens on "no".
