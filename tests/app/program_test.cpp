@@ -48,14 +48,15 @@ class ProgramTest : public ::testing::Test {
 
   // Runs the program headless with its user data and log inside the test's folder.
   // `environment` goes before the program (`env ...`); without `headless` the run looks for a display.
+  // `limit_seconds` only tells a hang from a run that ends.
   Result Run(std::vector<std::string> args, bool default_gpu = true, bool headless = true,
-             const std::string& environment = "") {
+             const std::string& environment = "", int limit_seconds = ozu::test::kProgramTimeLimitSeconds) {
     std::string log = (dir_ / "log.txt").string();
     std::string out = (dir_ / "out.txt").string();
     fs::remove(log);  // each run's log alone (the program appends to an existing one)
     std::ostringstream cmd;
-    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " " << environment << " " << OZU_BINARY_DIR
-        << "/ozu_recompiled" << (headless ? " --headless=true" : "") << " --log_file=" << log;
+    cmd << "timeout -s KILL " << limit_seconds << " " << environment << " " << OZU_BINARY_DIR << "/ozu_recompiled"
+        << (headless ? " --headless=true" : "") << " --log_file=" << log;
     bool user_given = false;
     for (auto& a : args) user_given |= a.rfind("--user_data_root", 0) == 0;
     if (!user_given) cmd << " --user_data_root=" << (dir_ / "user").string();
@@ -346,6 +347,7 @@ TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
                            user / ("leaderboards.bin." + gone + ".tmp"),
                            user / ("leaderboards.bin." + gone + ".0.TMP"),
                            user / ("leaderboards.bin." + std::to_string(::getpid()) + ".0.tmp"),  // a live writer's
+                           user / "leaderboards.bin.99999999999999999999.0.tmp",  // no process's number
                            profile / ("63E83FF." + gone + ".0.tmp"),
                            profile / ("63E83FFF0." + gone + ".0.tmp"),
                            profile / ("63e83fff." + gone + ".0.tmp"),
@@ -582,7 +584,8 @@ TEST_F(ProgramTest, AUserFolderInUseRefusesASecondProgramUntilTheFirstEnds) {
   const fs::path half = user / ("leaderboards.bin." + std::to_string(first) + ".0.tmp");
   std::ofstream(half) << "half";
 
-  Result second = Run({"--game_data_root=" + game_.string(), "--max_frames=3"});
+  // Refused at once, before the game loads; a copy that waited for the lock instead would wait for ever.
+  Result second = Run({"--game_data_root=" + game_.string(), "--max_frames=3"}, true, true, "", 60);
   EXPECT_EQ(second.exit_code, 1) << second.output;
   EXPECT_TRUE(Has(second, "The user data folder " + user.string() +
                               " is in use by another copy of the program (process " + std::to_string(first) + ")"))
@@ -688,6 +691,7 @@ TEST_F(ProgramTest, ALogThatCannotBeWrittenCostsOnlyItsLines) {
   const std::string said = "The log file " + log.string() + " cannot be written (";
   ASSERT_NE(r.output.find(said), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find(said), r.output.rfind(said)) << r.output;
+  EXPECT_FALSE(Has(r, "LOG ERROR")) << r.output;  // spdlog's own report of each failed write
   EXPECT_TRUE(Has(r, "Game over: mode 5, score 450")) << r.output;  // the console has every line
   EXPECT_TRUE(Has(r, "Title terminated; hard-exiting process.")) << r.output;
   EXPECT_EQ(fs::file_size(log), kLimit);
