@@ -645,11 +645,24 @@ TEST_F(ProgramTest, WhatStandsInPlaceOfTheLockTheUserFolderOrTheLogIsRefusedAndL
        dir_ / "made"},
       {"the log a new folder", [] {}, {"--log_file=" + (dir_ / "made").string() + "/"},
        "Cannot use " + (dir_ / "made").string() + "/ as the log file: it names a folder", dir_ / "made"},
+      {"the log a link that leads nowhere", [&] { fs::create_symlink(dir_ / "made" / "log.txt", dir_ / "link.log"); },
+       {"--log_file=" + (dir_ / "link.log").string()},
+       "Cannot use " + (dir_ / "link.log").string() + " as the log file: it is a link to " +
+           (dir_ / "made" / "log.txt").string() + ", which does not exist",
+       dir_ / "made"},
+      {"the log's folder a link that leads nowhere",
+       [&] { fs::create_directory_symlink(dir_ / "made" / "logs", dir_ / "logs"); },
+       {"--log_file=" + (dir_ / "logs" / "deeper" / "log.txt").string()},
+       "Cannot use " + (dir_ / "logs" / "deeper" / "log.txt").string() + " as the log file: " +
+           (dir_ / "logs").string() + " is a link to " + (dir_ / "made" / "logs").string() +
+           ", which does not exist",
+       dir_ / "made"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(user);
     fs::remove_all(dir_ / "made");
+    for (const char* link : {"link.log", "logs"}) fs::remove(dir_ / link);
     fs::create_directories(user);
     std::ofstream(mine, std::ios::binary | std::ios::trunc) << kMine;
     c.prepare();
