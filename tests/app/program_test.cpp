@@ -48,14 +48,15 @@ class ProgramTest : public ::testing::Test {
 
   // Runs the program headless with its user data and log inside the test's folder.
   // `environment` goes before the program (`env ...`); without `headless` the run looks for a display.
+  // `limit_seconds` only tells a hang from a run that ends.
   Result Run(std::vector<std::string> args, bool default_gpu = true, bool headless = true,
-             const std::string& environment = "") {
+             const std::string& environment = "", int limit_seconds = ozu::test::kProgramTimeLimitSeconds) {
     std::string log = (dir_ / "log.txt").string();
     std::string out = (dir_ / "out.txt").string();
     fs::remove(log);  // each run's log alone (the program appends to an existing one)
     std::ostringstream cmd;
-    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " " << environment << " " << OZU_BINARY_DIR
-        << "/ozu_recompiled" << (headless ? " --headless=true" : "") << " --log_file=" << log;
+    cmd << "timeout -s KILL " << limit_seconds << " " << environment << " " << OZU_BINARY_DIR << "/ozu_recompiled"
+        << (headless ? " --headless=true" : "") << " --log_file=" << log;
     bool user_given = false;
     for (auto& a : args) user_given |= a.rfind("--user_data_root", 0) == 0;
     if (!user_given) cmd << " --user_data_root=" << (dir_ / "user").string();
@@ -346,6 +347,7 @@ TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
                            user / ("leaderboards.bin." + gone + ".tmp"),
                            user / ("leaderboards.bin." + gone + ".0.TMP"),
                            user / ("leaderboards.bin." + std::to_string(::getpid()) + ".0.tmp"),  // a live writer's
+                           user / "leaderboards.bin.99999999999999999999.0.tmp",  // no process's number
                            profile / ("63E83FF." + gone + ".0.tmp"),
                            profile / ("63E83FFF0." + gone + ".0.tmp"),
                            profile / ("63e83fff." + gone + ".0.tmp"),
@@ -370,6 +372,46 @@ TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
   EXPECT_TRUE(Has(r, "Removed 7 temporary file(s) left by an interrupted save")) << r.output;
   for (const fs::path& file : stale) EXPECT_FALSE(fs::exists(file)) << file;
   for (const fs::path& file : kept) EXPECT_EQ(ReadFile(file), file.filename().string()) << file;
+}
+
+// A folder of the user folder that is a link (the players' folder, the titles' folder, a title's settings) leads
+// to files that are not the user folder's own: the clean-up takes nothing through it, however its names look.
+TEST_F(ProgramTest, TheCleanUpOfAKilledSaveFollowsNoLinkOutOfTheUserFolder) {
+  pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string gone = std::to_string(dead);
+  const fs::path user = dir_ / "user", outside = dir_ / "elsewhere";
+  struct Layout {
+    const char* name;
+    fs::path link;                // in the user folder, to `outside`
+    std::vector<fs::path> files;  // in `outside`, named as a killed save leaves them
+  };
+  const std::vector<Layout> layouts = {
+      {"the players' folder", user / "profiles",
+       {fs::path("0009EA662032B061") / ("63E83FFF." + gone + ".0.tmp"),
+        fs::path("0009EA662032B061") / ("achievements." + gone + ".0.tmp")}},
+      {"the titles' folder", user / "content",
+       {fs::path("4F5A5201") / ("achievements.txt." + gone + ".0.tmp"),
+        fs::path("4F5A5201") / "profile" / ("63E83FFF." + gone + ".0.tmp")}},
+      {"a title's settings", user / "content" / "4F5A5201" / "profile", {"63E83FFF." + gone + ".0.tmp"}},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    fs::remove_all(user);
+    fs::remove_all(outside);
+    fs::create_directories(layout.link.parent_path());
+    for (const fs::path& file : layout.files) {
+      fs::create_directories((outside / file).parent_path());
+      std::ofstream(outside / file) << file.filename().string();
+    }
+    fs::create_directory_symlink(outside, layout.link);
+    Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_FALSE(Has(r, "temporary file(s) left by an interrupted save")) << r.output;
+    for (const fs::path& file : layout.files) EXPECT_EQ(ReadFile(outside / file), file.filename().string()) << file;
+  }
 }
 
 // Leaving through the start menu's "Exit game" writes the same closing lines as the window closing.
@@ -542,7 +584,8 @@ TEST_F(ProgramTest, AUserFolderInUseRefusesASecondProgramUntilTheFirstEnds) {
   const fs::path half = user / ("leaderboards.bin." + std::to_string(first) + ".0.tmp");
   std::ofstream(half) << "half";
 
-  Result second = Run({"--game_data_root=" + game_.string(), "--max_frames=3"});
+  // Refused at once, before the game loads; a copy that waited for the lock instead would wait for ever.
+  Result second = Run({"--game_data_root=" + game_.string(), "--max_frames=3"}, true, true, "", 60);
   EXPECT_EQ(second.exit_code, 1) << second.output;
   EXPECT_TRUE(Has(second, "The user data folder " + user.string() +
                               " is in use by another copy of the program (process " + std::to_string(first) + ")"))
@@ -602,11 +645,24 @@ TEST_F(ProgramTest, WhatStandsInPlaceOfTheLockTheUserFolderOrTheLogIsRefusedAndL
        dir_ / "made"},
       {"the log a new folder", [] {}, {"--log_file=" + (dir_ / "made").string() + "/"},
        "Cannot use " + (dir_ / "made").string() + "/ as the log file: it names a folder", dir_ / "made"},
+      {"the log a link that leads nowhere", [&] { fs::create_symlink(dir_ / "made" / "log.txt", dir_ / "link.log"); },
+       {"--log_file=" + (dir_ / "link.log").string()},
+       "Cannot use " + (dir_ / "link.log").string() + " as the log file: it is a link to " +
+           (dir_ / "made" / "log.txt").string() + ", which does not exist",
+       dir_ / "made"},
+      {"the log's folder a link that leads nowhere",
+       [&] { fs::create_directory_symlink(dir_ / "made" / "logs", dir_ / "logs"); },
+       {"--log_file=" + (dir_ / "logs" / "deeper" / "log.txt").string()},
+       "Cannot use " + (dir_ / "logs" / "deeper" / "log.txt").string() + " as the log file: " +
+           (dir_ / "logs").string() + " is a link to " + (dir_ / "made" / "logs").string() +
+           ", which does not exist",
+       dir_ / "made"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(user);
     fs::remove_all(dir_ / "made");
+    for (const char* link : {"link.log", "logs"}) fs::remove(dir_ / link);
     fs::create_directories(user);
     std::ofstream(mine, std::ios::binary | std::ios::trunc) << kMine;
     c.prepare();
@@ -648,6 +704,7 @@ TEST_F(ProgramTest, ALogThatCannotBeWrittenCostsOnlyItsLines) {
   const std::string said = "The log file " + log.string() + " cannot be written (";
   ASSERT_NE(r.output.find(said), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find(said), r.output.rfind(said)) << r.output;
+  EXPECT_FALSE(Has(r, "LOG ERROR")) << r.output;  // spdlog's own report of each failed write
   EXPECT_TRUE(Has(r, "Game over: mode 5, score 450")) << r.output;  // the console has every line
   EXPECT_TRUE(Has(r, "Title terminated; hard-exiting process.")) << r.output;
   EXPECT_EQ(fs::file_size(log), kLimit);

@@ -1,6 +1,9 @@
 // Flags, the log capture sink and the image container.
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <chrono>
@@ -500,6 +503,24 @@ TEST(LogFileTest, OnlyAMissingOrEmptyFileOrOneOfOursBecomesTheLog) {
       }
     }
   }
+  // Neither a FIFO (opening it would wait for the other end) nor a device. The FIFO has both ends open here and
+  // holds a log line, so a fault that takes it shows at once instead of waiting.
+  fs::remove_all(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+  const int reader = ::open(file.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string line = "[01:02:03.004] [core] [info] the last run\n";
+  ASSERT_EQ(::write(reader, line.data(), line.size()), ssize_t(line.size()));
+  for (const fs::path& other : {file, fs::path("/dev/null")}) {
+    SCOPED_TRACE(other);
+    ozu::test::LogCapture log;
+    config.file = other.string();
+    EXPECT_FALSE(vos::logging::InitLogging(config));
+    vos::logging::InitLogging(vos::logging::LogConfig{});
+    EXPECT_TRUE(log.Contains("Cannot use " + other.string() + " as the log file: it is not a regular file"));
+  }
+  ::close(reader);
+  fs::remove(file);
 }
 
 // A log past its length moves to "<file>.1" over an older log, never over a file of someone else's.

@@ -30,8 +30,9 @@ TEST(LogSinkTest, AFileThatCannotBeWrittenIsSaidOnceAndLoggingGoesOn) {
   testing::internal::CaptureStderr();
   for (int i = 0; i < 3; ++i) {
     vos::logging::Core()->info("line {} of a log on a full disk", i);
-    vos::logging::Core()->warn("a warning is flushed at once");  // through the logger's own flush
-    EXPECT_NO_THROW(guarded->flush());                           // as the flush thread calls it
+    vos::logging::Core()->warn("a warning is flushed at once");     // through the logger's own flush
+    EXPECT_NO_THROW(guarded->flush());                              // as the flush thread calls it
+    vos::logging::Core()->info("{}", std::string(64 * 1024, 'x'));  // past any buffer: the write itself fails
   }
   EXPECT_NO_THROW(vos::logging::FlushLogging());
   std::string said = testing::internal::GetCapturedStderr();
@@ -42,8 +43,9 @@ TEST(LogSinkTest, AFileThatCannotBeWrittenIsSaidOnceAndLoggingGoesOn) {
                   "The log file /dev/full cannot be written (Failed flush to file /dev/full: No space left on "
                   "device); the program goes on"),
             1u)
-      << said;
-  EXPECT_EQ(Count(said, "LOG ERROR"), 0u) << said;  // spdlog's own report, once a second, is never reached
+      << said.substr(0, 2000);
+  // spdlog's own report of a failed write or flush, once a second, is never reached.
+  EXPECT_EQ(Count(said, "LOG ERROR"), 0u) << said.substr(0, 2000);
   // The other sinks had every line.
   size_t lines = 0;
   for (const auto& entry : capture->Snapshot())

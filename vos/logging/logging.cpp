@@ -305,8 +305,16 @@ bool InitLogging(const LogConfig& config) {
 }
 
 std::string CheckLogTarget(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
   if (!path.has_filename()) return "it names a folder (it ends in a separator), not a file";
   std::error_code ec;
+  // A link on the way that leads nowhere (a disk not mounted): the system would say "File exists", and the file
+  // would be made wherever it points.
+  for (fs::path step = path; !step.empty() && step != step.parent_path(); step = step.parent_path()) {
+    if (!fs::is_symlink(fs::symlink_status(step, ec)) || fs::exists(fs::status(step, ec))) continue;
+    return fmt::format("{} a link to {}, which does not exist", step == path ? "it is" : step.string() + " is",
+                       fs::read_symlink(step, ec).string());
+  }
   std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (status.type() == std::filesystem::file_type::not_found) return {};
   if (status.type() != std::filesystem::file_type::regular) return "it is not a regular file";

@@ -121,10 +121,12 @@ int RemoveStaleTemporaries(const fs::path& folder, const std::function<bool(std:
 std::vector<fs::path> FoldersIn(const fs::path& folder, const std::function<bool(std::string_view)>& named) {
   std::vector<fs::path> folders;
   std::error_code ec;
+  // A link could lead out of the user folder, into files that are not the program's: the folder itself, or one
+  // in it.
+  if (fs::is_symlink(fs::symlink_status(folder, ec))) return folders;
   fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code type_ec;
-    // A link could lead out of the user folder, into files that are not the program's.
     if (it->is_directory(type_ec) && !it->is_symlink(type_ec) && named(it->path().filename().string()))
       folders.push_back(it->path());
   }

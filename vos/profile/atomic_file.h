@@ -22,7 +22,8 @@ std::string SetAsideDamaged(const std::filesystem::path& path);
 // accepts: "<name>.<pid>.<n>.tmp" of a process that is no longer running, and "<name>.tmp", the one fixed name
 // earlier versions wrote. A folder holds the user's own files too: no other name is touched. Returns how many went.
 int RemoveStaleTemporaries(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& saved);
-// The folders directly in `folder` whose names `named` accepts (none when it cannot be read).
+// The folders directly in `folder` whose names `named` accepts, never a link (none when `folder` is a link or
+// cannot be read).
 std::vector<std::filesystem::path> FoldersIn(const std::filesystem::path& folder,
                                              const std::function<bool(std::string_view)>& named);
 // Exactly `digits` characters of 0-9 and A-F: the names the stores give players, titles and settings.

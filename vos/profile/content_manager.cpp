@@ -24,8 +24,8 @@ int ContentManager::RemoveStaleTemporaries(const fs::path& user_root) {
   for (const fs::path& title : FoldersIn(user_root / "content", [](std::string_view n) { return IsUpperHex(n, 8); })) {
     removed +=
         xam::RemoveStaleTemporaries(title, [](std::string_view name) { return name == kOldAchievementsFile; });
-    removed +=
-        xam::RemoveStaleTemporaries(title / "profile", [](std::string_view name) { return IsUpperHex(name, 8); });
+    for (const fs::path& settings : FoldersIn(title, [](std::string_view n) { return n == "profile"; }))
+      removed += xam::RemoveStaleTemporaries(settings, [](std::string_view name) { return IsUpperHex(name, 8); });
   }
   return removed;
 }
