@@ -1,5 +1,7 @@
 #include "app/vos_app.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -156,9 +158,16 @@ bool VosApp::SetupEnvironment() {
   path_config_ = paths;
 
   // A configuration that does not parse is a bad flag value like any other: running on defaults would quietly
-  // lose what it sets (the GPU plug-in among them).
+  // lose what it sets (the GPU plug-in among them). So is one that cannot be read, a link that leads nowhere among
+  // them: only nothing at all in its place means "no configuration".
   std::string config_error;
-  if (vos::filesystem::PathExists(config_file_)) vos::cvar::LoadConfig(config_file_, &config_error);
+  std::error_code config_ec;
+  fs::file_status config_there = fs::symlink_status(config_file_, config_ec);
+  if (fs::is_symlink(config_there) && fs::status(config_file_, config_ec).type() == fs::file_type::not_found)
+    config_error = fmt::format("Cannot read config {}: it is a link to {}, which does not exist",
+                               config_file_.string(), fs::read_symlink(config_file_, config_ec).string());
+  else if (config_there.type() != fs::file_type::not_found)
+    vos::cvar::LoadConfig(config_file_, &config_error);
 
   std::string log_file = vos::cvar::ReadString(vos::cvar::FLAGS_log_file);
   std::string log_level =
@@ -391,7 +400,12 @@ bool VosApp::ConstructRuntime(const PathConfig& paths) {
   OnSelectEntryModule(module);
   std::filesystem::path host_module = MapModulePath(game_folder_, module);
   if (!std::filesystem::is_regular_file(vos::filesystem::QueryStatus(host_module))) {
-    std::string message = fmt::format("Entrypoint XEX not found: {}", host_module.string());
+    // Only what is not there is "not found"; a folder or a device in its place is named as what it is.
+    vos::filesystem::FileContents why;
+    if (int fd = vos::filesystem::OpenRegularFile(host_module, &why); fd >= 0) ::close(fd);
+    std::string message = why.status == vos::filesystem::FileContents::kUnreadable
+                              ? fmt::format("Entrypoint XEX {} cannot be read: {}", host_module.string(), why.reason)
+                              : fmt::format("Entrypoint XEX not found: {}", host_module.string());
     Core()->error("{}", message);
     ShowError(message);
     return false;

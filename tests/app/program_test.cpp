@@ -161,7 +161,27 @@ TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
          fs::create_directory(g / "default.xex");
          return std::vector<std::string>{"--game_data_root=" + g.string()};
        },
-       [](auto&, const fs::path& g) { return "Entrypoint XEX not found: " + (g / "default.xex").string(); }},
+       [](auto&, const fs::path& g) {
+         return "Entrypoint XEX " + (g / "default.xex").string() + " cannot be read: it is a folder";
+       }},
+      {"default.xex is a FIFO",
+       [](const fs::path&, const fs::path& g) {
+         fs::remove(g / "default.xex");
+         ::mkfifo((g / "default.xex").c_str(), 0600);
+         return std::vector<std::string>{"--game_data_root=" + g.string()};
+       },
+       [](auto&, const fs::path& g) {
+         return "Entrypoint XEX " + (g / "default.xex").string() + " cannot be read: it is not a regular file";
+       }},
+      // One byte more than a header, a full section table and the whole image.
+      {"default.xex larger than any image",
+       [](const fs::path&, const fs::path& g) {
+         fs::resize_file(g / "default.xex", 2229281);
+         return std::vector<std::string>{"--game_data_root=" + g.string()};
+       },
+       [](auto&, const fs::path& g) {
+         return (g / "default.xex").string() + " cannot be read: it is larger than 2229280 bytes";
+       }},
       {"short default.xex",
        [](const fs::path&, const fs::path& g) {
          fs::resize_file(g / "default.xex", 20);

@@ -1,8 +1,9 @@
 // The real program on folders in the place of its files: a saved setting that is a folder is set aside and the
-// game plays on; a picture of the game data that is a folder ends the run with its name and exit code 1.
+// game plays on; a file of the game data that is a folder ends the run with its name and exit code 1.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,26 @@ TEST_F(StartUpRunTest, APictureOfTheGameDataThatIsAFolderEndsTheRunWithItsName) 
   EXPECT_NE(output.find("Texture file game:\\images\\splash.png cannot be read: it is a folder"), std::string::npos)
       << output;
   EXPECT_NE(output.find("Title ended after a data error"), std::string::npos) << output;
+}
+
+// The file is said as a folder, not as missing, before the game's own error; the run ends as for a missing file.
+TEST_F(StartUpRunTest, AGameFileThatIsAFolderIsNamedAsAFolderNotAsMissing) {
+  for (const char* file : {"records.bin", "strings.str", "sound/game_music.osb"}) {
+    SCOPED_TRACE(file);
+    std::string console = std::string("game:\\") + file;
+    std::replace(console.begin(), console.end(), '/', '\\');
+    fs::remove_all(game_ / file);
+    fs::create_directories(game_ / file / "inside");
+    fs::remove(dir_ / "log.txt");  // each run's log alone (the program appends to an existing one)
+    std::string output;
+    EXPECT_EQ(Run("--max_frames=300", &output), 1) << output;
+    EXPECT_NE(output.find("[fs] [warning] Cannot open file " + console + ": it is a folder"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("File not found"), std::string::npos) << output;
+    EXPECT_NE(output.find("Title ended after a data error"), std::string::npos) << output;
+    fs::remove_all(game_ / file);
+    fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / file, game_ / file);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "vos/cvar/cvar.h"
 #include "vos/cvar/runtime_flags.h"
 #include "vos/filesystem/filesystem.h"
+#include "vos/input/input_system.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xthread.h"
 #include "vos/logging/log_capture_sink.h"
@@ -573,6 +574,10 @@ TEST_F(VosAppTest, BadFlagValuesEndTheStartUpWithTheirReason) {
   const fs::path not_a_log = dir_ / "precious.bin";
   const fs::path eio = dir_ / "eio.txt";
   fs::create_symlink("/proc/self/mem", eio);
+  // Sparse: it takes no room on the disk, but a reader with no bound would hold all of it.
+  const fs::path endless = dir_ / "endless.txt";
+  std::ofstream(endless) << "0 0 a 1\n";
+  fs::resize_file(endless, vos::input::kMaxInputScriptBytes + 1);
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> flags;
@@ -606,6 +611,8 @@ TEST_F(VosAppTest, BadFlagValuesEndTheStartUpWithTheirReason) {
       // Reading the start of a process's own memory fails with EIO, as a failing disk would.
       {"a script whose read fails", {{"input_script", eio.string()}}, "", "",
        "Cannot read the input script " + eio.string() + ": Input/output error"},
+      {"a script without end", {{"input_script", endless.string()}}, "", "",
+       "Cannot read the input script " + endless.string() + ": it is larger than 67108864 bytes"},
       {"a log file that is someone's data", {{"log_file", not_a_log.string()}}, "", "",
        "Cannot use " + not_a_log.string() + " as the log file"},
   };
@@ -643,6 +650,8 @@ TEST_F(VosAppTest, BadFlagValuesEndTheStartUpWithTheirReason) {
 // does; none of them waits (a FIFO) or reads without end (a device).
 TEST_F(VosAppTest, AConfigThatIsNotARegularFileEndsTheStartUpWithTheReason) {
   const fs::path config = dir_ / "config.toml";
+  const std::string nowhere_reason =
+      "it is a link to " + (dir_ / "unmounted" / "config.toml").string() + ", which does not exist";
   const std::pair<const char*, std::function<void()>> places[] = {
       {"it is a folder", [&] { fs::create_directories(config / "inside"); }},
       {"it is not a regular file", [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); }},
@@ -654,6 +663,9 @@ TEST_F(VosAppTest, AConfigThatIsNotARegularFileEndsTheStartUpWithTheReason) {
          std::ofstream(config) << "[GPU]\ngpu_plugin = \"\"\n";
          fs::resize_file(config, vos::cvar::kMaxConfigBytes + 1);
        }},
+      // A config the person meant to use, on a disk not mounted: running on defaults would lose what it sets.
+      {nowhere_reason.c_str(), [&] { fs::create_symlink(dir_ / "unmounted" / "config.toml", config); }},
+      {"Too many levels of symbolic links", [&] { fs::create_symlink(config, config); }},
   };
   for (const auto& [reason, make] : places) {
     SCOPED_TRACE(reason);

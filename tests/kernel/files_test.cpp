@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,24 @@ TEST_F(FileTest, MissingFileIsLoggedByNameAndLeavesTheHandleClosed) {
   EXPECT_EQ(FileHandle::Open(slot, vos::GuestToHost<char>(Name("game:\\missing.dat")), 0, 0), 0u);
   EXPECT_EQ(slot->handle, ozu::kClosedFileHandle);
   EXPECT_TRUE(log.Contains("game:\\missing.dat"));
+}
+
+// What stands in a game file's place is said as what it is, not as "not found"; the title sees no handle either
+// way, as for a missing file, and a FIFO is never waited on.
+TEST_F(FileTest, WhatStandsInAFilesPlaceIsNamedAndTheTitleSeesNoHandle) {
+  ASSERT_EQ(::mkfifo((root_ / "data" / "fifo").c_str(), 0600), 0);
+  const std::pair<const char*, std::string> cases[] = {
+      {"game:\\sub", "Cannot open file game:\\sub: it is a folder"},
+      {"game:\\fifo", "Cannot open file game:\\fifo: it is not a regular file"},
+      {"game:\\missing.dat", "File not found: game:\\missing.dat"},
+  };
+  for (const auto& [name, line] : cases) {
+    SCOPED_TRACE(name);
+    ozu::test::LogCapture log;
+    EXPECT_EQ(CreateFileWrapper(name, kGenericRead, kFileShareRead, 0, kOpenExisting, 0, 0), kInvalidFileHandle);
+    EXPECT_TRUE(log.Contains("[fs] [warning] " + line)) << testing::PrintToString(log.lines());
+    EXPECT_EQ(log.Contains("File not found"), line.rfind("File not found", 0) == 0);
+  }
 }
 
 TEST_F(FileTest, WritingCreatesAndReplacesAFile) {

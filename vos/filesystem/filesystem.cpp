@@ -54,33 +54,55 @@ std::string NotRegularReason(mode_t mode) {
 
 }  // namespace
 
-FileContents ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes) {
-  FileContents out;
-  auto refuse = [&out](std::string reason) {
-    out.status = FileContents::kUnreadable;
-    out.reason = std::move(reason);
-    out.bytes.clear();
-    return std::move(out);
+int OpenRegularFile(const std::filesystem::path& path, FileContents* why) {
+  auto refuse = [why](std::string reason) {
+    why->status = FileContents::kUnreadable;
+    why->reason = std::move(reason);
+    why->bytes.clear();
+    return -1;
+  };
+  auto missing = [why] {
+    why->status = FileContents::kMissing;
+    why->reason.clear();
+    why->bytes.clear();
+    return -1;
   };
   // Looked at before it is opened: opening a device or a FIFO can wait, or do something of its own.
   struct stat before {};
   if (::stat(path.c_str(), &before) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return out;
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return missing();
     return refuse(std::strerror(errno));
   }
   if (!S_ISREG(before.st_mode)) return refuse(NotRegularReason(before.st_mode));
   // O_NONBLOCK in case something else took its place since: a FIFO then opens at once, and is refused below.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return out;
+    if (errno == ENOENT || errno == ENOTDIR) return missing();
     return refuse(std::strerror(errno));
   }
   struct stat opened {};
   std::string problem;
+  if (::fstat(fd, &opened) != 0)
+    problem = std::strerror(errno);
+  else if (!S_ISREG(opened.st_mode))
+    problem = NotRegularReason(opened.st_mode);
+  else if (int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    problem = std::strerror(errno);
+  if (!problem.empty()) {
+    ::close(fd);
+    return refuse(std::move(problem));
+  }
+  return fd;
+}
+
+FileContents ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes) {
+  FileContents out;
+  int fd = OpenRegularFile(path, &out);
+  if (fd < 0) return out;
+  struct stat opened {};
+  std::string problem;
   if (::fstat(fd, &opened) != 0) {
     problem = std::strerror(errno);
-  } else if (!S_ISREG(opened.st_mode)) {
-    problem = NotRegularReason(opened.st_mode);
   } else if (uint64_t(opened.st_size) > max_bytes) {
     problem = "it is larger than " + std::to_string(max_bytes) + " bytes";
   } else {
@@ -103,7 +125,12 @@ FileContents ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes
     }
   }
   ::close(fd);
-  if (!problem.empty()) return refuse(std::move(problem));
+  if (!problem.empty()) {
+    out.status = FileContents::kUnreadable;
+    out.reason = std::move(problem);
+    out.bytes.clear();
+    return out;
+  }
   out.status = FileContents::kRead;
   return out;
 }

@@ -32,6 +32,10 @@ struct FileContents {
   std::string reason;
   bool read() const { return status == kRead; }
 };
+// Opens the regular file at `path` (links followed) to read, blocking, without ever waiting on a FIFO or a device
+// to open. A descriptor, or -1 with `why` set as ReadWholeFile would set it (kMissing, or kUnreadable and the
+// reason).
+int OpenRegularFile(const std::filesystem::path& path, FileContents* why);
 constexpr uint64_t kNoSizeLimit = std::numeric_limits<uint64_t>::max();
 // Reads the regular file at `path` (links followed) whole. Nothing there (no such file, a dangling link, a path
 // through a file) is kMissing; a folder, a device, a FIFO, a file of more than `max_bytes` or a read error is

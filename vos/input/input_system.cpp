@@ -158,7 +158,7 @@ std::vector<ScriptEvent> ParseInputScript(std::string_view text, std::string_vie
 }
 
 bool ReadInputScript(const std::filesystem::path& path, std::vector<ScriptEvent>* events, std::string* error) {
-  filesystem::FileContents file = filesystem::ReadWholeFile(path);
+  filesystem::FileContents file = filesystem::ReadWholeFile(path, kMaxInputScriptBytes);
   if (!file.read()) {
     *error = fmt::format("Cannot read the input script {}: {}", path.string(),
                          file.status == filesystem::FileContents::kMissing ? std::strerror(ENOENT) : file.reason);

@@ -94,6 +94,8 @@ struct ScriptEvent {
 // line or out-of-range value gives no events and an error "<source>:<line>: ..." in `error` (logged when null).
 std::vector<ScriptEvent> ParseInputScript(std::string_view text, std::string_view source,
                                           std::string* error = nullptr);
+// The largest script file read (64 MiB): a long replay is well under 1 MiB, and a file without end is refused.
+constexpr uint64_t kMaxInputScriptBytes = 64ull << 20;
 // Reads and parses a script file; false with the reason in `error` when it cannot be read or parsed.
 bool ReadInputScript(const std::filesystem::path& path, std::vector<ScriptEvent>* events, std::string* error);
 

@@ -1,10 +1,13 @@
 #include "vos/kernel/file_io.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "vos/cvar/runtime_flags.h"
+#include "vos/filesystem/filesystem.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/system_library.h"
 #include "vos/logging/log.h"
@@ -151,12 +154,23 @@ uint32_t CreateFileWrapper(const char* name, uint32_t access, uint32_t share, ui
     Log()->warn("Unsupported file access {:08X} (disposition {}): {}", access, disposition, console_name);
     return kInvalidFileHandle;
   }
-  std::error_code ec;
-  if (mode[0] == 'r' && !std::filesystem::is_regular_file(*path, ec)) {
-    Log()->warn("File not found: {}", console_name);
-    return kInvalidFileHandle;
+  std::FILE* file = nullptr;
+  if (mode[0] == 'r') {
+    // Whatever is in the file's place, the title sees no handle; the log says what is there.
+    filesystem::FileContents why;
+    int fd = filesystem::OpenRegularFile(*path, &why);
+    if (fd < 0) {
+      if (why.status == filesystem::FileContents::kMissing)
+        Log()->warn("File not found: {}", console_name);
+      else
+        Log()->warn("Cannot open file {}: {}", console_name, why.reason);
+      return kInvalidFileHandle;
+    }
+    file = ::fdopen(fd, mode);
+    if (!file) ::close(fd);
+  } else {
+    file = std::fopen(path->c_str(), mode);
   }
-  std::FILE* file = std::fopen(path->c_str(), mode);
   if (!file) {
     Log()->warn("Cannot open file {}: {}", console_name, std::strerror(errno));
     return kInvalidFileHandle;

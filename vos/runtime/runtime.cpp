@@ -98,7 +98,10 @@ uint32_t Runtime::LoadXexImage(std::string_view console_path) {
   if (image_loaded_) return kStatusImageAlreadyLoaded;
   auto path = kernel::MapConsolePath(console_path);
   if (!path) return kStatusObjectNameNotFound;
-  filesystem::FileContents contents = filesystem::ReadWholeFile(*path);
+  // A well-formed file holds its header, its section table and at most the image's bytes; more is not read.
+  const uint64_t max_bytes =
+      xex::kHeaderSize + uint64_t(xex::kMaxSections) * xex::kSectionEntrySize + image_info_.image_size;
+  filesystem::FileContents contents = filesystem::ReadWholeFile(*path, max_bytes);
   if (contents.status == filesystem::FileContents::kMissing) return kStatusObjectNameNotFound;
   if (!contents.read()) {
     logging::Core()->error("{} cannot be read: {}", path->string(), contents.reason);
