@@ -136,6 +136,9 @@ TEST_F(TickTest, TheArenaKeepsObjectsInsideAndReportsEachCrossingUnlessTheyAreLe
     Entity::Tick(ctx, O(e));
     EXPECT_EQ(float(O(e)->x), c.expected_x) << c.what;
     EXPECT_EQ(uint32_t(e->edges), c.edges) << c.what;
+    // The edge is told which way is inward.
+    EXPECT_EQ(float(e->edge_normal[0]), c.edges ? -1.0f : 0.0f) << c.what;
+    EXPECT_EQ(float(e->edge_normal[1]), 0.0f) << c.what;
   }
 }
 

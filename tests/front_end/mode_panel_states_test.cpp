@@ -58,8 +58,9 @@ class ModePanelStatesTest : public FrontEndTest {
   static int32_t PredecessorOf(int32_t mode) { return ModeMapAInverse(ModeMapB(ModeMapACopy(mode))); }
 
   struct Panel {
-    std::map<int, std::string> text;  // by palette entry: its characters, sorted
-    std::set<int> frames;             // the frame entries drawn
+    std::map<int, std::string> text;       // by palette entry: its characters, sorted
+    std::map<long, std::string> by_green;  // by green channel in thousandths: its characters, sorted
+    std::set<int> frames;                  // the frame entries drawn
     int frame_strokes = 0;
   };
   Panel Draw(int32_t item_index, bool selected) {
@@ -71,6 +72,7 @@ class ModePanelStatesTest : public FrontEndTest {
     struct Mark {
       float y;
       int entry;
+      float green;
     };
     std::map<long, std::vector<Mark>> by_x;  // strokes by their middle's x, to a hundredth
     Panel panel;
@@ -84,17 +86,20 @@ class ModePanelStatesTest : public FrontEndTest {
       }
       float mx = 0.0f, my = 0.0f;
       for (size_t k = i; k < i + 4; ++k) mx += v[k][0] / 4.0f, my += v[k][1] / 4.0f;
-      by_x[std::lround(mx * 100.0f)].push_back({my, entry});
+      by_x[std::lround(mx * 100.0f)].push_back({my, entry, v[i][5]});
     }
     // Within one x, the strokes pair up from the top: a line's top, then its character's mark.
     for (auto& [x, marks] : by_x) {
       std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.y < b.y; });
       for (size_t k = 0; k + 1 < marks.size(); k += 2) {
         const long code = std::lround((marks[k + 1].y - marks[k].y) / (kStatusScale / 40.0f)) - 1;
-        panel.text[marks[k].entry] += code >= 0 && code < long(kCoded.size()) ? kCoded[size_t(code)] : '?';
+        const char c = code >= 0 && code < long(kCoded.size()) ? kCoded[size_t(code)] : '?';
+        panel.text[marks[k].entry] += c;
+        panel.by_green[std::lround(marks[k].green * 1000.0f)] += c;
       }
     }
     for (auto& [entry, chars] : panel.text) std::sort(chars.begin(), chars.end());
+    for (auto& [green, chars] : panel.by_green) std::sort(chars.begin(), chars.end());
     return panel;
   }
 };
@@ -157,6 +162,42 @@ TEST_F(ModePanelStatesTest, EachStateShowsItsTextsInItsColourAndFrame) {
   const Panel locked = Draw(ItemOfMode(far), true);
   EXPECT_EQ(locked.frames, std::set<int>{kUiSelectedColour});
   EXPECT_GT(p.frame_strokes, locked.frame_strokes);
+}
+
+// The progress line of the next mode to unlock glows with the mode select's pulse phase, from three times the
+// panel's colour (phase 0) down to the colour itself (half a turn), while the lock notice and the hint keep it; a
+// selected panel's colour breathes with the highlight timer, from 1.7 (timer 0) to 1.3 times (half a turn).
+TEST_F(ModePanelStatesTest, TheProgressLineAndASelectedPanelPulse) {
+  int32_t next = -1;
+  for (int32_t m = 1; m < kModeSelectItems; ++m)
+    if (PredecessorOf(m) == 0) next = m;
+  ASSERT_GE(next, 0);
+  const int32_t limit = GameFlow::GetLimitVariable();
+  slot()->mode_records[ModeMapA(0)] = limit / 2;
+  std::string progress = "E:%" + std::to_string(ModeProgressPercent(limit / 2, limit));
+  std::sort(progress.begin(), progress.end());
+  std::string steady = "C" + std::string(1, char('H' + ItemOfMode(next)));
+  std::sort(steady.begin(), steady.end());
+  const float pi = 3.14159265f;
+  struct Case {
+    float phase;
+    std::map<long, std::string> by_green;
+  } cases[] = {{0.0f, {{1000, steady}, {3000, progress}}},
+               {pi / 2, {{1000, steady}, {2000, progress}}},
+               {pi, {{1000, steady + progress}}}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    *g_mode_select_pulse_phase = c.phase;
+    for (auto& [green, chars] : c.by_green) std::sort(chars.begin(), chars.end());
+    EXPECT_EQ(Draw(ItemOfMode(next), false).by_green, c.by_green);
+  }
+  *g_mode_select_pulse_phase = 0.0f;
+  Unlock(next);
+  slot()->mode_records[ModeMapA(next)] = 0;  // new: its notice takes the panel's colour
+  for (auto [timer, green] : {std::pair{0.0f, 1700L}, std::pair{pi, 1300L}}) {
+    g_menu_state->highlight_timer = timer;
+    EXPECT_EQ(Draw(ItemOfMode(next), true).by_green, (std::map<long, std::string>{{green, "D"}})) << timer;
+  }
 }
 
 }  // namespace

@@ -626,6 +626,24 @@ TEST_F(BackingTest, EachTextOfASingleSideSitsOnItsOwnDarkBox) {
   }
 }
 
+// A label too wide for its room is squeezed into it, and its box is as wide as what is drawn, not as the label.
+TEST_F(BackingTest, ASqueezedTextsBoxIsAsWideAsItsRoom) {
+  SetString(kBestLabel, std::string(40, 'T').c_str());
+  Solo(0);
+  EmptyBatches();
+  PlayDisplay::Draw(ctx);
+  ExpectEachTextBacked();
+  size_t label_boxes = 0;
+  for (const Extent& b : Quads(kPanelBatch)) {
+    if (std::fabs(b.x1 - (kHudRightX + kBackingMargin)) > 0.01f ||
+        std::fabs(b.y0 - (kHudTopY - kBackingMargin)) > 0.01f)
+      continue;
+    ++label_boxes;
+    EXPECT_NEAR(b.x1 - b.x0, kBestLabelMaxWidth + 2 * kBackingMargin, 0.01f);
+  }
+  EXPECT_EQ(label_boxes, 1u);
+}
+
 // A count backs what it draws, at whichever side of x its alignment puts it, icons or a number, lifted by a pulse.
 TEST_F(BackingTest, ACountOfEachAlignmentIsBackedWhereItIsDrawn) {
   for (int32_t alignment : {kCountLeft, kCountRight, kCountCentred})

@@ -43,9 +43,7 @@ class PlayerDrawTest : public RenderTest {
     PlayerShip::DrawCustom(ctx, ship);
   }
   static int32_t Used(int k) { return LineBatchNumber(k)->used; }
-  static float FirstRed() {
-    return vos::GuestToHost<be<float>>(LineBatchNumber(kWorldCoreBatch)->write_base)[4];
-  }
+  static float FirstRed() { return vos::GuestToHost<be<float>>(LineBatchNumber(kWorldCoreBatch)->write_base)[4]; }
   PlayerShip* ship = nullptr;
 };
 
@@ -79,11 +77,12 @@ TEST_F(PlayerDrawTest, RingFrozenGreyPickupPulseAndGlow) {
   EXPECT_EQ(float(ship->Object()->colour[0]), 0.3f);
 }
 
-// While it materialises the ship is two copies of its model: each scaled about the ship by its own size and faded by
-// its own share of the ship's alpha, a copy below the visibility threshold left out; grey and the pickup pulse wait.
+// While it materialises the ship is two copies of its model: each scaled about the ship (here away from the centre)
+// by its own size and faded by its own share of the ship's alpha, a copy below the visibility threshold left out;
+// grey and the pickup pulse wait.
 TEST_F(PlayerDrawTest, AMaterialisingShipIsTwoScaledCopiesWithTheirOwnAlpha) {
   struct Line {
-    float distance, red, blue;
+    float x, y, red, blue;
   };
   // The lines in the world core batch: each quad's middle (the middle of its segment) and its colour.
   auto lines = [] {
@@ -93,8 +92,9 @@ TEST_F(PlayerDrawTest, AMaterialisingShipIsTwoScaledCopiesWithTheirOwnAlpha) {
     const size_t n = kGlowVertexStride / 4;
     for (int32_t i = 0; i + 3 < int32_t(batch->used); i += 4) {
       const be<float>* q = f + size_t(i) * n;
-      const float mx = (q[0] + q[n] + q[2 * n] + q[3 * n]) / 4.0f, my = (q[1] + q[n + 1] + q[2 * n + 1] + q[3 * n + 1]) / 4.0f;
-      out.push_back({std::hypot(mx, my), q[4], q[6]});
+      const float mx = (q[0] + q[n] + q[2 * n] + q[3 * n]) / 4.0f,
+                  my = (q[1] + q[n + 1] + q[2 * n + 1] + q[3 * n + 1]) / 4.0f;
+      out.push_back({mx, my, q[4], q[6]});
     }
     return out;
   };
@@ -107,6 +107,8 @@ TEST_F(PlayerDrawTest, AMaterialisingShipIsTwoScaledCopiesWithTheirOwnAlpha) {
   ship->shield_ring = 0;
   const float colour[4] = {1.0f, 0.75f, 0.5f, 0.5f};
   for (int i = 0; i < 4; ++i) ship->Object()->colour[i] = colour[i];
+  ship->Object()->x = 40.0f;
+  ship->Object()->y = 20.0f;
   draw();
   const std::vector<Line> plain = lines();
   ASSERT_FALSE(plain.empty());
@@ -124,7 +126,8 @@ TEST_F(PlayerDrawTest, AMaterialisingShipIsTwoScaledCopiesWithTheirOwnAlpha) {
     for (size_t i = 0; i < plain.size(); ++i) {
       const Line& c = copies[k * plain.size() + i];
       SCOPED_TRACE(testing::Message() << "copy " << k << " line " << i);
-      EXPECT_NEAR(c.distance, plain[i].distance * size[k], 1e-3f);
+      EXPECT_NEAR(c.x - 40.0f, (plain[i].x - 40.0f) * size[k], 1e-3f);
+      EXPECT_NEAR(c.y - 20.0f, (plain[i].y - 20.0f) * size[k], 1e-3f);
       // The line colours carry the alpha: the copy's share of it scales them all, grey would change their mix.
       EXPECT_NEAR(c.red, plain[i].red * share[k], 1e-5f);
       EXPECT_NEAR(c.blue, plain[i].blue * share[k], 1e-5f);
@@ -136,7 +139,8 @@ TEST_F(PlayerDrawTest, AMaterialisingShipIsTwoScaledCopiesWithTheirOwnAlpha) {
   const std::vector<Line> one = lines();
   ASSERT_EQ(one.size(), plain.size());
   EXPECT_NEAR(one[0].red, plain[0].red * 0.97f, 1e-5f);
-  EXPECT_NEAR(one[0].distance, plain[0].distance * 1.28f, 1e-3f);
+  EXPECT_NEAR(one[0].x - 40.0f, (plain[0].x - 40.0f) * 1.28f, 1e-3f);
+  EXPECT_NEAR(one[0].y - 20.0f, (plain[0].y - 20.0f) * 1.28f, 1e-3f);
 
   // With the ring shown, each copy draws both shapes.
   ship->shield_ring = 1;

@@ -103,8 +103,14 @@ TEST_F(DirectorModesTest, EveryIntervalStopsAtItsLowLimit) {
     int32_t mode;
     float level;
     float interval;
+    int32_t collected = 0;  // mode 3: many pick-ups take the cluster branch
   };
   const Case cases[] = {
+      {3, 45.0f, float(kMode3MinInterval)},  // the recipe's 0.75, in the low limit's test
+      {3, 40.0f, float(kMode3MinInterval)},
+      {3, 30.0f, 3.0f - 30.0f * kMode3Slope},
+      {3, 35.0f, float(kMode3MinInterval), 1000},
+      {3, 20.0f, 2.5f - 20.0f * kMode3Slope, 1000},
       {6, 40.0f, float(kMode6MinInterval)},
       {6, 20.0f, float(kMode6MinInterval)},  // at the floor test itself
       {6, 10.0f, 3.0f - 10.0f * kMode6Slope},
@@ -115,7 +121,7 @@ TEST_F(DirectorModesTest, EveryIntervalStopsAtItsLowLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " level " << c.level);
-    EXPECT_NEAR(Step(c.mode, c.level), c.interval, 1e-5f);
+    EXPECT_NEAR(Step(c.mode, c.level, c.collected), c.interval, 1e-5f);
   }
 }
 

@@ -45,7 +45,11 @@ void TestEntityPostMove(TestEntity* self) {
   Entity::UpdateCell(&self->base);
 }
 
-void TestEntityOnArenaEdge(TestEntity* self, const be<float>*) { self->edges += 1u; }
+void TestEntityOnArenaEdge(TestEntity* self, const be<float>* normal) {
+  self->edges += 1u;
+  self->edge_normal[0] = normal[0];
+  self->edge_normal[1] = normal[1];
+}
 
 uint32_t TestShipDeletingDestructor(TestShip* self, uint32_t options) {
   g_events.push_back("destroy " + Hex(self));
@@ -116,6 +120,8 @@ TestEntity* NewTestEntity(vos::PPCContext&, float x, float y, int32_t kind, floa
   self->update_dv[1] = 0.0f;
   self->kill_in_update = 0;
   self->kill_on_destroy = 0u;
+  self->edge_normal[0] = 0.0f;
+  self->edge_normal[1] = 0.0f;
   return self;
 }
 

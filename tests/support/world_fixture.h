@@ -31,8 +31,9 @@ struct TestEntity {
   /* 0x94 */ uint8_t kill_in_update;
   /* 0x95 */ uint8_t pad[3];
   /* 0x98 */ gptr<WorldObject> kill_on_destroy;
+  /* 0x9C */ be<float> edge_normal[2];  // what the last OnArenaEdge was given
 };
-static_assert(sizeof(TestEntity) == 0x9C);
+static_assert(sizeof(TestEntity) == 0xA4);
 
 // A player ship stand-in with the ship's record (kind 1, flags 0x2 and 0x4000, on list 2) but none of its
 // behaviour: its OnContact only notes the touching entity.

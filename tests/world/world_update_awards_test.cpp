@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/world_update.h"
+#include "effects/bursts.h"
 #include "enemies_a/vortex_enemy.h"
 #include "entities/entity_lists.h"
 #include "world/play_fixture.h"
@@ -88,12 +89,18 @@ TEST_F(WorldUpdateAwardsTest, TheFrontEndsAmbientBurstsComeEveryOtherFrameAndIts
   WorldUpdate(ctx);
   EXPECT_EQ(LiveParticles(), 0);
   EXPECT_EQ(*g_ambient_frame_counter, 0);
+  // The size of one burst of the front end's.
+  const Vector4 at{0.0f, 0.0f, 0.0f, 0.0f};
+  const ColourRecord colour{1.0f, 1.0f, 1.0f, 1.0f};
+  EmitBurst(&at, 20, &colour, &colour, 1.0f);
+  const int32_t burst = LiveParticles();
+  ASSERT_GT(burst, 0);
 
   g_ambient_bursts_flag->value = 1;
   g_ambient_spawn_flag->value = 1;
-  WorldUpdate(ctx);  // counter 0: bursts and the vortex
+  WorldUpdate(ctx);  // counter 0: ten bursts and the vortex
   const int32_t first = LiveParticles();
-  EXPECT_GT(first, 0);
+  EXPECT_EQ(first, 11 * burst);
   EXPECT_EQ(vortices(), 1);
   EXPECT_EQ(*g_ambient_frame_counter, 1);
   WorldUpdate(ctx);  // counter 1: nothing new
@@ -103,7 +110,10 @@ TEST_F(WorldUpdateAwardsTest, TheFrontEndsAmbientBurstsComeEveryOtherFrameAndIts
   EXPECT_GT(LiveParticles(), first);
   EXPECT_EQ(vortices(), 1);
 
-  // The counter wraps at 300, where the next vortex comes.
+  // The counter wraps at 300, where the next vortex comes, and not before.
+  *g_ambient_frame_counter = 149;
+  WorldUpdate(ctx);
+  EXPECT_EQ(*g_ambient_frame_counter, 150);
   *g_ambient_frame_counter = 299;
   WorldUpdate(ctx);
   EXPECT_EQ(*g_ambient_frame_counter, 0);
