@@ -128,6 +128,24 @@ TEST_F(ProgramTest, AMissingPictureEndsWithItsNameAndExitCodeOne) {
   EXPECT_FALSE(Has(r, "Window closing")) << r.output;
 }
 
+// So does a sound file, a cue bank or a sample bank: the sound engine's loaders open them through the game's file
+// hooks, which treat them as the game data they are.
+TEST_F(ProgramTest, AMissingSoundFileEndsWithItsNameAndExitCodeOne) {
+  for (const char* file : {"cue_bank1.aobj", "game_music.osb"}) {
+    SCOPED_TRACE(file);
+    fs::remove_all(game_ / "sound");
+    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "sound", game_ / "sound");
+    fs::remove(game_ / "sound" / file);
+    // The banks load before the first frame; the limit only ends a run that plays on without them.
+    Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=300"});
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(Has(r, std::string("Sound file game:\\sound\\") + file +
+                           " cannot be opened (it is missing); the game data is incomplete"))
+        << r.output;
+    EXPECT_TRUE(Has(r, "Title ended after a data error")) << r.output;
+  }
+}
+
 struct FailureCase {
   const char* name;
   std::function<std::vector<std::string>(const fs::path& dir, const fs::path& game)> prepare;

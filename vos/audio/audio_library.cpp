@@ -267,21 +267,24 @@ void RenderQuantum(PPCContext& ctx, float* interleaved) {
 }
 
 namespace {
-std::atomic<FrameReadyProbe> g_frame_probe{nullptr};
-std::atomic<uint32_t> g_frame_probe_context{0};
+// Held across each question, so that once the probe is changed the old one is asked no more and its context (an
+// object its owner is about to free) is never read after.
+std::mutex g_frame_probe_lock;
+FrameReadyProbe g_frame_probe = nullptr;
+uint32_t g_frame_probe_context = 0;
 
 // The source has no frame yet and the queue can wait for it.
 bool WaitForSource(AudioOutput* output) {
-  FrameReadyProbe probe = g_frame_probe.load(std::memory_order_acquire);
-  uint32_t context = g_frame_probe_context.load(std::memory_order_acquire);
-  return probe && context && !probe(context) && output->fifo().Available() > kLateFrameFloorFrames;
+  std::lock_guard guard(g_frame_probe_lock);
+  return g_frame_probe && g_frame_probe_context && !g_frame_probe(g_frame_probe_context) &&
+         output->fifo().Available() > kLateFrameFloorFrames;
 }
 }  // namespace
 
 void SetFrameReadyProbe(FrameReadyProbe probe, uint32_t context) {
-  g_frame_probe_context.store(0, std::memory_order_release);
-  g_frame_probe.store(probe, std::memory_order_release);
-  g_frame_probe_context.store(probe ? context : 0, std::memory_order_release);
+  std::lock_guard guard(g_frame_probe_lock);
+  g_frame_probe = probe;
+  g_frame_probe_context = probe ? context : 0;
 }
 
 // The render thread: keeps the device's FIFO filled to its target, one quantum at a time.

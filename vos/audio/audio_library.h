@@ -168,7 +168,8 @@ uint64_t RepeatedLateFrames();
 uint64_t SilencedLateFrames();
 // The title's sound source says whether it has a frame ready (`probe(context)`). While it has none, the render
 // thread waits rather than render a late frame, as long as the device's queue still holds more than
-// kLateFrameFloorFrames: a worker held up for a moment is bridged by the queue. Null probe: never waits.
+// kLateFrameFloorFrames: a worker held up for a moment is bridged by the queue. Null probe: never waits. Setting
+// returns once a question under way is answered, so the old context may go at once (a probe must not set one).
 using FrameReadyProbe = bool (*)(uint32_t context);
 void SetFrameReadyProbe(FrameReadyProbe probe, uint32_t context);
 

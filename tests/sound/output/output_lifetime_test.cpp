@@ -1,6 +1,7 @@
 // The output's two ends in time: the first frame after its start, and the device's queue after its teardown.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -76,6 +77,40 @@ TEST_F(OutputTest, ATornDownOutputNoLongerHoldsTheDevicesQueue) {
   while (device.fifo().Available() < device.target_frames() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_GE(device.fifo().Available(), device.target_frames());
+  audio::ShutdownAudioLibrary();
+  audio::SetAudioOutput(nullptr);
+}
+
+// A probe the render thread is asking while the output clears it is answered before the clearing returns, so the
+// output can go right after: it is never read once gone.
+TEST_F(OutputTest, ClearingTheFrameProbeWaitsForTheAnswerUnderWay) {
+  SoundOutput* output = StartedOutput(1);  // no device yet: the render thread stays idle
+  SoundOutput::Destruct(ctx, output);
+  static std::atomic<bool> asked, answering, looked;
+  asked = answering = looked = false;
+  // The first question is held until the test has looked, or half a second: long enough for a clearing that does
+  // not wait to return while it is still under way.
+  audio::SetFrameReadyProbe(
+      [](uint32_t) {
+        if (asked.exchange(true)) return false;
+        answering = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (!looked && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        answering = false;
+        return false;
+      },
+      1);
+  audio::AudioOutput device(6);
+  const uint32_t queued = audio::kLateFrameFloorFrames + 2048;  // the render thread asks before it renders
+  std::vector<float> silence(size_t(queued) * audio::kBusChannels, 0.0f);
+  ASSERT_EQ(device.fifo().Write(silence.data(), queued), queued);
+  audio::SetAudioOutput(&device);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // only a hang trips this
+  while (!answering && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(answering);
+  audio::SetFrameReadyProbe(nullptr, 0);
+  EXPECT_FALSE(answering);
+  looked = true;
   audio::ShutdownAudioLibrary();
   audio::SetAudioOutput(nullptr);
 }

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
+#include <string>
 
 #include "adpcm_encoder.h"
 #include "sound/players/adpcm_codec.h"
@@ -265,6 +267,38 @@ TEST_F(AdpcmPlayerTest, LoopShorterThanABlockMultipleGoesOnFromTheStart) {
   for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(At(Block(0), i), decoded[0][i % 100]) << i;
   EXPECT_EQ(EndMessages().size(), 2u);
   EXPECT_EQ(p->adpcm.active, 1);
+}
+
+// Every player kind tells its owner of each pass of a looping sound, whether the blocks are rendered or skipped:
+// the owner counts passes the same way for a sound it hears and one it does not.
+TEST_F(AdpcmPlayerTest, EveryPassOfALoopIsToldRenderedOrSkipped) {
+  constexpr uint32_t kFrames = 1000, kBlocks = 12;  // 3072 frames: three passes, the fourth under way
+  const std::vector<int16_t> mono = Tone(kFrames, 1, 440.0, 48000.0, 0.5);
+  const std::vector<int16_t> stereo = Tone(kFrames, 2, 440.0, 48000.0, 0.5);
+  struct Case {
+    const char* what;
+    std::function<void*()> make;
+  } cases[] = {
+      {"compressed mono", [&] { return static_cast<void*>(Encoded<AdpcmPlayerMono>(0, mono, 1, 1, 0)); }},
+      {"compressed stereo", [&] { return static_cast<void*>(Encoded<AdpcmPlayerStereo>(0, stereo, 2, 1, 0)); }},
+      {"pcm mono", [&] { return static_cast<void*>(PcmPlayerAt<PcmPlayerMono>(0, Samples(mono), kFrames, 1, 1, 0)); }},
+      {"pcm stereo",
+       [&] { return static_cast<void*>(PcmPlayerAt<PcmPlayerStereo>(0, Samples(stereo), kFrames, 2, 1, 0)); }},
+  };
+  for (const Case& c : cases) {
+    for (bool skip : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (skip ? " skipped" : " rendered"));
+      void* p = c.make();
+      player_call::Start(ctx, Guest(p));
+      NotifyEndsTo(Guest(p), 4, '4');
+      for (uint32_t block = 0; block < kBlocks; ++block) {
+        if (skip) SkipBlock(p);
+        else Render(p, Block(0));
+      }
+      EXPECT_EQ(EndMessages().size(), kBlocks * 256 / kFrames);
+      EXPECT_EQ(player_call::IsActive(ctx, Guest(p)), 1u);
+    }
+  }
 }
 
 // A looping sound of no samples has nothing to go on with: it ends once, as one that does not loop, and leaves the
