@@ -136,8 +136,9 @@ TEST_F(ProgramTest, AMissingSoundFileEndsWithItsNameAndExitCodeOne) {
     fs::remove_all(game_ / "sound");
     fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "sound", game_ / "sound");
     fs::remove(game_ / "sound" / file);
-    // The banks load before the first frame; the limit only ends a run that plays on without them.
-    Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=300"});
+    // The banks load before the first frame, but the disc-error path ends the title on a thread of its own: a short
+    // frame limit could end a busy run first. The limit only ends a run that plays on without them.
+    Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=5000"});
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_TRUE(Has(r, std::string("Sound file game:\\sound\\") + file +
                            " cannot be opened (it is missing); the game data is incomplete"))
