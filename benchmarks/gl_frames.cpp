@@ -7,8 +7,8 @@
 // on a busy machine it swings less than wall time, which waits for cores. Goal: at most 45 ms of wall time a frame
 // on 8 quiet cores of this machine's software GL (what its rasterisation of this picture is estimated to need).
 //
-// With OZU_GL_FRAMES_BUILD=<build folder> it runs that build's program and game data instead (a side-by-side
-// comparison of two builds on the same cores: `taskset -c 0-3 build/benchmarks/bench_gl_frames`).
+// With OZU_GL_FRAMES_BUILD=<build folder> it runs that build's program and game data instead, which is how builds
+// are compared on the same cores (benchmarks/gl_frames_side_by_side.sh runs them in turn and gives the medians).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
