@@ -123,8 +123,9 @@ void BM_ParticleFrameOneWorker(benchmark::State& state) {
   ParticleSystem* s = scene.System();
   scene.ClearCounts();
   for (auto _ : state) {
+    // The six fixed shares in turn on this one thread.
     s->work_counter = 0;
-    ParticleSystem::Update(s, &s->workers[0]);
+    for (ParticleWorkerRecord& w : s->workers) ParticleSystem::Update(s, &w);
   }
   if (scene.Drawn() != kParticleCapacity) state.SkipWithError("not every particle was moved");
   state.SetItemsProcessed(int64_t(state.iterations()) * kParticleCapacity);

@@ -1,5 +1,6 @@
 #include "effects/particle_system.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "draw/video_mode.h"
@@ -106,9 +107,12 @@ void ParticleSystem::Update(ParticleSystem* self, ParticleWorkerRecord* record) 
   ParticleBlock* dest = nullptr;
   int32_t dest_count = 0;
   int32_t written = 0;
-  for (;;) {
-    int32_t k = ClaimNext(&self->work_counter) - 1;
-    if (k > self->last_active) break;
+  // A fixed share of the order entries per worker, not claims: with claims, which worker packs which blocks (so the
+  // storage and each worker's vertex buffer, drawn in worker order) followed the threads' timing.
+  int32_t active = self->last_active + 1;
+  int32_t share = std::max(kMinParticleShare, (active + int32_t(kEffectWorkerCount) - 1) / int32_t(kEffectWorkerCount));
+  int32_t first = std::min(active, worker * share), end = std::min(active, first + share);
+  for (int32_t k = first; k < end; ++k) {
     int32_t b = order[k];
     ParticleBlock* blk = &blocks[b];
     if (!dest) {

@@ -24,6 +24,8 @@ constexpr int32_t kParticlesPerBlock = 128;
 constexpr int32_t kParticleCapacity = kParticleBlockCount * kParticlesPerBlock;
 constexpr uint32_t kEffectWorkerCount = 6;
 constexpr uint32_t kFrameSlots = 3;
+// Fewest order entries a worker's share holds, so a small system is packed by one worker across all its blocks.
+constexpr int32_t kMinParticleShare = 8;
 
 // Title constants of the particle kernel. kParticleSpeedFactor is also the burst emitters' phase spread, the
 // effect pool's life base and the popup history's red fifth.
@@ -102,7 +104,7 @@ struct ParticleSystem {
   /* 0x008 */ gptr<be<int32_t>> order;  // an entry below block_count is a block in use, block_count + b a free one
   /* 0x00C */ be<int32_t> last_active;  // index in `order` of the last block in use
   /* 0x010 */ ParticleForceSet forces;
-  /* 0x1D8 */ be<int32_t> work_counter;  // claim counter over the `order` entries
+  /* 0x1D8 */ be<int32_t> work_counter;  // reset each frame; the particle pass splits the entries by worker instead
   /* 0x1DC */ ParticleWorkerRecord workers[kEffectWorkerCount];
   /* 0x224 */ HandleSlot mutex;  // guards phase and checkin_count
   /* 0x228 */ SemaphoreEventPair checkin_signal;  // the main thread waits here for check-ins

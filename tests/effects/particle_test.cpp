@@ -1,9 +1,12 @@
-// The particle pass played by one worker on the main thread: packing, dead particles, bounces, forces, spawning
-// into a full system, the block order's upkeep and the vertices written.
+// The particle pass played by the six workers in turn on the main thread: packing, dead particles, bounces, forces,
+// spawning into a full system, the block order's upkeep, the vertices written and their independence of the order
+// the workers run in.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "effects/arena_bounds.h"
 #include "effects/effects_fixture.h"
@@ -23,10 +26,10 @@ class ParticleTest : public EffectsTest {
     *g_arena_extent = 100.0f;
     *g_arena_bounds = 50.0f;
   }
-  // Worker w's pass over every block in use, as the frame does it.
-  void Pass(int32_t worker = 0) {
+  // The six workers' passes of a frame, one after the other in the given order (the threads' timing played by hand).
+  void Pass(std::vector<int32_t> workers = {0, 1, 2, 3, 4, 5}) {
     System()->work_counter = 0;
-    ParticleSystem::Update(System(), &System()->workers[worker]);
+    for (int32_t w : workers) ParticleSystem::Update(System(), &System()->workers[w]);
   }
   // One particle through the kernel alone; returns the destination.
   Particle Kernel(float x, float y, float vx, float vy, float life = 1.0f, float speed = 0.0f) {
@@ -74,10 +77,75 @@ TEST_F(ParticleTest, OnePassPacksTheLiveParticlesOfItsBlocksIntoTheFirstAndFrees
 TEST_F(ParticleTest, APassWithOnlyDeadParticlesWritesACountOfZeroAndKeepsItsFirstBlock) {
   Put(Block(0), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -0.0f);
   (*g_particle_vertex_counts)[3] = 7;
-  Pass(3);
+  Pass();
   EXPECT_EQ((*g_particle_vertex_counts)[3], 0);
   EXPECT_EQ(Block(0)->count, 0);
   EXPECT_EQ(System()->order.get()[0], 0);
+}
+
+// What a frame leaves behind: the storage, the order, each worker's count and both vertex buffers of the slot.
+std::vector<uint8_t> FrameBytes(ParticleSystem* s) {
+  std::vector<uint8_t> out;
+  auto add = [&](const void* p, size_t n) {
+    auto* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  add(s->blocks.get(), kParticleBlockCount * sizeof(ParticleBlock));
+  add(s->order.get(), kParticleBlockCount * 4);
+  add(&s->last_active, 4);
+  add(g_particle_vertex_counts.get(), sizeof(ParticleCountTable));
+  for (uint32_t w = 0; w < kEffectWorkerCount; ++w) {
+    uint32_t slot = uint32_t(*g_frame_buffer_index) * kEffectWorkerCount + w;
+    for (auto* table : {&g_particle_streak_buffers, &g_particle_sprite_buffers}) {
+      uint32_t buffer = (***table)[slot];
+      uint32_t bytes = table == &g_particle_streak_buffers ? kStreakBufferBytes : kSpriteBufferBytes;
+      add(vos::GuestToHost<uint8_t>(vos::gpu::GraphicsVertexBuffer::Lock(buffer, 0, 0, 0)), bytes);
+      vos::gpu::GraphicsVertexBuffer::Unlock(buffer);
+    }
+  }
+  return out;
+}
+
+TEST_F(ParticleTest, TheWorkersLeaveTheSameParticlesAndVerticesWhateverOrderTheyRunIn) {
+  // Forty blocks in use, part full and with dead particles, so that the passes pack across blocks.
+  ParticleSystem* s = System();
+  const int32_t used = 40;
+  for (int32_t b = 0; b < used; ++b) {
+    s->order.get()[b] = b;
+    for (int i = 0; i < 128 - (b * 7) % 90; ++i)
+      Put(Block(b), float(b), float(i), 0.0f, 0.5f * float(i % 5), 1.0f, 0.0f, (i + b) % 6 == 0 ? -1.0f : 1.5f);
+  }
+  s->last_active = used - 1;
+  std::vector<uint8_t> start(reinterpret_cast<uint8_t*>(s->blocks.get()),
+                             reinterpret_cast<uint8_t*>(s->blocks.get()) + kParticleBlockCount * sizeof(ParticleBlock));
+  std::vector<uint8_t> start_order(reinterpret_cast<uint8_t*>(s->order.get()),
+                                   reinterpret_cast<uint8_t*>(s->order.get()) + kParticleBlockCount * 4);
+  std::vector<std::vector<int32_t>> timings = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {2, 0, 4, 1, 5, 3}};
+  std::vector<uint8_t> first;
+  for (const auto& timing : timings) {
+    std::memcpy(s->blocks.get(), start.data(), start.size());
+    std::memcpy(s->order.get(), start_order.data(), start_order.size());
+    s->last_active = used - 1;
+    for (uint32_t w = 0; w < kEffectWorkerCount; ++w) {
+      uint32_t slot = uint32_t(*g_frame_buffer_index) * kEffectWorkerCount + w;
+      for (auto* table : {&g_particle_streak_buffers, &g_particle_sprite_buffers}) {
+        uint32_t buffer = (***table)[slot];
+        uint32_t bytes = table == &g_particle_streak_buffers ? kStreakBufferBytes : kSpriteBufferBytes;
+        std::memset(vos::GuestToHost<uint8_t>(vos::gpu::GraphicsVertexBuffer::Lock(buffer, 0, 0, 0)), 0, bytes);
+        vos::gpu::GraphicsVertexBuffer::Unlock(buffer);
+      }
+    }
+    Pass(timing);
+    ParticleSystem::SortOrder(s->order.get(), s->block_count);
+    s->last_active = ParticleSystem::FindLastActive(s);
+    std::vector<uint8_t> bytes = FrameBytes(s);
+    if (first.empty()) first = bytes;
+    else EXPECT_TRUE(bytes == first) << "workers run as " << timing[0] << timing[1] << timing[2] << "...";
+  }
+  int32_t drawn = 0;
+  for (int32_t c : *g_particle_vertex_counts) drawn += c;
+  EXPECT_EQ(drawn, LiveParticles());
+  EXPECT_GT(drawn, 2500);
 }
 
 TEST_F(ParticleTest, BouncesReflectTheCrossedAxisAndSoftenTheOther) {
