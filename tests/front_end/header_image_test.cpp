@@ -2,7 +2,7 @@
 // labels) and, where a text differs by language, in English and French too: the mode page's diagram label under the
 // title ("ÜBERLEBEN"), the results title ("BESTENLISTE") under the name banner, the credits' first two lines; the
 // diagram's bomb label on a mode page with and without bombs; the German sharp s and small umlauts at paragraph
-// size. The pictures go under the test output folder.
+// size; the results' vacant rows of recent games. The pictures go under the test output folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +23,7 @@
 #include "online/results_screen.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
+#include "state/high_scores.h"
 #include "state/online_players.h"
 #include "support/scene_image.h"
 #include "text/string_table.h"
@@ -325,6 +326,44 @@ TEST_F(HeaderImageTest, PlayerSetUpTextsKeepTheSameMarginOnBothSides) {
   EXPECT_GE(left_margin, 5) << "line " << left_line << ", text " << left_text;
   EXPECT_GE(right_margin, left_margin) << "line " << right_line << ", text " << right_text << "; left: line "
                                        << left_line << ", text " << left_text;
+}
+
+// The results after the first game of a fresh profile, in English and German: "Your last games" shows the game in
+// its row and the rows the reset left (its name, no score) as vacant, in the highlight colour (green), not as
+// games of 0 points in the text colour (yellow).
+TEST_F(HeaderImageTest, TheRecentGamesListShowsTheRowsTheResetLeftAsVacant) {
+  using namespace results_layout;
+  for (uint32_t language : {1u, 3u}) {
+    SCOPED_TRACE(testing::Message() << "language " << language);
+    UseLanguage(language);
+    *g_game_object = GameObject{};
+    HighScoreTable::ResetDefaults(0);
+    HighScoreEntry& game = g_game_object->high_scores[0].entries[kHighScoreHistoryFirst];
+    game.score = 70;
+    std::snprintf(game.name, sizeof game.name, "Pilot");
+    g_game_flow->game_user = 0;
+    LeaderboardScreen::Open();
+    ASSERT_TRUE(RenderAndCapture("front_end_recent_games_" + std::to_string(language) + ".png"));
+    // The ink of each row's score column (the lit pixels that are not the purple grid: less blue than green).
+    constexpr float kRowsTop = 108.0f;
+    for (int row = 0; row < kResultsRows; ++row) {
+      SCOPED_TRACE(testing::Message() << "row " << row);
+      const float y = kRowsTop + float(row) * kListRowPitch;
+      float red = 0.0f, green = 0.0f;
+      for (int py = int(2 * (y - 3)); py < int(2 * (y + kListTextScale + 3)); ++py)
+        for (int px = int(2 * (kLeftListScoreRight - 24)); px < int(2 * (kLeftListScoreRight + 3)); ++px) {
+          const float* c = frame.At(px, py);
+          if (std::max({c[0], c[1], c[2]}) < 0.5f || c[2] > c[1]) continue;
+          red += std::min(1.0f, c[0]);
+          green += std::min(1.0f, c[1]);
+        }
+      ASSERT_GT(green, 1.0f) << "nothing in the score column";
+      if (row == 0)
+        EXPECT_GT(red, 0.85f * green) << "the game shows in a yellow";
+      else
+        EXPECT_LT(red, 0.75f * green) << "a row the reset left shows as a game";
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "effects/background_grid.h"
 #include "flow/main_loop.h"
 #include "front_end/lobby_screen.h"
+#include "front_end/options_screen.h"
+#include "front_end/pause_menu.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"
 #include "shaders/graphics_device_handle.h"
@@ -349,51 +351,86 @@ TEST(PictureTest, TheArenaEdgeBreaksUnderTheDisplaysMultiplier) {
 }
 
 
-// A round of mode 0 with the ship flown up into the arena's corner, then paused: the pause menu's panels hold the
-// arena dark behind them, so its border, the brightest line on the screen, does not run through the menu's texts.
-TEST(PictureTest, ThePauseMenuHoldsTheArenaBorderDarkBehindItsPanels) {
+// A round of mode 0 with the ship flown up into the arena's corner, then paused, and from the pause the options and
+// the quit confirmation: each menu's panels hold the arena dark behind them, so its border, the brightest line on
+// the screen, does not run through the menu's texts.
+TEST(PictureTest, TheMenusOverPlayHoldTheArenaBorderDarkBehindTheirPanels) {
   if (!HaveGameData()) GTEST_SKIP() << "no built game data";
-  static int paused = 0;
-  Picture p;
-  ASSERT_TRUE(Capture("picture_pause_over_play", {{"start_mode", "0"}, {"random_seed", "55"}},
-                      "60 0 lx -1.0\n60 0 ly 1.0\n200 0 lx 0\n200 0 ly 0\n220 0 start 1\n226 0 start 0\n",
-                      [](int frames) {
-                        const bool pause = g_game_flow->state == kFlowPaused;
-                        paused = pause ? paused + 1 : 0;
-                        if (frames > 1200) std::_Exit(5);  // the pause menu never came
-                        return paused >= 60;
-                      },
-                      &p));
-  ASSERT_EQ(p.h.width, 1280u);
-  const int top = int(std::lround(p.ScreenY(kArenaResetHalfHeight)));
-  const int left = int(std::lround(p.ScreenX(-kArenaResetHalfWidth)));
-  // The border's corner lies inside the menu's band (its title, rows and legend: pixel rows 300 to 670 of this
-  // picture): its top edge runs right under the title, its left edge down left of the rows. Along both the dark
-  // fill shows the border nowhere at full brightness, not even between the band's panels.
-  ASSERT_GT(left, 300);
-  ASSERT_LT(left, 500);
-  ASSERT_GT(top, 320);
-  ASSERT_LT(top, 400);
-  // The border in full is bright blue with some green; the panels' frames are purple (little green), the texts
-  // yellow (little blue), and the border held dark is grey.
-  auto full_border = [&](int x, int y) {
-    const float* c = &p.rgba[(size_t(y) * p.h.width + size_t(x)) * 4];
-    return std::min(c[2], 1.0f) > 0.8f && std::min(c[1], 1.0f) > 0.4f;
+  struct Menu {
+    const char* name;
+    int32_t title;
+    const char* presses;   // after the pause at frame 220
+    bool top_edge_inside;  // the border's top edge runs through the band (title, rows and legend), under the title
   };
-  int shown = 0, at_x = 0, at_y = 0;
-  auto look = [&](int x, int y) {
-    if (full_border(x, y)) ++shown, at_x = x, at_y = y;
+  const Menu menus[] = {
+      {"pause", kPauseTitle, "", true},
+      {"options", kOptionsTitle, "300 0 dpad_down 1\n306 0 dpad_down 0\n340 0 a 1\n346 0 a 0\n", false},
+      {"quit", kQuitConfirmTitle, "300 0 dpad_up 1\n306 0 dpad_up 0\n340 0 a 1\n346 0 a 0\n", false},
   };
-  for (int y = top - 4; y < 668; ++y)
-    for (int x = left - 6; x <= left + 6; ++x) look(x, y);
-  for (int y = top - 4; y <= top + 4; ++y)
-    for (int x = left; x < 1150; ++x)
-      if (x < 510 || x > 770) look(x, y);  // beside the title and the rows, whose frames mix purple and orange
-  EXPECT_EQ(shown, 0) << "the border shows in full inside the menu's band, last at " << at_x << ", " << at_y;
-  // Below the band it does.
-  int below = 0;
-  for (int x = left - 6; x <= left + 6; ++x) below += full_border(x, 712);
-  EXPECT_GT(below, 0);
+  for (const Menu& menu : menus) {
+    SCOPED_TRACE(menu.name);
+    static int32_t wanted = 0;
+    static int shown = 0;
+    wanted = menu.title;
+    shown = 0;
+    Picture p;
+    const std::string script =
+        std::string("60 0 lx -1.0\n60 0 ly 1.0\n200 0 lx 0\n200 0 ly 0\n220 0 start 1\n226 0 start 0\n") + menu.presses;
+    const std::string name = std::string("picture_") + menu.name + "_over_play";
+    ASSERT_TRUE(Capture(name, {{"start_mode", "0"}, {"random_seed", "55"}}, script,
+                        [](int frames) {
+                          const bool up = g_game_flow->state == kFlowPaused && g_menu_state->title_id == wanted;
+                          shown = up ? shown + 1 : 0;
+                          if (frames > 1500) std::_Exit(5);  // the menu never came
+                          return shown >= 60;
+                        },
+                        &p));
+    ASSERT_EQ(p.h.width, 1280u);
+    const int top = int(std::lround(p.ScreenY(kArenaResetHalfHeight)));
+    const int left = int(std::lround(p.ScreenX(-kArenaResetHalfWidth)));
+    // The border's corner lies left of the menu's rows and above its band's bottom; its left edge runs down through
+    // the band, and for the pause menu its top edge right under the title. Along both the dark fill shows the border
+    // nowhere at full brightness, not even between the band's panels.
+    ASSERT_GT(left, 300);
+    ASSERT_LT(left, 500);
+    ASSERT_GT(top, 320);
+    ASSERT_LT(top, 400);
+    // The border in full is bright blue with some green; the panels' frames are purple (little green), the texts
+    // yellow (little blue), and the border held dark is grey.
+    auto full_border = [&](int x, int y) {
+      const float* c = &p.rgba[(size_t(y) * p.h.width + size_t(x)) * 4];
+      return std::min(c[2], 1.0f) > 0.8f && std::min(c[1], 1.0f) > 0.4f;
+    };
+    // The band begins at its title panel's top line (purple: more red than green), found left of the border.
+    int band_top = 300;
+    auto purple = [&](int x, int y) {
+      const float* c = &p.rgba[(size_t(y) * p.h.width + size_t(x)) * 4];
+      return c[0] > 0.25f && c[0] > 1.5f * c[1] && c[2] > 0.5f;
+    };
+    while (band_top < 600 && !purple(left - 30, band_top)) ++band_top;
+    ASSERT_LT(band_top, 600) << "no menu band left of the border";
+    band_top += 3;  // below the line's own glow, which the border's crosses
+    int inside = 0, at_x = 0, at_y = 0;
+    auto look = [&](int x, int y) {
+      if (full_border(x, y)) ++inside, at_x = x, at_y = y;
+    };
+    for (int y = std::max(top - 4, band_top); y < 668; ++y)
+      for (int x = left - 6; x <= left + 6; ++x) look(x, y);
+    if (menu.top_edge_inside)
+      for (int y = top - 4; y <= top + 4; ++y)
+        for (int x = left; x < 1150; ++x)
+          if (x < 510 || x > 770) look(x, y);  // beside the title and the rows, whose frames mix purple and orange
+    EXPECT_EQ(inside, 0) << "the border shows in full inside the menu's band, last at " << at_x << ", " << at_y;
+    // Below the band, and above it where the band begins lower, it does.
+    int outside = 0;
+    for (int x = left - 6; x <= left + 6; ++x) outside += full_border(x, 712);
+    EXPECT_GT(outside, 0);
+    if (!menu.top_edge_inside) {
+      int above = 0;
+      for (int x = left - 6; x <= left + 6; ++x) above += full_border(x, band_top - 20);
+      EXPECT_GT(above, 0) << "the border does not show above the band";
+    }
+  }
 }
 
 }  // namespace

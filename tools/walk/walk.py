@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The walk: the real program in a window under Xvfb (OpenGL through Mesa), played as a person would through every
 front-end screen, a whole Survival game to its results and boards, and twenty seconds and more of play in each mode
-0 to 7 with a pause and a resume, in English and German.
+0 to 7 with a pause and a resume, in English and German (French on request: `--lang fr`).
 
 The walk follows the screens the program names in its log ("Screen: start menu", "System panel ... shown", ...):
 after each press it waits for the line of the screen it expects before it goes on, so it keeps its place however
@@ -26,7 +26,7 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-LANGUAGES = {"en": 1, "de": 3}
+LANGUAGES = {"en": 1, "de": 3, "fr": 4}
 WINDOW_NAME = "ozu_recompiled"
 
 # Pad controls by key position, as the program's keyboard maps them onto pad 0.
