@@ -86,13 +86,13 @@ TEST_F(OutputTest, ATornDownOutputNoLongerHoldsTheDevicesQueue) {
 TEST_F(OutputTest, ClearingTheFrameProbeWaitsForTheAnswerUnderWay) {
   SoundOutput* output = StartedOutput(1);  // no device yet: the render thread stays idle
   SoundOutput::Destruct(ctx, output);
-  static std::atomic<bool> asked, answering, looked;
-  asked = answering = looked = false;
-  // The first question is held until the test has looked, or half a second: long enough for a clearing that does
-  // not wait to return while it is still under way.
+  static std::atomic<bool> answering, looked;
+  answering = looked = false;
+  // Each question is held until the test has looked, or half a second: long enough for a clearing that does not
+  // wait to return while one is under way. The render thread asks again and again, so a test thread kept from its
+  // core for longer than one answer still finds one under way.
   audio::SetFrameReadyProbe(
       [](uint32_t) {
-        if (asked.exchange(true)) return false;
         answering = true;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         while (!looked && std::chrono::steady_clock::now() < until) std::this_thread::yield();
