@@ -354,14 +354,20 @@ TEST_F(ProgramTest, TheLogIsAppendedToAndAnyOtherFileIsLeftWhole) {
   EXPECT_EQ(ReadFile(game_ / "default.xex"), image);
 }
 
+// The id of a process that has ended: a killed save's temporaries carry their writer's.
+std::string GonePid() {
+  pid_t dead = ::fork();
+  if (dead < 0) return {};
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  return std::to_string(dead);
+}
+
 // What a save killed half-way leaves beside each saved file goes at the next start. The user folder may hold the
 // user's own files, of the same shapes and at any depth: they stay.
 TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
-  pid_t dead = ::fork();
-  ASSERT_GE(dead, 0);
-  if (dead == 0) ::_exit(0);
-  ::waitpid(dead, nullptr, 0);
-  const std::string gone = std::to_string(dead);
+  const std::string gone = GonePid();
+  ASSERT_FALSE(gone.empty());
   const fs::path user = dir_ / "user", profile = user / "profiles" / "0009EA662032B061",
                  title = user / "content" / "4F5A5201";
   const fs::path stale[] = {user / "leaderboards.bin.tmp",
@@ -416,11 +422,8 @@ TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
 // A folder of the user folder that is a link (the players' folder, the titles' folder, a title's settings) leads
 // to files that are not the user folder's own: the clean-up takes nothing through it, however its names look.
 TEST_F(ProgramTest, TheCleanUpOfAKilledSaveFollowsNoLinkOutOfTheUserFolder) {
-  pid_t dead = ::fork();
-  ASSERT_GE(dead, 0);
-  if (dead == 0) ::_exit(0);
-  ::waitpid(dead, nullptr, 0);
-  const std::string gone = std::to_string(dead);
+  const std::string gone = GonePid();
+  ASSERT_FALSE(gone.empty());
   const fs::path user = dir_ / "user", outside = dir_ / "elsewhere";
   struct Layout {
     const char* name;

@@ -228,12 +228,7 @@ void LeaderboardStore::LoadLocked() {
                           path.string(), no_player.count, no_player.entry, no_player.view);
   if (no_name.count) {
     auto known_name = [&](uint64_t player_id) -> std::string {
-      for (int c = 0; c < kMaxUsers; ++c) {
-        ConsoleUser user = ConsoleUsers::Get().User(c);
-        if (!user.gamertag.empty() && user.player_id == player_id) return user.gamertag;
-      }
-      for (const auto& [id, name] : friends_)
-        if (id == player_id) return name;
+      if (std::string name = NameOfUserOrFriend(player_id); !name.empty()) return name;
       for (const auto& board : views)
         for (const Stored& o : board)
           if (o.player_id == player_id && !o.name.empty()) return o.name;
@@ -373,13 +368,18 @@ std::vector<LeaderboardEntry> LeaderboardStore::AroundPlayer(uint32_t view_id, u
   return {ranked.begin() + ptrdiff_t(first), ranked.begin() + ptrdiff_t(last)};
 }
 
-std::string LeaderboardStore::NameOfLocked(uint64_t player_id) {
+std::string LeaderboardStore::NameOfUserOrFriend(uint64_t player_id) const {
   for (int c = 0; c < kMaxUsers; ++c) {
     ConsoleUser user = ConsoleUsers::Get().User(c);
     if (!user.gamertag.empty() && user.player_id == player_id) return user.gamertag;
   }
   for (const auto& [id, name] : friends_)
     if (id == player_id) return name;
+  return {};
+}
+
+std::string LeaderboardStore::NameOfLocked(uint64_t player_id) {
+  if (std::string name = NameOfUserOrFriend(player_id); !name.empty()) return name;
   for (const auto& view : views_)
     for (const Stored& s : view)
       if (s.player_id == player_id) return s.name;

@@ -153,6 +153,8 @@ class LeaderboardStore {
   bool SaveLocked();
   std::vector<LeaderboardEntry> RankedLocked(uint32_t view_id);
   std::string NameOfLocked(uint64_t player_id);
+  // A signed-in player's or a friend's name; empty when neither.
+  std::string NameOfUserOrFriend(uint64_t player_id) const;
 
   std::recursive_mutex lock_;
   std::filesystem::path root_;
