@@ -1,14 +1,10 @@
 #include "vos/cvar/cvar.h"
 
-#include <fcntl.h>
 #include <toml++/toml.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -419,39 +415,16 @@ bool SaveConfig(const std::filesystem::path& path) {
         break;
     }
   }
-  // A crash or a full disk mid-save must leave the old file whole: write beside it, then rename over it.
+  // A crash or a full disk mid-save must leave the old file whole. The temporary has one fixed name beside the
+  // program, so a save killed half-way leaves nothing that the next one does not replace.
+  std::ostringstream text;
+  text << root << "\n";
+  const std::string bytes = text.str();
   std::filesystem::path temporary = path;
   temporary += ".tmp";
-  {
-    std::ostringstream text;
-    text << root << "\n";
-    const std::string bytes = text.str();
-    // The name is ours: a link there is never followed (it would write where it points) and a FIFO never waited
-    // on; a folder there stays and fails the save.
-    if (std::filesystem::symlink_status(temporary, ec).type() != std::filesystem::file_type::directory)
-      std::filesystem::remove(temporary, ec);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    for (size_t done = 0; ok && done < bytes.size();) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n == 0) errno = EIO;
-      ok = n > 0;
-      if (ok) done += size_t(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    int saved = errno;
-    if (fd >= 0) ::close(fd);
-    if (!ok) {
-      logging::Core()->error("Failed to write config {}: {}", temporary.string(), std::strerror(saved));
-      if (fd >= 0) std::filesystem::remove(temporary, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    logging::Core()->error("Failed to replace config {}: {}", path.string(), ec.message());
-    std::filesystem::remove(temporary, ec);
+  std::string error;
+  if (!filesystem::WriteFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()), &error, temporary)) {
+    logging::Core()->error("Failed to save config: {}", error);
     return false;
   }
   return true;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,24 @@ namespace {
 bool IsNotFound(const std::error_code& ec) {
   return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory ||
          ec == std::errc::filename_too_long || ec == std::errc::invalid_argument;
+}
+
+bool Fail(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+  return false;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
 }
 
 }  // namespace
@@ -133,6 +152,42 @@ FileContents ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes
   }
   out.status = FileContents::kRead;
   return out;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& data, std::string* error,
+                         const std::filesystem::path& temporary) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  fs::path temp = temporary;
+  if (temp.empty()) {
+    // A name of its own per writer, so two writers never share a temporary file.
+    static std::atomic<uint32_t> serial{0};
+    temp = path;
+    temp += "." + std::to_string(::getpid()) + "." + std::to_string(serial.fetch_add(1)) + ".tmp";
+  }
+  // A folder there stays, and fails the open; anything else there is no file of anyone's.
+  if (fs::symlink_status(temp, ec).type() != fs::file_type::directory) fs::remove(temp, ec);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return Fail(error, "cannot create " + temp.string() + ": " + std::strerror(errno));
+  bool ok = WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+  int saved = errno;
+  ::close(fd);
+  if (!ok) {
+    fs::remove(temp, ec);
+    return Fail(error, "cannot write " + temp.string() + ": " + std::strerror(saved));
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    saved = errno;
+    fs::remove(temp, ec);
+    return Fail(error, "cannot replace " + path.string() + ": " + std::strerror(saved));
+  }
+  int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
 }
 
 }  // namespace vos::filesystem

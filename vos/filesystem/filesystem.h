@@ -1,5 +1,6 @@
-// Host folders, existence tests where "not found" is an answer and every other error is raised, and the one
-// reader of whole files, which says why a file could not be read instead of raising.
+// Host folders, existence tests where "not found" is an answer and every other error is raised, the one reader of
+// whole files, which says why a file could not be read instead of raising, and the one writer that replaces a file
+// whole.
 #pragma once
 
 #include <cstdint>
@@ -41,5 +42,12 @@ constexpr uint64_t kNoSizeLimit = std::numeric_limits<uint64_t>::max();
 // through a file) is kMissing; a folder, a device, a FIFO, a file of more than `max_bytes` or a read error is
 // kUnreadable. Never blocks on a FIFO and never raises.
 FileContents ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes = kNoSizeLimit);
+
+// Replaces the file at `path` with `data` so that a crash or a full disk at any step leaves the old file or the new
+// one whole: written beside it, synced, renamed over it. The temporary is "<path>.<pid>.<n>.tmp", of this writer
+// alone, unless `temporary` names one; whatever stands at its name (a link to another file, a FIFO) is neither
+// written through nor waited on. False (and the old file untouched) when any step fails; `error` then says which.
+bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& data,
+                         std::string* error = nullptr, const std::filesystem::path& temporary = {});
 
 }  // namespace vos::filesystem

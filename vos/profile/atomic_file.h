@@ -1,6 +1,6 @@
-// Replacing a stored file so that a crash at any moment leaves either the old contents or the new, never a mix:
-// the bytes go to a temporary file beside it, are flushed to the disk, and the temporary file is renamed over the
-// old one (then the folder is flushed so the rename itself survives).
+// The stores' files over their life on disk: replaced whole (the bytes go to a temporary file beside the old one,
+// are flushed to the disk, and the temporary file is renamed over it, then the folder is flushed so the rename
+// itself survives), set aside when damaged, and the temporaries of a killed save removed at the next start.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "vos/filesystem/filesystem.h"
+
 namespace vos::system::xam {
 
-// False (and the old file untouched) when any step fails; `error` then says which.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& data,
-                         std::string* error = nullptr);
+using ::vos::filesystem::WriteFileAtomically;
 // Moves a damaged file to "<name>.damaged" (or ".damagedN", never over an earlier one) and says what happened, for
 // the log: "set aside as X", or why it could not be and that it stays where it was.
 std::string SetAsideDamaged(const std::filesystem::path& path);
