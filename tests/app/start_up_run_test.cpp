@@ -85,8 +85,9 @@ TEST_F(StartUpRunTest, AGameFileThatIsAFolderIsNamedAsAFolderNotAsMissing) {
     fs::create_directories(game_ / file / "inside");
     fs::remove(dir_ / "log.txt");  // each run's log alone (the program appends to an existing one)
     std::string output;
-    // The sound file is opened on a thread of its own: a short frame limit could end the run before it is read.
-    EXPECT_EQ(Run("--max_frames=5000", &output), 1) << output;
+    // No frame limit: the files are read on threads of their own while frames go on, so any limit could end the
+    // run between the error and its closing lines; the data error ends it.
+    EXPECT_EQ(Run("", &output), 1) << output;
     EXPECT_NE(output.find("[fs] [warning] Cannot open file " + console + ": it is a folder"), std::string::npos)
         << output;
     EXPECT_EQ(output.find("File not found"), std::string::npos) << output;
