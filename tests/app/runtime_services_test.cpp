@@ -607,7 +607,7 @@ TEST(XexImageTest, TheBuiltImageParsesAndEveryCorruptionIsRefused) {
       {"too many sections", [](auto& f) { StoreBE<uint32_t>(f.data() + 16, 1000); }},
       {"table cut short", [](auto& f) { f.resize(40), Reseal(f); }},
       {"gap between sections", [](auto& f) { StoreBE<uint32_t>(f.data() + 48, 0x82030010), Reseal(f); }},
-      {"section past the file", [](auto& f) { f.resize(f.size() - 1), Reseal(f); }},
+      {"section past the file", [](auto& f) { f.pop_back(), Reseal(f); }},
       {"wrong image range", [](auto& f) { StoreBE<uint32_t>(f.data() + 28, 0x100000); }},
       {"stack size that wraps when rounded", [](auto& f) { StoreBE<uint32_t>(f.data() + 12, 0xFFFFF000u); }},
       {"stack size past the limit", [](auto& f) { StoreBE<uint32_t>(f.data() + 12, xex::kMaxStackSize + 1); }},

@@ -116,7 +116,7 @@ TEST_F(LoadTest, AFileThatFailsItsChecksumIsRefusedWithItsName) {
        [](std::vector<uint8_t>& f) { f[f.size() / 2] ^= 0x20; }},
       {"its checksum does not match its bytes", [](std::vector<uint8_t>& f) { f[f.size() - 1] ^= 1; }},
       {"it does not end in its checksum \\(the file is cut short or damaged\\)",
-       [](std::vector<uint8_t>& f) { f.resize(f.size() - 8); }},
+       [](std::vector<uint8_t>& f) { f.erase(f.end() - 8, f.end()); }},
       {"it does not end in its checksum", [](std::vector<uint8_t>& f) { f.resize(5); }},
       {"it does not end in its checksum", [](std::vector<uint8_t>& f) { f[f.size() - 5] = 8; }},  // its size
   };

@@ -280,7 +280,7 @@ TEST_F(ScriptedModeTest, AStageAskingForMoreThanTheLimitInAllEndsTheProgramWhenI
 // The limit is far above what the shipped stages ask for.
 TEST_F(ScriptedModeTest, TheShippedStagesAskForFarFewerThanTheLimit) {
   for (int stage = 0; stage < kStageCount; ++stage) {
-    char name[32];
+    char name[40];
     std::snprintf(name, sizeof(name), "data/stages/stage_%02d.txt", stage);
     std::ifstream in(std::string(OZU_SOURCE_DIR) + "/" + name, std::ios::binary);
     ASSERT_TRUE(in) << name;
