@@ -1,0 +1,3 @@
+#pragma once
+#include "vos/runtime/runtime.h"
+#include "game/flow/main_loop.h"

@@ -1,0 +1,4 @@
+#include "main_loop.h"
+#include "flow/main_loop.h"
+#include \
+    "state/helpers.inl"

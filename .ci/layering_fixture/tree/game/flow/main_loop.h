@@ -1,0 +1,3 @@
+#pragma once
+#include <state/game_state.h>
+#include "vos/base/../runtime/runtime.h"

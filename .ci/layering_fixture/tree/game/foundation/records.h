@@ -1,0 +1,3 @@
+#pragma once
+#include <cstdint>
+#include "vos/base/byte_order.h"

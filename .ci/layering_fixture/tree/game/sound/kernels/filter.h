@@ -1,0 +1,4 @@
+#pragma once
+#include "../mixer.h"
+#include <foundation/records.h>
+#include "../../foundation/records.h"

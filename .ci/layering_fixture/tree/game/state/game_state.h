@@ -1,0 +1,4 @@
+#pragma once
+#include "sound/mixer.h"
+#include "helpers.inl"
+#include "vos/runtime/runtime.h"

@@ -1,0 +1,1 @@
+#include "../foundation/records.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include \
+    "flow/main_loop.h"

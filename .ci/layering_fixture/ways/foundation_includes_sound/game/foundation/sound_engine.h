@@ -1,0 +1,2 @@
+#pragma once
+#include "sound/mixer.h"

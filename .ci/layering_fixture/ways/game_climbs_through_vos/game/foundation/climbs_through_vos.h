@@ -1,0 +1,2 @@
+#pragma once
+#include "vos/../game/flow/main_loop.h"

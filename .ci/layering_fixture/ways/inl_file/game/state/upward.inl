@@ -1,0 +1,1 @@
+#include "flow/main_loop.h"

@@ -1,0 +1,2 @@
+#define FLOW_MAIN_LOOP "state/game_state.h"
+#include FLOW_MAIN_LOOP
