@@ -86,8 +86,7 @@ case "$cmd" in
   asan-test-lower)
     # What links no game library: the runtime, the foundation and the sound engine, and their data.
     configure_asan
-    cmake --build build-asan --target test_crt test_gpu test_vos test_foundation test_kernel \
-      test_sound ozu_sound_files ozu_sound_banks
+    cmake --build build-asan --target ozu_lower_tests ozu_sound_files ozu_sound_banks
     sanitizer_environment
     cd build-asan && ctest --output-on-failure --no-tests=error -j"$(nproc)" -L '^unit\.lower$' "$@" ;;
   bench)
