@@ -1,4 +1,4 @@
-// EnemyType11: the shuttle of factory types 11 and 12. It travels back and forth along the direction it was made
+// EnemyType11: the shuttle of factory types 12 and 13. It travels back and forth along the direction it was made
 // with; a probe ahead of it finds the arena wall, and there it reverses, plays a cue and turns its facing round
 // in a damped turn. Its model rolls about its own x axis all the time. It never targets a player.
 #pragma once

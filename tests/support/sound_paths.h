@@ -4,7 +4,7 @@
 namespace ozu_test {
 const char* SoundBankSources();  // data/sound/banks of the source tree
 const char* SoundDataDir();      // game/sound of the build folder
-const char* SoundFixtures();     // tests/sound/data: the tests' own banks and definitions, which the game does not load
+const char* SoundFixtures();     // tests/game/sound/data: the tests' own banks and definitions (the game loads none)
 }  // namespace ozu_test
 
 #define OZU_SOUND_BANK_SOURCES (::ozu_test::SoundBankSources())

@@ -16,7 +16,7 @@
 namespace ozu::test {
 namespace {
 
-// Module indices of the positional definition (tests/sound/data/definitions/enemy_positional.sound).
+// Module indices of the positional definition (tests/game/sound/data/definitions/enemy_positional.sound).
 enum : uint32_t {
   kEnemyPosition = 0,
   kListenerPosition = 1,

@@ -43,7 +43,7 @@ inline std::vector<int16_t> Signal(uint32_t frames, uint32_t channels, double hz
   return s;
 }
 
-// An authored bank source of the tests' own (tests/sound/data/banks), read as the bank builder reads it.
+// An authored bank source of the tests' own (tests/game/sound/data/banks), read as the bank builder reads it.
 inline sound_banks::BankSource AuthoredBank(const std::string& file) {
   std::ifstream in(std::string(OZU_SOUND_FIXTURES) + "/banks/" + file);
   std::stringstream text;
