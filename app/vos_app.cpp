@@ -361,7 +361,9 @@ bool VosApp::ConstructRuntime(const PathConfig& paths) {
   }
   std::filesystem::file_status status = vos::filesystem::QueryStatus(paths.game_data);
   if (!std::filesystem::is_directory(status)) {
-    std::string message = fmt::format("--game_data_root does not exist: {}", paths.game_data.string());
+    std::string message = std::filesystem::exists(status)
+                              ? fmt::format("--game_data_root is not a folder: {}", paths.game_data.string())
+                              : fmt::format("--game_data_root does not exist: {}", paths.game_data.string());
     Core()->error("{}", message);
     ShowError(message);
     return false;
@@ -377,6 +379,20 @@ bool VosApp::ConstructRuntime(const PathConfig& paths) {
     // What a save killed half-way left behind; the files it was replacing are whole.
     if (int removed = vos::system::xam::RemoveInterruptedSaves(paths.user_data))
       Core()->info("Removed {} temporary file(s) left by an interrupted save", removed);
+  }
+
+  if (!paths.cache_root.empty()) {
+    // As for the user folder: the system would say "File exists", and the target is never made.
+    std::string why = vos::filesystem::DanglingLinkOnTheWay(paths.cache_root);
+    if (why.empty() && std::filesystem::exists(vos::filesystem::QueryStatus(paths.cache_root)) &&
+        !std::filesystem::is_directory(vos::filesystem::QueryStatus(paths.cache_root)))
+      why = "it is not a folder";
+    if (!why.empty()) {
+      std::string message = fmt::format("The cache folder {} cannot be made: {}", paths.cache_root.string(), why);
+      Core()->critical("{}", message);
+      ShowError(message);
+      return false;
+    }
   }
 
   runtime_.reset();
@@ -439,12 +455,8 @@ bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
   if (made) {
     // Said as "File exists" by the system: a link on the way that leads nowhere. Its target is never made, for
     // it may lie anywhere (a disk not mounted).
-    for (fs::path step = folder; !step.empty() && step != step.parent_path(); step = step.parent_path()) {
-      std::error_code ec;
-      if (!fs::is_symlink(fs::symlink_status(step, ec)) || fs::exists(fs::status(step, ec))) continue;
-      std::string message =
-          fmt::format("The user data folder {} cannot be made: {} is a link to {}, which does not exist",
-                      folder.string(), step.string(), fs::read_symlink(step, ec).string());
+    if (std::string why = vos::filesystem::DanglingLinkOnTheWay(folder); !why.empty()) {
+      std::string message = fmt::format("The user data folder {} cannot be made: {}", folder.string(), why);
       Core()->critical("{}", message);
       ShowError(message);
       return false;

@@ -167,7 +167,7 @@ TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
          std::ofstream(d / "plain").put('x');
          return std::vector<std::string>{"--game_data_root=" + (d / "plain").string()};
        },
-       [](const fs::path& d, auto&) { return "--game_data_root does not exist: " + (d / "plain").string(); }},
+       [](const fs::path& d, auto&) { return "--game_data_root is not a folder: " + (d / "plain").string(); }},
       {"no default.xex",
        [](const fs::path&, const fs::path& g) {
          fs::remove(g / "default.xex");
@@ -452,6 +452,9 @@ TEST_F(ProgramTest, TheCleanUpOfAKilledSaveFollowsNoLinkOutOfTheUserFolder) {
     Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3"});
     EXPECT_EQ(r.exit_code, 0) << r.output;
     EXPECT_FALSE(Has(r, "temporary file(s) left by an interrupted save")) << r.output;
+    EXPECT_TRUE(Has(r, layout.link.string() + " is a link to " + outside.string() +
+                           "; the program never reads or writes through a link in the user folder"))
+        << r.output;
     for (const fs::path& file : layout.files) EXPECT_EQ(ReadFile(outside / file), file.filename().string()) << file;
   }
 }
@@ -685,6 +688,15 @@ TEST_F(ProgramTest, WhatStandsInPlaceOfTheLockTheUserFolderOrTheLogIsRefusedAndL
        {}, "The user data folder " + user.string() + " cannot be made: " + user.string() + " is a link to " +
                (dir_ / "made" / "user").string() + ", which does not exist",
        dir_ / "made"},
+      {"the cache folder a link that leads nowhere",
+       [&] { fs::create_directory_symlink(dir_ / "made" / "cache", dir_ / "cache"); },
+       {"--cache_root=" + (dir_ / "cache").string()},
+       "The cache folder " + (dir_ / "cache").string() + " cannot be made: " + (dir_ / "cache").string() +
+           " is a link to " + (dir_ / "made" / "cache").string() + ", which does not exist",
+       dir_ / "made"},
+      {"the cache folder a file", [&] { std::ofstream(dir_ / "cache") << "x"; },
+       {"--cache_root=" + (dir_ / "cache").string()},
+       "The cache folder " + (dir_ / "cache").string() + " cannot be made: it is not a folder", {}},
       {"the log a new folder", [] {}, {"--log_file=" + (dir_ / "made").string() + "/"},
        "Cannot use " + (dir_ / "made").string() + "/ as the log file: it names a folder", dir_ / "made"},
       {"the log a link that leads nowhere", [&] { fs::create_symlink(dir_ / "made" / "log.txt", dir_ / "link.log"); },
@@ -704,7 +716,7 @@ TEST_F(ProgramTest, WhatStandsInPlaceOfTheLockTheUserFolderOrTheLogIsRefusedAndL
     SCOPED_TRACE(c.name);
     fs::remove_all(user);
     fs::remove_all(dir_ / "made");
-    for (const char* link : {"link.log", "logs"}) fs::remove(dir_ / link);
+    for (const char* link : {"link.log", "logs", "cache"}) fs::remove(dir_ / link);
     fs::create_directories(user);
     std::ofstream(mine, std::ios::binary | std::ios::trunc) << kMine;
     c.prepare();

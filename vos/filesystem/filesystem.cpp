@@ -74,15 +74,17 @@ std::string NotRegularReason(mode_t mode) {
 }  // namespace
 
 int OpenRegularFile(const std::filesystem::path& path, FileContents* why) {
-  auto refuse = [why](std::string reason) {
+  auto refuse = [why](std::string reason, int error = 0) {
     why->status = FileContents::kUnreadable;
     why->reason = std::move(reason);
+    why->error = error;
     why->bytes.clear();
     return -1;
   };
   auto missing = [why] {
     why->status = FileContents::kMissing;
     why->reason.clear();
+    why->error = 0;
     why->bytes.clear();
     return -1;
   };
@@ -90,26 +92,29 @@ int OpenRegularFile(const std::filesystem::path& path, FileContents* why) {
   struct stat before {};
   if (::stat(path.c_str(), &before) != 0) {
     if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return missing();
-    return refuse(std::strerror(errno));
+    int error = errno;
+    return refuse(std::strerror(error), error);
   }
   if (!S_ISREG(before.st_mode)) return refuse(NotRegularReason(before.st_mode));
   // O_NONBLOCK in case something else took its place since: a FIFO then opens at once, and is refused below.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return missing();
-    return refuse(std::strerror(errno));
+    int error = errno;
+    return refuse(std::strerror(error), error);
   }
   struct stat opened {};
   std::string problem;
+  int error = 0;
   if (::fstat(fd, &opened) != 0)
-    problem = std::strerror(errno);
+    problem = std::strerror(error = errno);
   else if (!S_ISREG(opened.st_mode))
     problem = NotRegularReason(opened.st_mode);
   else if (int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-    problem = std::strerror(errno);
+    problem = std::strerror(error = errno);
   if (!problem.empty()) {
     ::close(fd);
-    return refuse(std::move(problem));
+    return refuse(std::move(problem), error);
   }
   return fd;
 }
@@ -120,8 +125,9 @@ FileContents ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes
   if (fd < 0) return out;
   struct stat opened {};
   std::string problem;
+  int error = 0;
   if (::fstat(fd, &opened) != 0) {
-    problem = std::strerror(errno);
+    problem = std::strerror(error = errno);
   } else if (uint64_t(opened.st_size) > max_bytes) {
     problem = "it is larger than " + std::to_string(max_bytes) + " bytes";
   } else {
@@ -131,7 +137,7 @@ FileContents ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes
       ssize_t n = ::read(fd, chunk, sizeof(chunk));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        problem = std::strerror(errno);
+        problem = std::strerror(error = errno);
         break;
       }
       if (n == 0) break;
@@ -147,11 +153,40 @@ FileContents ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes
   if (!problem.empty()) {
     out.status = FileContents::kUnreadable;
     out.reason = std::move(problem);
+    out.error = error;
     out.bytes.clear();
     return out;
   }
   out.status = FileContents::kRead;
   return out;
+}
+
+std::string LinkOnTheWay(const std::filesystem::path& root, const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path relative = path.lexically_relative(root);
+  if (relative.empty() || *relative.begin() == "..") return {};
+  fs::path step = root;
+  for (const fs::path& part : relative) {
+    if (part == ".") continue;
+    step /= part;
+    fs::file_status status = fs::symlink_status(step, ec);
+    if (ec || status.type() == fs::file_type::not_found) return {};
+    if (status.type() != fs::file_type::symlink) continue;
+    fs::path target = fs::read_symlink(step, ec);
+    return (step == path ? std::string("it is") : step.string() + " is") + " a link to " + target.string();
+  }
+  return {};
+}
+
+std::string DanglingLinkOnTheWay(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  for (fs::path step = path; !step.empty() && step != step.parent_path(); step = step.parent_path()) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(step, ec)) || fs::exists(fs::status(step, ec))) continue;
+    return step.string() + " is a link to " + fs::read_symlink(step, ec).string() + ", which does not exist";
+  }
+  return {};
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& data, std::string* error,

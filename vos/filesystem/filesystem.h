@@ -31,6 +31,9 @@ struct FileContents {
   // kUnreadable: why, for a message after the file's name ("it is a folder", "it is not a regular file", "it is
   // larger than N bytes", or the system's reason such as "Input/output error").
   std::string reason;
+  // kUnreadable: the system's error when opening or reading failed (EACCES, EIO: the file may be whole and only
+  // out of reach); 0 when what stands there is no file to read (a folder, a device, too large).
+  int error = 0;
   bool read() const { return status == kRead; }
 };
 // Opens the regular file at `path` (links followed) to read, blocking, without ever waiting on a FIFO or a device
@@ -42,6 +45,15 @@ constexpr uint64_t kNoSizeLimit = std::numeric_limits<uint64_t>::max();
 // through a file) is kMissing; a folder, a device, a FIFO, a file of more than `max_bytes` or a read error is
 // kUnreadable. Never blocks on a FIFO and never raises.
 FileContents ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes = kNoSizeLimit);
+
+// The first link on the way from `root` (not itself) down to `path`, which lies inside it: "it is a link to T" when
+// it is `path` itself, "<step> is a link to T" otherwise; empty when there is none (a missing step ends the
+// search: nothing below it exists).
+std::string LinkOnTheWay(const std::filesystem::path& root, const std::filesystem::path& path);
+
+// A link at `path` or on the way to it that leads nowhere (where making the folder would fail with "File exists", or
+// make its target wherever that lies): "<step> is a link to T, which does not exist"; empty when there is none.
+std::string DanglingLinkOnTheWay(const std::filesystem::path& path);
 
 // Replaces the file at `path` with `data` so that a crash or a full disk at any step leaves the old file or the new
 // one whole: written beside it, synced, renamed over it. The temporary is "<path>.<pid>.<n>.tmp", of this writer

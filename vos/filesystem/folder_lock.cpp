@@ -15,22 +15,26 @@ namespace vos::filesystem {
 std::unique_ptr<FolderLock> FolderLock::Take(const std::filesystem::path& file, Outcome* outcome, long* holder,
                                              std::string* error) {
   *holder = 0;
+  auto refused = [&](const struct stat& there) {
+    *outcome = Outcome::kRefused;
+    *error = S_ISLNK(there.st_mode)   ? "it is a symbolic link, and the program never writes through one"
+             : S_ISDIR(there.st_mode) ? "it is a folder"
+                                      : "it is not a regular file";
+    return nullptr;
+  };
+  // Looked at before it is opened: opening a device read-write can do something of its own (a tape rewinds, a
+  // terminal becomes ours).
+  struct stat there {};
+  if (::lstat(file.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) return refused(there);
   // Never through a link: it could lead to a file outside the folder, which the pid below would overwrite, or
   // (dangling) make one there. Not inherited: a child started later must not keep the folder after the program
-  // ends. Non-blocking: a FIFO in its place must not hold up the start.
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  // ends. Non-blocking: a FIFO put in its place since the look must not hold up the start.
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) {
     int saved = errno;
-    struct stat there {};
-    if (::lstat(file.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
-      *outcome = Outcome::kRefused;
-      *error = S_ISLNK(there.st_mode)   ? "it is a symbolic link, and the program never writes through one"
-               : S_ISDIR(there.st_mode) ? "it is a folder"
-                                        : "it is not a regular file";
-    } else {
-      *outcome = Outcome::kFailed;
-      *error = std::strerror(saved);
-    }
+    if (::lstat(file.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) return refused(there);
+    *outcome = Outcome::kFailed;
+    *error = std::strerror(saved);
     return nullptr;
   }
   struct stat info {};

@@ -12,6 +12,48 @@ namespace vos::system::xam {
 
 namespace fs = std::filesystem;
 
+namespace {
+std::string LinkRefusal(const fs::path& root, const fs::path& path) {
+  std::string link = filesystem::LinkOnTheWay(root, path);
+  if (link.empty()) return {};
+  return "cannot be used: " + link + ", and the program never reads or writes through a link in the user folder";
+}
+}  // namespace
+
+SavedFile ReadSavedFile(const fs::path& root, const fs::path& path, uint64_t max_bytes) {
+  SavedFile saved;
+  if (std::string link = LinkRefusal(root, path); !link.empty()) {
+    saved.status = SavedFile::kHeldBack;
+    saved.reason = std::move(link);
+    return saved;
+  }
+  filesystem::FileContents file = filesystem::ReadWholeFile(path, max_bytes);
+  if (file.read()) {
+    saved.status = SavedFile::kRead;
+    saved.bytes = std::move(file.bytes);
+  } else if (file.status == filesystem::FileContents::kMissing) {
+    saved.status = SavedFile::kMissing;
+  } else if (file.error != 0) {
+    saved.status = SavedFile::kHeldBack;
+    saved.reason = "cannot be read (" + file.reason + ")";
+  } else {
+    saved.status = SavedFile::kDamaged;
+    saved.reason = std::move(file.reason);
+  }
+  return saved;
+}
+
+std::string SaveHeldBack(const fs::path& root, const fs::path& path) {
+  if (std::string link = LinkRefusal(root, path); !link.empty()) return link;
+  filesystem::FileContents why;
+  int fd = filesystem::OpenRegularFile(path, &why);
+  if (fd >= 0) {
+    ::close(fd);
+    return {};
+  }
+  return why.error != 0 ? "cannot be read (" + why.reason + ")" : std::string();
+}
+
 std::string SetAsideDamaged(const fs::path& path) {
   std::error_code ec;
   fs::path aside = path;

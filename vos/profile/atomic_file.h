@@ -1,6 +1,7 @@
 // The stores' files over their life on disk: replaced whole (the bytes go to a temporary file beside the old one,
 // are flushed to the disk, and the temporary file is renamed over it, then the folder is flushed so the rename
-// itself survives), set aside when damaged, and the temporaries of a killed save removed at the next start.
+// itself survives), set aside when damaged, held back when they cannot be read or lie behind a link, and the
+// temporaries of a killed save removed at the next start.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,27 @@
 namespace vos::system::xam {
 
 using ::vos::filesystem::WriteFileAtomically;
+
+// A store's file in the user folder `root`, read whole and never through a link below `root`.
+struct SavedFile {
+  // kDamaged: what is there fails to be one of the store's files (a folder, a device, too large; the store's own
+  // checks add theirs), to be set aside. kHeldBack: the file may be whole but is out of reach (a read error, a link
+  // on the way); it stays as it is and no save of the session replaces it.
+  enum Status { kRead, kMissing, kDamaged, kHeldBack };
+  Status status = kMissing;
+  std::vector<uint8_t> bytes;
+  // kDamaged: why, as "it is a folder". kHeldBack: what follows the file's name in a message: "cannot be read
+  // (Permission denied)", or "cannot be used: it is a link to T, and the program never reads or writes through
+  // a link in the user folder".
+  std::string reason;
+};
+SavedFile ReadSavedFile(const std::filesystem::path& root, const std::filesystem::path& path, uint64_t max_bytes);
+// Why a save to `path` in `root` must not be written, as ReadSavedFile's kHeldBack says it: a link on the way, or a
+// file there that cannot be read (replacing it would lose what it holds). Empty when the save may go ahead.
+std::string SaveHeldBack(const std::filesystem::path& root, const std::filesystem::path& path);
+// The end of every held-back message.
+inline constexpr char kHeldBackNote[] =
+    "it is left as it is, and this session's saves of it are held back (the changes are kept in memory only)";
 // Moves a damaged file to "<name>.damaged" (or ".damagedN", never over an earlier one) and says what happened, for
 // the log: "set aside as X", or why it could not be and that it stays where it was.
 std::string SetAsideDamaged(const std::filesystem::path& path);

@@ -16,6 +16,7 @@ class ContentManager {
   static std::filesystem::path TitleFolder(const std::filesystem::path& user_root, uint32_t title_id);
   // <user data>/content/<title id in 8 hex digits>/profile
   std::filesystem::path ResolveGameUserContentPath() const;
+  const std::filesystem::path& user_root() const { return user_root_; }
   // What a save killed half-way left beside the titles' files under `user_root` (the achievements each title's
   // folder holds, the profile settings); returns how many went.
   static int RemoveStaleTemporaries(const std::filesystem::path& user_root);

@@ -6,7 +6,8 @@
 
 namespace vos::system::xam {
 
-// Returns how many temporary files went.
+// A linked folder where the stores keep their files (profiles, a player's, content) is said at warning level and
+// left as it is. Returns how many temporary files went.
 int RemoveInterruptedSaves(const std::filesystem::path& user_root);
 
 }  // namespace vos::system::xam

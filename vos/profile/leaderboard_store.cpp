@@ -93,12 +93,14 @@ void LeaderboardStore::SetRoot(fs::path root) {
   std::lock_guard guard(lock_);
   root_ = std::move(root);
   loaded_ = false;
+  held_back_.clear();
 }
 
 void LeaderboardStore::Reset() {
   std::lock_guard guard(lock_);
   loaded_ = false;
   fail_next_save_ = false;
+  held_back_.clear();
 }
 
 void LeaderboardStore::FailNextSave() {
@@ -159,12 +161,18 @@ void LeaderboardStore::LoadLocked() {
   next_order_ = 1;
   fs::path path = FilePath();
   if (path.empty()) return;
-  filesystem::FileContents file = filesystem::ReadWholeFile(path, kMaxFileSize);
-  if (file.status == filesystem::FileContents::kMissing) return;
+  SavedFile file = ReadSavedFile(path.parent_path(), path, kMaxFileSize);
+  if (file.status == SavedFile::kMissing) return;
+  if (file.status == SavedFile::kHeldBack) {
+    // Every other player's scores may be in it: a save now would write this session's alone over them.
+    held_back_ = file.reason;
+    logging::Core()->error("Leaderboard file {} {}; {}", path.string(), held_back_, kHeldBackNote);
+    return;
+  }
   const std::vector<uint8_t>& data = file.bytes;
   std::string problem;
   uint32_t count = 0;
-  if (!file.read()) {
+  if (file.status == SavedFile::kDamaged) {
     problem = file.reason;
   } else if (data.size() < kHeaderSize + kChecksumSize || GetBE(data.data(), 4) != kFileMagic) {
     problem = "it is not a leaderboard file";
@@ -284,6 +292,12 @@ bool LeaderboardStore::SaveLocked() {
     }
   }
   PutBE(out, Checksum(out.data(), out.size()), 8);
+  if (held_back_.empty()) held_back_ = SaveHeldBack(path.parent_path(), path);
+  if (!held_back_.empty()) {
+    logging::Core()->warn("Leaderboard file {} {}; the save is held back, and the new scores are kept in memory only",
+                          path.string(), held_back_);
+    return true;
+  }
   std::string error;
   if (!WriteFileAtomically(path, out, &error)) {
     logging::Core()->error("Leaderboard file {} could not be written: {}", path.string(), error);

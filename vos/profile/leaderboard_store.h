@@ -1,8 +1,9 @@
 // The console's leaderboards and friends lists, local and in process. Six views (ids 0..5) of one score each
 // (property 0x20000001), kept under the user data folder in one file that is replaced through a temporary file and
 // a rename; a damaged file is reported, set aside under another name (never overwritten) and the boards start
-// empty. Reads by rank, around a player and for a list of players, and the friends list of a player, reach the
-// title through the console's enumerators and asynchronous requests; a view keeps each player's best score.
+// empty; one that cannot be read, or lies behind a link, is reported and left as it is, and the session's scores
+// are kept in memory only. Reads by rank, around a player and for a list of players, and the friends list of a player,
+// reach the title through the console's enumerators and asynchronous requests; a view keeps each player's best score.
 // Friends come from the flag `console_friends` (none by default) and are every local player's friends.
 #pragma once
 
@@ -116,7 +117,7 @@ class LeaderboardStore {
 
   // Where the file lives; the kernel's user data folder when not set. Forgets what was loaded.
   void SetRoot(std::filesystem::path root);
-  // Forgets what was loaded (the next call reads the file again) and the injected failures.
+  // Forgets what was loaded (the next call reads the file again), the held-back saves and the injected failures.
   void Reset();
   std::filesystem::path FilePath();
   // What a save killed half-way left beside the file in `user_root`; returns how many went.
@@ -160,6 +161,8 @@ class LeaderboardStore {
   std::filesystem::path root_;
   bool loaded_ = false;
   bool fail_next_save_ = false;
+  // Why this session's saves are held back (the file could not be read, or lies behind a link); empty when not.
+  std::string held_back_;
   uint64_t next_order_ = 1;
   std::vector<Stored> views_[kLeaderboardViewCount];
   std::vector<std::pair<uint64_t, std::string>> friends_;

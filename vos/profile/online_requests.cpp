@@ -33,17 +33,21 @@ AchievementStore& AchievementStore::Get() {
 void AchievementStore::SetRoot(fs::path root) {
   std::lock_guard guard(lock_);
   root_ = std::move(root);
+  held_back_.clear();
 }
 
 namespace {
 constexpr char kAchievementFileName[] = "achievements";
 }
 
+fs::path AchievementStore::RootLocked() {
+  if (!root_.empty()) return root_;
+  if (kernel::KernelState* kernel_state = kernel::ActiveKernelState()) return kernel_state->user_root();
+  return {};
+}
+
 fs::path AchievementStore::PathOf(uint64_t player_id) {
-  fs::path root = root_;
-  if (root.empty()) {
-    if (kernel::KernelState* kernel_state = kernel::ActiveKernelState()) root = kernel_state->user_root();
-  }
+  fs::path root = RootLocked();
   if (root.empty()) return {};
   return root / "profiles" / fmt::format("{:016X}", player_id) / kAchievementFileName;
 }
@@ -65,9 +69,16 @@ std::vector<uint32_t> AchievementStore::ReadLocked(uint64_t player_id) {
   std::vector<uint32_t> ids;
   fs::path path = PathOf(player_id);
   if (path.empty()) return ids;
-  filesystem::FileContents file = filesystem::ReadWholeFile(path, kMaxAchievementFileBytes);
-  if (file.status == filesystem::FileContents::kMissing) return ids;
-  if (!file.read()) {
+  if (auto held = held_back_.find(path); held != held_back_.end()) return held->second.ids;
+  SavedFile file = ReadSavedFile(RootLocked(), path, kMaxAchievementFileBytes);
+  if (file.status == SavedFile::kMissing) return ids;
+  if (file.status == SavedFile::kHeldBack) {
+    // Every earlier award may be in it: a save now would write this session's alone over them.
+    logging::Core()->error("Achievement file {} {}; {}", path.string(), file.reason, kHeldBackNote);
+    held_back_[path] = {file.reason, {}};
+    return ids;
+  }
+  if (file.status == SavedFile::kDamaged) {
     logging::Core()->error("Achievement file {} is damaged ({}); {}", path.string(), file.reason,
                            SetAsideDamaged(path));
     return ids;
@@ -129,6 +140,17 @@ bool AchievementStore::AwardLocked(uint64_t player_id, const std::vector<uint32_
     }
   if (added->empty()) return true;
   std::sort(ids.begin(), ids.end());
+  auto held = held_back_.find(path);
+  if (held == held_back_.end()) {
+    if (std::string why = SaveHeldBack(RootLocked(), path); !why.empty())
+      held = held_back_.emplace(path, HeldBack{why, {}}).first;
+  }
+  if (held != held_back_.end()) {
+    logging::Core()->warn("Achievement file {} {}; the save is held back, and the new awards are kept in memory only",
+                          path.string(), held->second.reason);
+    held->second.ids = std::move(ids);
+    return true;
+  }
   std::string text = kAchievementFileMagic;
   for (uint32_t id : ids) text += fmt::format("{:X}\n", id);
   std::string error;

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "vos/base/byte_order.h"
@@ -41,8 +42,10 @@ constexpr uint32_t kTitleAchievementCount = 12;
 class AchievementStore {
  public:
   static AchievementStore& Get();
-  // Where the profiles live; the kernel's user data folder when not set.
+  // Where the profiles live; the kernel's user data folder when not set. Forgets the held-back saves.
   void SetRoot(std::filesystem::path root);
+  // The ids earned. A file that cannot be read or lies behind a link is reported and held back: left as it is, and
+  // this session's awards kept in memory, where the reads find them.
   std::vector<uint32_t> Read(uint64_t player_id);
   // Adds the ids not yet earned and saves; false when the file could not be written (nothing is then recorded).
   // Each id that is new once saved goes to the listeners, in the order given.
@@ -58,8 +61,14 @@ class AchievementStore {
  private:
   std::vector<uint32_t> ReadLocked(uint64_t player_id);
   bool AwardLocked(uint64_t player_id, const std::vector<uint32_t>& ids, std::vector<uint32_t>* added);
+  struct HeldBack {
+    std::string reason;  // as ReadSavedFile says it
+    std::vector<uint32_t> ids;
+  };
+  std::filesystem::path RootLocked();
   std::mutex lock_;
   std::filesystem::path root_;
+  std::map<std::filesystem::path, HeldBack> held_back_;
   std::mutex listeners_lock_;
   std::map<uint64_t, AchievementCallback> listeners_;
   uint64_t next_listener_ = 1;

@@ -26,17 +26,21 @@ ProfileSettingsStore& ProfileSettingsStore::Get() {
 void ProfileSettingsStore::SetRoot(fs::path root) {
   std::lock_guard guard(lock_);
   root_ = std::move(root);
+  held_back_.clear();
 }
 
 uint32_t ProfileSettingsStore::ExpectedSize(uint32_t setting_id) {
   return setting_id == kTitleSettingId ? kTitleSettingSize : 0;
 }
 
+fs::path ProfileSettingsStore::RootLocked() {
+  if (!root_.empty()) return root_;
+  if (kernel::KernelState* kernel_state = kernel::ActiveKernelState()) return kernel_state->user_root();
+  return {};
+}
+
 fs::path ProfileSettingsStore::PathOf(uint64_t player_id, uint32_t setting_id) {
-  fs::path root = root_;
-  if (root.empty()) {
-    if (kernel::KernelState* kernel_state = kernel::ActiveKernelState()) root = kernel_state->user_root();
-  }
+  fs::path root = RootLocked();
   if (root.empty()) return {};
   return root / "profiles" / fmt::format("{:016X}", player_id) / fmt::format("{:08X}", setting_id);
 }
@@ -57,12 +61,18 @@ std::optional<std::vector<uint8_t>> ProfileSettingsStore::Read(uint64_t player_i
   std::lock_guard guard(lock_);
   fs::path path = PathOf(player_id, setting_id);
   if (path.empty()) return std::nullopt;
+  if (auto held = held_back_.find(path); held != held_back_.end()) return held->second.data;
   uint32_t expected = ExpectedSize(setting_id);
-  filesystem::FileContents file = filesystem::ReadWholeFile(path, kMaxSettingSize);
-  if (file.status == filesystem::FileContents::kMissing) return std::nullopt;
-  if (!file.read() || (expected && file.bytes.size() != expected)) {
+  SavedFile file = ReadSavedFile(RootLocked(), path, kMaxSettingSize);
+  if (file.status == SavedFile::kMissing) return std::nullopt;
+  if (file.status == SavedFile::kHeldBack) {
+    logging::Core()->error("Profile setting file {} {}; {}", path.string(), file.reason, kHeldBackNote);
+    held_back_[path] = {file.reason, std::nullopt};
+    return std::nullopt;
+  }
+  if (file.status == SavedFile::kDamaged || (expected && file.bytes.size() != expected)) {
     // Keep the damaged file for a person to look at; the player starts from no saved data.
-    std::string what = file.read() ? fmt::format("{} bytes", file.bytes.size()) : file.reason;
+    std::string what = file.status == SavedFile::kRead ? fmt::format("{} bytes", file.bytes.size()) : file.reason;
     logging::Core()->error("Profile setting file {} is damaged ({}); {}", path.string(), what, SetAsideDamaged(path));
     return std::nullopt;
   }
@@ -73,6 +83,18 @@ bool ProfileSettingsStore::Write(uint64_t player_id, uint32_t setting_id, const 
   std::lock_guard guard(lock_);
   fs::path path = PathOf(player_id, setting_id);
   if (path.empty()) return false;
+  auto held = held_back_.find(path);
+  if (held == held_back_.end()) {
+    if (std::string why = SaveHeldBack(RootLocked(), path); !why.empty())
+      held = held_back_.emplace(path, HeldBack{why, std::nullopt}).first;
+  }
+  if (held != held_back_.end()) {
+    logging::Core()->warn(
+        "Profile setting file {} {}; the save is held back, and the new settings are kept in memory only",
+        path.string(), held->second.reason);
+    held->second.data = data;
+    return true;
+  }
   std::string error;
   if (!WriteFileAtomically(path, data, &error)) {
     logging::Core()->error("Profile setting file {} could not be written: {}", path.string(), error);

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "vos/base/byte_order.h"
@@ -49,9 +51,11 @@ static_assert(sizeof(ProfileSettingsResult) == 8);
 class ProfileSettingsStore {
  public:
   static ProfileSettingsStore& Get();
-  // Where the profiles live; the kernel's user data folder when not set.
+  // Where the profiles live; the kernel's user data folder when not set. Forgets the held-back saves.
   void SetRoot(std::filesystem::path root);
-  // The stored bytes, or nothing (never stored, or damaged: reported and set aside).
+  // The stored bytes, or nothing (never stored, or damaged: reported and set aside). A file that cannot be read or
+  // lies behind a link is reported and held back: left as it is, and this session's writes of it kept in memory,
+  // where the reads find them.
   std::optional<std::vector<uint8_t>> Read(uint64_t player_id, uint32_t setting_id);
   bool Write(uint64_t player_id, uint32_t setting_id, const std::vector<uint8_t>& data);
   // Where a player's setting is stored (empty when no user data folder is known), for messages about its contents.
@@ -62,9 +66,15 @@ class ProfileSettingsStore {
   static int RemoveStaleTemporaries(const std::filesystem::path& user_root);
 
  private:
+  struct HeldBack {
+    std::string reason;  // as ReadSavedFile says it
+    std::optional<std::vector<uint8_t>> data;
+  };
+  std::filesystem::path RootLocked();
   std::filesystem::path PathOf(uint64_t player_id, uint32_t setting_id);
   std::mutex lock_;
   std::filesystem::path root_;
+  std::map<std::filesystem::path, HeldBack> held_back_;
 };
 
 }  // namespace vos::system::xam

@@ -52,9 +52,15 @@ UserProfile::Setting* UserProfile::GetSetting(uint32_t id) {
   if (it != settings_.end()) return it->second.get();
   if (!content_) return nullptr;
   std::filesystem::path path = content_->ResolveGameUserContentPath() / fmt::format("{:08X}", id);
-  filesystem::FileContents file = filesystem::ReadWholeFile(path, kMaxSettingSize);
-  if (file.status == filesystem::FileContents::kMissing) return nullptr;
-  if (!file.read()) {
+  if (held_back_.count(id)) return nullptr;
+  SavedFile file = ReadSavedFile(content_->user_root(), path, kMaxSettingSize);
+  if (file.status == SavedFile::kMissing) return nullptr;
+  if (file.status == SavedFile::kHeldBack) {
+    logging::Core()->error("Profile setting file {} {}; {}", path.string(), file.reason, kHeldBackNote);
+    held_back_[id] = file.reason;
+    return nullptr;
+  }
+  if (file.status == SavedFile::kDamaged) {
     // Kept for a person to look at; the title starts from its default.
     logging::Core()->error("Profile setting file {} is damaged ({}); {}", path.string(), file.reason,
                            SetAsideDamaged(path));
@@ -82,8 +88,6 @@ bool UserProfile::Flush() {
   std::lock_guard guard(lock_);
   if (dirty_.empty() || !content_) return true;
   std::filesystem::path folder = content_->ResolveGameUserContentPath();
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
   bool ok = true;
   std::vector<uint32_t> still_dirty;
   for (uint32_t id : dirty_) {
@@ -91,6 +95,18 @@ bool UserProfile::Flush() {
     if (it == settings_.end()) continue;
     std::vector<uint8_t> data = it->second->Serialize();
     std::filesystem::path path = folder / fmt::format("{:08X}", id);
+    auto held = held_back_.find(id);
+    if (held == held_back_.end()) {
+      if (std::string why = SaveHeldBack(content_->user_root(), path); !why.empty())
+        held = held_back_.emplace(id, why).first;
+    }
+    if (held != held_back_.end()) {
+      // Kept in memory, where the reads find it; not pending, for no write of this session may replace the file.
+      logging::Core()->warn(
+          "Profile setting file {} {}; the save is held back, and the new setting is kept in memory only",
+          path.string(), held->second);
+      continue;
+    }
     std::string error;
     if (!WriteFileAtomically(path, data, &error)) {
       logging::Core()->error("Failed to save profile setting {:08X} to {}: {}", id, path.string(), error);

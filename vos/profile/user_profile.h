@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace vos::system::xam {
@@ -83,6 +84,8 @@ class UserProfile {
   std::recursive_mutex lock_;
   std::map<uint32_t, std::unique_ptr<Setting>> settings_;
   std::vector<uint32_t> dirty_;
+  // Settings whose file cannot be read or lies behind a link (why, as ReadSavedFile says it): never written.
+  std::map<uint32_t, std::string> held_back_;
 };
 
 }  // namespace vos::system::xam

@@ -1,5 +1,6 @@
-// What stands in a saved file's place and cannot be read (a folder, a file whose read fails) is damage like any
-// other: each store names it with the reason, sets it aside and starts from its default, and never aborts.
+// What stands in a saved file's place and is no file of the store's (a folder) is damage like any other: each store
+// names it with the reason, sets it aside and starts from its default, and never aborts. (A file that is out of
+// reach is not damage: saves_held_back_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,7 +28,7 @@ struct Store {
   std::string after;                    // what the message says after the set-aside
 };
 
-TEST(StoredFilePlacesTest, AFolderOrAReadErrorInASavedFilesPlaceIsNamedSetAsideAndDefaulted) {
+TEST(StoredFilePlacesTest, AFolderInASavedFilesPlaceIsNamedSetAsideAndDefaulted) {
   const fs::path root = ozu::test::FreshTestFolder("stored_file_places");
   const uint64_t player = ConsoleUsers::PlayerIdFor("Ann");
   LeaderboardStore::Get().SetRoot(root);
@@ -50,8 +51,6 @@ TEST(StoredFilePlacesTest, AFolderOrAReadErrorInASavedFilesPlaceIsNamedSetAsideA
   };
   const std::pair<const char*, std::function<void(const fs::path&)>> places[] = {
       {"it is a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }},
-      // Reading the start of a process's own memory fails with EIO, as a failing disk would.
-      {"Input/output error", [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }},
   };
   for (const Store& store : stores) {
     for (const auto& [reason, make] : places) {

@@ -1,0 +1,142 @@
+// A whole round that saves (the leaderboard, the options slot, the achievements) over saved files that are out of
+// reach: files it may not read, and a players' folder that is a link. Each is said, nothing of it is replaced or
+// written through, and once the file can be read again the next round reads it whole.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "support/program_run.h"
+#include "support/scratch_folder.h"
+#include "vos/profile/console_users.h"
+#include "vos/profile/leaderboard_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vos::system::xam::ConsoleUsers;
+using vos::system::xam::LeaderboardStore;
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class SavesOutOfReachTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ozu::test::FreshTestFolder("saves_out_of_reach");
+    user_ = dir_ / "user";
+    // Mode 3 with seed 7 and the right stick firing in a sweep: the round ends before frame 1500 and saves.
+    std::ofstream(dir_ / "fire.txt") << "0 0 rx 1\n0 0 ry 0\n100 0 rx 0\n100 0 ry 1\n200 0 rx -1\n200 0 ry 0\n"
+                                        "300 0 rx 0\n300 0 ry -1\n400 0 rx 1\n400 0 ry 0\n500 0 rx 0\n500 0 ry 1\n"
+                                        "600 0 rx -1\n600 0 ry 0\n";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The saving round; `unprivileged` runs it without the power to read any file whatever its mode, which root has.
+  std::string Round(bool unprivileged = false) {
+    const fs::path log = dir_ / "log.txt";
+    fs::remove(log);
+    std::ostringstream cmd;
+    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " "
+        << (unprivileged && ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "")
+        << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --game_data_root=" << OZU_BINARY_DIR
+        << "/game --start_mode=3 --random_seed=7 --throttle=false --max_frames=1500 --input_script="
+        << (dir_ / "fire.txt").string() << " --user_data_root=" << user_.string() << " --log_file=" << log.string()
+        << " >/dev/null 2>&1";
+    int status = std::system(cmd.str().c_str());
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return Bytes(log);
+  }
+  // The saved files of a round: the leaderboard, and the player's options slot and achievements.
+  std::map<fs::path, std::string> SavedFiles() {
+    std::map<fs::path, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(user_))
+      if (entry.is_regular_file() && entry.path().filename() != "ozu_recompiled.lock")
+        files[entry.path()] = Bytes(entry.path());
+    return files;
+  }
+
+  fs::path dir_, user_;
+  int exit_code_ = -1;
+};
+
+TEST_F(SavesOutOfReachTest, SavedFilesThatCannotBeReadAreLeftWholeAndReadOnceTheyCanBe) {
+  Round();
+  ASSERT_EQ(exit_code_, 0);
+  // Another player's score, which only the file holds.
+  LeaderboardStore& store = LeaderboardStore::Get();
+  store.SetRoot(user_);
+  ASSERT_TRUE(store.WriteScore(0, ConsoleUsers::PlayerIdFor("Rival"), "Rival", 99999999));
+  store.SetRoot({});
+  const std::map<fs::path, std::string> before = SavedFiles();
+  ASSERT_EQ(before.size(), 3u) << testing::PrintToString(before);
+  for (const auto& [path, bytes] : before) fs::permissions(path, fs::perms::none);
+
+  const std::string log = Round(true);
+  EXPECT_EQ(exit_code_, 0) << log;
+  for (const auto& [path, bytes] : before) {
+    EXPECT_NE(log.find(path.string() + " cannot be read (Permission denied); it is left as it is, and this "
+                                       "session's saves of it are held back"),
+              std::string::npos)
+        << path << "\n"
+        << log;
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::none) << path;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  EXPECT_NE(log.find("the save is held back, and the new scores are kept in memory only"), std::string::npos) << log;
+  EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+  EXPECT_EQ(SavedFiles(), before);
+
+  // Mended: read whole, and the round's save keeps the other player's score.
+  const std::string mended = Round();
+  EXPECT_EQ(exit_code_, 0) << mended;
+  EXPECT_EQ(mended.find("cannot be read"), std::string::npos) << mended;
+  store.SetRoot(user_);
+  bool rival = false;
+  for (const auto& entry : store.Ranked(0)) rival |= entry.name == "Rival" && entry.score == 99999999;
+  store.SetRoot({});
+  EXPECT_TRUE(rival);
+}
+
+TEST_F(SavesOutOfReachTest, ALinkedPlayersFolderIsSaidAndNothingIsWrittenWhereItLeads) {
+  Round();
+  ASSERT_EQ(exit_code_, 0);
+  const fs::path outside = dir_ / "elsewhere";
+  fs::rename(user_ / "profiles", outside);
+  fs::create_directory_symlink(outside, user_ / "profiles");
+  std::map<fs::path, std::string> there;
+  for (const auto& entry : fs::recursive_directory_iterator(outside))
+    if (entry.is_regular_file()) there[entry.path()] = Bytes(entry.path());
+  ASSERT_EQ(there.size(), 2u);
+  // A killed save's temporary where the link leads: not the user folder's own, so not the clean-up's either.
+  const fs::path half = there.begin()->first.parent_path() / "achievements.999999.0.tmp";
+  std::ofstream(half) << "half";
+  there[half] = "half";
+
+  const std::string log = Round();
+  EXPECT_EQ(exit_code_, 0) << log;
+  EXPECT_NE(log.find((user_ / "profiles").string() + " is a link to " + outside.string() +
+                     "; the program never reads or writes through a link in the user folder"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("cannot be used: " + (user_ / "profiles").string() + " is a link to " + outside.string()),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(user_ / "profiles")));
+  std::map<fs::path, std::string> after;
+  for (const auto& entry : fs::recursive_directory_iterator(outside))
+    if (entry.is_regular_file()) after[entry.path()] = Bytes(entry.path());
+  EXPECT_EQ(after, there);
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// A saved file that is whole but out of reach (a read error, a link on the way) is not damage: each store says why,
+// leaves it exactly as it is, keeps the session's changes in memory, and never writes over it or through the link;
+// once the file can be read again, the next start reads it whole.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
+#include "vos/filesystem/filesystem.h"
+#include "vos/profile/atomic_file.h"
+#include "vos/profile/console_users.h"
+#include "vos/profile/content_manager.h"
+#include "vos/profile/interrupted_saves.h"
+#include "vos/profile/leaderboard_store.h"
+#include "vos/profile/online_requests.h"
+#include "vos/profile/profile_settings.h"
+#include "vos/profile/user_profile.h"
+
+namespace {
+
+using namespace vos::system::xam;
+namespace fs = std::filesystem;
+
+// Root opens any file whatever its mode: this thread gives that up while the guard lives (capabilities are held
+// per thread), so a file without read permission fails to open for it as it would for any user.
+class NoReadOverride {
+ public:
+  NoReadOverride() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    ok_ = ::syscall(SYS_capget, &header_, saved_) == 0;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    ok_ = ok_ && ::syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  ~NoReadOverride() {
+    if (ok_) ::syscall(SYS_capset, &header_, saved_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool ok_ = false;
+};
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// One store, driven through its own calls: what it saved first ("old"), what it saves later ("new"), and whether it
+// answers with the one, the other or nothing.
+struct Store {
+  const char* kind;  // how the log names the file
+  std::function<fs::path()> path;
+  std::function<void()> start;  // forgets what a session read and held back, as a new start does
+  std::function<bool()> save_old;
+  std::function<bool()> save_new;
+  std::function<bool()> holds_old;
+  std::function<bool()> holds_new;
+  std::function<bool()> holds_nothing;
+};
+
+class SavesHeldBackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ozu::test::FreshTestFolder("saves_held_back");
+    root_ = dir_ / "user";
+    fs::create_directories(root_);
+    Root(root_);
+  }
+  void TearDown() override {
+    Root({});
+    LeaderboardStore::Get().Reset();
+    fs::remove_all(dir_);
+  }
+  static void Root(const fs::path& root) {
+    LeaderboardStore::Get().SetRoot(root);
+    ProfileSettingsStore::Get().SetRoot(root);
+    AchievementStore::Get().SetRoot(root);
+  }
+
+  std::vector<Store> Stores() {
+    const uint64_t rival = ConsoleUsers::PlayerIdFor("Rival"), ann = ConsoleUsers::PlayerIdFor("Ann");
+    const std::vector<uint8_t> old_slot(kTitleSettingSize, 0x11), new_slot(kTitleSettingSize, 0x22);
+    auto profile = std::make_shared<std::unique_ptr<UserProfile>>();
+    auto content = std::make_shared<ContentManager>(root_, [] { return 0x4F5A5201u; });
+    auto fresh_profile = [profile, content] { *profile = std::make_unique<UserProfile>(content.get()); };
+    fresh_profile();
+    auto setting_is = [profile](const std::vector<uint8_t>& bytes) {
+      UserProfile::Setting* setting = (*profile)->GetSetting(kTitleSettingId);
+      return setting && setting->Serialize() == bytes;
+    };
+    auto board_has = [](uint64_t player) {
+      for (const LeaderboardEntry& e : LeaderboardStore::Get().Ranked(0))
+        if (e.player_id == player) return true;
+      return false;
+    };
+    return {
+        {"Leaderboard", [] { return LeaderboardStore::Get().FilePath(); }, [] { LeaderboardStore::Get().Reset(); },
+         [=] { return LeaderboardStore::Get().WriteScore(0, rival, "Rival", 900); },
+         [=] { return LeaderboardStore::Get().WriteScore(0, ann, "Ann", 100); },
+         [=] { return board_has(rival) && !board_has(ann); }, [=] { return board_has(ann) && !board_has(rival); },
+         [] { return LeaderboardStore::Get().TotalRows(0) == 0; }},
+        {"Profile setting", [=] { return ProfileSettingsStore::Get().FileOf(ann, kTitleSettingId); },
+         [root = root_] { ProfileSettingsStore::Get().SetRoot(root); },
+         [=] { return ProfileSettingsStore::Get().Write(ann, kTitleSettingId, old_slot); },
+         [=] { return ProfileSettingsStore::Get().Write(ann, kTitleSettingId, new_slot); },
+         [=] { return ProfileSettingsStore::Get().Read(ann, kTitleSettingId) == old_slot; },
+         [=] { return ProfileSettingsStore::Get().Read(ann, kTitleSettingId) == new_slot; },
+         [=] { return !ProfileSettingsStore::Get().Read(ann, kTitleSettingId); }},
+        {"Achievement", [=] { return AchievementStore::Get().PathOf(ann); },
+         [root = root_] { AchievementStore::Get().SetRoot(root); },
+         [=] {
+           return AchievementStore::Get().Award(ann, {1, 2});
+         },
+         [=] { return AchievementStore::Get().Award(ann, {7}); },
+         [=] {
+           return AchievementStore::Get().Read(ann) == std::vector<uint32_t>{1, 2};
+         },
+         [=] { return AchievementStore::Get().Read(ann) == std::vector<uint32_t>{7}; },
+         [=] { return AchievementStore::Get().Read(ann).empty(); }},
+        {"Profile setting", [=] { return content->ResolveGameUserContentPath() / "63E83FFF"; }, fresh_profile,
+         [=] { return (*profile)->WriteSetting(kTitleSettingId, old_slot) && (*profile)->Flush(); },
+         [=] { return (*profile)->WriteSetting(kTitleSettingId, new_slot) && (*profile)->Flush(); },
+         [=] { return setting_is(old_slot); }, [=] { return setting_is(new_slot); },
+         [=] { return (*profile)->GetSetting(kTitleSettingId) == nullptr; }},
+    };
+  }
+
+  fs::path dir_, root_;
+};
+
+TEST_F(SavesHeldBackTest, AFileThatCannotBeReadIsSaidLeftAsItIsAndReadWholeOnceItCanBe) {
+  for (const Store& store : Stores()) {
+    SCOPED_TRACE(store.kind);
+    const fs::path path = store.path();
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    store.start();
+    ASSERT_TRUE(store.save_old());
+    const std::string before = Bytes(path);
+    ASSERT_FALSE(before.empty());
+    store.start();
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    {
+      NoReadOverride unprivileged;
+      ASSERT_TRUE(unprivileged.ok());
+      ozu::test::LogCapture log;
+      EXPECT_TRUE(store.holds_nothing());
+      EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string() +
+                               " cannot be read (Permission denied); it is left as it is, and this session's saves "
+                               "of it are held back (the changes are kept in memory only)"))
+          << testing::PrintToString(log.lines());
+      // The session goes on in memory; the file is never replaced.
+      EXPECT_TRUE(store.save_new());
+      EXPECT_TRUE(store.holds_new());
+      EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string() +
+                               " cannot be read (Permission denied); the save is held back"))
+          << testing::PrintToString(log.lines());
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0u);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(Bytes(path), before);
+    for (const auto& entry : fs::recursive_directory_iterator(root_))
+      EXPECT_EQ(entry.path().string().find(".damaged"), std::string::npos) << entry.path();
+    store.start();
+    EXPECT_TRUE(store.holds_old());
+  }
+}
+
+// A read error of a file that opens (a failing disk) is held back as a refused open is; what is there but is no
+// file to read (a folder) is damage. Reading the start of a process's own memory fails with EIO.
+TEST_F(SavesHeldBackTest, OnlyWhatFailsItsChecksIsDamageNotAReadError) {
+  vos::filesystem::FileContents eio = vos::filesystem::ReadWholeFile("/proc/self/mem", 16);
+  EXPECT_EQ(eio.status, vos::filesystem::FileContents::kUnreadable);
+  EXPECT_EQ(eio.error, EIO);
+  fs::create_directories(dir_ / "folder");
+  vos::filesystem::FileContents folder = vos::filesystem::ReadWholeFile(dir_ / "folder", 16);
+  EXPECT_EQ(folder.status, vos::filesystem::FileContents::kUnreadable);
+  EXPECT_EQ(folder.error, 0);
+  EXPECT_EQ(ReadSavedFile("/proc/self", "/proc/self/mem", 16).status, SavedFile::kHeldBack);
+  EXPECT_EQ(ReadSavedFile("/proc/self", "/proc/self/mem", 16).reason, "cannot be read (Input/output error)");
+  SavedFile damaged = ReadSavedFile(dir_, dir_ / "folder", 16);
+  EXPECT_EQ(damaged.status, SavedFile::kDamaged);
+  EXPECT_EQ(damaged.reason, "it is a folder");
+}
+
+// The program never reads or writes through a link in the user folder: a saved file that is a link, or a folder on
+// its way that is one, is said and left as it is, and nothing is written where it leads.
+TEST_F(SavesHeldBackTest, ALinkedFileOrFolderIsSaidAndNothingIsWrittenThroughIt) {
+  const fs::path outside = dir_ / "elsewhere", moved = outside / "moved";
+  for (const Store& store : Stores()) {
+    const fs::path path = store.path();
+    // The file itself, then each folder on its way below the user folder.
+    std::vector<fs::path> links = {path};
+    for (fs::path step = path.parent_path(); step != root_; step = step.parent_path()) links.push_back(step);
+    for (const fs::path& link : links) {
+      SCOPED_TRACE(std::string(store.kind) + ": " + link.string());
+      fs::remove_all(root_);
+      fs::remove_all(outside);
+      fs::create_directories(root_);
+      fs::create_directories(outside);
+      store.start();
+      ASSERT_TRUE(store.save_old());
+      // What was saved moves out, and a link to it takes its place.
+      fs::rename(link, moved);
+      fs::create_symlink(moved, link);
+      const fs::path below = path.lexically_relative(link);
+      const fs::path target = link == path ? moved : moved / below;
+      const std::string before = Bytes(target);
+      store.start();
+      ozu::test::LogCapture log;
+      EXPECT_TRUE(store.holds_nothing());
+      const std::string said = link == path ? "it is" : link.string() + " is";
+      EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string() + " cannot be used: " + said +
+                               " a link to " + moved.string() +
+                               ", and the program never reads or writes through a link in the user folder; it is "
+                               "left as it is"))
+          << testing::PrintToString(log.lines());
+      EXPECT_TRUE(store.save_new());
+      EXPECT_TRUE(store.holds_new());
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+      EXPECT_EQ(Bytes(target), before);
+      // Outside: what was moved there, and nothing more.
+      std::vector<fs::path> outside_files;
+      for (const auto& entry : fs::recursive_directory_iterator(outside)) outside_files.push_back(entry.path());
+      const size_t moved_names = link == path ? 1 : 1 + size_t(std::distance(below.begin(), below.end()));
+      EXPECT_EQ(outside_files.size(), moved_names) << testing::PrintToString(outside_files);
+    }
+  }
+}
+
+// A link that leads nowhere is kept as it is too: no save makes its target.
+TEST_F(SavesHeldBackTest, ADanglingLinkInASavedFilesPlaceIsNeverReplacedNorFollowed) {
+  const uint64_t ann = ConsoleUsers::PlayerIdFor("Ann");
+  const fs::path path = ProfileSettingsStore::Get().FileOf(ann, kTitleSettingId);
+  fs::create_directories(path.parent_path());
+  fs::create_symlink(dir_ / "nowhere", path);
+  ozu::test::LogCapture log;
+  EXPECT_TRUE(ProfileSettingsStore::Get().Write(ann, kTitleSettingId, std::vector<uint8_t>(kTitleSettingSize, 1)));
+  EXPECT_TRUE(log.Contains("cannot be used: it is a link to " + (dir_ / "nowhere").string()))
+      << testing::PrintToString(log.lines());
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "nowhere")));
+}
+
+// The start-up clean-up says each linked folder it will not enter, and takes nothing from where it leads.
+TEST_F(SavesHeldBackTest, TheCleanUpSaysTheLinkedFoldersItLeaves) {
+  const fs::path outside = dir_ / "elsewhere" / "0009EA662032B061";
+  fs::create_directories(outside);
+  std::ofstream(outside / "achievements.999999.0.tmp") << "half";
+  fs::create_symlink(outside.parent_path(), root_ / "profiles");
+  ozu::test::LogCapture log;
+  EXPECT_EQ(RemoveInterruptedSaves(root_), 0);
+  EXPECT_TRUE(log.Contains((root_ / "profiles").string() + " is a link to " + outside.parent_path().string() +
+                           "; the program never reads or writes through a link in the user folder, so it is left as "
+                           "it is: not cleaned up, and the saves that would go through it are held back"))
+      << testing::PrintToString(log.lines());
+  EXPECT_TRUE(fs::exists(outside / "achievements.999999.0.tmp"));
+}
+
+}  // namespace
