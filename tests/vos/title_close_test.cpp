@@ -157,11 +157,32 @@ uint64_t HashOfTheWorld() { return 0x5EED; }
   std::_Exit(0);
 }
 
+// In the child: a save that never finishes (a hung disk) outlasts the close's wait: the close ends all the same,
+// naming the save, with exit code 1. Ends with 0 when all of that held.
+[[noreturn]] void CloseDuringAHungSave() {
+  auto capture = std::make_shared<vos::logging::LogCaptureSink>();
+  vos::logging::AddSink(capture);
+  vos::SetProcessExitForTesting(&Park);
+  vos::SetSaveWaitLimitForTesting(std::chrono::milliseconds(0));
+  vos::filesystem::SetSyncForTesting(&SyncBehindGate);
+  const std::filesystem::path dir = ozu::test::FreshTestFolder("hung_save");
+  std::thread([dir] { vos::filesystem::WriteFileAtomically(dir / "scores", {'4', '2'}); }).detach();
+  while (vos::filesystem::SavesUnderWay().empty()) std::this_thread::yield();
+  std::thread([] { vos::CloseTitleAndExit(false); }).detach();
+  WaitForParked(1);
+  if (g_exit_code.load() != 1) std::_Exit(2);
+  if (!Logged(*capture, "The save of " + (dir / "scores").string() + " did not finish within 0 s of the close"))
+    std::_Exit(3);
+  std::_Exit(0);
+}
+
 TEST(TitleCloseTest, TheCloseLetsASaveOnASlowDiskFinish) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // Waited for as part of the title's frame, and as a save of another thread when no frame is waited for.
   EXPECT_EXIT(CloseDuringASlowSave(true), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(CloseDuringASlowSave(false), ::testing::ExitedWithCode(0), "");
+  // Past its wait the close ends, and does not call that a success.
+  EXPECT_EXIT(CloseDuringAHungSave(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TitleCloseTest, ASecondSignalNamesTheSaveItAbandons) {

@@ -32,6 +32,9 @@ std::atomic<void (*)(int)> g_exit_for_testing{nullptr};
   std::_Exit(code);
 }
 
+std::atomic<std::chrono::milliseconds::rep> g_save_wait_ms{
+    std::chrono::duration_cast<std::chrono::milliseconds>(kSaveWaitLimit).count()};
+
 std::mutex g_summary_lock;
 bool g_summary_written = false;
 
@@ -47,16 +50,18 @@ void LogClosingSummary() {
 // Each save the close waits on is said once, so that a long wait is never a silent one.
 class SavesSaid {
  public:
+  explicit SavesSaid(std::chrono::milliseconds limit) : limit_(limit) {}
   void Waiting(const std::vector<std::filesystem::path>& saving) {
     for (const std::filesystem::path& path : saving) {
       if (std::find(said_.begin(), said_.end(), path) != said_.end()) continue;
       said_.push_back(path);
       logging::Core()->info("Closing: waiting for the save of {} to finish (up to {} s)", path.string(),
-                            kSaveWaitLimit.count());
+                            std::chrono::duration_cast<std::chrono::seconds>(limit_).count());
     }
   }
 
  private:
+  std::chrono::milliseconds limit_;
   std::vector<std::filesystem::path> said_;
 };
 
@@ -75,8 +80,9 @@ int SayHeldBack(int code) {
 void CloseTitleAndExit(bool on_title_thread) {
   if (BeginTitleClose())
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-  const auto limit = std::chrono::steady_clock::now() + kSaveWaitLimit;
-  SavesSaid said;
+  const std::chrono::milliseconds wait_limit(g_save_wait_ms.load());
+  const auto limit = std::chrono::steady_clock::now() + wait_limit;
+  SavesSaid said(wait_limit);
   if (on_title_thread) {
     LogStateHash();
   } else {
@@ -102,7 +108,7 @@ void CloseTitleAndExit(bool on_title_thread) {
   for (const std::filesystem::path& path : filesystem::SavesUnderWay()) {
     logging::Core()->error("The save of {} did not finish within {} s of the close; it is abandoned, and the file "
                            "is left as it was before it",
-                           path.string(), kSaveWaitLimit.count());
+                           path.string(), std::chrono::duration_cast<std::chrono::seconds>(wait_limit).count());
     code = 1;
   }
   LogClosingSummary();
@@ -130,5 +136,7 @@ void CloseTitleAtOnceAndExit() {
 }
 
 void SetProcessExitForTesting(void (*exit)(int code)) { g_exit_for_testing.store(exit); }
+
+void SetSaveWaitLimitForTesting(std::chrono::milliseconds limit) { g_save_wait_ms.store(limit.count()); }
 
 }  // namespace vos

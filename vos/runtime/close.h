@@ -26,5 +26,7 @@ constexpr std::chrono::seconds kSaveWaitLimit{60};
 // For a test: what the two closes end the process with in place of std::_Exit. It must not return (a test parks
 // the thread); null puts std::_Exit back.
 void SetProcessExitForTesting(void (*exit)(int code));
+// For a test: how long the close lets saves under way finish in place of kSaveWaitLimit.
+void SetSaveWaitLimitForTesting(std::chrono::milliseconds limit);
 
 }  // namespace vos
