@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "app/vos_app.h"
+#include "vos/base/process_start.h"
 
 int main(int argc, char** argv) {
+  vos::PrepareProcess();
   std::vector<std::string> args(argv + 1, argv + argc);
   return ozu::RunEntry(args, ozu::PlatformHooks{});
 }

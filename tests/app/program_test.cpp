@@ -747,9 +747,8 @@ TEST_F(ProgramTest, ALogThatCannotBeWrittenCostsOnlyItsLines) {
     text.append(kLimit - text.size(), '.');
     out << text;
   }
-  // Past the limit a write fails with EFBIG instead of ending the program (the signal is ignored).
-  const std::string limited = "bash -c 'trap \"\" XFSZ; ulimit -f " + std::to_string(kLimit / 1024) +
-                              "; exec \"$0\" \"$@\"'";
+  // Past the limit a write fails with EFBIG instead of ending the program (with SIGXFSZ).
+  const std::string limited = "bash -c 'ulimit -f " + std::to_string(kLimit / 1024) + "; exec \"$0\" \"$@\"'";
   Result r = Run({"--game_data_root=" + game_.string(), "--log_file=" + log.string(), "--start_mode=5",
                   "--random_seed=2024", "--throttle=false", "--max_frames=2000",
                   "--input_script=" + (fs::path(OZU_SOURCE_DIR) / "tests/replays/mode5_zones/input.txt").string()},
@@ -876,6 +875,172 @@ TEST_F(ProgramTest, HeadlessMessageBoxesAreOnlyLogged) {
   Result r = Run({});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(Has(r, "Message box (not shown): --game_data_root was not provided.")) << r.output;
+}
+
+// What the environment does to the program's streams and files: a reader of stderr that goes away, a terminal that
+// hangs up, a file size limit, standard streams closed at start. None of it ends the program before its saves.
+
+// The round of mode 5 that the zones replay plays: it ends in a game over that saves the score 450.
+std::vector<std::string> SavingRound(const fs::path& game) {
+  return {"--game_data_root=" + game.string(), "--start_mode=5", "--random_seed=2024", "--throttle=false",
+          "--max_frames=2000",
+          "--input_script=" + (fs::path(OZU_SOURCE_DIR) / "tests/replays/mode5_zones/input.txt").string()};
+}
+
+std::vector<int64_t> SavedScores(const fs::path& user) {
+  auto& store = vos::system::xam::LeaderboardStore::Get();
+  store.SetRoot(user);
+  std::vector<int64_t> saved;
+  for (uint32_t view = 0; view < 6; ++view)
+    for (const auto& entry : store.Ranked(view)) saved.push_back(entry.score);
+  store.SetRoot({});
+  return saved;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Whether `child` has ended, leaving it to be waited for.
+bool Ended(pid_t child) {
+  siginfo_t info{};
+  return ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+}
+
+// As behind `| grep -m1` or `| head` that has ended: every write to stderr fails (EPIPE). The log file says so once
+// and has every line; the round is played and saved.
+TEST_F(ProgramTest, AStderrNobodyReadsCostsOnlyItsLines) {
+  const fs::path log = dir_ / "piped.log";
+  std::ostringstream cmd;
+  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --user_data_root="
+      << (dir_ / "user").string() << " --log_file=" << log.string();
+  for (const std::string& arg : SavingRound(game_)) cmd << " '" << arg << "'";
+  cmd << " >/dev/null";
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(err[1], STDERR_FILENO);
+    ::execl("/bin/sh", "sh", "-c", cmd.str().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (int fd : err) ::close(fd);  // the reader is gone before the first line
+  EXPECT_EQ(WaitForExit(child), 0) << ReadFile(log);
+  const std::string text = ReadFile(log);
+  EXPECT_EQ(Count(text, "The standard error stream cannot be written (Broken pipe)"), 1u) << text;
+  for (const char* line : {"Game over: mode 5, score 450", "Title terminated; hard-exiting process."})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(SavedScores(dir_ / "user"), std::vector<int64_t>{450}) << text;
+}
+
+// The terminal the program was started from has closed: it closes as SIGTERM closes it, the whole close with its
+// last saves. The hang-up may come twice (the shell's, then the terminal's own), and the second is no request to
+// skip them. The close is held up (every log line waits on a stderr nobody reads yet) until both have been taken.
+TEST_F(ProgramTest, AHangUpClosesTheProgramAsSIGTERMDoes) {
+  const fs::path log = dir_ / "hangup.log";
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  std::ostringstream cmd;
+  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --start_mode=1"
+      << " --game_data_root=" << game_.string() << " --user_data_root=" << (dir_ / "user").string()
+      << " --log_file=" << log.string() << " >/dev/null";
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(err[1], STDERR_FILENO);
+    ::execl("/bin/sh", "sh", "-c", cmd.str().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_TRUE(WaitForLine(log, "Round started")) << ReadFile(log);
+  int fill = ::open(("/proc/self/fd/" + std::to_string(err[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fill, 0);
+  const std::string block(4096, 'x');
+  while (::write(fill, block.data(), block.size()) > 0) {
+  }
+  // A signal the program has taken is no longer pending on it.
+  auto hang_up_taken = [child] {
+    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & 1) == 0;
+    return true;
+  };
+  // The limits only tell a hang from a close.
+  const int limit = ozu::test::kProgramTimeLimitSeconds * 100;
+  for (int twice = 0; twice < 2; ++twice) {
+    ::kill(child, SIGHUP);
+    for (int i = 0; i < limit && !hang_up_taken(); ++i) ::usleep(10000);
+  }
+  ::fcntl(err[0], F_SETFL, O_NONBLOCK);
+  char drain[4096];
+  for (int i = 0; i < limit && !Ended(child); ++i) {
+    while (::read(err[0], drain, sizeof(drain)) > 0) {
+    }
+    ::usleep(10000);
+  }
+  for (int fd : {fill, err[0], err[1]}) ::close(fd);
+  EXPECT_EQ(WaitForExit(child), 0) << ReadFile(log);
+  const std::string text = ReadFile(log);
+  for (const char* line : {"Signal 1 received; closing", "Window closing, shutting down...", "State hash: ",
+                           "Audio output: ", "Title terminated; hard-exiting process."})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(text.find("exiting at once"), std::string::npos) << text;
+}
+
+// With no file growing at all (ulimit -f 0) the saves fail as on a full disk: each said as an error, the file
+// saved before kept whole, and the program plays on to its normal end.
+TEST_F(ProgramTest, AFileSizeLimitFailsTheSavesItStopsAndNothingElse) {
+  const fs::path user = dir_ / "user";
+  auto& store = vos::system::xam::LeaderboardStore::Get();
+  store.SetRoot(user);
+  ASSERT_TRUE(store.WriteScore(0, 7, "Ann", 4200));
+  store.SetRoot({});
+  const std::string saved = ReadFile(user / "leaderboards.bin");
+  // The limit holds the program alone; its output goes through a pipe, which has none.
+  std::ostringstream cmd;
+  cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " bash -c '(ulimit -f 0; exec \"$0\" \"$@\") "
+      << "2>&1 | cat' " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --user_data_root="
+      << user.string() << " --log_file=" << (dir_ / "limited.log").string();
+  for (const std::string& arg : SavingRound(game_)) cmd << " '" << arg << "'";
+  cmd << " >" << (dir_ / "out.txt").string() << " 2>&1; echo $? >" << (dir_ / "code.txt").string();
+  std::system(cmd.str().c_str());
+  const std::string out = ReadFile(dir_ / "out.txt");
+  // Through the pipe: the exit code of cat. The program's own shows in its closing lines and in how it ended.
+  EXPECT_EQ(ReadFile(dir_ / "code.txt"), "0\n") << out;
+  EXPECT_EQ(Count(out, "The log file " + (dir_ / "limited.log").string() + " cannot be written ("), 1u) << out;
+  for (const char* line : {"Game over: mode 5, score 450", "Title terminated; hard-exiting process."})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  EXPECT_NE(out.find("[error] Leaderboard file " + (user / "leaderboards.bin").string() + " could not be written"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("A fatal error"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(user / "leaderboards.bin"), saved);
+}
+
+// Started with standard streams closed: the first files the program opens would take their numbers, and the log
+// lines meant for stderr would go into the lock file or the log a second time.
+TEST_F(ProgramTest, ClosedStandardStreamsNeverTakeAFilesPlace) {
+  for (const char* closed : {"<&- >&- 2>&-", "2>&-"}) {
+    SCOPED_TRACE(closed);
+    const fs::path user = dir_ / "user";
+    const fs::path log = dir_ / "closed.log";
+    fs::remove_all(user);
+    fs::remove(log);
+    std::ostringstream cmd;
+    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " sh -c 'exec " << OZU_BINARY_DIR
+        << "/ozu_recompiled --headless=true --gpu_plugin= --max_frames=5 --game_data_root=" << game_.string()
+        << " --user_data_root=" << user.string() << " --log_file=" << log.string() << " " << closed << "'";
+    int status = std::system(cmd.str().c_str());
+    const std::string text = ReadFile(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
+    EXPECT_EQ(Count(text, "Title terminated; hard-exiting process."), 1u) << text;
+    const std::string lock = ReadFile(user / "ozu_recompiled.lock");
+    EXPECT_TRUE(!lock.empty() && lock.back() == '\n' &&
+                lock.find_first_not_of("0123456789") == lock.size() - 1)
+        << lock;
+  }
 }
 
 }  // namespace

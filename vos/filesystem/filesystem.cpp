@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vos/filesystem/saves_under_way.h"
+
 namespace vos::filesystem {
 namespace {
 
@@ -192,6 +194,7 @@ std::string DanglingLinkOnTheWay(const std::filesystem::path& path) {
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& data, std::string* error,
                          const std::filesystem::path& temporary) {
   namespace fs = std::filesystem;
+  SaveUnderWay under_way(path);
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   fs::path temp = temporary;
@@ -205,7 +208,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
   if (fs::symlink_status(temp, ec).type() != fs::file_type::directory) fs::remove(temp, ec);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(error, "cannot create " + temp.string() + ": " + std::strerror(errno));
-  bool ok = WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
+  bool ok = WriteAll(fd, data.data(), data.size()) && SyncToDisk(fd) == 0;
   int saved = errno;
   ::close(fd);
   if (!ok) {
@@ -219,7 +222,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
   }
   int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
-    ::fsync(dir);
+    SyncToDisk(dir);
     ::close(dir);
   }
   return true;

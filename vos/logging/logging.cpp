@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <chrono>
 #include <cctype>
 #include <condition_variable>
@@ -43,16 +45,54 @@ struct Registry {
   std::atomic<int> raw_fd{-1};
   std::once_flag flusher_started;
 
-  Registry() {
-    console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
-    sinks->add_sink(console);
-    sinks->set_level(spdlog::level::trace);
-  }
+  Registry();
 };
 
 Registry& R() {
   static Registry* registry = new Registry();  // outlives static destructors that still log
   return *registry;
+}
+
+// stderr whose reader has gone (a `| head` that ended, a closed terminal): the lines go on to the other sinks,
+// and the log file says once that the console has none of them from here on. Only the sinks' distributor calls
+// it, under its lock, so the other sinks can be written from here.
+class ConsoleSink final : public spdlog::sinks::sink {
+ public:
+  ConsoleSink() : inner_(std::make_shared<spdlog::sinks::stderr_color_sink_mt>()) {}
+  void log(const spdlog::details::log_msg& msg) override {
+    inner_->log(msg);
+    Check(msg.logger_name);
+  }
+  void flush() override {
+    inner_->flush();
+    Check("core");
+  }
+  void set_pattern(const std::string& pattern) override { inner_->set_pattern(pattern); }
+  void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override {
+    inner_->set_formatter(std::move(formatter));
+  }
+
+ private:
+  void Check(spdlog::string_view_t category) {
+    if (!std::ferror(stderr) || said_) return;
+    const int error = errno;
+    said_ = true;
+    const std::string text = fmt::format(
+        "The standard error stream cannot be written ({}); its lines go on to the log file alone from here on",
+        std::strerror(error));
+    const spdlog::details::log_msg note(category, spdlog::level::warn, text);
+    for (const auto& sink : R().sinks->sinks())
+      if (sink.get() != this && sink->should_log(note.level)) sink->log(note);
+  }
+
+  std::shared_ptr<spdlog::sinks::sink> inner_;
+  bool said_ = false;
+};
+
+Registry::Registry() {
+  console = std::make_shared<ConsoleSink>();
+  sinks->add_sink(console);
+  sinks->set_level(spdlog::level::trace);
 }
 
 class GuardedSink final : public spdlog::sinks::sink {

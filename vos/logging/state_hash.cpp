@@ -44,17 +44,29 @@ void LogStateHash() {
   logging::Core()->info("State hash: {:016x}", g_hash);
 }
 
-void LogStateHashFromOtherThread(int timeout_ms) {
+void LogStateHashFromOtherThread(int timeout_ms, const std::function<bool()>& busy) {
   g_requested = true;
   std::unique_lock guard(g_lock);
   if (!g_source || g_logged) return;
-  g_taken_changed.wait_for(guard, std::chrono::milliseconds(timeout_ms), [] { return g_taken; });
+  int waits = 1;
+  for (;; ++waits) {
+    if (g_taken_changed.wait_for(guard, std::chrono::milliseconds(timeout_ms), [] { return g_taken || g_logged; }))
+      break;
+    if (!busy) break;
+    // Asked without the lock: `busy` may log.
+    guard.unlock();
+    const bool again = busy();
+    guard.lock();
+    if (!again) break;
+  }
   if (g_logged) return;  // a second closer waited beside this one
   g_logged = true;
-  if (g_taken)
+  if (g_taken) {
     logging::Core()->info("State hash: {:016x}", g_hash);
-  else
-    logging::Core()->warn("State hash: none taken (the title did not finish a frame within {} ms)", timeout_ms);
+  } else {
+    logging::Core()->warn("State hash: none taken (the title did not finish a frame within {} ms)",
+                          int64_t(timeout_ms) * waits);
+  }
 }
 
 void CaptureStateHashIfRequested() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace vos {
 
@@ -16,8 +17,9 @@ void CaptureStateHash();
 // take it: elsewhere the world is still being stepped.
 void LogStateHash();
 // From any other thread: asks the title's thread to take the hash at the end of its current frame and waits up to
-// `timeout_ms` for it; then logs it, or that none was taken. Once per process, as LogStateHash.
-void LogStateHashFromOtherThread(int timeout_ms);
+// `timeout_ms` for it, and another `timeout_ms` each time `busy` (when given) says the title is still at work; then
+// logs it, or that none was taken. Once per process, as LogStateHash.
+void LogStateHashFromOtherThread(int timeout_ms, const std::function<bool()>& busy = {});
 // Called by the title's thread at each frame end: takes the hash when another thread asked for it.
 void CaptureStateHashIfRequested();
 // Forgets a taken and logged hash, for a test that runs again in one process.

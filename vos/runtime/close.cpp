@@ -1,13 +1,16 @@
 #include "vos/runtime/close.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "vos/audio/audio_library.h"
 #include "vos/base/fatal_error.h"
+#include "vos/filesystem/saves_under_way.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/logging/logging.h"
@@ -29,6 +32,9 @@ std::atomic<void (*)(int)> g_exit_for_testing{nullptr};
   std::_Exit(code);
 }
 
+std::atomic<std::chrono::milliseconds::rep> g_save_wait_ms{
+    std::chrono::duration_cast<std::chrono::milliseconds>(kSaveWaitLimit).count()};
+
 std::mutex g_summary_lock;
 bool g_summary_written = false;
 
@@ -40,33 +46,97 @@ void LogClosingSummary() {
   audio::LogAudioOutputSummary();  // the soak run's figure
   video::LogFrameSummary();
 }
+
+// Each save the close waits on is said once, so that a long wait is never a silent one.
+class SavesSaid {
+ public:
+  explicit SavesSaid(std::chrono::milliseconds limit) : limit_(limit) {}
+  void Waiting(const std::vector<std::filesystem::path>& saving) {
+    for (const std::filesystem::path& path : saving) {
+      if (std::find(said_.begin(), said_.end(), path) != said_.end()) continue;
+      said_.push_back(path);
+      logging::Core()->info("Closing: waiting for the save of {} to finish (up to {} s)", path.string(),
+                            std::chrono::duration_cast<std::chrono::seconds>(limit_).count());
+    }
+  }
+
+ private:
+  std::chrono::milliseconds limit_;
+  std::vector<std::filesystem::path> said_;
+};
+
+// A save that began once the close was ending was never made.
+int SayHeldBack(int code) {
+  for (const std::filesystem::path& path : filesystem::SavesHeldBack()) {
+    logging::Core()->error("The save of {} began while the program was closing and was not made; the file is "
+                           "left as it was before it",
+                           path.string());
+    code = 1;
+  }
+  return code;
+}
 }  // namespace
 
 void CloseTitleAndExit(bool on_title_thread) {
   if (BeginTitleClose())
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-  if (on_title_thread)
+  const std::chrono::milliseconds wait_limit(g_save_wait_ms.load());
+  const auto limit = std::chrono::steady_clock::now() + wait_limit;
+  SavesSaid said(wait_limit);
+  if (on_title_thread) {
     LogStateHash();
-  else
-    LogStateHashFromOtherThread(kCloseHashWaitMs);
+  } else {
+    // A frame that is saving to a slow disk is a long one: waited for while a save is under way or one has ended
+    // since the last look (the game over writes several, one after another).
+    uint64_t ended = filesystem::SavesEnded();
+    LogStateHashFromOtherThread(kCloseHashWaitMs, [&] {
+      std::vector<std::filesystem::path> saving = filesystem::SavesUnderWay();
+      const uint64_t now_ended = filesystem::SavesEnded();
+      const bool busy = (!saving.empty() || now_ended != ended) && std::chrono::steady_clock::now() < limit;
+      ended = now_ended;
+      if (busy) said.Waiting(saving);
+      return busy;
+    });
+  }
   if (kernel::KernelState* kernel_state = kernel::ActiveKernelState()) kernel_state->TerminateTitle();
+  // What other threads are still writing (the title's next frame) is let finish too; whatever begins from here
+  // on is held back, so that none is cut off half-way by the exit.
+  said.Waiting(filesystem::SavesUnderWay());
+  filesystem::WaitForSaves(limit);
+  filesystem::HoldNewSaves();
   int code = ExitCodeFor(0);
+  for (const std::filesystem::path& path : filesystem::SavesUnderWay()) {
+    logging::Core()->error("The save of {} did not finish within {} s of the close; it is abandoned, and the file "
+                           "is left as it was before it",
+                           path.string(), std::chrono::duration_cast<std::chrono::seconds>(wait_limit).count());
+    code = 1;
+  }
   LogClosingSummary();
   logging::Core()->info("Title terminated; hard-exiting process.");
-  if (code) logging::Core()->error("A fatal error was reported earlier; exit code {}", code);
+  code = SayHeldBack(code);
+  if (code && FatalErrorNoted()) logging::Core()->error("A fatal error was reported earlier; exit code {}", code);
   logging::FlushLogging();
   EndProcess(code);
 }
 
 void CloseTitleAtOnceAndExit() {
   LogStateHashFromOtherThread(kCloseHashWaitMs);
+  filesystem::HoldNewSaves();
   LogClosingSummary();
   int code = ExitCodeFor(0);
-  if (code) logging::Core()->error("A fatal error was reported earlier; exit code {}", code);
+  for (const std::filesystem::path& path : filesystem::SavesUnderWay()) {
+    logging::Core()->error("The save of {} is abandoned (a second signal); the file is left as it was before it",
+                           path.string());
+    code = 1;
+  }
+  code = SayHeldBack(code);
+  if (code && FatalErrorNoted()) logging::Core()->error("A fatal error was reported earlier; exit code {}", code);
   logging::FlushLogging();
   EndProcess(code);
 }
 
 void SetProcessExitForTesting(void (*exit)(int code)) { g_exit_for_testing.store(exit); }
+
+void SetSaveWaitLimitForTesting(std::chrono::milliseconds limit) { g_save_wait_ms.store(limit.count()); }
 
 }  // namespace vos

@@ -28,7 +28,7 @@ std::atomic<pid_t> g_parent{0};
 void InForkedChild() {
   if (g_guards.load(std::memory_order_relaxed) == 0) return;
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) ::signal(signal_number, SIG_DFL);
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(signal_number, SIG_DFL);
   if (::getppid() != g_parent.load(std::memory_order_relaxed)) _exit(1);  // the parent went before the request
 }
 

@@ -84,6 +84,7 @@ void SDLWindowedAppContext::WatchTerminationSignals() {
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);  // the terminal the program was started from has closed
   pthread_sigmask(SIG_BLOCK, &set, nullptr);  // every later thread inherits it; this one thread takes them
   // This thread only waits: what a signal starts runs on threads of its own, so a close that is stuck (a save on
   // a hung disk, a log nobody reads, down to the line saying the signal came) never keeps the next signal out.
@@ -95,6 +96,8 @@ void SDLWindowedAppContext::WatchTerminationSignals() {
       int signal = 0;
       while (sigwait(&set, &signal) != 0) {
       }
+      // A closing terminal hangs up the shell and then its jobs, a second time: not a person insisting.
+      if (!first && signal == SIGHUP) continue;
       if (!first) {
         std::thread([signal, said] {
           said.wait();

@@ -64,10 +64,10 @@ class SDLWindowedAppContext : public WindowedAppContext {
   ~SDLWindowedAppContext() override;
   // Starts SDL video and events (offscreen video and dummy audio with --headless); false when it fails.
   bool Initialize();
-  // For the program, before Initialize and before any other thread starts: SIGINT and SIGTERM close the window
-  // as its close button does; when the UI thread has not closed within kSignalCloseWait (a long frame), the
-  // close runs from the signal's own thread. A second signal ends the process at once, within kQuickCloseLimit
-  // even when the close under way is stuck.
+  // For the program, before Initialize and before any other thread starts: SIGINT, SIGTERM and SIGHUP close the
+  // window as its close button does; when the UI thread has not closed within kSignalCloseWait (a long frame),
+  // the close runs from the signal's own thread. A second SIGINT or SIGTERM ends the process at once, within
+  // kQuickCloseLimit even when the close under way is stuck; a second SIGHUP changes nothing.
   static void WatchTerminationSignals();
   static constexpr std::chrono::seconds kSignalCloseWait{3};
   // Runs until QuitFromUIThread; returns the exit code (0).

@@ -5,20 +5,31 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "support/scratch_folder.h"
+#include "vos/filesystem/filesystem.h"
+#include "vos/filesystem/saves_under_way.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
+#include "vos/logging/state_hash.h"
 #include "vos/runtime/close.h"
 
 namespace {
 
 std::atomic<int> g_parked{0};
+std::atomic<int> g_exit_code{-1};
 
-[[noreturn]] void Park(int) {
+[[noreturn]] void Park(int code) {
+  g_exit_code = code;
   ++g_parked;
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
@@ -59,6 +70,124 @@ TEST(TitleCloseTest, TheClosingSummaryIsWrittenOnceWhicheverCloseComesSecond) {
   // Each close alone writes it; the second writes it again never.
   EXPECT_EXIT(CloseTwice(false), ::testing::ExitedWithCode(11), "Title terminated; hard-exiting process.");
   EXPECT_EXIT(CloseTwice(true), ::testing::ExitedWithCode(11), "Title terminated; hard-exiting process.");
+}
+
+// A save on a slow disk: every flush waits here until the test opens the gate.
+std::mutex g_gate_lock;
+std::condition_variable g_gate_changed;
+bool g_gate_open = false;
+
+int SyncBehindGate(int) {
+  std::unique_lock guard(g_gate_lock);
+  g_gate_changed.wait(guard, [] { return g_gate_open; });
+  return 0;
+}
+
+void OpenGate() {
+  std::lock_guard guard(g_gate_lock);
+  g_gate_open = true;
+  g_gate_changed.notify_all();
+}
+
+bool Logged(const vos::logging::LogCaptureSink& capture, const std::string& text) {
+  for (const auto& entry : capture.Snapshot())
+    if (entry.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool TemporariesIn(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".tmp") return true;
+  return false;
+}
+
+uint64_t HashOfTheWorld() { return 0x5EED; }
+
+// In the child: the title's thread writes two saves one after the other on a disk slower than the close's wait for
+// its frame, then ends the frame; a signal's close comes while the first is being written. The close must wait for
+// both (saying so) and end with exit code 0, both files whole. Ends with 0 when all of that held.
+[[noreturn]] void CloseDuringASlowSave(bool title_frame) {
+  auto capture = std::make_shared<vos::logging::LogCaptureSink>();
+  vos::logging::AddSink(capture);
+  vos::SetProcessExitForTesting(&Park);
+  vos::filesystem::SetSyncForTesting(&SyncBehindGate);
+  if (title_frame) vos::SetStateHashSource(&HashOfTheWorld);
+  const std::filesystem::path dir = ozu::test::FreshTestFolder(title_frame ? "slow_save_frame" : "slow_save");
+  std::thread([dir] {
+    vos::filesystem::WriteFileAtomically(dir / "scores", {'4', '2'});
+    vos::filesystem::WriteFileAtomically(dir / "options", {'o', 'n'});
+    vos::CaptureStateHashIfRequested();  // the frame's end
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }).detach();
+  while (vos::filesystem::SavesUnderWay().empty()) std::this_thread::yield();
+  std::thread([] { vos::CloseTitleAndExit(false); }).detach();
+  // The close says what it waits on; a close that does not wait has ended the process by then.
+  const std::string waiting = "Closing: waiting for the save of " + (dir / "scores").string() + " to finish";
+  while (!Logged(*capture, waiting) && g_parked.load() == 0) std::this_thread::yield();
+  if (g_parked.load() != 0) std::_Exit(2);
+  OpenGate();
+  WaitForParked(1);
+  if (g_exit_code.load() != 0) std::_Exit(3);
+  if (ReadText(dir / "scores") != "42" || ReadText(dir / "options") != "on" || TemporariesIn(dir)) std::_Exit(4);
+  if (title_frame && !Logged(*capture, "State hash: 0000000000005eed")) std::_Exit(5);
+  std::_Exit(0);
+}
+
+// In the child: a second signal while a save is being written ends the process at once, naming the save it
+// abandons, with exit code 1; the file keeps what it held. Ends with 0 when all of that held.
+[[noreturn]] void SecondSignalDuringASlowSave() {
+  auto capture = std::make_shared<vos::logging::LogCaptureSink>();
+  vos::logging::AddSink(capture);
+  vos::SetProcessExitForTesting(&Park);
+  const std::filesystem::path dir = ozu::test::FreshTestFolder("abandoned_save");
+  if (!vos::filesystem::WriteFileAtomically(dir / "scores", {'o', 'l', 'd'})) std::_Exit(2);
+  vos::filesystem::SetSyncForTesting(&SyncBehindGate);
+  std::thread([dir] { vos::filesystem::WriteFileAtomically(dir / "scores", {'n', 'e', 'w'}); }).detach();
+  while (vos::filesystem::SavesUnderWay().empty()) std::this_thread::yield();
+  std::thread([] { vos::CloseTitleAtOnceAndExit(); }).detach();
+  WaitForParked(1);
+  if (g_exit_code.load() != 1) std::_Exit(3);
+  if (!Logged(*capture, "The save of " + (dir / "scores").string() + " is abandoned (a second signal)")) std::_Exit(4);
+  if (ReadText(dir / "scores") != "old") std::_Exit(5);
+  std::_Exit(0);
+}
+
+// In the child: a save that never finishes (a hung disk) outlasts the close's wait: the close ends all the same,
+// naming the save, with exit code 1. Ends with 0 when all of that held.
+[[noreturn]] void CloseDuringAHungSave() {
+  auto capture = std::make_shared<vos::logging::LogCaptureSink>();
+  vos::logging::AddSink(capture);
+  vos::SetProcessExitForTesting(&Park);
+  vos::SetSaveWaitLimitForTesting(std::chrono::milliseconds(0));
+  vos::filesystem::SetSyncForTesting(&SyncBehindGate);
+  const std::filesystem::path dir = ozu::test::FreshTestFolder("hung_save");
+  std::thread([dir] { vos::filesystem::WriteFileAtomically(dir / "scores", {'4', '2'}); }).detach();
+  while (vos::filesystem::SavesUnderWay().empty()) std::this_thread::yield();
+  std::thread([] { vos::CloseTitleAndExit(false); }).detach();
+  WaitForParked(1);
+  if (g_exit_code.load() != 1) std::_Exit(2);
+  if (!Logged(*capture, "The save of " + (dir / "scores").string() + " did not finish within 0 s of the close"))
+    std::_Exit(3);
+  std::_Exit(0);
+}
+
+TEST(TitleCloseTest, TheCloseLetsASaveOnASlowDiskFinish) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Waited for as part of the title's frame, and as a save of another thread when no frame is waited for.
+  EXPECT_EXIT(CloseDuringASlowSave(true), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(CloseDuringASlowSave(false), ::testing::ExitedWithCode(0), "");
+  // Past its wait the close ends, and does not call that a success.
+  EXPECT_EXIT(CloseDuringAHungSave(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(TitleCloseTest, ASecondSignalNamesTheSaveItAbandons) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SecondSignalDuringASlowSave(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
