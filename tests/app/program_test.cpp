@@ -253,7 +253,7 @@ TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
        [](const fs::path&, const fs::path& g) {
          return std::vector<std::string>{"--game_data_root=" + g.string(), "--voscrt_heap_size_mb=0"};
        },
-       [](auto&, auto&) { return std::string("Failed to initialize voscrt heap"); }},
+       [](auto&, auto&) { return std::string("voscrt_heap_size_mb is 0: the heap is too small for the game"); }},
       {"a C runtime heap bigger than its range",
        [](const fs::path&, const fs::path& g) {
          return std::vector<std::string>{"--game_data_root=" + g.string(), "--voscrt_heap_size_mb=4294967295"};

@@ -22,17 +22,22 @@ constexpr uint64_t kMinBackgroundHeapBytes = 1ull << 20;
 
 // The title's main thread starts here. `main` is the game function registered under that name.
 void CrtStartup(PPCContext& ctx) {
-  if (!InitHeap(cvar::FLAGS_voscrt_heap_size_mb, ActiveGuestMemory())) {
+  // A size out of range is said first and alone, with the size the game needs.
+  const uint32_t size = cvar::FLAGS_voscrt_heap_size_mb;
+  const uint32_t most = (layout::kHeapLimit - layout::kHeapBase) >> 20;
+  if (size < kMinHeapMb || size > most) {
     NoteFatalError();
-    logging::Core()->critical("Failed to initialize voscrt heap");
-    const uint32_t size = cvar::FLAGS_voscrt_heap_size_mb;
-    const uint32_t most = (layout::kHeapLimit - layout::kHeapBase) >> 20;
     if (size < kMinHeapMb)
       logging::Core()->critical("voscrt_heap_size_mb is {}: the heap is too small for the game, which needs at least "
                                 "{} MiB; it must be from {} to {}",
                                 size, kMinHeapMb, kMinHeapMb, most);
     else
       logging::Core()->critical("voscrt_heap_size_mb is {}; it must be from {} to {}", size, kMinHeapMb, most);
+    return;
+  }
+  if (!InitHeap(size, ActiveGuestMemory())) {
+    NoteFatalError();
+    logging::Core()->critical("Failed to initialize voscrt heap: its {} MiB cannot be set aside", size);
     return;
   }
   vos::crt::RunStaticInitializers(ctx);
