@@ -43,7 +43,7 @@ constexpr FlagNote kNotes[] = {
      "stops with exit code 1"},
     {"log_level", nullptr, "per category in `[Logging.categories]` of the config file"},
     {"log_verbose", nullptr, nullptr},
-    {"voscrt_heap_size_mb", nullptr, "1 to 768; any other size ends start-up with exit code 1"},
+    {"voscrt_heap_size_mb", nullptr, "16 to 768; any other size ends start-up with exit code 1"},
     {"max_frames", nullptr,
      "for tests: the window closes through the same path as a person closing it, and the program exits 0 (1 if a "
      "fatal error was reported); a title that presents no frame within 120 seconds fails with exit code 1"},

@@ -1,5 +1,8 @@
 #include "text/text_file_reader.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -80,6 +83,38 @@ std::string CheckSection(uint32_t chunk, uint32_t size) {
   return {};
 }
 
+// Why the file's trailer refuses it (empty when its checksum holds). The file is read in pieces through one block
+// that is given back before anything else is set aside, so the heap is left as it was and no later block moves.
+std::string ChecksumDamage(FileHandle* file) {
+  constexpr const char* kNoTrailer = "it does not end in its checksum (the file is cut short or damaged)";
+  be<uint32_t> high{0u};
+  const uint32_t size = k::GetFileSizeWrapper(file->handle, &high);
+  if (uint32_t(high) != 0 || size == 0xFFFFFFFFu) return "it is larger than 4 GiB";
+  if (size < sizeof(TextFileHeader) + kTextChecksumTrailerSize) return kNoTrailer;
+  const uint32_t piece_size = std::min<uint32_t>(size, kTextChecksumPiece);
+  const uint32_t piece = vos::GuestNew(piece_size);
+  if (!piece) return "no memory to check it";
+  k::SetFilePointerWrapper(file->handle, 0, nullptr, kSeekFromStart);
+  const uint32_t body = size - kTextChecksumTrailerSize;
+  uLong crc = crc32_z(0, nullptr, 0);
+  bool read = true;
+  for (uint32_t at = 0; read && at < body; at += piece_size) {
+    const uint32_t n = std::min(piece_size, body - at);
+    read = FileHandle::Read(file, piece, n) != 0;
+    if (read) crc = crc32_z(crc, GuestToHost<const Bytef>(piece), n);
+  }
+  uint8_t trailer[kTextChecksumTrailerSize] = {};
+  read = read && FileHandle::Read(file, piece, kTextChecksumTrailerSize) != 0;
+  if (read) std::memcpy(trailer, GuestToHost(piece), kTextChecksumTrailerSize);
+  vos::GuestDelete(piece);
+  if (!read) return "it is cut short while its checksum is read";
+  if (vos::LoadBE<uint32_t>(trailer) != kTextChecksumTag ||
+      vos::LoadBE<uint32_t>(trailer + 4) != kTextChecksumTrailerSize)
+    return kNoTrailer;
+  if (vos::LoadBE<uint32_t>(trailer + 8) != uint32_t(crc)) return "its checksum does not match its bytes (the file is damaged)";
+  return {};
+}
+
 // Compares a key name with a wanted name as unsigned bytes: negative, 0 or positive.
 int CompareNames(const uint8_t* entry, const uint8_t* wanted) {
   for (;; ++entry, ++wanted) {
@@ -130,6 +165,8 @@ uint32_t TextFileReader::Open(TextFileReader* self, const char* file_name, const
   if (!read) return fail("header cut short");
   if (header.magic != kTextFileMagic) return fail("not a localized text file");
   if (header.version != kTextFileVersion) return fail(fmt::format("unknown version {}", uint32_t(header.version)));
+  // A changed byte inside a text passes every structure check below: the checksum sees it.
+  if (std::string damage = ChecksumDamage(&file); !damage.empty()) return fail(damage);
   uint32_t index = ReadChunk(&file, header.index_offset, header.index_size);
   if (!index) return fail("index chunk too large or cut short");
   std::string damage = CheckIndex(index, header.index_size);

@@ -1,7 +1,8 @@
 // The localized text file and its reader. The file (all numbers big-endian) holds a 16-byte header, an index
-// chunk with the language sections and the sorted key names, and one chunk per language with the texts of the
-// keys sorted by key id, as zero-ended 16-bit units. The reader loads the index chunk and one section's chunk
-// whole, then answers key-name and key-id look-ups by binary search in memory.
+// chunk with the language sections and the sorted key names, one chunk per language with the texts of the keys
+// sorted by key id, as zero-ended 16-bit units, and its checksum trailer. The reader checks the whole file
+// against the trailer, loads the index chunk and one section's chunk whole, then answers key-name and key-id
+// look-ups by binary search in memory.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,12 @@ using vos::be;
 constexpr uint32_t kTextFileMagic = 0x58544C4F;
 constexpr uint32_t kTextFileVersion = 1;
 constexpr uint32_t kTextChunkLimit = 0x400000;
+// The file ends in the trailer the record file and the sound banks end in: {this tag, the trailer's size 12, the
+// CRC-32 (zlib's) of every byte before the trailer}; a file without it, or whose bytes do not match it, is refused.
+constexpr uint32_t kTextChecksumTag = 0x53554D53;  // "SUMS"
+constexpr uint32_t kTextChecksumTrailerSize = 12;
+// The checksum reads the file this many bytes at a time.
+constexpr uint32_t kTextChecksumPiece = 0x10000;
 
 struct TextFileHeader {
   /* 0x00 */ be<uint32_t> magic;

@@ -18,6 +18,7 @@
 
 #include "app/flag_help.h"
 #include "support/program_run.h"
+#include "vos/kernel/crt_startup.h"
 #include "vos/profile/leaderboard_store.h"
 
 namespace {
@@ -252,12 +253,12 @@ TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
        [](const fs::path&, const fs::path& g) {
          return std::vector<std::string>{"--game_data_root=" + g.string(), "--voscrt_heap_size_mb=0"};
        },
-       [](auto&, auto&) { return std::string("Failed to initialize voscrt heap"); }},
+       [](auto&, auto&) { return std::string("voscrt_heap_size_mb is 0: the heap is too small for the game"); }},
       {"a C runtime heap bigger than its range",
        [](const fs::path&, const fs::path& g) {
          return std::vector<std::string>{"--game_data_root=" + g.string(), "--voscrt_heap_size_mb=4294967295"};
        },
-       [](auto&, auto&) { return std::string("voscrt_heap_size_mb is 4294967295; it must be from 1 to 768"); }},
+       [](auto&, auto&) { return std::string("voscrt_heap_size_mb is 4294967295; it must be from 16 to 768"); }},
       {"a path flag with no value",
        [](const fs::path&, const fs::path& g) {
          return std::vector<std::string>{"--game_data_root=" + g.string(), "--user_data_root"};
@@ -1041,6 +1042,39 @@ TEST_F(ProgramTest, ClosedStandardStreamsNeverTakeAFilesPlace) {
                 lock.find_first_not_of("0123456789") == lock.size() - 1)
         << lock;
   }
+}
+
+
+// The heap flag's range starts where the game runs whole: each smaller size is refused with the size it needs
+// (a heap short of the game's start-up once ended in a host crash or a guest fault at page 0), and the smallest
+// size it takes plays a replay to its hash with every sound file loaded.
+TEST_F(ProgramTest, EveryHeapSizeBelowTheGamesNeedIsRefusedWithTheSizeItMustHave) {
+  for (uint32_t size = 1; size < 16; ++size) {
+    SCOPED_TRACE(size);
+    Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=5",
+                    "--voscrt_heap_size_mb=" + std::to_string(size)});
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(Has(r, "voscrt_heap_size_mb is " + std::to_string(size) +
+                           ": the heap is too small for the game, which needs at least 16 MiB; it must be from 16 "
+                           "to 768"))
+        << r.output;
+    EXPECT_FALSE(Has(r, "Guest memory fault")) << r.output;
+  }
+}
+
+TEST_F(ProgramTest, TheSmallestHeapTheFlagTakesPlaysAReplayToItsHashWithAllItsSound) {
+  const fs::path replay = fs::path(OZU_SOURCE_DIR) / "tests" / "replays" / "mode5_zones";
+  std::ifstream expected_file(replay / "expected.txt");
+  std::string expected;
+  expected_file >> expected;
+  Result r = Run({"--game_data_root=" + game_.string(), "--start_mode=5", "--random_seed=2024", "--throttle=false",
+                  "--max_frames=780", "--input_script=" + (replay / "input.txt").string(),
+                  "--voscrt_heap_size_mb=" + std::to_string(vos::kernel::crt::kMinHeapMb)});
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_TRUE(Has(r, "State hash: " + expected)) << r.output;
+  // No sound file refused, no bank left out, no block from the wrong heap.
+  EXPECT_FALSE(Has(r, "[warning]")) << r.output;
+  EXPECT_FALSE(Has(r, "[error]")) << r.output;
 }
 
 }  // namespace

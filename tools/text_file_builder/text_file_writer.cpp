@@ -1,5 +1,7 @@
 #include "text_file_writer.h"
 
+#include <zlib.h>
+
 #include <cstring>
 
 namespace ozu::text {
@@ -94,7 +96,17 @@ std::vector<uint8_t> WriteTextFile(const TextFileModel& model, uint32_t version)
   Put32(out, 12, uint32_t(index.size()));
   for (const auto& s : sections) out.insert(out.end(), s.begin(), s.end());
   out.insert(out.end(), index.begin(), index.end());
+  Append32(out, kChecksumTag);
+  Append32(out, kChecksumTrailerSize);
+  Append32(out, 0);
+  ResealTextFile(out);
   return out;
+}
+
+void ResealTextFile(std::vector<uint8_t>& bytes) {
+  if (bytes.size() < kChecksumTrailerSize) return;
+  const size_t body = bytes.size() - kChecksumTrailerSize;
+  Put32(bytes, body + 8, uint32_t(crc32_z(0, bytes.data(), body)));
 }
 
 bool ToTextUnits(const std::string& utf8, std::vector<uint16_t>* units, std::string* error) {

@@ -1,6 +1,6 @@
 // The localized text file: the model the builder fills from the readable source, and the writer of the file
 // the game reads (big-endian; header, index chunk with the sections and the sorted key names, one chunk per
-// section with its texts sorted by key id as zero-ended 16-bit units).
+// section with its texts sorted by key id as zero-ended 16-bit units, and the checksum trailer).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,9 @@ namespace ozu::text {
 
 constexpr uint32_t kMagic = 0x58544C4F;
 constexpr uint32_t kVersion = 1;
+// The trailer the file ends in: {this tag, 12, the CRC-32 of every byte before the trailer}.
+constexpr uint32_t kChecksumTag = 0x53554D53;  // "SUMS"
+constexpr uint32_t kChecksumTrailerSize = 12;
 
 struct TextFileModel {
   struct Section {
@@ -22,8 +25,11 @@ struct TextFileModel {
   std::vector<Section> sections;
 };
 
-// The file's bytes. `version` is written as given (tests write others).
+// The file's bytes, its checksum trailer last. `version` is written as given (tests write others).
 std::vector<uint8_t> WriteTextFile(const TextFileModel& model, uint32_t version = kVersion);
+// Writes the checksum of a changed file's bytes into its trailer again (the last 12 bytes), so that a test's
+// damage meets the structure checks behind the checksum.
+void ResealTextFile(std::vector<uint8_t>& bytes);
 
 // UTF-8 text as the game's 16-bit units: code points up to 0xFF as they stand, the few characters of the
 // 0x80 row the font draws at their codes; false for anything else.

@@ -140,8 +140,14 @@ int32_t CreateTextureFromImageFile(uint32_t device, const char* name, uint32_t w
   auto path = kernel::MapConsolePath(file);
   filesystem::FileContents contents;
   if (path) contents = filesystem::ReadWholeFile(*path, kMaxImageFileBytes);
-  if (!path || contents.status == filesystem::FileContents::kMissing) {
-    Log()->error("Texture file {} cannot be opened (status {:08X})", file, uint32_t(kStatusFileNotFound));
+  if (!path) {
+    Log()->error("Texture file {} cannot be opened: it names no file inside the game data folder (status {:08X})",
+                 file, uint32_t(kStatusFileNotFound));
+    return kStatusFileNotFound;
+  }
+  if (contents.status == filesystem::FileContents::kMissing) {
+    Log()->error("Texture file {} cannot be opened: {} does not exist (status {:08X})", file, path->string(),
+                 uint32_t(kStatusFileNotFound));
     return kStatusFileNotFound;
   }
   if (!contents.read()) {

@@ -22,11 +22,22 @@ constexpr uint64_t kMinBackgroundHeapBytes = 1ull << 20;
 
 // The title's main thread starts here. `main` is the game function registered under that name.
 void CrtStartup(PPCContext& ctx) {
-  if (!InitHeap(cvar::FLAGS_voscrt_heap_size_mb, ActiveGuestMemory())) {
+  // A size out of range is said first and alone, with the size the game needs.
+  const uint32_t size = cvar::FLAGS_voscrt_heap_size_mb;
+  const uint32_t most = (layout::kHeapLimit - layout::kHeapBase) >> 20;
+  if (size < kMinHeapMb || size > most) {
     NoteFatalError();
-    logging::Core()->critical("Failed to initialize voscrt heap");
-    logging::Core()->critical("voscrt_heap_size_mb is {}; it must be from 1 to {}", cvar::FLAGS_voscrt_heap_size_mb,
-                              (layout::kHeapLimit - layout::kHeapBase) >> 20);
+    if (size < kMinHeapMb)
+      logging::Core()->critical("voscrt_heap_size_mb is {}: the heap is too small for the game, which needs at least "
+                                "{} MiB; it must be from {} to {}",
+                                size, kMinHeapMb, kMinHeapMb, most);
+    else
+      logging::Core()->critical("voscrt_heap_size_mb is {}; it must be from {} to {}", size, kMinHeapMb, most);
+    return;
+  }
+  if (!InitHeap(size, ActiveGuestMemory())) {
+    NoteFatalError();
+    logging::Core()->critical("Failed to initialize voscrt heap: its {} MiB cannot be set aside", size);
     return;
   }
   vos::crt::RunStaticInitializers(ctx);
@@ -44,7 +55,7 @@ void CrtStartup(PPCContext& ctx) {
 
 bool InitHeap(uint32_t size_mb, GuestMemory* memory) {
   uint64_t bytes = uint64_t(size_mb) << 20;
-  if (!memory || bytes == 0 || bytes > layout::kHeapLimit - layout::kHeapBase) return false;
+  if (!memory || size_mb < kMinHeapMb || bytes > layout::kHeapLimit - layout::kHeapBase) return false;
   if (!g_title_heap.Initialize(*memory, layout::kHeapBase, uint32_t(bytes))) return false;
   SetActiveGuestHeap(&g_title_heap);
   // The created threads' heap sits above the title heap, so the title heap keeps the size it was given; with no

@@ -10,7 +10,12 @@ class GuestHeap;
 
 namespace vos::kernel::crt {
 
-// Makes the title's heap (`size_mb` MiB at the heap base) the active guest heap; false when it cannot be had.
+// The smallest title heap the flag takes: the title sets aside about 10 MiB as it starts (its sound data and banks,
+// the play field's pools), and a heap short of that would start a game without its sound or not at all.
+constexpr uint32_t kMinHeapMb = 16;
+
+// Makes the title's heap (`size_mb` MiB at the heap base) the active guest heap; false when it cannot be had
+// (a size outside kMinHeapMb to the heap range among them).
 bool InitHeap(uint32_t size_mb, GuestMemory* memory);
 
 // Guest address of the start-up routine: heap, static initialisers in order, main, then the atexit list.

@@ -191,7 +191,10 @@ void SoundObjectManager::InitRenderState(vos::PPCContext& ctx, SoundObjectManage
   for (auto& entry : self->release_ring) entry = 0u;
   SoundCheck(ctx, (block_size & 1023) == 0);
   if (!*g_render_scratch) *g_render_scratch = SoundAlloc(ctx, block_size, 128, 0);
-  self->render_block_size = block_size;
+  // Without the block no instance is made: each would render into guest page 0.
+  if (!*g_render_scratch)
+    SoundWarningF(ctx, "Sound object manager: no memory for a render block of %u bytes", block_size);
+  self->render_block_size = *g_render_scratch ? block_size : 0u;
   self->current_update_object = 0u;
   self->current_release_object = 0u;
 }

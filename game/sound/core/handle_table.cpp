@@ -28,9 +28,11 @@ void ReportFull(vos::PPCContext& ctx) {
 void HandleTable::Construct(vos::PPCContext& ctx, HandleTable* self) {
   for (auto& word : self->free_bits) word = 0u;
   self->slots = NewSlots(kWordBits);
-  self->free_bits[0] = 0xFFFFFFFFu;
-  self->free_count = uint16_t(kWordBits);
-  self->capacity = uint16_t(kWordBits);
+  // Without slots the table starts empty and the first Add grows it (or reports that it cannot).
+  uint32_t made = self->slots ? kWordBits : 0u;
+  self->free_bits[0] = made ? 0xFFFFFFFFu : 0u;
+  self->free_count = uint16_t(made);
+  self->capacity = uint16_t(made);
 }
 
 uint32_t HandleTable::Add(vos::PPCContext& ctx, HandleTable* self, uint32_t object) {

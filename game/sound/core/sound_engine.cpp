@@ -125,9 +125,19 @@ SoundEngine* SoundEngineCreate(vos::PPCContext& ctx, const SoundEngineParams* pa
   if (!engine) {
     uint32_t memory = SoundEngineAlloc(ctx, sizeof(SoundEngine));
     engine = memory ? vos::HostToGuest(SoundEngineCtor(ctx, vos::GuestToHost<SoundEngine>(memory), params)) : 0;
+    // An engine without its render block or its command ring would write through guest page 0 at its first
+    // update: it is not made, and the caller goes on silent.
+    auto* made = vos::GuestToHost<SoundEngine>(engine);
+    if (!engine || !*g_render_scratch || !made->commands.buffer) {
+      if (engine) CallVirtual(ctx, engine, SoundEngineSlot::kDeletingDestructor, 1u);
+      SoundLossF(ctx, "Sound engine: no memory for the engine, its %u-byte render block or its %u-byte command "
+                      "ring: the game plays without sound",
+                 uint32_t(params->scratch_bytes), uint32_t(params->ring_bytes));
+      engine = 0;
+    }
     *g_sound_engine = engine;
   }
-  return vos::GuestToHost<SoundEngine>(engine);
+  return engine ? vos::GuestToHost<SoundEngine>(engine) : nullptr;
 }
 
 SoundEngine* SoundEngineCtor(vos::PPCContext& ctx, SoundEngine* self, const SoundEngineParams* params) {

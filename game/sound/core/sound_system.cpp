@@ -150,8 +150,10 @@ void ReportLoadFailure(vos::PPCContext& ctx, uint32_t name, uint32_t file, int32
   uint32_t why = status == kLoadWrongVersion ? kBankLoadWhyVersion.guest()
                  : status == kLoadBadData    ? kBankLoadWhyData.guest()
                                              : kBankLoadWhyRead.guest();
-  const std::string format =
-      std::string("Sound bank %s (%s) does not load, %s: the game plays without ") + LossOf(Host<const char>(name));
+  // A full heap is no damage of the file; said in a host text, like the loss, so the guest layout stays.
+  const std::string reason = status == kLoadNoMemory ? "no memory for it" : "%s";
+  const std::string format = "Sound bank %s (%s) does not load, " + reason + ": the game plays without " +
+                             LossOf(Host<const char>(name));
   SoundLossF(ctx, format.c_str(), file, name, why);
 }
 // A record left by a failed load has no reference to drop: it is released rather than counted below 0.

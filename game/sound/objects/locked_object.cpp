@@ -155,14 +155,23 @@ uint32_t LockedObject::Build(vos::PPCContext& ctx, LockedObject* self, SoundData
     for (uint32_t w = 0; w < info.cleared_words; ++w) *vos::GuestToHost<be<uint32_t>>(module + 20 + 4 * w) = 0u;
     cursor += sizes.module_bytes;
 
-    PtrArray::PushValue(ctx, &self->modules, module);
-    if (Flags(ctx, module) & TypeListEarlyPeriodic) PtrArray::PushValue(ctx, &self->modules_flag31, module);
-    else if (Flags(ctx, module) & TypeListPeriodic) PtrArray::PushValue(ctx, &self->modules_flag28, module);
-    if (Flags(ctx, module) & TypeListActive) PtrArray::PushValue(ctx, &self->dsp_modules, module);
-    if (Flags(ctx, module) & TypeListPreActive) PtrArray::PushValue(ctx, &self->modules_flag30, module);
+    // A module left off a list it belongs to would never be set up or run while the others use it.
+    bool listed = true;
+    auto list = [&](PtrArray* array) { listed = PtrArray::PushValue(ctx, array, module) != 0 && listed; };
+    list(&self->modules);
+    if (Flags(ctx, module) & TypeListEarlyPeriodic) list(&self->modules_flag31);
+    else if (Flags(ctx, module) & TypeListPeriodic) list(&self->modules_flag28);
+    if (Flags(ctx, module) & TypeListActive) list(&self->dsp_modules);
+    if (Flags(ctx, module) & TypeListPreActive) list(&self->modules_flag30);
     uint32_t flags = Flags(ctx, module);
     if (((flags & TypeOutput) && (flags & TypeEventPort)) || ((flags & TypeInput) && (flags & TypeValuePort)))
-      PtrArray::PushValue(ctx, &self->modules_flag_pair, module);
+      list(&self->modules_flag_pair);
+    if (!listed) {
+      SoundWarningF(ctx, "Sound definition: no memory for its module lists");
+      vos::GuestDelete(self->arena);
+      self->arena = 0u;
+      return 1;
+    }
     // The loader measured every record against the file: a class that reads another length is reported, and the
     // stream goes on where the measure ends so that no record is read outside the file.
     uint32_t end = p + 4 + sizes.payload_bytes;
@@ -268,6 +277,14 @@ uint32_t LockedObject::CreateInstance(vos::PPCContext& ctx, LockedObject* self) 
     CallVirtual<void>(ctx, ModuleAt(ctx, self, i), SoundModuleSlot::Connect, instance);
   CallVirtual<void>(ctx, vos::HostToGuest(self), LockedObjectSlot::AfterInstanceSetUp, instance);
 
+  auto give_up = [&]() -> uint32_t {
+    for (uint32_t i = 0; i < count; ++i)
+      CallVirtual<void>(ctx, ModuleAt(ctx, self, i), SoundModuleSlot::ReleaseInstance, instance);
+    SoundFree(ctx, state_area, 0);
+    SoundFree(ctx, instance, 0);
+    k::RtlLeaveCriticalSection(&self->lock);
+    return 0;
+  };
   uint32_t context = instance + 4;
   uint32_t c = 0;
   for (uint32_t i = 0; i < self->dsp_modules.count; ++i) {
@@ -288,12 +305,7 @@ uint32_t LockedObject::CreateInstance(vos::PPCContext& ctx, LockedObject* self) 
     if (uint64_t(c) * 4 > uint64_t(manager->render_block_size)) {
       SoundWarningF(ctx, "Sound definition: an instance needs %u bytes of render memory, the block holds %u",
                     c * 4, uint32_t(manager->render_block_size));
-      for (uint32_t i = 0; i < count; ++i)
-        CallVirtual<void>(ctx, ModuleAt(ctx, self, i), SoundModuleSlot::ReleaseInstance, instance);
-      SoundFree(ctx, state_area, 0);
-      SoundFree(ctx, instance, 0);
-      k::RtlLeaveCriticalSection(&self->lock);
-      return 0;
+      return give_up();
     }
   }
   uint32_t d = 0;
@@ -306,7 +318,12 @@ uint32_t LockedObject::CreateInstance(vos::PPCContext& ctx, LockedObject* self) 
   uint32_t scratch = 0;
   if (d) {
     scratch = SoundAlloc(ctx, 4 * d, 128, 0);
-    obj->kernel_scratch_size = scratch ? 4 * d : 0;
+    // The kernels (a delay's rings among them) would clear and fill guest page 0 without it.
+    if (!scratch) {
+      SoundWarningF(ctx, "Sound definition: no memory for an instance's %u bytes of kernel memory", 4 * d);
+      return give_up();
+    }
+    obj->kernel_scratch_size = 4 * d;
   } else {
     obj->kernel_scratch_size = 0u;
   }

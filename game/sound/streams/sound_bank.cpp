@@ -112,6 +112,7 @@ int32_t StreamLoader::Load(vos::PPCContext& ctx) {
   bytes_consumed = 0;
   checksum = 0;
   damage_reported = false;
+  out_of_memory = false;
   if (!bank || !bank->file_name) {
     SoundTraceF(ctx, "sound bank: load without a bank or a file name");
     return kLoadFailed;
@@ -195,7 +196,7 @@ int32_t StreamLoader::Load(vos::PPCContext& ctx) {
         ok = SkipChunk(ctx, file, chunk_size);
       }
       if (!ok) {
-        status = kLoadBadData;
+        status = out_of_memory ? kLoadNoMemory : kLoadBadData;
         return;
       }
     }
@@ -227,6 +228,7 @@ bool StreamLoader::ReadEntryChunk(vos::PPCContext& ctx, SoundFileObject* file, u
   uint32_t address = BankAllocate(ctx, sizeof(SoundBankEntry), 1, kBankMemoryOrdinary);
   if (!address) {
     SoundTraceF(ctx, "sound bank: no memory for an entry");
+    NoMemoryFor(sizeof(SoundBankEntry));
     return false;
   }
   SoundBankEntry* entry = Host<SoundBankEntry>(address);
@@ -239,6 +241,7 @@ bool StreamLoader::ReadEntryChunk(vos::PPCContext& ctx, SoundFileObject* file, u
   if (!PtrArray::PushValue(ctx, &bank->entries, address)) {
     BankFree(ctx, address, kBankMemoryOrdinary);
     SoundTraceF(ctx, "sound bank: no memory for an entry");
+    NoMemoryFor(sizeof(SoundBankEntry));
     return false;
   }
   if (!Read(ctx, file, vos::HostToGuest(&entry->header), kEntryHeaderSize)) return false;
@@ -276,6 +279,7 @@ bool StreamLoader::ReadEntryChunk(vos::PPCContext& ctx, SoundFileObject* file, u
   entry->format = BankAllocate(ctx, block, 1, kBankMemoryOrdinary);
   if (!entry->format) {
     SoundTraceF(ctx, "sound bank: no memory for an entry payload");
+    NoMemoryFor(block);
     return false;
   }
   std::memset(Host<uint8_t>(entry->format), 0, block);
@@ -328,6 +332,7 @@ bool StreamLoader::ReadDataChunk(vos::PPCContext& ctx, SoundFileObject* file, ui
       bank->data_block_size = 0u;
       if (!bank->data_block) {
         SoundTraceF(ctx, "sound bank: no memory for the shared data block");
+        NoMemoryFor(block_capacity);
         return false;
       }
     }
@@ -344,6 +349,7 @@ bool StreamLoader::ReadDataChunk(vos::PPCContext& ctx, SoundFileObject* file, ui
   }
   if (!entry->data) {
     SoundTraceF(ctx, "sound bank: no memory for entry data");
+    NoMemoryFor(data_size);
     return false;
   }
   if (!Read(ctx, file, entry->data, data_size)) {

@@ -52,6 +52,7 @@ enum BankLoadStatus : int32_t {
   kLoadCannotOpen = 6,
   kLoadWrongVersion = 7,
   kLoadBadData = 8,
+  kLoadNoMemory = 9,  // the file may be sound: the heap had no room for a part of it
 };
 
 // Sample kinds an entry may hold (0 is accepted by the loader but never played).
@@ -134,6 +135,7 @@ struct StreamLoader {
   uint32_t block_capacity = 0;  // bytes of the shared block once it exists
   uint32_t checksum = 0;        // of every byte read so far
   bool damage_reported = false;  // a damaged part was reported already: the checksum adds no second report
+  bool out_of_memory = false;    // a part was refused for want of memory, not for its bytes
 
   explicit StreamLoader(SoundBank* bank) : bank(bank) {}
   int32_t Load(vos::PPCContext& ctx);
@@ -147,6 +149,10 @@ struct StreamLoader {
   void CheckSeekTable(vos::PPCContext& ctx, SoundBankEntry* entry, uint32_t payload);
   bool Read(vos::PPCContext& ctx, SoundFileObject* file, uint32_t destination, uint32_t count);
   uint32_t Remaining() const { return file_size > bytes_consumed ? file_size - bytes_consumed : 0; }
+  // A part no larger than the file that the heap had no room for; a larger one is a size the damage gave.
+  void NoMemoryFor(uint64_t bytes) {
+    if (bytes <= file_size) out_of_memory = true;
+  }
 };
 
 }  // namespace ozu

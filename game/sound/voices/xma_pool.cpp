@@ -49,7 +49,7 @@ void XmaVoicePool::CreateVoicePool(vos::PPCContext& ctx) {
   if (*g_xma_voice_pool) return;
   uint32_t memory = vos::GuestNew(sizeof(XmaVoicePool));
   if (!memory) {
-    SoundFatalF(ctx, "XMA pool: no memory for the pool");
+    SoundLossF(ctx, "XMA pool: no memory for the pool: the compressed sounds stay silent");
     return;
   }
   Construct(ctx, vos::GuestToHost<XmaVoicePool>(memory));

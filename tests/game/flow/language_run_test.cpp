@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -47,16 +48,42 @@ TEST(LanguageRunTest, TheLanguageSettingChoosesTheSectionOfTheTextFile) {
   }
 }
 
+// Cut short, or one byte changed inside a text where no structure check sees it ("Exit game" reads "Fxit game"):
+// either is refused by name with its reason, and the game runs on with the key names.
 TEST(LanguageRunTest, ADamagedTextFileIsRefusedByNameAndTheGameRunsOn) {
-  const fs::path game = ozu::test::ScratchFolder() / "language_game";
-  fs::remove_all(game);
-  fs::copy(fs::path(OZU_BINARY_DIR) / "game", game, fs::copy_options::recursive);
-  fs::resize_file(game / "strings.str", 100);  // the index chunk is gone
-  RunResult run = RunProgram(game, "--console_language=3");
-  fs::remove_all(game);
-  EXPECT_EQ(run.exit_code, 0) << run.log;
-  EXPECT_TRUE(Contains(run.log, "Localized text file game:\\strings.str refused")) << run.log;
-  EXPECT_TRUE(Contains(run.log, "Texts: German not loaded from game:\\strings.str; the key names stand in")) << run.log;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+    const char* why;
+  } cases[] = {
+      {"cut short", [](const fs::path& file) { fs::resize_file(file, 100); },
+       "it does not end in its checksum (the file is cut short or damaged)"},
+      {"a changed letter",
+       [](const fs::path& file) {
+         std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+         std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+         const std::string exit_game("\0E\0x\0i\0t\0 \0g\0a\0m\0e", 18);  // the English text, 16-bit units
+         const size_t at = bytes.find(exit_game);
+         ASSERT_NE(at, std::string::npos);
+         f.seekp(std::streamoff(at + 1));
+         f.put('F');
+       },
+       "its checksum does not match its bytes (the file is damaged)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path game = ozu::test::ScratchFolder() / "language_game";
+    fs::remove_all(game);
+    fs::copy(fs::path(OZU_BINARY_DIR) / "game", game, fs::copy_options::recursive);
+    c.damage(game / "strings.str");
+    RunResult run = RunProgram(game, "");
+    fs::remove_all(game);
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_TRUE(Contains(run.log, std::string("[warning] Localized text file game:\\strings.str refused: ") + c.why))
+        << run.log;
+    EXPECT_TRUE(Contains(run.log, "Texts: English not loaded from game:\\strings.str; the key names stand in"))
+        << run.log;
+  }
 }
 
 }  // namespace

@@ -32,8 +32,9 @@ TEST_F(TextFuzzTest, DamagedFilesAreRefusedOrReadOnlyInsideTheirChunks) {
   TextFileReader::Init(reader);
   const char* name = Text("game:\\fuzz.str");
   int loaded = 0, refused = 0;
+  // The damage goes between the file's body and a fresh checksum, so that it meets the structure checks.
   for (int round = 0; round < 1500; ++round) {
-    std::vector<uint8_t> b = authored;
+    std::vector<uint8_t> b = Body(authored);
     uint32_t index = Get32(b, 8);
     switch (random() % 5) {
       case 0:  // a few random bytes anywhere
@@ -61,7 +62,7 @@ TEST_F(TextFuzzTest, DamagedFilesAreRefusedOrReadOnlyInsideTheirChunks) {
         }
         break;
     }
-    WriteFile("fuzz.str", b);
+    WriteFile("fuzz.str", Sealed(b));
     const char* section = sections[random() % 3];
     if (!TextFileReader::Open(reader, name, Text(section))) {
       ++refused;
@@ -84,9 +85,9 @@ TEST_F(TextFuzzTest, DamagedFilesAreRefusedOrReadOnlyInsideTheirChunks) {
   EXPECT_GT(refused, 100);
   // The string table over a damaged file: loads what it can, never more than a slot holds.
   for (int round = 0; round < 200; ++round) {
-    std::vector<uint8_t> b = authored;
+    std::vector<uint8_t> b = Body(authored);
     for (int n = 1 + int(random() % 8); n > 0; --n) b[random() % b.size()] = uint8_t(random());
-    WriteFile("strings.str", b);
+    WriteFile("strings.str", Sealed(b));
     const int32_t languages[] = {1, 3, 4};
     *g_language = languages[round % 3];
     StringTable::Load();

@@ -37,15 +37,15 @@ TEST_F(TextFileTest, SectionsIgnoreCaseKeysDoNot) {
 }
 
 TEST_F(TextFileTest, ChunkOfExactlyTheLimitIsReadOneByteMoreIsRefused) {
-  std::vector<uint8_t> bytes = text::WriteTextFile(SmallModel());
+  std::vector<uint8_t> bytes = Body(text::WriteTextFile(SmallModel()));
   uint32_t index_offset = Get32(bytes, 8);
   bytes.resize(index_offset + kTextChunkLimit + 1, 0);  // the index chunk grows with unused bytes
   Set32(bytes, 12, kTextChunkLimit);
-  EXPECT_TRUE(Open(bytes, "English"));
+  EXPECT_TRUE(Open(Sealed(bytes), "English"));
   EXPECT_EQ(Narrow(TextFileReader::GetText(reader, TextFileReader::FindKey(reader, Text("Beta")))), "two");
   Set32(bytes, 12, kTextChunkLimit + 1);
   ozu::test::LogCapture log;
-  EXPECT_FALSE(Open(bytes, "English"));
+  EXPECT_FALSE(Open(Sealed(bytes), "English"));
   EXPECT_EQ(uint32_t(reader->index_chunk), 0u);
   EXPECT_TRUE(log.Contains("game:\\t.str"));
 }
@@ -62,10 +62,10 @@ TEST_F(TextFileTest, ForeignOrDamagedFilesAreRefusedWithTheirName) {
       {"index past the end", 8, 0x10000, "index chunk"},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> bytes = text::WriteTextFile(SmallModel());
+    std::vector<uint8_t> bytes = Body(text::WriteTextFile(SmallModel()));
     Set32(bytes, c.at, c.value);
     ozu::test::LogCapture log;
-    EXPECT_FALSE(Open(bytes, "English")) << c.name;
+    EXPECT_FALSE(Open(Sealed(bytes), "English")) << c.name;
     EXPECT_TRUE(log.Contains("Localized text file game:\\t.str refused")) << c.name;
     EXPECT_TRUE(log.Contains(c.why)) << c.name;
   }
@@ -90,7 +90,7 @@ TEST_F(TextFileTest, AMissingSectionKeepsTheIndexUntilReleasedAndTheReaderCanOpe
 
 TEST_F(TextFileTest, EmptyOrNegativeCountsFindNothing) {
   text::TextFileModel m = SmallModel();
-  std::vector<uint8_t> bytes = text::WriteTextFile(m);
+  std::vector<uint8_t> bytes = Body(text::WriteTextFile(m));
   uint32_t index = Get32(bytes, 8);
   uint32_t key_block = index + Get32(bytes, index + 8);
   uint32_t section = Get32(bytes, index + 12 + 16);  // the first section's chunk
@@ -98,7 +98,7 @@ TEST_F(TextFileTest, EmptyOrNegativeCountsFindNothing) {
     std::vector<uint8_t> b = bytes;
     Set32(b, key_block, count);
     Set32(b, section, count);
-    ASSERT_TRUE(Open(b, "English")) << count;
+    ASSERT_TRUE(Open(Sealed(b), "English")) << count;
     EXPECT_EQ(TextFileReader::FindKey(reader, Text("Alpha")), 0u);
     EXPECT_EQ(Narrow(TextFileReader::GetText(reader, 1)), "");
   }
@@ -113,6 +113,43 @@ TEST_F(TextFileTest, OneKeyIsFoundAndTheFirstOfTwoSameNamedSectionsWins) {
   EXPECT_EQ(TextFileReader::FindKey(reader, Text("Only")), 7u);
   EXPECT_EQ(TextFileReader::FindKey(reader, Text("Other")), 0u);
   EXPECT_EQ(Narrow(TextFileReader::GetText(reader, 7)), "first");
+}
+
+// A changed byte anywhere (inside a text, where no structure check can see it, among them) or a file without its
+// trailer is refused by the checksum, with the file named, as the record file and the banks are.
+TEST_F(TextFileTest, EveryChangedByteAndAMissingChecksumAreRefusedWithTheFileNamed) {
+  const std::vector<uint8_t> good = text::WriteTextFile(SmallModel());
+  ASSERT_TRUE(Open(good, "English"));
+  TextFileReader::Release(reader);
+  const char* file = Text("game:\\t.str");
+  const char* english = Text("English");
+  const uint64_t in_use = machine.heap().bytes_in_use();
+  for (size_t at = sizeof(TextFileHeader); at < good.size(); ++at) {
+    std::vector<uint8_t> b = good;
+    b[at] ^= 0x01;  // "one" becomes "ond", a count or an offset moves by one
+    WriteFile("t.str", b);
+    ozu::test::LogCapture log;
+    ASSERT_FALSE(TextFileReader::Open(reader, file, english)) << at;
+    EXPECT_TRUE(log.Contains("Localized text file game:\\t.str refused: ")) << at;
+    EXPECT_EQ(machine.heap().bytes_in_use(), in_use) << at;  // nothing set aside, nothing kept
+  }
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* why;
+  } cases[] = {
+      {"changed text", good, "its checksum does not match its bytes (the file is damaged)"},
+      {"no trailer", Body(good), "it does not end in its checksum (the file is cut short or damaged)"},
+      {"cut inside the trailer", {good.begin(), good.end() - 5}, "it does not end in its checksum"},
+      {"header alone", {good.begin(), good.begin() + 16}, "it does not end in its checksum"},
+  };
+  // The first text of the first section (its chunk follows the header): "one" reads "One".
+  cases[0].bytes[16 + Get32(good, 16 + 8 + 4) + 1] = 'O';
+  for (const Case& c : cases) {
+    ozu::test::LogCapture log;
+    EXPECT_FALSE(Open(c.bytes, "English")) << c.name;
+    EXPECT_TRUE(log.Contains(std::string("Localized text file game:\\t.str refused: ") + c.why)) << c.name;
+  }
 }
 
 }  // namespace

@@ -51,6 +51,18 @@ class TextTest : public GuestTest {
   static uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
   }
+  // The file's bytes before its checksum trailer, and bytes with a fresh trailer after them: damage put between
+  // the two meets the structure checks behind the checksum.
+  static std::vector<uint8_t> Body(const std::vector<uint8_t>& file) {
+    return {file.begin(), file.end() - text::kChecksumTrailerSize};
+  }
+  static std::vector<uint8_t> Sealed(std::vector<uint8_t> body) {
+    body.resize(body.size() + text::kChecksumTrailerSize);
+    Set32(body, body.size() - 12, text::kChecksumTag);
+    Set32(body, body.size() - 8, text::kChecksumTrailerSize);
+    text::ResealTextFile(body);
+    return body;
+  }
   const char* Text(const std::string& s) { return vos::GuestToHost<const char>(machine.String(s)); }
   // A 16-bit guest text as narrow text.
   static std::string Narrow(uint32_t address) {

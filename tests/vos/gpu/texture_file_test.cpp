@@ -106,12 +106,16 @@ TEST_F(TextureFileTest, FailuresReturnANegativeStatusNamingTheFile) {
   uint32_t t = 1;
   EXPECT_EQ(Load("game:\\missing.png", 4, 4, &t), kStatusFileNotFound);
   EXPECT_EQ(t, 0u);
-  EXPECT_TRUE(log.Contains("game:\\missing.png"));
+  // The file and the reason, as every other game data file is said, not a status alone.
+  EXPECT_TRUE(log.Contains("Texture file game:\\missing.png cannot be opened: " + (folder_ / "missing.png").string() +
+                           " does not exist (status 80070002)"));
   std::ofstream(folder_ / "junk.png") << "not an image";
   EXPECT_EQ(Load("game:\\junk.png", 4, 4, &t), kStatusInvalidData);
   EXPECT_EQ(t, 0u);
   EXPECT_LT(Load("game:\\..\\outside.png", 4, 4, &t), 0);  // a path that leaves the folder
   EXPECT_EQ(t, 0u);
+  EXPECT_TRUE(log.Contains("Texture file game:\\..\\outside.png cannot be opened: it names no file inside the game "
+                           "data folder"));
 }
 
 // Damaged PNG files are refused with the file named, never read past their bytes: cut short anywhere, bytes

@@ -445,4 +445,31 @@ TEST_F(SoundEngineTest, ProducerAndUpdatingConsumerShareTheRing) {
   EXPECT_GE(engine->update_tick, 1u);
 }
 
+
+// Without its render block or its command ring the first update would write through guest page 0: the engine is
+// not made, the log says so, and a later create with memory makes one.
+TEST_F(SoundEngineTest, AnEngineWithoutItsRenderBlockOrItsCommandRingIsNotMade) {
+  struct Case {
+    const char* what;
+    uint32_t ring_bytes, scratch_bytes;
+  };
+  for (const Case& c : {Case{"render block", kGameRingBytes, 0x10000000u},
+                        Case{"command ring", 0x10000000u, kGameScratchBytes}}) {
+    SCOPED_TRACE(c.what);
+    ozu::test::LogCapture log;
+    params_->ring_bytes = c.ring_bytes;
+    params_->scratch_bytes = c.scratch_bytes;
+    EXPECT_EQ(Create(), nullptr);
+    EXPECT_EQ(*g_sound_engine, 0u);
+    EXPECT_EQ(*g_render_scratch, 0u);
+    EXPECT_TRUE(log.Contains("Sound engine: no memory for the engine, its")) << c.what;
+  }
+  params_->ring_bytes = kGameRingBytes;
+  params_->scratch_bytes = kGameScratchBytes;
+  SoundEngine* engine = Create();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_NE(engine->commands.buffer, 0u);
+  EXPECT_EQ(engine->object_manager.render_block_size, kGameScratchBytes);
+}
+
 }  // namespace

@@ -309,5 +309,28 @@ TEST_F(SoundSystemTest, ASearchPathWithoutRoomToListItIsFreed) {
   EXPECT_EQ(files.opened, (std::vector<std::string>{"A/absent.osb", "A/absent.osb"}));
 }
 
+// A bank whose samples the heap has no room for is said as that, not as damaged data: the file itself is sound,
+// and the same name loads once there is room.
+TEST_F(SoundSystemTest, ABankTheHeapHasNoRoomForIsSaidSoNotCalledDamaged) {
+  files.files["A/interface.osb"] = Authored("interface");
+  AddPath("A/");
+  uint32_t spare = machine.heap().Alloc(4096);  // the records fit, the 9600 bytes of a stereo sample do not
+  std::vector<uint32_t> filler;
+  for (uint32_t size = 1u << 30; size >= 16; size /= 2)
+    while (uint32_t block = machine.heap().Alloc(size)) filler.push_back(block);
+  machine.heap().Free(spare);
+  g_test_warnings.Clear();
+  EXPECT_EQ(Load("interface", "click"), uint32_t(kLoadNoMemory));
+  for (uint32_t block : filler) machine.heap().Free(block);
+  ASSERT_EQ(g_test_warnings.Texts().size(), 1u);
+  EXPECT_NE(g_test_warnings.Texts()[0].find("Sound bank A/interface.osb (interface) does not load, no memory for it: "
+                                             "the game plays without the sounds of this bank"),
+            std::string::npos)
+      << g_test_warnings.Texts()[0];
+  EXPECT_EQ(SoundSystemObject::UnloadBankByName(ctx, system, machine.String("interface")), kSystemOk);
+  EXPECT_EQ(Load("interface", "click"), kSystemOk);
+  EXPECT_EQ(SoundSystemObject::UnloadBank(ctx, system, Handle()), kSystemOk);
+}
+
 }  // namespace
 }  // namespace ozu::test

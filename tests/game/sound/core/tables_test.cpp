@@ -118,6 +118,25 @@ TEST_F(HandleTableTest, GrowsAndTrimsBy32AndFailsThe1025thAdd) {
   EXPECT_EQ(t->free_count, 32u);
 }
 
+// A table made while the heap is full starts empty rather than with 32 slots at guest page 0; its first Add grows it.
+TEST_F(HandleTableTest, ATableMadeWithoutMemoryStartsEmptyAndGrowsAtItsFirstAdd) {
+  auto* table = machine.New<HandleTable>();
+  vos::GuestHeap full;
+  ASSERT_TRUE(full.Initialize(machine.memory(), machine.heap().Alloc(4096), vos::GuestHeap::kAlignment));
+  vos::SetActiveGuestHeap(&full);
+  HandleTable::Construct(ctx, table);
+  vos::SetActiveGuestHeap(&machine.heap());
+  EXPECT_EQ(table->slots, 0u);
+  EXPECT_EQ(table->capacity, 0u);
+  EXPECT_EQ(table->free_count, 0u);
+  EXPECT_EQ(HandleTable::Remove(ctx, table, 0), 0u);
+  uint32_t handle = HandleTable::Add(ctx, table, 0x1234u);
+  ASSERT_NE(handle, 0u);
+  EXPECT_NE(table->slots, 0u);
+  EXPECT_EQ(table->capacity, 32u);
+  EXPECT_EQ(HandleTable::Lookup(ctx, table, handle), 0x1234u);
+}
+
 TEST_F(SoundTablesTest, BankNamesAndByteOrder) {
   *g_bank_name_resolver = 0u;
   uint32_t name = machine.String("music");

@@ -516,5 +516,40 @@ TEST_F(DefinitionTest, RemovalFromAPointerArray) {
   EXPECT_EQ(PtrArray::Remove(ctx, array, 0xA), kPtrArrayNotFound);
 }
 
+
+// A heap that runs out at any allocation of a load or an instance (the file's image, its view, the definition,
+// its arena and lists, the instance, its state and its kernel scratch) gives no instance, or one with all of its
+// memory: never one whose kernels would write through guest page 0. The budget grows 16 bytes a round, the whole
+// size of the heap the load and the instance take.
+TEST_F(DefinitionTest, AHeapThatRunsOutAnywhereInALoadOrAnInstanceLeavesNoInstanceHalfMade) {
+  constexpr uint32_t kRange = 128u << 10;
+  const uint32_t range = machine.heap().Alloc(kRange);
+  ASSERT_NE(range, 0u);
+  const uint32_t path = WriteDefinition("definition", "definition dsp\ncode:100 x 2 18 1\ncode:100 y 1 11 0\n");
+  vos::GuestHeap small;
+  uint32_t refused = 0;
+  SoundObject* made = nullptr;
+  for (uint32_t budget = vos::GuestHeap::kAlignment; !made && budget <= kRange; budget += vos::GuestHeap::kAlignment) {
+    ASSERT_TRUE(small.Initialize(machine.memory(), range, budget));
+    PtrArray::MakeEmpty(Loaded());  // the last round's views lay in the last round's heap
+    vos::SetActiveGuestHeap(&small);
+    const uint32_t d = SoundObjectManager::LoadDefinition(ctx, manager, path, 0, 0, 1);
+    made = d ? Create(vos::GuestToHost<LockedObject>(d)) : nullptr;
+    vos::SetActiveGuestHeap(&machine.heap());
+    if (!made) ++refused;
+  }
+  ASSERT_NE(made, nullptr);
+  EXPECT_GT(refused, 100u);
+  EXPECT_NE(made->state_area, 0u);
+  EXPECT_NE(made->kernel_scratch, 0u);
+  EXPECT_EQ(made->kernel_scratch_size, 4u * 8448);
+  EXPECT_TRUE(small.Contains(made->kernel_scratch));
+  // Each refusal was said: the round that had no room for the kernel scratch among them.
+  bool scratch_said = false;
+  for (const std::string& text : g_test_warnings.Texts())
+    scratch_said |= text.find("no memory for an instance's 33792 bytes of kernel memory") != std::string::npos;
+  EXPECT_TRUE(scratch_said);
+}
+
 }  // namespace
 }  // namespace ozu::test
