@@ -20,7 +20,9 @@ int EndEarly() {
 
 int RunEntry(const std::vector<std::string>& args, const PlatformHooks& hooks) {
   if (std::optional<int> answered = AnswerInfoRequest(args)) return *answered;
-  std::vector<std::string> positional = vos::cvar::Init(args);
+  // This program's application names no positional options: an argument that is no flag is refused, never
+  // dropped (a run meant to stop after `-max_frames=5` would play on).
+  vos::cvar::Init(args, vos::cvar::Positional::kRefused);
   vos::cvar::ApplyEnvironment();
   vos::logging::InitLoggingEarly();
   // A value a flag refuses would otherwise run with its default: a script relying on it could hang.
@@ -35,7 +37,6 @@ int RunEntry(const std::vector<std::string>& args, const PlatformHooks& hooks) {
   if (!hooks.com_init()) return EndEarly();
 
   std::unique_ptr<VosApp> app = GetApplicationFactory()(*context);
-  app->set_options(vos::ui::PairPositionalOptions(app->positional_options(), positional));
   int result = app->OnInitialize() ? context->RunMainMessageLoop() : 1;
 
   context->ExecutePendingFunctionsFromUIThread(false);

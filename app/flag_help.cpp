@@ -153,11 +153,13 @@ std::string HelpText() {
   const std::string config = (vos::filesystem::GetExecutableFolder() / (name + ".toml")).string();
   std::string out = VersionText() + "\n\nUsage: " + name + " --game_data_root=<folder> [--flag=value ...]\n\n";
   out += vos::ui::WrapMessageText(
-             "Each flag is given as --name=value (a bare --name sets a switch to true). The same flags can come "
-             "from the environment as OZU_<name>=value, and from the config file " + config +
+             "Each flag is given as --name=value (a bare --name sets a switch to true); the program takes no other "
+             "arguments. The same flags can come from the environment as OZU_<name>=value, and from the config "
+             "file " + config +
              " as name = value lines in any table (the settings overlay, F4, saves each flag under the table of "
-             "its category, shown in brackets below). The command line wins over the environment, which wins over "
-             "the file. A value that does not suit its flag stops the program at start-up with exit code 1.",
+             "its category, shown in brackets below; a relative path there is taken from the file's folder). The "
+             "command line wins over the environment, which wins over the file. A value that does not suit its "
+             "flag, and an argument that is not a flag, stop the program at start-up with exit code 1.",
              kColumns) +
          "\n";
   std::string category;

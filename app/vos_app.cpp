@@ -135,9 +135,8 @@ bool VosApp::OnInitialize() {
 
 // ---- Environment, folders, configuration and logging ----
 
-bool VosApp::SetupEnvironment() {
+PathConfig VosApp::ResolvePaths() {
   namespace fs = std::filesystem;
-  fs::path exe = vos::filesystem::GetExecutableFolder();
   fs::path game = vos::cvar::ReadString(vos::cvar::FLAGS_game_data_root);
   fs::path user = vos::cvar::ReadString(vos::cvar::FLAGS_user_data_root);
   if (user.empty()) user = vos::filesystem::GetUserFolder() / name();
@@ -145,17 +144,19 @@ bool VosApp::SetupEnvironment() {
   fs::path cache = vos::cvar::ReadString(vos::cvar::FLAGS_cache_root);
   if (cache.empty()) cache = user / "cache";
   fs::path metadata = vos::cvar::ReadString(vos::cvar::FLAGS_metadata_root);
-  fs::path config = exe / (name() + ".toml");
-
+  fs::path config = vos::filesystem::GetExecutableFolder() / (name() + ".toml");
   PathConfig paths{game, user, update, cache, metadata, config};
   OnConfigurePaths(paths);
-  game_folder_ = paths.game_data;
-  user_folder_ = paths.user_data;
-  update_folder_ = paths.update_data;
-  cache_folder_ = paths.cache_root;
-  metadata_folder_ = paths.metadata_root;
-  config_file_ = paths.config_file;
-  path_config_ = paths;
+  return paths;
+}
+
+bool VosApp::SetupEnvironment() {
+  namespace fs = std::filesystem;
+  fs::path exe = vos::filesystem::GetExecutableFolder();
+  // The config file is found from the folders the command line and the environment give; the folders are then
+  // worked out again with those it gives (below them in precedence), before anything is locked, made or logged
+  // there. The file stays the one found first, though a folder it names might hold another.
+  config_file_ = ResolvePaths().config_file;
 
   // A configuration that does not parse is a bad flag value like any other: running on defaults would quietly
   // lose what it sets (the GPU plug-in among them). So is one that cannot be read, a link that leads nowhere among
@@ -168,6 +169,15 @@ bool VosApp::SetupEnvironment() {
                                config_file_.string(), fs::read_symlink(config_file_, config_ec).string());
   else if (config_there.type() != fs::file_type::not_found)
     vos::cvar::LoadConfig(config_file_, &config_error);
+
+  PathConfig paths = ResolvePaths();
+  paths.config_file = config_file_;
+  game_folder_ = paths.game_data;
+  user_folder_ = paths.user_data;
+  update_folder_ = paths.update_data;
+  cache_folder_ = paths.cache_root;
+  metadata_folder_ = paths.metadata_root;
+  path_config_ = paths;
 
   std::string log_file = vos::cvar::ReadString(vos::cvar::FLAGS_log_file);
   std::string log_level =
@@ -234,7 +244,8 @@ bool VosApp::SetupPresentation() {
     runtime_config_.graphics_system = vos::system::LoadGpuPlugin(runtime_config_.gpu_plugin, "any");
     if (!runtime_config_.graphics_system) {
       std::string message =
-          fmt::format("Failed to load GPU plugin '{}'. See log for details.", runtime_config_.gpu_plugin);
+          fmt::format("Failed to load GPU plugin '{}'. See log for details.",
+                      vos::logging::Printable(runtime_config_.gpu_plugin));
       Core()->error("{}", message);
       ShowError(message);
       return false;

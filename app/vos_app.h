@@ -74,6 +74,8 @@ class VosApp : public vos::ui::WindowedApp, public vos::ui::WindowListener, publ
   virtual void OnRuntimeReady() {}
   virtual void OnOverlaysCreated(vos::ui::ImGuiDrawer* drawer) {}
   virtual void OnShutdown() {}
+  // Called before the config file is loaded, to find it, and again after, with the folders it gave; the config
+  // file of the first call is the one read.
   virtual void OnConfigurePaths(PathConfig& paths) {}
   // Returns a copy of `paths` at once; a title may instead keep `resume` and answer later.
   virtual std::optional<PathConfig> RequestPathConfig(const PathConfig& paths,
@@ -142,6 +144,8 @@ class VosApp : public vos::ui::WindowedApp, public vos::ui::WindowListener, publ
   static void ModuleWaiterThread(VosApp* app, vos::kernel::object_ref<vos::kernel::XThread> thread);
   void UpdateDialogsOpen();
   bool ReportStartupError(const std::exception& error);
+  // The six paths from the flags as they stand, through OnConfigurePaths.
+  PathConfig ResolvePaths();
   // False (the reason logged and shown) when another copy of the program holds the folder.
   bool LockUserFolder(const std::filesystem::path& folder);
 

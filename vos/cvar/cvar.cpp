@@ -2,6 +2,10 @@
 
 #include <toml++/toml.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -145,8 +149,17 @@ std::string_view UnusableKind(const toml::node& node) {
   }
 }
 
+// A path the config file gives means the same wherever the program is started from: a relative one is taken from
+// the file's folder (the default log, beside the executable, is found so too).
+std::string ConfigPathValue(std::string text, const std::filesystem::path& folder) {
+  std::filesystem::path path(text);
+  if (text.empty() || path.is_absolute()) return text;
+  return (folder / path).lexically_normal().string();
+}
+
 // `where` is the table's dotted name ("" at the top).
-void LoadTable(const toml::table& table, const std::string& file, const std::string& where_table = "") {
+void LoadTable(const toml::table& table, const std::filesystem::path& path, const std::string& where_table = "") {
+  const std::string file = path.string();
   for (auto&& [key, node] : table) {
     if (auto sub = node.as_table()) {
       // A flag written as a table (`[GPU.gpu_plugin]`, `gpu_plugin = {}`) is a typo, not a section of flags.
@@ -157,7 +170,7 @@ void LoadTable(const toml::table& table, const std::string& file, const std::str
       }
       std::string name = where_table.empty() ? std::string(key.str()) : where_table + "." + std::string(key.str());
       // The log set-up reads the levels per category there: its keys are categories, not flags.
-      if (name != kCategoryLevelsTable) LoadTable(*sub, file, name);
+      if (name != kCategoryLevelsTable) LoadTable(*sub, path, name);
       continue;
     }
     const std::string where = fmt::format("{}:{}", file, key.source().begin.line);
@@ -171,6 +184,7 @@ void LoadTable(const toml::table& table, const std::string& file, const std::str
       continue;
     }
     std::string text = NodeText(node);
+    if (TypeOf(key.str()) == kFlagPath && node.is_string()) text = ConfigPathValue(text, path.parent_path());
     if (!Assign(key.str(), text, kSourceConfig)) NoteInvalid(key.str(), text, " in " + where);
   }
 }
@@ -283,7 +297,28 @@ std::vector<std::string> Init(int argc, char** argv) {
   return Init(args);
 }
 
-std::vector<std::string> Init(const std::vector<std::string>& args) {
+namespace {
+// An argument a program of flags alone cannot take: dropped, a run meant to stop after five frames would play on.
+void NoteNotAFlag(std::string_view arg, bool after_end_of_flags) {
+  if (after_end_of_flags) {
+    NoteError(fmt::format("Argument '{}' after '--' is not taken: the program takes only flags, written "
+                          "--name=value, and '--' ends them",
+                          logging::Printable(arg)));
+    return;
+  }
+  // The flag it was meant to be, written with one dash or none.
+  std::string_view body = arg.substr(std::min(arg.find_first_not_of('-'), arg.size()));
+  std::string hint;
+  if (TypeOf(body.substr(0, body.find('='))))
+    hint = fmt::format(" (did you mean --{}?)", logging::Printable(body));
+  NoteError(fmt::format("Argument '{}' is not a flag: the program takes only flags, written --name=value{}",
+                        logging::Printable(arg), hint));
+}
+}  // namespace
+
+std::vector<std::string> Init(const std::vector<std::string>& args) { return Init(args, Positional::kReturned); }
+
+std::vector<std::string> Init(const std::vector<std::string>& args, Positional positional_arguments) {
   std::vector<std::string> positional;
   bool flags_done = false;
   for (const std::string& arg : args) {
@@ -292,7 +327,10 @@ std::vector<std::string> Init(const std::vector<std::string>& args) {
         flags_done = true;
         continue;
       }
-      positional.push_back(arg);
+      if (positional_arguments == Positional::kRefused)
+        NoteNotAFlag(arg, flags_done);
+      else
+        positional.push_back(arg);
       continue;
     }
     std::string_view body = std::string_view(arg).substr(2);
@@ -325,9 +363,26 @@ void ApplyEnvironment() {
     for (auto& [name, flag] : r.flags) names.push_back(name);
   }
   for (const std::string& name : names) {
-    std::string variable = "OZU_" + name;
+    std::string variable = std::string(kEnvironmentPrefix) + name;
     if (const char* value = std::getenv(variable.c_str()); value && !Assign(name, value, kSourceEnvironment))
       NoteInvalid(name, value, " in " + variable);
+  }
+  // A variable written as a flag's that names none is a typo like an unknown key of the config file: ignored, but
+  // said. One in capitals alone is another tool's (OZU_TEST_...), unless it is a flag's name in the wrong case.
+  for (char** entry = environ; entry && *entry; ++entry) {
+    std::string_view variable(*entry);
+    if (variable.substr(0, kEnvironmentPrefix.size()) != kEnvironmentPrefix) continue;
+    std::string_view name = variable.substr(kEnvironmentPrefix.size(), variable.find('=') - kEnvironmentPrefix.size());
+    if (TypeOf(name)) continue;
+    std::string hint;
+    for (const std::string& known : names)
+      if (std::equal(known.begin(), known.end(), name.begin(), name.end(),
+                     [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); }))
+        hint = fmt::format("; flag names are lower case: {}{}", kEnvironmentPrefix, known);
+    const bool flag_like = std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (!flag_like && hint.empty()) continue;
+    NoteWarning(fmt::format("Unknown flag {}{} in the environment (ignored{})", kEnvironmentPrefix,
+                            logging::Printable(name), hint));
   }
 }
 
@@ -370,7 +425,7 @@ bool LoadConfig(const std::filesystem::path& path, std::string* error_out) {
       logging::Core()->error("{}", error);
     return false;
   }
-  LoadTable(table, path.string());
+  LoadTable(table, path);
   return true;
 }
 
@@ -408,6 +463,15 @@ bool SaveConfig(const std::filesystem::path& path) {
         double v = 0;
         ParseNumber(info.value, &v);
         t.insert_or_assign(info.name, v);
+        break;
+      }
+      case kFlagPath: {
+        // The file's relative paths are taken from its folder: one given relative to the working folder would
+        // lead elsewhere at the next start.
+        std::error_code ec;
+        std::filesystem::path whole =
+            info.value.empty() ? std::filesystem::path() : std::filesystem::absolute(info.value, ec);
+        t.insert_or_assign(info.name, ec ? info.value : whole.lexically_normal().string());
         break;
       }
       default:
@@ -542,10 +606,13 @@ FlagEntry MakeStringFlag(const char* name, std::string* storage, int type, const
   e.type = type;
   e.category = category;
   e.description = description;
-  e.setter = [storage](std::string_view text) {
+  e.setter = [storage, type](std::string_view text) {
+    // The system takes none longer; every message naming it would carry all of it.
+    if (type == kFlagPath && text.size() > kMaxPathBytes) return false;
     WriteString(*storage, text);
     return true;
   };
+  if (type == kFlagPath) e.expected = fmt::format(" (expected a path of at most {} bytes)", kMaxPathBytes);
   e.getter = [storage] { return ReadString(*storage); };
   return e;
 }

@@ -55,25 +55,37 @@ struct FlagInfo {
 bool RegisterFlag(FlagEntry entry);
 void UnregisterFlag(std::string_view name);
 
+// What Init does with an argument that is not a flag.
+enum class Positional { kReturned, kRefused };
 // Parses `--name=value` (and `--name` for a true boolean); anything else is positional and returned in order (an
 // empty argument stays an empty string). `--` ends the flags. Unknown flags are ignored and kept for
 // TakeFlagWarnings; a value its flag refuses, and a bare `--name` of a flag that is not a switch, are kept for
-// TakeFlagErrors.
+// TakeFlagErrors. With Positional::kRefused, for a program that takes flags alone, each positional argument is
+// kept for TakeFlagErrors instead (named, with the form flags take) and none is returned.
 std::vector<std::string> Init(int argc, char** argv);
 std::vector<std::string> Init(const std::vector<std::string>& args);
-// Applies environment variables named `OZU_<flag name>` to flags the command line did not set.
+std::vector<std::string> Init(const std::vector<std::string>& args, Positional positional);
+// Environment variables that set flags: `OZU_<flag name>`.
+constexpr std::string_view kEnvironmentPrefix = "OZU_";
+// Applies environment variables named `OZU_<flag name>` to flags the command line did not set. A variable of that
+// prefix that names no flag is kept for TakeFlagWarnings, unless its name is in capitals alone and no flag's in
+// another case (such a name is another tool's: flags are named in lower case).
 void ApplyEnvironment();
+// A path flag refuses a longer value (the system's limit, PATH_MAX less its ending zero).
+constexpr size_t kMaxPathBytes = 4095;
 // Tables deeper than this in a configuration file make it unreadable (the parser would follow them by recursion).
 constexpr size_t kMaxConfigDepth = 16;
 // A larger configuration file is refused unread (hand-written ones are a few kilobytes).
 constexpr uint64_t kMaxConfigBytes = 1 << 20;
 // Loads a TOML file: every key (at any table depth but the log set-up's `[Logging.categories]`) that names a flag
-// sets it, unless the environment or the command line already did. False when the file cannot be read (not a
+// sets it, unless the environment or the command line already did; a relative path given to a path flag is taken
+// from the file's folder. False when the file cannot be read (not a
 // regular file, larger than kMaxConfigBytes, a read error) or parsed (the reason, with the file and line, is
 // logged); a value its flag refuses is kept for TakeFlagErrors, an unknown key and a value no flag takes (an
 // array, a date) for TakeFlagWarnings, each with the file and line.
 bool LoadConfig(const std::filesystem::path& path);
-// Writes every flag into the TOML file under a table named after its category, keeping the file's other tables.
+// Writes every flag into the TOML file under a table named after its category, keeping the file's other tables;
+// a path is written whole (a relative one is taken from the working folder), so it means what it meant here.
 // A file that exists but does not parse is never overwritten (false, logged); the new file replaces the old one
 // by a rename, so an interrupted save leaves the old file whole.
 bool SaveConfig(const std::filesystem::path& path);

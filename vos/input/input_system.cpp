@@ -138,7 +138,7 @@ std::vector<ScriptEvent> ParseInputScript(std::string_view text, std::string_vie
                : info->kind == Kind::kTrigger ? value < 0.0f || value > 1.0f
                                                : value < -1.0f || value > 1.0f) {
       // A clamped value would play a different run from the one the script describes.
-      problem = fmt::format("{} is out of range for {} ({})", value_text, control,
+      problem = fmt::format("{} is out of range for {} ({})", logging::Printable(value_text), control,
                             info->kind == Kind::kButton    ? "0 or 1"
                             : info->kind == Kind::kTrigger ? "0 to 1"
                                                            : "-1 to 1");

@@ -73,8 +73,11 @@ inline Logger* Cpu() { return Category("cpu"); }
 void Flush();
 void FlushLogging();
 
+// What of a text from outside a message quotes: a 10 MB script line or config value would fill the log.
+constexpr size_t kMaxQuotedBytes = 256;
 // A text from outside (a data file, the guest) made safe to log: control bytes, bytes that are not UTF-8 and a
-// backslash before an `x` become `\xNN`; printable UTF-8 (other backslashes among it) stays.
+// backslash before an `x` become `\xNN`; printable UTF-8 (other backslashes among it) stays. A text longer than
+// kMaxQuotedBytes keeps its start, with "... (cut at 256 of N bytes)" after it.
 std::string Printable(std::string_view text);
 
 }  // namespace vos::logging

@@ -289,13 +289,13 @@ LogConfig BuildLogConfig(const char* file, std::string_view level, std::map<std:
 bool InitLogging(const LogConfig& config) {
   Registry& r = R();
   auto level = ParseLevel(config.level);
-  if (!level) GetLogger()->warn("Unknown log level '{}', using info", config.level);
+  if (!level) GetLogger()->warn("Unknown log level '{}', using info", Printable(config.level));
   SetLevel(level.value_or(spdlog::level::info));
   for (auto& [name, text] : config.category_levels) {
     if (auto category_level = ParseLevel(text))
       SetCategoryLevel(name, *category_level);
     else
-      GetLogger()->warn("Unknown log level '{}' for category {}", text, name);
+      GetLogger()->warn("Unknown log level '{}' for category {}", Printable(text), Printable(name));
   }
 
   std::filesystem::path path;
@@ -397,7 +397,12 @@ size_t Utf8Length(std::string_view text) {
 }
 }  // namespace
 
-std::string Printable(std::string_view text) {
+std::string Printable(std::string_view whole) {
+  std::string_view text = whole.substr(0, kMaxQuotedBytes);
+  // Cut between characters: half of one would be said as bytes that are not UTF-8.
+  if (text.size() < whole.size())
+    for (size_t back = 0; back < 3 && !text.empty() && (uint8_t(whole[text.size()]) & 0xC0) == 0x80; ++back)
+      text.remove_suffix(1);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
@@ -415,6 +420,7 @@ std::string Printable(std::string_view text) {
       ++i;
     }
   }
+  if (text.size() < whole.size()) out += fmt::format("... (cut at {} of {} bytes)", text.size(), whole.size());
   return out;
 }
 

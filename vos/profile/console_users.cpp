@@ -83,7 +83,7 @@ std::string ConsoleUsers::Configure(std::string_view spec) {
         signin = kSigninLocal;
       else
         return "controller " + std::to_string(controller + 1) + ": the state must be 'online' or 'local', not '" +
-               std::string(state) + "'";
+               logging::Printable(state) + "'";
       const uint64_t id = PlayerIdFor(tag);
       // One player on two controllers would be one id twice: every per-player record would be shared.
       for (int other = 0; other < controller; ++other)

@@ -141,7 +141,7 @@ void OpenGLGraphicsSystem::InitializeShaderStorage(const std::filesystem::path& 
 
 std::unique_ptr<GraphicsSystem> LoadGpuPlugin(const std::string& name, const std::string& device) {
   if (name == "opengl") return std::make_unique<OpenGLGraphicsSystem>();
-  logging::Core()->error("No GPU plugin named '{}' (available: opengl)", name);
+  logging::Core()->error("No GPU plugin named '{}' (available: opengl)", logging::Printable(name));
   return nullptr;
 }
 

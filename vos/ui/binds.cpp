@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vos/cvar/cvar.h"
+#include "vos/ui/window.h"
 
 namespace vos::ui {
 namespace {
@@ -42,11 +43,14 @@ void AddBind(std::string_view name, std::string_view default_key, std::string_vi
   std::weak_ptr<Bind> weak = bind;
   entry.setter = [weak](std::string_view text) {
     auto b = weak.lock();
-    if (!b) return false;
+    // A key no press can give would leave its overlay closed for good.
+    std::string key = CanonicalKeyName(text);
+    if (!b || key.empty()) return false;
     std::lock_guard guard(B().lock);
-    b->key = std::string(text);
+    b->key = std::move(key);
     return true;
   };
+  entry.expected = " (expected a key: F1 to F12, Backtick, Enter or SDL's name of one, such as A, Tab or Space)";
   entry.getter = [weak] {
     auto b = weak.lock();
     std::lock_guard guard(B().lock);

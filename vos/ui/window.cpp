@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "vos/logging/log.h"
 #include "vos/ui/presenter.h"
@@ -170,6 +171,18 @@ std::string KeyNameForScancode(int scancode) {
   }
   const char* name = SDL_GetScancodeName(code);
   return name ? name : "";
+}
+
+std::string CanonicalKeyName(std::string_view text) {
+  if (text.empty()) return {};
+  for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+    std::string name = KeyNameForScancode(code);
+    if (name.size() == text.size() && std::equal(name.begin(), name.end(), text.begin(), [](char a, char b) {
+          return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b));
+        }))
+      return name;
+  }
+  return {};
 }
 
 }  // namespace vos::ui

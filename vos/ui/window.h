@@ -90,5 +90,7 @@ class Window : public input::EventSource {
 
 // The name binds use for an SDL scancode ("F3", "Backtick", ...).
 std::string KeyNameForScancode(int scancode);
+// The name of the key `text` names, in any case ("f9" is "F9"); empty when no key has that name.
+std::string CanonicalKeyName(std::string_view text);
 
 }  // namespace vos::ui

@@ -1,0 +1,135 @@
+// The real program given what it cannot take (an argument that is not a flag, a key no press gives, a script line
+// of megabytes) and the folders of its config file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ArgumentRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ozu::test::FreshTestFolder("argument_run");
+    game_ = dir_ / "game";
+    fs::create_directories(game_);
+    for (const char* file : {"default.xex", "records.bin", "strings.str"})
+      fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / file, game_ / file);
+    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "images", game_ / "images");
+    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "sound", game_ / "sound");
+  }
+  // Headless and unthrottled, with no frame limit unless `args` gives one: what is refused must end the run by
+  // itself. The default user folder is the test's. The output is stdout, stderr and then the log.
+  int Run(const fs::path& program, const std::string& args, std::string* output, const std::string& environment = "",
+          const fs::path& log = {}) {
+    const fs::path out = dir_ / "out.txt";
+    std::ostringstream cmd;
+    // In a working folder of its own: a relative path taken from it lands in the test's folder.
+    fs::create_directories(dir_ / "cwd");
+    cmd << "cd " << (dir_ / "cwd").string() << " && timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds
+        << " env XDG_DATA_HOME=" << (dir_ / "xdg").string() << " " << environment << " " << program.string()
+        << " --headless=true --throttle=false --gpu_plugin= " << args << " >" << out.string() << " 2>&1";
+    int status = std::system(cmd.str().c_str());
+    output->clear();
+    for (const fs::path& file : {out, log}) {
+      if (file.empty()) continue;
+      std::stringstream text;
+      text << std::ifstream(file).rdbuf();
+      *output += text.str();
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The program's own flags for the test's folders.
+  std::string Folders() const {
+    return "--game_data_root=" + game_.string() + " --user_data_root=" + (dir_ / "user").string() +
+           " --log_file=" + (dir_ / "log.txt").string();
+  }
+  fs::path Program() const { return fs::path(OZU_BINARY_DIR) / "ozu_recompiled"; }
+
+  fs::path dir_, game_;
+};
+
+// An argument dropped without a word would leave a run meant to stop after five frames playing for ever; a key no
+// press can give would leave its overlay shut for good.
+TEST_F(ArgumentRunTest, WhatTheProgramCannotTakeEndsTheStartUpNamed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"-max_frames=5",
+       "Argument '-max_frames=5' is not a flag: the program takes only flags, written --name=value (did you mean "
+       "--max_frames=5?)"},
+      {"max_frames=5", "Argument 'max_frames=5' is not a flag"},
+      {"-- --max_frames=5",
+       "Argument '--max_frames=5' after '--' is not taken: the program takes only flags, written --name=value, and "
+       "'--' ends them"},
+      {"--bind_console=NoSuchKey",
+       "Invalid value for flag --bind_console: 'NoSuchKey' (expected a key: F1 to F12, Backtick, Enter or SDL's name "
+       "of one, such as A, Tab or Space)"},
+      {"--bind_settings=", "Invalid value for flag --bind_settings: ''"},
+  };
+  for (const auto& [args, said] : cases) {
+    SCOPED_TRACE(args);
+    std::string output;
+    EXPECT_EQ(Run(Program(), Folders() + " " + args, &output), 1) << output;
+    EXPECT_NE(output.find(std::string("[critical] ") + said), std::string::npos) << output;
+    EXPECT_EQ(output.find("Loaded game"), std::string::npos) << output;
+  }
+}
+
+// A variable of no flag is a typo like an unknown key of the config file: said, and the run goes on.
+TEST_F(ArgumentRunTest, AnEnvironmentVariableOfNoFlagIsAWarning) {
+  std::string output;
+  EXPECT_EQ(Run(Program(), Folders() + " --max_frames=5", &output, "OZU_max_frame=5", dir_ / "log.txt"), 0) << output;
+  EXPECT_NE(output.find("[warning] Unknown flag OZU_max_frame in the environment (ignored)"), std::string::npos)
+      << output;
+}
+
+// One bad line of megabytes in an input script is quoted by its start, not copied whole into the log.
+TEST_F(ArgumentRunTest, AHugeBadScriptLineIsQuotedByItsStart) {
+  const fs::path script = dir_ / "long.txt";
+  std::ofstream(script) << "0 0 a " << std::string(10'000'000, '1') << "\n";
+  std::string output;
+  EXPECT_EQ(Run(Program(), Folders() + " --input_script=" + script.string(), &output, "", dir_ / "log.txt"), 1)
+      << output.substr(0, 2000);
+  EXPECT_NE(output.find(script.string() + ":1: not a pad event (frame pad control value): 0 0 a 1111"),
+            std::string::npos)
+      << output.substr(0, 2000);
+  EXPECT_NE(output.find("... (cut at 256 of 10000006 bytes)"), std::string::npos) << output.substr(0, 2000);
+  EXPECT_LT(output.size(), 16'384u) << output.substr(0, 2000);
+}
+
+// The config file's [Storage] paths and log file are used as the environment's are, below the command line; a
+// relative one is the config's folder's. The folder is locked and the log opened where they say.
+TEST_F(ArgumentRunTest, TheConfigsFoldersAndLogFileAreUsed) {
+  // A program of its own, so that the config beside it is the test's.
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  std::error_code ec;
+  fs::create_hard_link(Program(), bin / "ozu_recompiled", ec);
+  if (ec) fs::copy_file(Program(), bin / "ozu_recompiled");
+  std::ofstream(bin / "ozu_recompiled.toml") << "[Storage]\ngame_data_root = \"../game\"\nuser_data_root = \"saves\"\n"
+                                                "[Logging]\nlog_file = \"run.log\"\n";
+  std::string output;
+  EXPECT_EQ(Run(bin / "ozu_recompiled", "--max_frames=5", &output, "", bin / "run.log"), 0) << output;
+  EXPECT_NE(output.find("Title terminated; hard-exiting process."), std::string::npos) << output;
+  EXPECT_TRUE(fs::exists(bin / "saves" / "ozu_recompiled.lock"));
+  EXPECT_FALSE(fs::exists(dir_ / "xdg")) << "nothing in the default user folder";
+  EXPECT_FALSE(fs::exists(bin / "logs")) << "nothing in the default log";
+  EXPECT_TRUE(fs::is_empty(dir_ / "cwd")) << "nothing in the working folder";
+
+  // The command line's folder wins.
+  EXPECT_EQ(Run(bin / "ozu_recompiled", "--max_frames=5 --user_data_root=" + (dir_ / "mine").string(), &output),
+            0)
+      << output;
+  EXPECT_TRUE(fs::exists(dir_ / "mine" / "ozu_recompiled.lock"));
+}
+
+}  // namespace

@@ -1,0 +1,323 @@
+// What reaches the flags from each source and what is refused there: arguments that are not flags, environment
+// variables of no flag, the paths a config file gives, keys no press can give, and values too long to quote whole.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ozu_recompiled_app.h"
+#include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
+#include "vos/cvar/cvar.h"
+#include "vos/cvar/runtime_flags.h"
+#include "vos/input/input_system.h"
+#include "vos/logging/logging.h"
+#include "vos/ui/binds.h"
+#include "vos/ui/windowed_app_context.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t g_count = 1;
+std::string g_path;
+vos::cvar::FlagRegistrar g_count_flag(vos::cvar::MakeUint32Flag("sources_count", &g_count, "Test", "a count"));
+vos::cvar::FlagRegistrar g_path_flag(
+    vos::cvar::MakeStringFlag("sources_path", &g_path, vos::cvar::kFlagPath, "Test", "a path"));
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// An argument that is not a flag is refused by name, never dropped: a run meant to stop after five frames would
+// otherwise play on.
+TEST(ArgumentsTest, EachArgumentThatIsNotAFlagIsRefusedWithTheFormFlagsTake) {
+  vos::cvar::ResetSourcesForTesting();
+  vos::cvar::TakeFlagErrors();
+  const std::string kForm = "is not a flag: the program takes only flags, written --name=value";
+  const std::string kAfterEnd =
+      "after '--' is not taken: the program takes only flags, written --name=value, and '--' ends them";
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {{"-max_frames=5"}, {"Argument '-max_frames=5' " + kForm + " (did you mean --max_frames=5?)"}},
+      {{"max_frames=5"}, {"Argument 'max_frames=5' " + kForm + " (did you mean --max_frames=5?)"}},
+      {{"-headless"}, {"Argument '-headless' " + kForm + " (did you mean --headless?)"}},
+      {{"--sources_count=4", "--", "--max_frames=5", "x"},
+       {"Argument '--max_frames=5' " + kAfterEnd, "Argument 'x' " + kAfterEnd}},
+      {{"", "save.bin", "-"},
+       {"Argument '' " + kForm, "Argument 'save.bin' " + kForm, "Argument '-' " + kForm}},
+      {{"--sources_count=4", "--"}, {}},  // nothing after the end of the flags
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    g_count = 1;
+    EXPECT_TRUE(vos::cvar::Init(c.args, vos::cvar::Positional::kRefused).empty());
+    EXPECT_EQ(vos::cvar::TakeFlagErrors(), c.errors);
+    if (c.args[0] == "--sources_count=4") {
+      EXPECT_EQ(g_count, 4u);  // the flags among them are taken
+    }
+  }
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// A variable of the flags' prefix that names no flag is a typo, said as an unknown key of the config file is.
+TEST(ArgumentsTest, AnEnvironmentVariableOfNoFlagIsAWarning) {
+  vos::cvar::ResetSourcesForTesting();
+  vos::cvar::TakeFlagWarnings();
+  g_count = 1;
+  ::setenv("OZU_sources_cuont", "5", 1);
+  ::setenv("OZU_SOURCES_COUNT", "6", 1);
+  ::setenv("OZU_sources_count", "7", 1);
+  ::setenv("OZU_SOURCES_COUNTER", "8", 1);  // in capitals alone: another tool's
+  vos::cvar::ApplyEnvironment();
+  for (const char* name : {"OZU_sources_cuont", "OZU_SOURCES_COUNT", "OZU_sources_count", "OZU_SOURCES_COUNTER"})
+    ::unsetenv(name);
+  std::vector<std::string> warnings = vos::cvar::TakeFlagWarnings();
+  EXPECT_TRUE(HasLine(warnings, "Unknown flag OZU_sources_cuont in the environment (ignored)"))
+      << testing::PrintToString(warnings);
+  EXPECT_TRUE(HasLine(warnings, "Unknown flag OZU_SOURCES_COUNT in the environment (ignored; flag names are lower "
+                                "case: OZU_sources_count)"))
+      << testing::PrintToString(warnings);
+  EXPECT_FALSE(HasLine(warnings, "OZU_sources_count ")) << "a flag's own variable is no typo";
+  EXPECT_FALSE(HasLine(warnings, "OZU_SOURCES_COUNTER"));
+  EXPECT_EQ(g_count, 7u);
+  EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// A relative path in the config file means the same file wherever the program is started from: one beside the
+// config. A save writes each path whole, so one given relative to the working folder keeps its meaning.
+TEST(ArgumentsTest, TheConfigsRelativePathsAreTakenFromItsFolderAndSavedWhole) {
+  const fs::path dir = ozu::test::FreshTestFolder("flag_sources");
+  const fs::path config = dir / "conf" / "flags.toml";
+  fs::create_directories(config.parent_path());
+  const std::pair<std::string, std::string> cases[] = {
+      {"data/file.txt", (dir / "conf" / "data" / "file.txt").string()},
+      {"../up/./file.txt", (dir / "up" / "file.txt").string()},
+      {"/elsewhere/file.txt", "/elsewhere/file.txt"},
+      {"", ""},
+  };
+  for (const auto& [given, taken] : cases) {
+    SCOPED_TRACE(given);
+    vos::cvar::ResetSourcesForTesting();
+    std::ofstream(config, std::ios::trunc) << "[Test]\nsources_path = \"" << given << "\"\n";
+    ASSERT_TRUE(vos::cvar::LoadConfig(config));
+    EXPECT_EQ(vos::cvar::ReadString(g_path), taken);
+  }
+  // Given relative on the command line, it is the working folder's.
+  vos::cvar::ResetSourcesForTesting();
+  vos::cvar::Init(std::vector<std::string>{"--sources_path=mine/file.txt"});
+  ASSERT_TRUE(vos::cvar::SaveConfig(config));
+  vos::cvar::ResetSourcesForTesting();
+  vos::cvar::WriteString(g_path, "");
+  ASSERT_TRUE(vos::cvar::LoadConfig(config));
+  EXPECT_EQ(vos::cvar::ReadString(g_path), (fs::current_path() / "mine" / "file.txt").string());
+  EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+  vos::cvar::WriteString(g_path, "");
+  vos::cvar::TakeFlagWarnings();  // the save wrote every flag, some of which this binary only reads
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// A bind's key must be one a press can give: any other leaves its overlay shut for good.
+TEST(ArgumentsTest, ABindToNoKeyIsRefusedAndAKeyInAnyCaseIsTaken) {
+  vos::cvar::ResetSourcesForTesting();
+  vos::cvar::TakeFlagErrors();
+  vos::ui::BindKeyRegistrar key("bind_sources_test", "F9", "Test bind");
+  const std::string kExpected =
+      " (expected a key: F1 to F12, Backtick, Enter or SDL's name of one, such as A, Tab or Space)";
+  for (const char* refused : {"NoSuchKey", "", "F 9", "Return "}) {
+    SCOPED_TRACE(refused);
+    vos::cvar::Init(std::vector<std::string>{std::string("--bind_sources_test=") + refused});
+    EXPECT_EQ(vos::cvar::TakeFlagErrors(),
+              std::vector<std::string>{std::string("Invalid value for flag --bind_sources_test: '") + refused + "'" +
+                                       kExpected});
+    EXPECT_EQ(vos::cvar::GetFlag("bind_sources_test"), "F9");
+  }
+  const std::pair<const char*, const char*> taken[] = {
+      {"f11", "F11"}, {"backtick", "Backtick"}, {"ENTER", "Enter"}, {"space", "Space"}, {"Left Shift", "Left Shift"},
+      {"a", "A"}};
+  for (const auto& [given, name] : taken) {
+    vos::cvar::Init(std::vector<std::string>{std::string("--bind_sources_test=") + given});
+    EXPECT_EQ(vos::cvar::GetFlag("bind_sources_test"), name) << given;
+  }
+  EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+
+  const fs::path config = ozu::test::FreshTestFolder("flag_sources") / "binds.toml";
+  std::ofstream(config) << "[Binds]\nbind_sources_test = \"NoSuchKey\"\n";
+  vos::cvar::ResetSourcesForTesting();
+  ASSERT_TRUE(vos::cvar::LoadConfig(config));
+  EXPECT_EQ(vos::cvar::TakeFlagErrors(),
+            std::vector<std::string>{"Invalid value for flag bind_sources_test in " + config.string() +
+                                     ":2: 'NoSuchKey'" + kExpected});
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// A value too long to read in a log line is quoted by its start, with the mark that it was cut and its size.
+TEST(ArgumentsTest, AQuotedValueIsCutWithAMark) {
+  using vos::logging::Printable;
+  EXPECT_EQ(Printable(std::string(256, 'a')), std::string(256, 'a'));
+  EXPECT_EQ(Printable(std::string(300, 'a')), std::string(256, 'a') + "... (cut at 256 of 300 bytes)");
+  // Never half of a character: "é" would straddle the cut.
+  EXPECT_EQ(Printable(std::string(255, 'a') + "\xC3\xA9" + "bc"), std::string(255, 'a') + "... (cut at 255 of 259 bytes)");
+  EXPECT_EQ(Printable(std::string(300, '\x01')).substr(0, 8), "\\x01\\x01");
+
+  const std::string kMark = "(cut at 256 of ";
+  const std::string huge(10'000'000, '1');
+  std::string error;
+  vos::input::ParseInputScript("0 0 a 1\n0 0 a " + huge + "\n", "script.txt", &error);
+  EXPECT_NE(error.find("script.txt:2: not a pad event"), std::string::npos) << error.substr(0, 300);
+  EXPECT_NE(error.find(kMark + "10000006 bytes)"), std::string::npos) << error.substr(0, 300);
+  EXPECT_LT(error.size(), 1024u);
+  vos::input::ParseInputScript("0 0 lx 2." + huge + "\n", "script.txt", &error);
+  EXPECT_NE(error.find("is out of range for lx (-1 to 1)"), std::string::npos) << error.substr(0, 300);
+  EXPECT_LT(error.size(), 1024u);
+
+  // A config value of a megabyte, refused, and a path longer than any the system takes.
+  vos::cvar::ResetSourcesForTesting();
+  vos::cvar::TakeFlagErrors();
+  const fs::path config = ozu::test::FreshTestFolder("flag_sources") / "long.toml";
+  std::ofstream(config) << "[Test]\nsources_count = \"" << std::string(1'000'000, '9') << "\"\n";
+  ASSERT_TRUE(vos::cvar::LoadConfig(config));
+  vos::cvar::Init(std::vector<std::string>{"--sources_path=" + std::string(vos::cvar::kMaxPathBytes + 1, 'p'),
+                                           "--sources_count=" + std::string(100'000, '7') + "x"});
+  std::vector<std::string> errors = vos::cvar::TakeFlagErrors();
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_NE(errors[0].find(kMark + "1000000 bytes)"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find(kMark + "4096 bytes)' (expected a path of at most 4095 bytes)"), std::string::npos)
+      << errors[1];
+  EXPECT_NE(errors[2].find(kMark + "100001 bytes)"), std::string::npos) << errors[2];
+  for (const std::string& e : errors) EXPECT_LT(e.size(), 1024u);
+  vos::cvar::Init(std::vector<std::string>{"--sources_path=" + std::string(vos::cvar::kMaxPathBytes, 'p')});
+  EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+  vos::cvar::WriteString(g_path, "");
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// The config's storage paths work as the environment's do: below the command line and the environment, taken before
+// the folders are worked out.
+class ConfigStorageApp : public ozu::OzuRecompiledApp {
+ public:
+  using OzuRecompiledApp::OzuRecompiledApp;
+  fs::path config;                          // empty: the config is kept in the user folder
+  std::vector<ozu::PathConfig> configured;  // what each call of the hook was given
+  void OnConfigurePaths(ozu::PathConfig& paths) override {
+    configured.push_back(paths);
+    paths.config_file = config.empty() ? paths.user_data / "ozu_recompiled.toml" : config;
+  }
+};
+
+class ConfigStorageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    vos::cvar::FLAGS_headless = true;
+    context_ = new vos::ui::SDLWindowedAppContext();
+    ASSERT_TRUE(context_->Initialize());
+  }
+  static void TearDownTestSuite() {
+    delete context_;
+    context_ = nullptr;
+  }
+  void SetUp() override {
+    dir_ = ozu::test::FreshTestFolder("config_storage");
+    // A relative path taken from the working folder, as it would be were the config's not its own, lands here.
+    old_cwd_ = fs::current_path();
+    fs::create_directories(dir_ / "cwd");
+    fs::current_path(dir_ / "cwd");
+    old_xdg_ = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);  // the default user folder, were one used
+    Clear();
+  }
+  void TearDown() override {
+    Clear();
+    fs::current_path(old_cwd_);
+    if (old_xdg_.empty())
+      ::unsetenv("XDG_DATA_HOME");
+    else
+      ::setenv("XDG_DATA_HOME", old_xdg_.c_str(), 1);
+    vos::logging::InitLogging(vos::logging::LogConfig{});
+  }
+  static void Clear() {
+    for (const char* flag : {"game_data_root", "user_data_root", "cache_root", "log_file"}) vos::cvar::SetFlag(flag, "");
+    vos::cvar::ResetSourcesForTesting();
+    vos::cvar::TakeFlagWarnings();
+    vos::cvar::TakeFlagErrors();
+  }
+  static vos::ui::SDLWindowedAppContext* context_;
+  fs::path dir_, old_cwd_;
+  std::string old_xdg_;
+};
+vos::ui::SDLWindowedAppContext* ConfigStorageTest::context_ = nullptr;
+
+TEST_F(ConfigStorageTest, TheConfigsFoldersAndLogAreUsedUnlessTheCommandLineOrTheEnvironmentGivesThem) {
+  const fs::path conf = dir_ / "conf";
+  fs::create_directories(conf);
+  std::ofstream(conf / "ozu_recompiled.toml")
+      << "[Storage]\ngame_data_root = \"" << (dir_ / "game").string()
+      << "\"\nuser_data_root = \"saves\"\ncache_root = \"../cache\"\n[Logging]\nlog_file = \"run.log\"\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string environment_user;
+    fs::path user, log;
+  };
+  const Case cases[] = {
+      {"from the config", {}, "", conf / "saves", conf / "run.log"},
+      {"the environment's user folder", {}, (dir_ / "env_user").string(), dir_ / "env_user", conf / "run.log"},
+      {"the command line's over the environment's",
+       {"--user_data_root=" + (dir_ / "cmd_user").string(), "--log_file=" + (dir_ / "cmd.log").string()},
+       (dir_ / "env_user").string(),
+       dir_ / "cmd_user",
+       dir_ / "cmd.log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clear();
+    vos::cvar::Init(c.args);
+    if (!c.environment_user.empty()) ::setenv("OZU_user_data_root", c.environment_user.c_str(), 1);
+    vos::cvar::ApplyEnvironment();
+    ::unsetenv("OZU_user_data_root");
+    ConfigStorageApp app(*context_);
+    app.config = conf / "ozu_recompiled.toml";
+    ozu::test::LogCapture log;
+    ASSERT_TRUE(app.SetupEnvironment()) << testing::PrintToString(log.lines());
+    const ozu::PathConfig& p = app.path_config();
+    EXPECT_EQ(p.game_data, dir_ / "game");
+    EXPECT_EQ(p.user_data, c.user);
+    EXPECT_EQ(p.cache_root, dir_ / "cache");
+    EXPECT_EQ(vos::logging::CurrentLogFile(), c.log);
+    EXPECT_TRUE(fs::exists(c.log));
+    EXPECT_FALSE(fs::exists(dir_ / "xdg"));
+    app.OnDestroy();
+  }
+}
+
+// Where the config is found may depend on a folder it names itself: it is found from the folders given before it,
+// and stays the one read.
+TEST_F(ConfigStorageTest, TheConfigFoundFromTheFoldersGivenBeforeItStaysTheOneRead) {
+  const fs::path first = dir_ / "xdg" / "ozu_recompiled";
+  fs::create_directories(first);
+  std::ofstream(first / "ozu_recompiled.toml") << "[Storage]\nuser_data_root = \"" << (dir_ / "saves").string()
+                                               << "\"\n[Logging]\nlog_file = \"run.log\"\n";
+  ConfigStorageApp app(*context_);
+  ozu::test::LogCapture log;
+  ASSERT_TRUE(app.SetupEnvironment()) << testing::PrintToString(log.lines());
+  const ozu::PathConfig& p = app.path_config();
+  EXPECT_EQ(p.config_file, first / "ozu_recompiled.toml");
+  EXPECT_EQ(p.user_data, dir_ / "saves");
+  EXPECT_EQ(p.cache_root, dir_ / "saves" / "cache");
+  EXPECT_EQ(vos::logging::CurrentLogFile(), first / "run.log");
+  ASSERT_EQ(app.configured.size(), 2u);
+  EXPECT_EQ(app.configured[0].user_data, first);
+  EXPECT_EQ(app.configured[1].user_data, dir_ / "saves");
+  app.OnDestroy();
+}
+
+}  // namespace
