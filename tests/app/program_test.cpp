@@ -18,6 +18,7 @@
 
 #include "app/flag_help.h"
 #include "support/program_run.h"
+#include "support/scratch_folder.h"
 #include "vos/kernel/crt_startup.h"
 #include "vos/profile/leaderboard_store.h"
 
@@ -34,10 +35,7 @@ struct Result {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(OZU_BINARY_DIR) / "test-output" / "program" / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = ozu::test::KeptTestFolder("program");
     game_ = dir_ / "game";
     fs::create_directories(game_);
     fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", game_ / "default.xex");
@@ -46,6 +44,7 @@ class ProgramTest : public ::testing::Test {
     fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "images", game_ / "images");
     fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "sound", game_ / "sound");  // game data: a missing file ends the game
   }
+  void TearDown() override { ozu::test::RemoveIfPassed(dir_); }
 
   // Runs the program headless with its user data and log inside the test's folder.
   // `environment` goes before the program (`env ...`); without `headless` the run looks for a display.

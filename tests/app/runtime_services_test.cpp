@@ -183,8 +183,7 @@ TEST(FlagsTest, InvalidValuesAreRefusedAndReportedWithTheFlagNamed) {
   ::setenv("OZU_test_count", "many", 1);
   vos::cvar::ApplyEnvironment();
   ::unsetenv("OZU_test_count");
-  fs::path config = fs::path(OZU_BINARY_DIR) / "test-output" / "flags_invalid.toml";
-  fs::create_directories(config.parent_path());
+  fs::path config = ozu::test::FreshTestFolder("flags_invalid") / "config.toml";
   std::ofstream(config) << "[Test]\ntest_text = \"fine\"\ntest_bool = \"perhaps\"\n";
   ASSERT_TRUE(vos::cvar::LoadConfig(config));
   std::vector<std::string> errors = vos::cvar::TakeFlagErrors();
@@ -221,8 +220,7 @@ TEST(FlagsTest, ABareFlagThatIsNotASwitchIsRefusedAndUnknownFlagsAreKeptForTheLo
 
 // The optional folders are either not given or a folder that is there, from any source.
 TEST(FlagsTest, OptionalFoldersAreAnExistingFolderOrEmpty) {
-  fs::path dir = fs::path(OZU_BINARY_DIR) / "test-output" / "optional_folders";
-  fs::remove_all(dir);
+  fs::path dir = ozu::test::FreshTestFolder("optional_folders");
   fs::create_directories(dir / "folder");
   std::ofstream(dir / "file").put('x');
   const std::pair<std::string, bool> values[] = {
@@ -249,8 +247,7 @@ TEST(FlagsTest, OptionalFoldersAreAnExistingFolderOrEmpty) {
 
 // The parser names the character before a byte that is not UTF-8, on the line above when the byte starts a line.
 TEST(FlagsTest, AConfigThatDoesNotParseNamesTheLineOfItsFault) {
-  fs::path file = fs::path(OZU_BINARY_DIR) / "test-output" / "config_fault" / "config.toml";
-  fs::create_directories(file.parent_path());
+  fs::path file = ozu::test::FreshTestFolder("config_fault") / "config.toml";
   const std::pair<std::string, int> cases[] = {
       {"[Test]\ntest_int = 1\n\xFF = 2\n", 3},           // a bad byte starting a line
       {"[Test]\ntest_int = 1\n\xC3\n", 3},               // cut short at the start of a line
@@ -301,7 +298,7 @@ TEST(BindsTest, AKeyMadeAFlagAtStartUpKeepsTheKeyItWasGiven) {
     EXPECT_FALSE(press("F11"));
     EXPECT_EQ(vos::cvar::GetFlag("bind_test"), "F11");  // the flag stays for the next window
 
-    fs::path config = fs::path(OZU_BINARY_DIR) / "test-output" / "binds_test.toml";
+    fs::path config = ozu::test::FreshTestFolder("binds") / "binds_test.toml";
     std::ofstream(config, std::ios::trunc) << "[Binds]\nbind_test = \"F12\"\n";
     vos::cvar::ResetSourcesForTesting();
     ASSERT_TRUE(vos::cvar::LoadConfig(config));
@@ -320,9 +317,7 @@ TEST(BindsTest, AKeyMadeAFlagAtStartUpKeepsTheKeyItWasGiven) {
 }
 
 TEST(FlagsTest, DeepNestingIsRefusedWithItsLineBeforeTheParserFollowsIt) {
-  fs::path dir = fs::path(OZU_BINARY_DIR) / "test-output" / "config_nesting";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  fs::path dir = ozu::test::FreshTestFolder("config_nesting");
   auto deep = [](int parts, const char* prefix, const char* suffix) {
     std::string text = prefix;
     for (int i = 0; i < parts; ++i) text += i ? ".a" : "a";
@@ -365,9 +360,7 @@ TEST(FlagsTest, DeepNestingIsRefusedWithItsLineBeforeTheParserFollowsIt) {
 }
 
 TEST(FlagsTest, SavingNeverOverwritesAFileThatDoesNotParseAndReplacesByRename) {
-  fs::path dir = fs::path(OZU_BINARY_DIR) / "test-output" / "config_save";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  fs::path dir = ozu::test::FreshTestFolder("config_save");
   fs::path file = dir / "config.toml";
   const std::string broken = "[Mine]\nkept = 1\n[Test\ntest_int = 3\n";
   std::ofstream(file) << broken;
@@ -444,8 +437,7 @@ TEST(LogTextTest, WhatIsNotPrintableIsEscaped) {
 }
 
 TEST(LogFileTest, InfoLinesReachTheFileWithoutAFlushAndWarningsAtOnce) {
-  fs::path file = fs::path(OZU_BINARY_DIR) / "test-output" / "log_flush" / "log.txt";
-  fs::remove_all(file.parent_path());
+  fs::path file = ozu::test::FreshTestFolder("log_flush") / "log.txt";
   vos::logging::LogConfig config;
   config.file = file.string();
   ASSERT_TRUE(vos::logging::InitLogging(config));
@@ -525,7 +517,7 @@ TEST(LogFileTest, OnlyAMissingOrEmptyFileOrOneOfOursBecomesTheLog) {
 
 // A log past its length moves to "<file>.1" over an older log, never over a file of someone else's.
 TEST(LogFileTest, ALongLogMovesToItsNumberedCopyOnlyOverAnOlderLog) {
-  const fs::path dir = fs::path(OZU_BINARY_DIR) / "test-output" / "log_rotation";
+  const fs::path dir = ozu::test::FreshTestFolder("log_rotation");
   const fs::path file = dir / "log.txt", older = dir / "log.txt.1";
   auto long_log = [&] {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << "[01:02:03.004] [core] [info] the last run\n";
@@ -628,8 +620,7 @@ TEST(XexImageTest, TheBuiltImageParsesAndEveryCorruptionIsRefused) {
 }
 
 TEST(RuntimeTest, LoadingRefusesMissingFilesAndPathsOutsideTheGameFolder) {
-  fs::path dir = fs::path(OZU_BINARY_DIR) / "test-output" / "runtime_load";
-  fs::remove_all(dir);
+  fs::path dir = ozu::test::FreshTestFolder("runtime_load");
   fs::create_directories(dir / "game" / "sub");
   fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", dir / "game" / "sub" / "default.xex");
   fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", dir / "outside.xex");

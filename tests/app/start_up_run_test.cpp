@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/program_run.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ namespace fs = std::filesystem;
 class StartUpRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(OZU_BINARY_DIR) / "test-output" / "start_up_run" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
+    dir_ = ozu::test::KeptTestFolder("start_up_run");
     game_ = dir_ / "game";
     fs::create_directories(game_);
     for (const char* file : {"default.xex", "records.bin", "strings.str"})
@@ -29,9 +28,7 @@ class StartUpRunTest : public ::testing::Test {
     fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "images", game_ / "images");
     fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "sound", game_ / "sound");  // game data: a missing file ends the game
   }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
+  void TearDown() override { ozu::test::RemoveIfPassed(dir_); }
   // Headless and unthrottled on the test's game copy and user folder; the log with stdout and stderr.
   int Run(const std::string& args, std::string* output) {
     const fs::path log = dir_ / "log.txt", out = dir_ / "out.txt";

@@ -12,6 +12,7 @@
 #include "app/image_constants.h"
 #include "app/ozu_recompiled_app.h"
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/cvar/cvar.h"
 #include "vos/cvar/runtime_flags.h"
 #include "vos/filesystem/filesystem.h"
@@ -133,9 +134,7 @@ class VosAppTest : public ::testing::Test {
     context_ = nullptr;
   }
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(OZU_BINARY_DIR) / "test-output" / "vos_app" / info->name();
-    fs::remove_all(dir_);
+    dir_ = ozu::test::KeptTestFolder("vos_app");
     fs::create_directories(dir_ / "game");
     vos::cvar::SetFlag("gpu_plugin", "");
     vos::cvar::SetFlag("fullscreen", "false");
@@ -146,6 +145,7 @@ class VosAppTest : public ::testing::Test {
     app_.reset();
     context_->ExecutePendingFunctionsFromUIThread();
     vos::ResetFatalErrorForTesting();  // the next test is a run of its own
+    ozu::test::RemoveIfPassed(dir_);
   }
   PathConfig Paths() {
     PathConfig p;

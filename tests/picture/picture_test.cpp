@@ -28,6 +28,7 @@
 #include "support/gl_context.h"
 #include "support/guest_fixture.h"
 #include "support/png_image.h"
+#include "support/scratch_folder.h"
 #include "ui/menu_system.h"
 #include "vos/crt/startup.h"
 #include "vos/cvar/cvar.h"
@@ -97,7 +98,8 @@ void OnStep(const char* step) {
   if (g_stop_when(++g_frames)) throw StopLoop{};
 }
 
-[[noreturn]] void RunGame(const fs::path& out, const std::vector<std::pair<std::string, std::string>>& flags,
+[[noreturn]] void RunGame(const fs::path& out, const std::string& png,
+                          const std::vector<std::pair<std::string, std::string>>& flags,
                           const std::string& script_text, std::function<bool(int)> stop_when) {
   std::string error;
   auto gl = ozu::test::GlContext::Create(&error);
@@ -136,7 +138,7 @@ void OnStep(const char* step) {
   if (!vos::gpu::ActiveBackend()->ReadSurface(id, &rgba, &h.width, &h.height)) _exit(3);
   std::vector<float> opaque = rgba;
   for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 1.0f;
-  ozu::test::WritePng(out.string() + ".png", opaque, h.width, h.height);
+  ozu::test::WritePng(png, opaque, h.width, h.height);
   std::ofstream file(out, std::ios::binary);
   file.write(reinterpret_cast<const char*>(&h), sizeof h);
   file.write(reinterpret_cast<const char*>(rgba.data()), std::streamsize(rgba.size() * sizeof(float)));
@@ -155,12 +157,12 @@ void OnStep(const char* step) {
 // Runs the game in a child until `stop_when` (given the count of drawn frames) holds, and reads its picture.
 ::testing::AssertionResult Capture(const std::string& name, const std::vector<std::pair<std::string, std::string>>& flags,
                                    const std::string& script, std::function<bool(int)> stop_when, Picture* picture) {
-  const fs::path out = fs::path(ozu::test::TestOutputPath(name));
+  // What the child hands back, and its saves, in this process's own folder; only the picture goes where people look.
+  const fs::path out = ozu::test::FreshScratchFolder(name) / "picture.bin";
   fs::create_directories(out.parent_path() / "user");
-  fs::remove(out);
   std::fflush(nullptr);
   const pid_t child = fork();
-  if (child == 0) RunGame(out, flags, script, std::move(stop_when));
+  if (child == 0) RunGame(out, ozu::test::TestOutputPath(name + ".png"), flags, script, std::move(stop_when));
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child) return ::testing::AssertionFailure() << "no child process";
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)

@@ -104,6 +104,7 @@ TEST_F(LoadTest, ABadFileIsLoggedWithItsNameAndEndsInTheDiscErrorPath) {
   std::vector<uint8_t> bytes = Authored(1);
   Set32(bytes, SectionOffset(bytes, 4), 0);  // the first object key
   WriteFile(bytes);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LoadToTheDiscError(), ::testing::ExitedWithCode(1),
               "records\\.bin: record data failed validation: an object key is 0");
 }
@@ -120,6 +121,7 @@ TEST_F(LoadTest, AFileThatFailsItsChecksumIsRefusedWithItsName) {
       {"it does not end in its checksum", [](std::vector<uint8_t>& f) { f.resize(5); }},
       {"it does not end in its checksum", [](std::vector<uint8_t>& f) { f[f.size() - 5] = 8; }},  // its size
   };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const auto& [refusal, damage] : cases) {
     SCOPED_TRACE(refusal);
     std::vector<uint8_t> bytes = Authored(2);
@@ -152,6 +154,7 @@ TEST_F(LoadTest, DeathHandlersAreBoundByNameAndAnUnknownOneRefusesTheFile) {
   EXPECT_EQ(vos::GuestToHost<const NamedRecord>(Find("emblem").Resolve())->death_handler, 0u);
 
   WriteFile(Authored(2, WithDeathHandler("no_such_handler")));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LoadToTheDiscError(), ::testing::ExitedWithCode(1),
               "records\\.bin: named record 'mine' names an unknown death handler 'no_such_handler'");
 }

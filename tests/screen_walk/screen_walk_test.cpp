@@ -38,6 +38,7 @@
 #include "state/game_flow.h"
 #include "state/game_object.h"
 #include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "ui/menu_system.h"
 #include "vos/crt/startup.h"
 #include "vos/cvar/cvar.h"
@@ -65,15 +66,13 @@ constexpr int kRivals = 23;  // with the player and the friends, 26 entries: thr
 
 struct Machine {
   ozu::test::GuestMachine machine;
-  fs::path user = fs::path(OZU_BINARY_DIR) / "test-output" / "screen_walk" / "user";
+  fs::path user = ozu::test::FreshScratchFolder("screen_walk_user");
   std::optional<vos::kernel::KernelState> kernel;
   Panel last_panel = Panel::kNone;
   int exits = 0;
   uint64_t last_panel_player = 0;
 
   Machine() {
-    fs::remove_all(user);
-    fs::create_directories(user);
     vos::cvar::SetFlag("throttle", "false");
     vos::cvar::SetFlag("console_users", std::string(kPlayer) + ":online");
     vos::cvar::SetFlag("console_friends", "Bea,Cyd");

@@ -1,6 +1,7 @@
 #include "support/png_image.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +10,9 @@ namespace ozu::test {
 
 bool WritePng(const std::string& path, const std::vector<float>& rgba, uint32_t width, uint32_t height) {
   if (rgba.size() < size_t(width) * height * 4) return false;
-  FILE* file = std::fopen(path.c_str(), "wb");
+  // Written beside and renamed over: two runs of one build tree at once leave one whole picture of the two.
+  const std::string temporary = path + "." + std::to_string(::getpid()) + ".part";
+  FILE* file = std::fopen(temporary.c_str(), "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -31,8 +34,9 @@ bool WritePng(const std::string& path, const std::vector<float>& rgba, uint32_t 
     png_write_end(png, nullptr);
   }
   png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-  if (!ok) std::remove(path.c_str());
+  ok = std::fclose(file) == 0 && ok;
+  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(temporary.c_str());
   return ok;
 }
 

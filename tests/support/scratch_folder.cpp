@@ -1,5 +1,7 @@
 #include "support/scratch_folder.h"
 
+#include "support/build_paths.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -104,6 +106,33 @@ fs::path FreshTestFolder(const std::string& prefix) {
     if (c == '/') c = '_';  // a parameterised test's name
   }
   return FreshScratchFolder(name);
+}
+
+fs::path KeptTestFolder(const std::string& suite) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path parent = fs::path(OZU_TEST_OUTPUT_DIR) / suite;
+  fs::create_directories(parent);
+  std::string name = test == nullptr ? suite : test->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  std::string path = (parent / (name + "_XXXXXX")).string();
+  if (::mkdtemp(path.data()) == nullptr) {
+    ADD_FAILURE() << "Cannot make a test folder " << path << ": " << std::strerror(errno);
+    return FreshTestFolder(suite);  // the test still runs, in this process's scratch folder
+  }
+  return path;
+}
+
+void RemoveIfPassed(const fs::path& folder) {
+  if (folder.empty()) return;
+  if (::testing::Test::HasFailure()) {
+    std::fprintf(stderr, "The failed test's files are kept in %s\n", folder.c_str());
+    return;
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  if (ec) std::fprintf(stderr, "Cannot remove %s: %s\n", folder.c_str(), ec.message().c_str());
 }
 
 }  // namespace ozu::test

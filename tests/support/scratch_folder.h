@@ -19,4 +19,11 @@ std::filesystem::path FreshScratchFolder(const std::string& name);
 // FreshScratchFolder named after `prefix` and the running test.
 std::filesystem::path FreshTestFolder(const std::string& prefix);
 
+// For a test whose files a person reads when it fails (a program run's log and user folder): a new empty folder of
+// its own under the build's test-output/<suite>/, named after the test and made unique by mkdtemp, so that two runs
+// of one build tree at once (ctest beside a test program run whole) never share one. A test removes it at its end
+// with RemoveIfPassed, which keeps and names a failing test's folder.
+std::filesystem::path KeptTestFolder(const std::string& suite);
+void RemoveIfPassed(const std::filesystem::path& folder);
+
 }  // namespace ozu::test

@@ -42,11 +42,14 @@ struct Registry {
   std::unordered_map<std::string, spdlog::level::level_enum> category_levels;
   std::shared_ptr<spdlog::sinks::sink> file;
   std::filesystem::path file_path;
-  std::atomic<int> raw_fd{-1};
   std::once_flag flusher_started;
 
   Registry();
 };
+
+// Outside the registry, which is made on first use: a signal handler reads it before any log was started, and
+// must not be the first to allocate.
+constinit std::atomic<int> g_raw_fd{-1};
 
 Registry& R() {
   static Registry* registry = new Registry();  // outlives static destructors that still log
@@ -308,7 +311,7 @@ bool InitLogging(const LogConfig& config) {
     r.sinks->remove_sink(r.file);
     r.file.reset();
     r.file_path.clear();
-    if (int fd = r.raw_fd.exchange(-1); fd >= 0) ::close(fd);
+    if (int fd = g_raw_fd.exchange(-1); fd >= 0) ::close(fd);
   }
   if (path.empty()) return true;
   try {
@@ -335,7 +338,7 @@ bool InitLogging(const LogConfig& config) {
     r.sinks->add_sink(sink);
     r.file = sink;
     r.file_path = path;
-    r.raw_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    g_raw_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     StartFlusher();
   } catch (const std::exception& e) {
     GetLogger()->error("Cannot open log file {}: {}", path.string(), e.what());
@@ -386,7 +389,7 @@ std::filesystem::path CurrentLogFile() { return R().file_path; }
 
 void FlushLogging() { Flush(); }
 
-int RawLogFileDescriptor() { return R().raw_fd.load(); }
+int RawLogFileDescriptor() { return g_raw_fd.load(); }
 
 namespace {
 // Length of the well-formed, printable UTF-8 sequence at the start of `text`, 0 when there is none.

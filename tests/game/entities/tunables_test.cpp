@@ -57,6 +57,7 @@ TEST_F(TunablesTest, CellTablesThatCannotBeAllocatedEndTheProgram) {
   }
   while (machine.heap().Alloc(1024) != 0) {
   }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(AllocateCellTables(), ::testing::ExitedWithCode(1),
               "Out of guest memory: the g_spatial_cells cell table \\(16384 bytes\\) cannot be allocated");
 }

@@ -1,6 +1,7 @@
 #include "foundation/hook.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 namespace {
 
@@ -17,7 +18,7 @@ TEST(HookTest, AnInstalledHookGivesItsHandler) {
 TEST(HookDeathTest, AHookNothingInstalledNamesItselfAndAborts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   static Hook<void (*)()> hook("test hook never installed");
-  EXPECT_DEATH(hook.Handler(), "Hook not installed: test hook never installed");
+  EXPECT_EXIT(hook.Handler(), ::testing::KilledBySignal(SIGABRT), "Hook not installed: test hook never installed");
 }
 
 }  // namespace

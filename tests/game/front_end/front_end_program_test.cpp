@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -18,12 +19,8 @@ namespace fs = std::filesystem;
 
 class FrontEndProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(OZU_BINARY_DIR) / "test-output" / "front_end_program" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = ozu::test::KeptTestFolder("front_end_program"); }
+  void TearDown() override { ozu::test::RemoveIfPassed(dir_); }
   int Run(const std::vector<std::string>& args, const std::string& script) {
     std::ofstream(dir_ / "input.txt") << script;
     std::ostringstream cmd;

@@ -1,5 +1,6 @@
 // Textures, vertex buffers, index buffers and surfaces the game makes, and the pool of 256 vertex buffers.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <set>
 
@@ -148,12 +149,12 @@ using GpuResourceDeathTest = GpuResourceTest;
 // A pool buffer that cannot be made would later be locked and written through: start-up stops, saying why.
 TEST_F(GpuResourceDeathTest, PoolStopsStartUpWhenABufferCannotBeMade) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(
+  EXPECT_EXIT(
       {
         ExhaustPhysicalMemory(100 * 131072);
         CreateVertexBufferPool();
       },
-      "Vertex buffer pool: buffer 100 of 131072 bytes cannot be created");
+      ::testing::KilledBySignal(SIGABRT), "Vertex buffer pool: buffer 100 of 131072 bytes cannot be created");
 }
 
 }  // namespace

@@ -262,6 +262,7 @@ TEST_F(ScriptedModeTest, AStageAskingForMoreThanTheLimitInAllEndsTheProgramWhenI
       {repeat("Spawn count(256) type(snake)", 4) + "Wait time(1)\r\n\r\nCluster count(1) type(snake)",
        "line 7: the stage asks for 1025 enemies"},
   };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refusal);
     ClearScript();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cmath>
 #include <limits>
 
 #include "support/guest_fixture.h"
+#include "tests/vos/ppc/allocation_trap.h"
 #include "vos/logging/log.h"
 #include "vos/memory/guest_global.h"
 #include "vos/memory/guest_layout.h"
@@ -57,7 +59,15 @@ TEST_F(GuestTest, TranslateRoundTripsAcrossTheBoundary) {
 }
 
 TEST_F(GuestTest, NullGuestPointerFaultsClearly) {
-  EXPECT_DEATH({ *GuestToHost<volatile uint32_t>(4) = 1; }, "unmapped guest address 0x00000004");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The handler's own exit, in a fresh process that has logged nothing yet: an allocation on its way (the trap's
+  // exit code, or a sanitizer's abort) or a crash past it is another death.
+  EXPECT_EXIT(
+      {
+        ozu::test::ForbidAllocation();
+        *GuestToHost<volatile uint32_t>(4) = 1;
+      },
+      ::testing::ExitedWithCode(1), "Guest memory fault: access to unmapped guest address 0x00000004");
 }
 
 TEST_F(GuestTest, RegistryGivesAscendingAlignedAddressesEndedByZero) {
@@ -101,7 +111,9 @@ TEST_F(GuestTest, IndirectCallUsesTableUpToTheBoundAndRuntimeBeyond) {
 }
 
 TEST_F(GuestTest, UnresolvableIndirectCallStopsNamingTheAddress) {
-  EXPECT_DEATH(CallIndirect(ctx, base, 0x82000010), "Unresolved indirect call to 0x82000010");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CallIndirect(ctx, base, 0x82000010), ::testing::KilledBySignal(SIGABRT),
+              "Unresolved indirect call to 0x82000010");
 }
 
 TEST_F(GuestTest, AdaptorFollowsThePositionRule) {
@@ -187,7 +199,9 @@ TEST_F(GuestTest, ServiceTrapPrintsTheGuestText) {
 }
 
 TEST(UnresolvedBranchTest, StopsWithBothAddresses) {
-  EXPECT_DEATH(UnresolvedBranch(0x82134E00, 0x82134E0C), "\\[FATAL\\] Unresolved branch from 0x82134E00 to 0x82134E0C");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(UnresolvedBranch(0x82134E00, 0x82134E0C), ::testing::KilledBySignal(SIGABRT),
+              "\\[FATAL\\] Unresolved branch from 0x82134E00 to 0x82134E0C");
 }
 
 TEST_F(GuestTest, StoreConditionalAgainstChangedReservationLeavesMemory) {
@@ -334,7 +348,8 @@ TEST_F(GuestTest, LongjmpRestoresTheContextAndGivesTheValue) {
   }
   EXPECT_EQ(passes, 1);
   ForgetGuestJumpBuffer(jmpbuf);
-  EXPECT_DEATH(GuestLongjmp(ctx, jmpbuf, 1), "longjmp to unknown jump buffer");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(GuestLongjmp(ctx, jmpbuf, 1), ::testing::KilledBySignal(SIGABRT), "longjmp to unknown jump buffer");
 }
 
 }  // namespace

@@ -223,12 +223,13 @@ TEST_F(SystemPanelTest, TheUnreadableDataMessageIsShownInTheConsolesLanguageAndL
 // The kernel reaches the window layer's box through a hook: the runtime installs it as it loads (the test above
 // sees the box's text), and a kernel left without it fails loudly instead of ending the title without a word.
 TEST(ErrorBoxHookTest, WithNothingInstalledTheErrorBoxNamesItsHookAndAborts) {
-  EXPECT_DEATH(
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
       {
         vos::kernel::InstallErrorBox(nullptr);
         vos::kernel::ShowErrorBox("The game data could not be read.");
       },
-      "Hook not installed: system error box");
+      ::testing::KilledBySignal(SIGABRT), "Hook not installed: system error box");
 }
 
 TEST_F(SystemPanelTest, TheConsoleLanguageChoosesThePanelsTextsAndEveryTextHasAll) {
