@@ -8,7 +8,6 @@
 #include "core/sound_update.h"
 #include "cue/cue_playback.h"
 #include "draw/screen_queues.h"
-#include "draw/ui_palette.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "effects/background_grid.h"
@@ -209,7 +208,6 @@ VOS_STATIC_INITIALIZER("03.core.world_update", InitWorldUpdateData);
 
 void WorldUpdate(vos::PPCContext& ctx) {
   GameObject& game = Game();
-  UiStyleTable::RefreshColours();
   if (!GameFlow::IsPaused()) {
     WorldShapeQueue::Clear();
     *g_blast_hit_count = 0;

@@ -445,10 +445,16 @@ void Bullet::ReflectOffBeams(Bullet* self) {
   });
 }
 
-VOS_GUEST_FUNCTION(Bullet::ReflectOffBeams);
+void UpdateBullets(vos::PPCContext& ctx) {
+  ForEachInList(kListBullets, [&](WorldObject* object) {
+    if (object->Has(kFlagDead)) return;
+    auto* bullet = reinterpret_cast<Bullet*>(object);
+    Bullet::ReflectOffBeams(bullet);
+    Bullet::CheckHits(ctx, bullet);
+  });
+}
 
-namespace {
-const bool kBeamReflectionInstalled = g_beam_reflection_hook.Install(&Bullet::ReflectOffBeams);
-}  // namespace
+VOS_GUEST_FUNCTION(Bullet::ReflectOffBeams);
+VOS_GUEST_FUNCTION(UpdateBullets);
 
 }  // namespace ozu

@@ -97,4 +97,7 @@ constexpr float kLinkedPairDamping = 0.96f;
 extern vos::GuestGlobal<FloatRangeVariable> g_linked_pair_length;
 extern vos::GuestGlobal<FloatRangeVariable> g_linked_pair_damping;
 
+// Every live bullet of list 3 (entities/bullet.h): the rebound off the beams, then the hit test.
+void UpdateBullets(vos::PPCContext& ctx);
+
 }  // namespace ozu

@@ -5,6 +5,7 @@
 #include "cue/cue_banks.h"
 #include "draw/frame.h"
 #include "draw/graphics_startup.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "effects/background_grid.h"
 #include "effects/effect_pool.h"
@@ -16,6 +17,7 @@
 #include "foundation/random.h"
 #include "foundation/registered_variable.h"
 #include "foundation/request_poll.h"
+#include "online/leaderboard_cache.h"
 #include "online/online_tasks.h"
 #include "online/results_screen.h"
 #include "render/camera.h"
@@ -90,6 +92,10 @@ void FrameLoop(vos::PPCContext& ctx) {
     OZU_STEP(TaskWorker::PumpCompletions, ctx);
     OZU_STEP(LeaderboardScreen::ProcessRefresh);
     OZU_STEP(GameFlow::Step, ctx);
+    // The colour pass and the leaderboard cache's retry open the world update's part of the frame; the cache sits
+    // above the world, so the loop makes both calls.
+    OZU_STEP(UiStyleTable::RefreshColours);
+    OZU_STEP(LeaderboardCache::RetryPendingRequest, g_leaderboard_cache.get());
     OZU_STEP(WorldUpdate, ctx);
     OZU_STEP(TickSound, ctx);
     OZU_STEP(BeginFrame);

@@ -111,7 +111,8 @@ const std::vector<std::string> kStartupOrder = {
 const std::vector<std::string> kFrameOrder = {
     "EmptyFunction", "PollRequests", "PadInput::Poll", "UpdateViewFromPad", "EmptyFunction",
     "OnlineServices::PumpNotifications", "TaskWorker::PumpCompletions", "LeaderboardScreen::ProcessRefresh",
-    "GameFlow::Step", "WorldUpdate", "TickSound", "BeginFrame", "RenderFrame", "PresentFrame"};
+    "GameFlow::Step", "UiStyleTable::RefreshColours", "LeaderboardCache::RetryPendingRequest", "WorldUpdate",
+    "TickSound", "BeginFrame", "RenderFrame", "PresentFrame"};
 
 TEST(MainLoopTest, StartsUpOnceThenRunsEveryFrameInOrder) {
   EXPECT_EQ(StartedGame().steps, kStartupOrder);

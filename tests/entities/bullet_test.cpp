@@ -229,10 +229,5 @@ TEST_F(BulletTest, BeamsReflectBulletsBackToTheSideTheyCameFrom) {
   EXPECT_EQ(float(c->base.x), 10.0f);
 }
 
-// UpdateBullets reaches the beams through the hook the pair installs when the game library loads.
-TEST_F(BulletTest, ThePairInstallsTheBeamReflectionWhenTheGameLoads) {
-  EXPECT_EQ(g_beam_reflection_hook.Handler(), &Bullet::ReflectOffBeams);
-}
-
 }  // namespace
 }  // namespace ozu::test

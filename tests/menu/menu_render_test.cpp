@@ -111,7 +111,7 @@ class MenuRenderTest : public ozu::test::DeviceTest {
   }
 
   Image Frame(const std::string& name) {
-    UiStyleTable::RefreshColours();  // the world update's first step
+    UiStyleTable::RefreshColours();  // the frame's colour pass
     BeginFrame();
     RenderFrame(ctx);
     Image image;

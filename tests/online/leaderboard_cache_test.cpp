@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "draw/ui_palette.h"
 #include "online/leaderboard_cache.h"
 #include "online_fixture.h"
 #include "vos/profile/leaderboard_store.h"
@@ -209,7 +208,7 @@ TEST_F(LeaderboardCacheTest, RequestsWhileReadingArePendingAndRetried) {
   EXPECT_EQ(cache()->state, kCacheAbandoned);
   DrainWorkers();
   EXPECT_EQ(cache()->state, kCacheAbandoned);  // no scores read
-  UiStyleTable::RefreshColours();  // the frame's colour pass carries the pending request out
+  LeaderboardCache::RetryPendingRequest(cache());  // the frame's retry carries the pending request out
   EXPECT_EQ(cache()->user, 1);
   EXPECT_EQ(cache()->pending_user, -1);
   DrainWorkers();
