@@ -21,6 +21,7 @@
 #include "entities/death_marker.h"
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"
+#include "entities/round_end.h"
 #include "entities/spawn_placement.h"
 #include "foundation/random.h"
 #include "pickups/collectible.h"
@@ -372,7 +373,7 @@ void RespawnAndRoundEnd(vos::PPCContext& ctx) {
   if (game.end_countdown_enabled) {
     ClearBoard(ctx);
     AwardPlacingPoints();
-    GameFlow::StartEndCountdown(2);
+    StartEndCountdown(2);
   }
 }
 

@@ -43,8 +43,6 @@ struct Bullet {
   static void UpdateCell(Bullet* self);                                // 4
   static void OnArenaEdge(Bullet* self, const be<float>* correction);  // 5
   static void OnContact(Bullet* self, WorldObject* entity);            // 6, the bullet's own
-  // Off the linked pair's beams: defined beside them (enemies_a/linked_pair_enemy.cpp).
-  static void ReflectOffBeams(Bullet* self);
   static void CheckHits(vos::PPCContext& ctx, Bullet* self);
 };
 static_assert(offsetof(Bullet, node_bullets) == 0x5C);

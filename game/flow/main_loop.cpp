@@ -13,6 +13,7 @@
 #include "effects/starfield.h"
 #include "effects/view_from_pad.h"
 #include "entities/spatial_cells.h"
+#include "flow/flow_steps.h"
 #include "foundation/named_value_table.h"
 #include "foundation/random.h"
 #include "foundation/registered_variable.h"
@@ -20,6 +21,7 @@
 #include "online/leaderboard_cache.h"
 #include "online/online_tasks.h"
 #include "online/results_screen.h"
+#include "online/sign_in.h"
 #include "render/camera.h"
 #include "render/render_targets.h"
 #include "sound/core/sound_engine.h"
@@ -65,9 +67,9 @@ void Startup(vos::PPCContext& ctx) {
   OZU_STEP(EffectPool::Create);
   OZU_STEP(Starfield::Create, ctx);
   OZU_STEP(BackgroundGrid::Create);
-  OZU_STEP(OnlineServices::Init);
-  OZU_STEP(OnlineServices::StartWorkers);
-  OZU_STEP(GameFlow::Init);
+  OZU_STEP(InitOnlineServices);
+  OZU_STEP(StartOnlineWorkers);
+  OZU_STEP(InitGameFlow);
   OZU_STEP(StartMusicStatusThread);
   OZU_STEP(InitFrameRenderer, ctx);
   OZU_STEP(AllocateCellTables);
@@ -88,10 +90,10 @@ void FrameLoop(vos::PPCContext& ctx) {
     OZU_STEP(PadInput::Poll, g_pad_input.get());
     OZU_STEP(UpdateViewFromPad);
     OZU_STEP(EmptyFunction);
-    OZU_STEP(OnlineServices::PumpNotifications);
+    OZU_STEP(PumpOnlineNotifications);
     OZU_STEP(TaskWorker::PumpCompletions, ctx);
     OZU_STEP(LeaderboardScreen::ProcessRefresh);
-    OZU_STEP(GameFlow::Step, ctx);
+    OZU_STEP(StepGameFlow, ctx);
     // The colour pass and the leaderboard cache's retry open the world update's part of the frame; the cache sits
     // above the world, so the loop makes both calls.
     OZU_STEP(UiStyleTable::RefreshColours);

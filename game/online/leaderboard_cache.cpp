@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "online/sign_in.h"
 #include "sound/common/guest_virtual.h"
 #include "state/game_flow.h"
 #include "state/online_players.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "online/leaderboard_cache.h"
+#include "online/sign_in.h"
 #include "online_fixture.h"
 #include "vos/profile/leaderboard_store.h"
 
@@ -173,7 +174,7 @@ TEST_F(LeaderboardCacheTest, WithNoFriendsTheBoardsHoldThePlayerAlone) {
 
 TEST_F(LeaderboardCacheTest, OfflinePlayerAndBadControllers) {
   users().SetSigninState(0, vos::system::xam::kSigninLocal);
-  OnlineServices::RefreshSignIn();
+  RefreshSignIn();
   EXPECT_TRUE(WriteStatsTask::Queue(cache(), 0));
   EXPECT_EQ(cache()->state, kCacheOffline);
   EXPECT_TRUE(LeaderboardCache::IsState5(cache(), 0));
@@ -196,7 +197,7 @@ TEST_F(LeaderboardCacheTest, OfflinePlayerAndBadControllers) {
 
 TEST_F(LeaderboardCacheTest, RequestsWhileReadingArePendingAndRetried) {
   users().SignIn(1, "Bea");
-  OnlineServices::RefreshSignIn();
+  RefreshSignIn();
   ASSERT_TRUE(store().WriteScore(3, Id("Bea"), "Bea", 70));
   // During the friends read: the friends step abandons the read, the next frame's retry starts Bea's.
   ASSERT_TRUE(WriteStatsTask::Queue(cache(), 0));

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "sound/players/player_constants.h"
 #include "sound/players/player_fixture.h"
+#include "sound/players/sample_player_constants.h"
 #include "sound/voice_support.h"
 
 namespace ozu::test {
