@@ -225,7 +225,7 @@ TEST_F(SystemPanelTest, TheUnreadableDataMessageIsShownInTheConsolesLanguageAndL
 TEST(ErrorBoxHookTest, WithNothingInstalledTheErrorBoxNamesItsHookAndAborts) {
   EXPECT_DEATH(
       {
-        vos::kernel::InstallErrorBox(nullptr);
+        vos::kernel::g_error_box_hook.Install(nullptr);
         vos::kernel::ShowErrorBox("The game data could not be read.");
       },
       "Hook not installed: system error box");
