@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Fails on a function that a header declares on a lower floor than every place that defines it, and on a file name
-that stands on two floors.
+"""Fails on a function that a header declares on a floor where it is not defined, and on a file name that stands on
+two floors.
 
 A reader who opens a header finds the code beside it: a header of game/ or vos/ declares only functions defined on
-its own floor (docs/architecture.md, Layers), or below it. The definitions are read from the built object files
+its own floor (docs/architecture.md, Layers). The definitions are read from the built object files
 (`nm`), so what counts is what the compiler made, macros and all; the declarations from the headers' text, with
 comments, strings and function bodies left out. A declaration this reading misses is never reported, and a name
-it gets wrong matches no definition, so the check errs only toward silence.
+it gets wrong matches no definition, so the check errs only toward silence; it fails when it finds fewer than half
+of the defined functions declared, a build or a header layout it cannot read.
 
 The file names are compared without their endings: `x.h` on one floor and `x.cpp` on another send a reader to the
 wrong folder as surely as a header does.
@@ -221,9 +222,10 @@ def declarations(path):
 
 
 def misplaced(objects):
-    """(header, line, name, header floor, definition floors) for every declaration below all its definitions."""
+    """(header, line, name, header floor, definition floors) for every declaration off its definitions' floors."""
     defined = definitions(objects)
     found = []
+    matched = set()
     for tree in TREES:
         top = os.path.join(ROOT, tree)
         for folder, dirs, files in os.walk(top):
@@ -238,9 +240,11 @@ def misplaced(objects):
                     continue
                 for qualified, line in declarations(path):
                     floors = defined.get(qualified)
-                    if floors and min(floors) > where:
+                    if floors:
+                        matched.add(qualified)
+                    if floors and where not in floors:
                         found.append((f"{tree}/{rel}", line, qualified, where, sorted(floors)))
-    return found, defined
+    return found, defined, matched
 
 
 def names_on_two_floors():
@@ -280,10 +284,12 @@ def main(argv):
     if missing:
         print(f"Declarations: {len(missing)} object files are not built (the first: {missing[0]})")
         return 1
-    found, defined = misplaced(objects)
-    if not defined:
-        # A build whose objects this reading cannot place on floors would pass every header unread.
-        print(f"Declarations: no function definition found on a floor in {len(objects)} object files")
+    found, defined, matched = misplaced(objects)
+    # A build whose objects this reading cannot place on floors, or headers it cannot read, would pass unchecked:
+    # nearly every function the libraries define is declared in a header.
+    if len(matched) < len(defined) // 2:
+        print(f"Declarations: only {len(matched)} of the {len(defined)} functions defined in {len(objects)} object "
+              f"files were found declared in a header; the check cannot read this build")
         return 1
     names = names_on_two_floors()
     if "--list" in argv:
@@ -298,8 +304,8 @@ def main(argv):
     for tree, stem, paths in names:
         print(f"Declarations: the file name '{stem}' stands on two floors of {tree}/: {', '.join(paths)}")
     if not found:
-        print(f"Declarations: every function a header declares is defined on its floor or below "
-              f"({len(defined)} functions defined in {len(objects)} object files)")
+        print(f"Declarations: every function a header declares is defined on its floor ({len(matched)} of the "
+              f"{len(defined)} functions defined in {len(objects)} object files are declared in a header)")
     if not names:
         print("Declarations: every file name stands on one floor")
     return 1 if found or names else 0
