@@ -8,7 +8,6 @@
 #include "core/sound_update.h"
 #include "cue/cue_playback.h"
 #include "draw/screen_queues.h"
-#include "draw/ui_palette.h"
 #include "draw/video_mode.h"
 #include "effects/arena_bounds.h"
 #include "effects/background_grid.h"
@@ -22,6 +21,7 @@
 #include "entities/death_marker.h"
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"
+#include "entities/round_end.h"
 #include "entities/spawn_placement.h"
 #include "foundation/random.h"
 #include "pickups/collectible.h"
@@ -209,7 +209,6 @@ VOS_STATIC_INITIALIZER("03.core.world_update", InitWorldUpdateData);
 
 void WorldUpdate(vos::PPCContext& ctx) {
   GameObject& game = Game();
-  UiStyleTable::RefreshColours();
   if (!GameFlow::IsPaused()) {
     WorldShapeQueue::Clear();
     *g_blast_hit_count = 0;
@@ -374,7 +373,7 @@ void RespawnAndRoundEnd(vos::PPCContext& ctx) {
   if (game.end_countdown_enabled) {
     ClearBoard(ctx);
     AwardPlacingPoints();
-    GameFlow::StartEndCountdown(2);
+    StartEndCountdown(2);
   }
 }
 

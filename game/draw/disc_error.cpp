@@ -32,7 +32,7 @@ void DiscErrorLoop() {
 
 namespace {
 // Data errors found in the foundation take this way out once the game is loaded.
-const bool g_disc_error_installed = (SetDiscErrorHandler(&DiscErrorLoop), true);
+const bool g_disc_error_installed = g_disc_error_hook.Install(&DiscErrorLoop);
 }  // namespace
 
 VOS_GUEST_FUNCTION(DiscErrorLoop);

@@ -8,8 +8,6 @@ namespace ozu {
 VOS_GUEST_GLOBAL(UiStyle, g_ui_style);
 VOS_GUEST_GLOBAL(UiColourVariables, g_ui_colour_variables);
 
-constinit Hook<LeaderboardRetryHandler> g_leaderboard_retry_hook("palette refresh: leaderboard retry");
-
 namespace {
 
 // The value the first construction attribute carries for every colour variable.
@@ -79,7 +77,6 @@ void UiStyleTable::RefreshColours() {
     out[i].blue = float(double(float(v[i].value[2])) * a);
     out[i].alpha = 1.0f;
   }
-  g_leaderboard_retry_hook.Handler()();
 }
 
 VOS_GUEST_FUNCTION(UiStyleTable::Init);

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "draw/glow_lines.h"
-#include "foundation/hook.h"
 #include "foundation/registered_variable.h"
 #include "vos/memory/guest_global.h"
 
@@ -40,13 +39,9 @@ extern vos::GuestGlobal<UiColourVariables> g_ui_colour_variables;
 struct UiStyleTable {
   // Every float of the table becomes 1.0 (before main).
   static void Init(UiStyle* table);
-  // The per-frame colour pass at the start of the world update: entry i = variable i's colour times its alpha,
-  // alpha 1.0; then the leaderboard cache's chance to re-issue a deferred request.
+  // The per-frame colour pass, the frame loop's step before the world update: entry i = variable i's colour times
+  // its alpha, alpha 1.0.
   static void RefreshColours();
 };
-
-// The colour pass's last step, the leaderboard cache's retry: online installs it when the game library loads.
-using LeaderboardRetryHandler = void (*)();
-extern Hook<LeaderboardRetryHandler> g_leaderboard_retry_hook;
 
 }  // namespace ozu

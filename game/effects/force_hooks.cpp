@@ -2,7 +2,7 @@
 
 namespace ozu {
 
-constinit Hook<GridForceCollector> g_grid_force_hook("grid force collector");
-constinit Hook<ParticleForceCollector> g_particle_force_hook("particle force collector");
+VOS_HOOK(GridForceCollector, g_grid_force_hook, "grid force collector");
+VOS_HOOK(ParticleForceCollector, g_particle_force_hook, "particle force collector");
 
 }  // namespace ozu

@@ -4,14 +4,14 @@
 
 #include "effects/background_grid.h"
 #include "effects/particle_system.h"
-#include "foundation/hook.h"
+#include "vos/base/hook.h"
 
 namespace ozu {
 
 using GridForceCollector = void (*)(GridForceJob* job);
 using ParticleForceCollector = void (*)(ParticleForceSet* forces);
 
-extern Hook<GridForceCollector> g_grid_force_hook;
-extern Hook<ParticleForceCollector> g_particle_force_hook;
+extern vos::Hook<GridForceCollector> g_grid_force_hook;
+extern vos::Hook<ParticleForceCollector> g_particle_force_hook;
 
 }  // namespace ozu

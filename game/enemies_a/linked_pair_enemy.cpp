@@ -407,7 +407,7 @@ VOS_GUEST_FUNCTION(EnemyType15::UpdateAll);
 
 // The linked pair's beams turn bullets back: the bullet's step across a leader's beam (between the two members'
 // positions before and after their update) puts it back on the near side, reflected, and the beam flashes.
-void Bullet::ReflectOffBeams(Bullet* self) {
+void ReflectBulletOffBeams(Bullet* self) {
   WorldObject* o = &self->base;
   const float sx = self->prev_x, sy = self->prev_y, tx = o->x, ty = o->y;
   bool reflected = false;
@@ -445,10 +445,16 @@ void Bullet::ReflectOffBeams(Bullet* self) {
   });
 }
 
-VOS_GUEST_FUNCTION(Bullet::ReflectOffBeams);
+void UpdateBullets(vos::PPCContext& ctx) {
+  ForEachInList(kListBullets, [&](WorldObject* object) {
+    if (object->Has(kFlagDead)) return;
+    auto* bullet = reinterpret_cast<Bullet*>(object);
+    ReflectBulletOffBeams(bullet);
+    Bullet::CheckHits(ctx, bullet);
+  });
+}
 
-namespace {
-const bool kBeamReflectionInstalled = g_beam_reflection_hook.Install(&Bullet::ReflectOffBeams);
-}  // namespace
+VOS_GUEST_FUNCTION_NAMED("Bullet::ReflectOffBeams", ReflectBulletOffBeams);
+VOS_GUEST_FUNCTION(UpdateBullets);
 
 }  // namespace ozu

@@ -97,4 +97,11 @@ constexpr float kLinkedPairDamping = 0.96f;
 extern vos::GuestGlobal<FloatRangeVariable> g_linked_pair_length;
 extern vos::GuestGlobal<FloatRangeVariable> g_linked_pair_damping;
 
+struct Bullet;
+// A bullet whose last step crossed a leader's beam goes back to the near side, reflected, and the beam flashes.
+// The guest knows it as a member of the bullet ("Bullet::ReflectOffBeams"), under which name it is registered.
+void ReflectBulletOffBeams(Bullet* self);
+// Every live bullet of list 3 (entities/bullet.h): the rebound off the beams, then the hit test.
+void UpdateBullets(vos::PPCContext& ctx);
+
 }  // namespace ozu

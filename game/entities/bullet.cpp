@@ -35,7 +35,6 @@ VOS_GUEST_GLOBAL(be<uint32_t>, g_ricochet_tick);
 VOS_GUEST_GLOBAL(uint8_t, g_ricochet_toggle);
 VOS_GUEST_GLOBAL(be<uint32_t>, g_beam_ricochet_tick);
 VOS_GUEST_GLOBAL(uint8_t, g_beam_ricochet_toggle);
-constinit Hook<BeamReflection> g_beam_reflection_hook("beam reflection");
 
 namespace {
 
@@ -285,15 +284,6 @@ void Bullet::CheckHits(vos::PPCContext& ctx, Bullet* self) {
   vos::CallGuest(ctx, VirtualFunction(o, EntitySlot::kGetCustomMatrix), vos::HostToGuest(o), vos::HostToGuest(hit));
 }
 
-void UpdateBullets(vos::PPCContext& ctx) {
-  ForEachInList(kListBullets, [&](WorldObject* object) {
-    if (object->Has(kFlagDead)) return;
-    auto* bullet = reinterpret_cast<Bullet*>(object);
-    g_beam_reflection_hook.Handler()(bullet);
-    Bullet::CheckHits(ctx, bullet);
-  });
-}
-
 VOS_GUEST_FUNCTION(Bullet::Construct);
 VOS_GUEST_FUNCTION(Bullet::Destruct);
 VOS_GUEST_FUNCTION(Bullet::DeletingDestructor);
@@ -303,7 +293,6 @@ VOS_GUEST_FUNCTION(Bullet::UpdateCell);
 VOS_GUEST_FUNCTION(Bullet::OnArenaEdge);
 VOS_GUEST_FUNCTION(Bullet::OnContact);
 VOS_GUEST_FUNCTION(Bullet::CheckHits);
-VOS_GUEST_FUNCTION(UpdateBullets);
 VOS_GUEST_FUNCTION(InitBulletData);
 VOS_STATIC_INITIALIZER("07.entities.bullet.data", InitBulletData);
 

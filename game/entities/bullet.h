@@ -1,6 +1,6 @@
 // A shot in flight: a world object (no class record) on lists 0 and 3 and in the bullet grid. Player volleys fire
-// modes 0 and 2, the gunner mode 4 (a hostile shot). Each frame the tick moves it; UpdateBullets then reflects it
-// off beams and tests the path it covered against the entity grid.
+// modes 0 and 2, the gunner mode 4 (a hostile shot). Each frame the tick moves it; UpdateBullets (beside the beams
+// it reflects bullets off, enemies_a/linked_pair_enemy.h) then tests the path it covered against the entity grid.
 #pragma once
 
 #include <array>
@@ -10,7 +10,6 @@
 #include "entities/enemy_kinds.h"
 #include "entities/spatial_cells.h"
 #include "entities/world_object.h"
-#include "foundation/hook.h"
 
 namespace ozu {
 
@@ -44,9 +43,6 @@ struct Bullet {
   static void UpdateCell(Bullet* self);                                // 4
   static void OnArenaEdge(Bullet* self, const be<float>* correction);  // 5
   static void OnContact(Bullet* self, WorldObject* entity);            // 6, the bullet's own
-  // Off the linked pair's beams: defined beside them (enemies_a/linked_pair_enemy.cpp), reached through
-  // g_beam_reflection_hook.
-  static void ReflectOffBeams(Bullet* self);
   static void CheckHits(vos::PPCContext& ctx, Bullet* self);
 };
 static_assert(offsetof(Bullet, node_bullets) == 0x5C);
@@ -76,12 +72,5 @@ extern vos::GuestGlobal<uint8_t> g_beam_ricochet_toggle;
 
 // Cue a when the toggle is 0, else cue b; at most one per 35 ms of the pair's own clock.
 void RicochetCue(be<uint32_t>* tick, uint8_t* toggle, uint32_t cue_a, uint32_t cue_b);
-
-// The beam reflection of one bullet, which the linked pair installs (Bullet::ReflectOffBeams).
-using BeamReflection = void (*)(Bullet* self);
-extern Hook<BeamReflection> g_beam_reflection_hook;
-
-// Every live bullet of list 3: the beam reflection, then the hit test.
-void UpdateBullets(vos::PPCContext& ctx);
 
 }  // namespace ozu

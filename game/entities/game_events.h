@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "entities/entity.h"
-#include "foundation/hook.h"
+#include "vos/base/hook.h"
 
 namespace ozu {
 
@@ -19,12 +19,12 @@ using AwardHandler = void (*)(int32_t index, uint32_t mask, uint32_t options);
 using PacingHandler = void (*)();
 using CollectedHandler = void (*)(int32_t value);
 
-extern Hook<KillHandler> g_kill_scored_hook;     // core: AwardKill
-extern Hook<AwardHandler> g_award_hook;          // online: AwardAchievement
-extern Hook<KillHandler> g_kill_drops_hook;      // pick-ups: DropCollectibles
-extern Hook<PacingHandler> g_bomb_pacing_hook;   // spawner: SpawnDirector::EaseOff
-extern Hook<PacingHandler> g_player_lost_hook;   // spawner: SpawnDirector::OnPlayerLost
-extern Hook<CollectedHandler> g_collected_hook;  // spawner: the counter and the scripted slot
+extern vos::Hook<KillHandler> g_kill_scored_hook;     // core: AwardKill
+extern vos::Hook<AwardHandler> g_award_hook;          // online: AwardAchievement
+extern vos::Hook<KillHandler> g_kill_drops_hook;      // pick-ups: DropCollectibles
+extern vos::Hook<PacingHandler> g_bomb_pacing_hook;   // spawner: SpawnDirector::EaseOff
+extern vos::Hook<PacingHandler> g_player_lost_hook;   // spawner: SpawnDirector::OnPlayerLost
+extern vos::Hook<CollectedHandler> g_collected_hook;  // spawner: the counter and the scripted slot
 
 inline void AnnounceKill(const EntityMessage* cause, WorldObject* victim) {
   g_kill_scored_hook.Handler()(cause, victim);

@@ -13,6 +13,7 @@
 #include "entities/game_events.h"
 #include "entities/player_constants.h"
 #include "entities/player_records.h"
+#include "entities/round_end.h"
 #include "foundation/random.h"
 #include "foundation/shared_routines.h"
 #include "render/camera.h"
@@ -524,7 +525,7 @@ void GiveExtraBomb() {
   PlaySoundCue(kCueExtraBomb);
 }
 
-void ForceGameEnd() { GameFlow::StartEndCountdown(2); }
+void ForceGameEnd() { StartEndCountdown(2); }
 
 // ---- Contact, hit and death ----
 

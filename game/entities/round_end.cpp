@@ -1,5 +1,5 @@
-// The decided end of a round as the play field and the world update ask for it: the end countdown, a second
-// longer when a mode award the player can still earn is due.
+#include "entities/round_end.h"
+
 #include "entities/player_ship.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
@@ -35,7 +35,7 @@ bool AwardDueAtEnd(const GameObject& game, int32_t game_user) {
 
 }  // namespace
 
-void GameFlow::StartEndCountdown(int32_t reason) {
+void StartEndCountdown(int32_t reason) {
   GameFlow* flow = g_game_flow.get();
   if (flow->state != kFlowPlaying && flow->state != kFlowPaused) return;
   if (flow->end_countdown > 0.0f) return;  // a running countdown is never restarted
@@ -46,6 +46,6 @@ void GameFlow::StartEndCountdown(int32_t reason) {
     flow->end_countdown = flow->end_countdown + kPendingAwardExtraTime;
 }
 
-VOS_GUEST_FUNCTION(GameFlow::StartEndCountdown);
+VOS_GUEST_FUNCTION_NAMED("GameFlow::StartEndCountdown", StartEndCountdown);
 
 }  // namespace ozu

@@ -6,12 +6,14 @@
 #include "core/sound_update.h"
 #include "cue/cue_playback.h"
 #include "entities/entity_lists.h"
+#include "flow/flow_steps.h"
 #include "foundation/empty_text.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_screen.h"
 #include "front_end/start_menu.h"
 #include "online/achievement_tasks.h"
 #include "online/profile_prompt.h"
+#include "online/profile_tasks.h"
 #include "online/results_screen.h"
 #include "online/session_tasks.h"
 #include "state/game_flow.h"
@@ -104,7 +106,7 @@ void RecordSinglePlayerResult(const GameObject& game, int32_t user) {
     ProfilePrompt::SetFlagB();
   }
   if (changed) {
-    PlayerSlots::RequestProfileWrite(user);
+    RequestProfileWrite(user);
     ProfilePrompt::SetFlagA();
   }
 }
@@ -131,7 +133,7 @@ void RecordSharedResult(vos::PPCContext& ctx, const GameObject& game) {
 
 }  // namespace
 
-void GameFlow::UpdateGameOver(vos::PPCContext& ctx, MenuInput*) {
+void UpdateGameOver(vos::PPCContext& ctx, MenuInput*) {
   GameFlow* flow = g_game_flow.get();
   const GameObject& game = *g_game_object;
   EntityManager::ClearAll(ctx);
@@ -174,6 +176,6 @@ void GameFlow::UpdateGameOver(vos::PPCContext& ctx, MenuInput*) {
 }
 
 VOS_GUEST_FUNCTION(UnlockModeForPlayer);
-VOS_GUEST_FUNCTION(GameFlow::UpdateGameOver);
+VOS_GUEST_FUNCTION_NAMED("GameFlow::UpdateGameOver", UpdateGameOver);
 
 }  // namespace ozu

@@ -5,6 +5,7 @@
 #include "cue/cue_banks.h"
 #include "draw/frame.h"
 #include "draw/graphics_startup.h"
+#include "draw/ui_palette.h"
 #include "draw/vector_font.h"
 #include "effects/background_grid.h"
 #include "effects/effect_pool.h"
@@ -12,12 +13,15 @@
 #include "effects/starfield.h"
 #include "effects/view_from_pad.h"
 #include "entities/spatial_cells.h"
+#include "flow/flow_steps.h"
 #include "foundation/named_value_table.h"
 #include "foundation/random.h"
 #include "foundation/registered_variable.h"
 #include "foundation/request_poll.h"
+#include "online/leaderboard_cache.h"
 #include "online/online_tasks.h"
 #include "online/results_screen.h"
+#include "online/sign_in.h"
 #include "render/camera.h"
 #include "render/render_targets.h"
 #include "sound/core/sound_engine.h"
@@ -63,9 +67,9 @@ void Startup(vos::PPCContext& ctx) {
   OZU_STEP(EffectPool::Create);
   OZU_STEP(Starfield::Create, ctx);
   OZU_STEP(BackgroundGrid::Create);
-  OZU_STEP(OnlineServices::Init);
-  OZU_STEP(OnlineServices::StartWorkers);
-  OZU_STEP(GameFlow::Init);
+  OZU_STEP(InitOnlineServices);
+  OZU_STEP(StartOnlineWorkers);
+  OZU_STEP(InitGameFlow);
   OZU_STEP(StartMusicStatusThread);
   OZU_STEP(InitFrameRenderer, ctx);
   OZU_STEP(AllocateCellTables);
@@ -86,10 +90,14 @@ void FrameLoop(vos::PPCContext& ctx) {
     OZU_STEP(PadInput::Poll, g_pad_input.get());
     OZU_STEP(UpdateViewFromPad);
     OZU_STEP(EmptyFunction);
-    OZU_STEP(OnlineServices::PumpNotifications);
+    OZU_STEP(PumpOnlineNotifications);
     OZU_STEP(TaskWorker::PumpCompletions, ctx);
     OZU_STEP(LeaderboardScreen::ProcessRefresh);
-    OZU_STEP(GameFlow::Step, ctx);
+    OZU_STEP(StepGameFlow, ctx);
+    // The colour pass and the leaderboard cache's retry open the world update's part of the frame; the cache sits
+    // above the world, so the loop makes both calls.
+    OZU_STEP(UiStyleTable::RefreshColours);
+    OZU_STEP(LeaderboardCache::RetryPendingRequest, g_leaderboard_cache.get());
     OZU_STEP(WorldUpdate, ctx);
     OZU_STEP(TickSound, ctx);
     OZU_STEP(BeginFrame);

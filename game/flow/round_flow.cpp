@@ -1,12 +1,13 @@
 // The flow steps around play: the round start and the per-frame play checks. The two ways a game ends are state
-// writes the lower layers make: GameFlow::EndGame (state/game_flow.cpp) and GameFlow::StartEndCountdown
-// (entities/round_end.cpp).
+// writes the lower layers make: GameFlow::EndGame (state/game_flow.cpp) and StartEndCountdown
+// (entities/round_end.h).
 #include <algorithm>
 
 #include "core/sound_update.h"
 #include "core/world_update.h"
 #include "cue/cue_playback.h"
 #include "draw/video_mode.h"
+#include "flow/flow_steps.h"
 #include "front_end/pause_menu.h"
 #include "online/session_tasks.h"
 #include "spawner/scripted_mode.h"
@@ -55,7 +56,7 @@ void PrepareScoreRecords() {
   }
 }
 
-void GameFlow::BeginRound(vos::PPCContext& ctx, MenuInput*) {
+void BeginRound(vos::PPCContext& ctx, MenuInput*) {
   GameFlow* flow = g_game_flow.get();
   GameObject* game = g_game_object.get();
   GameObject::Reset(game, 1);
@@ -76,7 +77,7 @@ void GameFlow::BeginRound(vos::PPCContext& ctx, MenuInput*) {
                              int32_t(game->rules.start_lives), int32_t(game->rules.start_bombs));
 }
 
-void GameFlow::UpdatePlaying(MenuInput* input) {
+void UpdatePlaying(MenuInput* input) {
   GameFlow* flow = g_game_flow.get();
   GameObject* game = g_game_object.get();
   uint32_t pressed = input->pressed;
@@ -85,10 +86,10 @@ void GameFlow::UpdatePlaying(MenuInput* input) {
     float left = flow->end_countdown - *g_frame_delta;
     flow->end_countdown = left;
     if (left <= 0.0f) {
-      EndGame(flow->end_reason);
+      GameFlow::EndGame(flow->end_reason);
       return;
     }
-    if (pressed & kMenuButtonConfirm) EndGame(flow->end_reason);  // the player skips the wait
+    if (pressed & kMenuButtonConfirm) GameFlow::EndGame(flow->end_reason);  // the player skips the wait
     return;
   }
 
@@ -121,7 +122,7 @@ void GameFlow::UpdatePlaying(MenuInput* input) {
 
 VOS_GUEST_FUNCTION(AddUniqueSlot);
 VOS_GUEST_FUNCTION(PrepareScoreRecords);
-VOS_GUEST_FUNCTION(GameFlow::BeginRound);
-VOS_GUEST_FUNCTION(GameFlow::UpdatePlaying);
+VOS_GUEST_FUNCTION_NAMED("GameFlow::BeginRound", BeginRound);
+VOS_GUEST_FUNCTION_NAMED("GameFlow::UpdatePlaying", UpdatePlaying);
 
 }  // namespace ozu

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/mode_presets.h"
+#include "flow/flow_steps.h"
 #include "front_end/front_end.h"
-#include "state/game_flow.h"
 #include "vos/cvar/cvar.h"
 #include "vos/kernel/system_library.h"
 #include "vos/logging/log.h"

@@ -1,20 +1,18 @@
 #include "foundation/disc_error_hook.h"
 
-#include <atomic>
-
 #include "vos/kernel/system_library.h"
 
 namespace ozu {
 
 namespace {
-std::atomic<DiscErrorHandler> g_handler{nullptr};
+void ShowSystemDiscError() { vos::kernel::ShowDiscErrorAndExit(0); }
 }  // namespace
 
+VOS_HOOK(DiscErrorHandler, g_disc_error_hook, "disc error handler", &ShowSystemDiscError);
+
 void RaiseDiscError() {
-  if (DiscErrorHandler handler = g_handler.load()) handler();
+  g_disc_error_hook.Handler()();
   vos::kernel::ShowDiscErrorAndExit(0);
 }
-
-void SetDiscErrorHandler(DiscErrorHandler handler) { g_handler.store(handler); }
 
 }  // namespace ozu

@@ -8,7 +8,7 @@
 #include "front_end/front_end.h"
 #include "front_end/play_display.h"
 #include "front_end/start_menu.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "state/pad_input.h"
 #include "vos/ppc/guest_call.h"
 

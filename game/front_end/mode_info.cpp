@@ -9,7 +9,7 @@
 #include "front_end/mode_panels.h"
 #include "front_end/options_screen.h"
 #include "front_end/start_menu.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "state/game_object.h"
 #include "text/string_table.h"
 #include "ui/panel_drawer.h"

@@ -12,7 +12,7 @@
 #include "front_end/mode_info.h"
 #include "front_end/start_menu.h"
 #include "online/leaderboard_cache.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "online/score_view.h"
 #include "state/online_players.h"
 #include "text/string_table.h"
@@ -252,7 +252,7 @@ void DebugModeUnlock(uint32_t word) {
     slot->unlock_mask = 0x3Fu;
     for (auto& record : slot->mode_records) record = GameFlow::GetLimitVariable();
   }
-  PlayerSlots::RequestProfileWrite(user);
+  RequestProfileWrite(user);
 }
 
 VOS_GUEST_FUNCTION(ModeFromItemLabel);

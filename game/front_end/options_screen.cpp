@@ -14,7 +14,7 @@
 #include "front_end/mode_info.h"
 #include "front_end/pause_menu.h"
 #include "front_end/start_menu.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "online/profile_prompt.h"
 #include "state/game_object.h"
 #include "state/high_scores.h"
@@ -148,7 +148,7 @@ void OptionsScreen::OnBack(vos::PPCContext& ctx, MenuInput* input, MenuItemRef*)
   const int32_t user = GameFlow::GetMenuUser();
   const bool in_game = GameFlow::IsInGame() != 0;
   if (user != -1 && *g_options_changed) {
-    PlayerSlots::RequestProfileWrite(user);
+    RequestProfileWrite(user);
     ProfilePrompt::SetFlagA();
     if (in_game)
       ProfilePrompt::Open(ctx, GuestAddressOf<&PauseMenu::Reopen>(), GuestAddressOf<&HudScreen::Draw>(), 1);

@@ -21,15 +21,14 @@ void PauseMenu::Open(uint8_t reset) {
 
 void PauseMenu::Reopen(MenuInput*, MenuItemRef*) { Open(0); }
 
-// The flow's way back from the pause menu, its one caller: the play display again, and play.
-void GameFlow::Resume() {
+void ResumeGame() {
   GameFlow* flow = g_game_flow.get();
   if (flow->state != kFlowPaused) return;
   HudScreen::Open();
   flow->state = kFlowPlaying;
 }
 
-void PauseMenu::OnResume(MenuInput*, MenuItemRef*) { GameFlow::Resume(); }
+void PauseMenu::OnResume(MenuInput*, MenuItemRef*) { ResumeGame(); }
 
 void QuitConfirm::Open(MenuInput*, MenuItemRef*) {
   LogScreen("quit confirmation");
@@ -43,7 +42,7 @@ void QuitConfirm::Open(MenuInput*, MenuItemRef*) {
 
 void QuitConfirm::OnQuit(MenuInput*, MenuItemRef*) { GameFlow::EndGame(kEndToModeSelect); }
 
-VOS_GUEST_FUNCTION(GameFlow::Resume);
+VOS_GUEST_FUNCTION_NAMED("GameFlow::Resume", ResumeGame);
 VOS_GUEST_FUNCTION(PauseMenu::Open);
 VOS_GUEST_FUNCTION(PauseMenu::Reopen);
 VOS_GUEST_FUNCTION(PauseMenu::OnResume);

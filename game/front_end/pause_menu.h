@@ -25,4 +25,7 @@ struct QuitConfirm {
   static void OnQuit(MenuInput* input, MenuItemRef* item);
 };
 
+// The flow's way back from the pause menu, its one caller: the play display again, and play.
+void ResumeGame();
+
 }  // namespace ozu

@@ -13,7 +13,7 @@
 #include "entities/player_ship.h"
 #include "front_end/front_end.h"
 #include "online/leaderboard_cache.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/online_players.h"

@@ -13,7 +13,7 @@
 #include "front_end/lobby_screen.h"
 #include "front_end/mode_select.h"
 #include "front_end/options_screen.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "online/profile_prompt.h"
 #include "state/online_players.h"
 #include "ui/menu_layout.h"
@@ -91,7 +91,7 @@ void StartMenu::OnSelectMode(vos::PPCContext& ctx, MenuInput* input, MenuItemRef
     MainMenu::Build(ctx, 1);
     return;
   }
-  PlayerSlots::RequestProfileRead(user);
+  RequestProfileRead(user);
   ProfilePrompt::OpenFromMenu(ctx, Address<&MainMenu::BuildAndRefresh>(), Address<&StartMenu::Draw>());
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "draw/ui_palette.h"
+#include "online/sign_in.h"
 #include "sound/common/guest_virtual.h"
 #include "state/game_flow.h"
 #include "state/online_players.h"
@@ -35,9 +35,6 @@ constexpr double kRatingWeights[4] = {1.0, 1.0, 1.0, 1.0};
 constexpr double kStartRating = 0.0;
 
 bool ValidBoard(int32_t board) { return board >= 0 && board < kLeaderboardBoards; }
-
-void RetryCachedRequest() { LeaderboardCache::RetryPendingRequest(g_leaderboard_cache.get()); }
-const bool kLeaderboardRetryInstalled = g_leaderboard_retry_hook.Install(&RetryCachedRequest);
 
 // A name of up to 16 bytes (not always terminated) into a 16-byte field, cut to 15 characters and terminated.
 void CopyName(char* field, const char* text) {

@@ -93,7 +93,7 @@ struct LeaderboardCache {
 
   static void Reset(LeaderboardCache* cache);
   static void Clear(LeaderboardCache* cache, uint8_t full);
-  // Re-issues a request that found the cache busy (once per frame, from the colour refresh).
+  // Re-issues a request that found the cache busy (a step of every frame, before the world update).
   static void RetryPendingRequest(LeaderboardCache* cache);
   // The owner's row takes a new score of the game user when it is higher; the board is sorted again.
   static void UpdateOwnerScore(LeaderboardCache* cache, int32_t user, int32_t board, int64_t score);

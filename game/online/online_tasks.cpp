@@ -238,7 +238,7 @@ uint8_t AreTaskWorkersIdle() {
   return TaskWorker::IsIdle(g_task_worker_a.get()) && TaskWorker::IsIdle(g_task_worker_b.get()) ? 1 : 0;
 }
 
-uint8_t OnlineServices::IsWorkerBIdle() { return TaskWorker::IsIdle(g_task_worker_b.get()); }
+uint8_t IsWorkerBIdle() { return TaskWorker::IsIdle(g_task_worker_b.get()); }
 
 // ---- The handle closer ----
 
@@ -275,7 +275,7 @@ void HandleCloser::ThreadMain(vos::PPCContext&) {
   }
 }
 
-void OnlineServices::StartWorkers() {
+void StartOnlineWorkers() {
   HandleCloser* closer = g_handle_closer.get();
   k::RtlInitializeCriticalSection(&closer->lock);
   closer->wake_event = k::CreateEventWrapper(0, 0, 0, 0);
@@ -310,10 +310,10 @@ VOS_GUEST_FUNCTION(AreTaskWorkersIdle);
 VOS_GUEST_FUNCTION(DestroyTaskWorkerA);
 VOS_GUEST_FUNCTION(DestroyTaskWorkerB);
 VOS_GUEST_FUNCTION(ConstructTaskWorkers);
-VOS_GUEST_FUNCTION(OnlineServices::IsWorkerBIdle);
+VOS_GUEST_FUNCTION_NAMED("OnlineServices::IsWorkerBIdle", IsWorkerBIdle);
 VOS_GUEST_FUNCTION(HandleCloser::Post);
 VOS_GUEST_FUNCTION(HandleCloser::ThreadMain);
-VOS_GUEST_FUNCTION(OnlineServices::StartWorkers);
+VOS_GUEST_FUNCTION_NAMED("OnlineServices::StartWorkers", StartOnlineWorkers);
 VOS_STATIC_INITIALIZER("14.online.workers", ConstructTaskWorkers);
 
 VOS_GUEST_VTABLE(kOnlineTaskVTable, &vos::GuestEntry<&OnlineTask::DeletingDestructor>,

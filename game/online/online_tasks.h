@@ -130,6 +130,8 @@ extern vos::GuestGlobal<TaskWorker> g_task_worker_a;
 extern vos::GuestGlobal<TaskWorker> g_task_worker_b;
 
 uint8_t AreTaskWorkersIdle();
+// Worker B (profiles and achievements) has no task running or waiting.
+uint8_t IsWorkerBIdle();
 void DestroyTaskWorkerA(vos::PPCContext& ctx);
 void DestroyTaskWorkerB(vos::PPCContext& ctx);
 
@@ -150,6 +152,9 @@ struct HandleCloser {
 };
 static_assert(sizeof(HandleCloser) == 36);
 extern vos::GuestGlobal<HandleCloser> g_handle_closer;
+
+// Start-up: the handle closer's thread, then the two task workers' threads.
+void StartOnlineWorkers();
 
 // Deletes a task through its table (main thread).
 void DeleteTask(vos::PPCContext& ctx, uint32_t task);

@@ -3,6 +3,7 @@
 // scores). Their names are ours.
 #include "foundation/registered_variable.h"
 #include "front_end/options_screen.h"
+#include "online/sign_in.h"
 #include "state/online_players.h"
 #include "text/string_table.h"
 
@@ -10,7 +11,7 @@ namespace ozu {
 
 OZU_FLAG_VARIABLE("14.online.tunables.0", g_signin_test_flag_on, "SigninTestOn", true);
 OZU_FLAG_VARIABLE("14.online.tunables.1", g_signin_test_flag_off, "SigninTestOff", false);
-OZU_CALLBACK_VARIABLE("14.online.tunables.2", g_simulate_signout, "SimulateSignOut", OnlineServices::SimulateSignOut,
+OZU_CALLBACK_VARIABLE("14.online.tunables.2", g_simulate_signout, "SimulateSignOut", SimulateSignOut,
                       0);
 OZU_CALLBACK_VARIABLE("14.online.tunables.3", g_reload_strings, "ReloadStrings", StringTable::Reload, 0);
 OZU_CALLBACK_VARIABLE("14.online.tunables.4", g_report_unused_strings, "ReportUnusedStrings",

@@ -3,7 +3,8 @@
 #include "draw/video_mode.h"
 #include "front_end/front_end.h"
 #include "online/achievement_tasks.h"
-#include "online/player_slots.h"
+#include "online/online_tasks.h"
+#include "online/profile_tasks.h"
 #include "state/game_object.h"
 #include "state/online_players.h"
 #include "vos/ppc/guest_call.h"
@@ -104,7 +105,7 @@ void ProfilePrompt::Update(vos::PPCContext& ctx, MenuInput* input) {
 }
 
 void ProfilePrompt::Refresh(vos::PPCContext& ctx, MenuInput* input) {
-  if (!OnlineServices::IsWorkerBIdle()) return;
+  if (!IsWorkerBIdle()) return;
   ProfilePromptState& p = Prompt();
   if (p.check_pending) {
     p.check_pending = 0;
@@ -112,7 +113,7 @@ void ProfilePrompt::Refresh(vos::PPCContext& ctx, MenuInput* input) {
     if (PlayerSlots::GetFlagA(user)) {
       p.save_requested = 1;
       p.first_save = 1;
-      PlayerSlots::RequestProfileWrite(user);
+      RequestProfileWrite(user);
       return;
     }
     if (PlayerSlots::GetFlagB(user)) return;
@@ -154,7 +155,7 @@ void ProfilePrompt::SkipAwards(vos::PPCContext& ctx, MenuInput*, MenuItemRef*) {
 
 void ProfilePrompt::RetrySave(vos::PPCContext& ctx, MenuInput*, MenuItemRef*) {
   const uint8_t first_save = Prompt().first_save;
-  PlayerSlots::RequestProfileWrite(*g_profile_write_failed_player);
+  RequestProfileWrite(*g_profile_write_failed_player);
   Reopen(ctx);
   Prompt().first_save = first_save;
 }
@@ -165,7 +166,7 @@ void ProfilePrompt::SkipSave(vos::PPCContext& ctx, MenuInput*, MenuItemRef*) {
 }
 
 void ProfilePrompt::RetryLoad(vos::PPCContext& ctx, MenuInput*, MenuItemRef*) {
-  PlayerSlots::RequestProfileRead(GameFlow::GetMenuUser());
+  RequestProfileRead(GameFlow::GetMenuUser());
   const ProfilePromptState& p = Prompt();
   OpenFromMenu(ctx, p.continuation, p.underlying_draw);
 }
@@ -178,7 +179,7 @@ void ProfilePrompt::ResetAndSave(vos::PPCContext& ctx, MenuInput*, MenuItemRef*)
   ProfilePromptState& p = Prompt();
   p.save_requested = 1;
   p.first_save = 1;
-  PlayerSlots::RequestProfileWrite(user);
+  RequestProfileWrite(user);
   Reopen(ctx);
 }
 

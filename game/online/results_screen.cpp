@@ -14,7 +14,7 @@
 #include "front_end/front_end.h"
 #include "front_end/lobby_screen.h"
 #include "online/leaderboard_cache.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "online/results_internal.h"
 #include "online/results_layout.h"
 #include "state/game_object.h"

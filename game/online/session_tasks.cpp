@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "online/leaderboard_cache.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/online_players.h"

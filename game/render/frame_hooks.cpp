@@ -2,8 +2,8 @@
 
 namespace ozu {
 
-constinit Hook<FramePassHandler> g_world_pass_hook("render world pass");
-constinit Hook<FramePassHandler> g_ui_layer_hook("render UI layer");
-constinit Hook<FrameOverlayHandler> g_collision_circles_hook("render collision circles");
+VOS_HOOK(FramePassHandler, g_world_pass_hook, "render world pass");
+VOS_HOOK(FramePassHandler, g_ui_layer_hook, "render UI layer");
+VOS_HOOK(FrameOverlayHandler, g_collision_circles_hook, "render collision circles");
 
 }  // namespace ozu

@@ -3,7 +3,7 @@
 // Each layer installs its handler when the game library loads.
 #pragma once
 
-#include "foundation/hook.h"
+#include "vos/base/hook.h"
 #include "vos/ppc/ppc_context.h"
 
 namespace ozu {
@@ -11,8 +11,8 @@ namespace ozu {
 using FramePassHandler = void (*)(vos::PPCContext& ctx);
 using FrameOverlayHandler = void (*)();
 
-extern Hook<FramePassHandler> g_world_pass_hook;
-extern Hook<FramePassHandler> g_ui_layer_hook;
-extern Hook<FrameOverlayHandler> g_collision_circles_hook;
+extern vos::Hook<FramePassHandler> g_world_pass_hook;
+extern vos::Hook<FramePassHandler> g_ui_layer_hook;
+extern vos::Hook<FrameOverlayHandler> g_collision_circles_hook;
 
 }  // namespace ozu

@@ -1,6 +1,7 @@
-// The game flow: once per frame it turns the pads into one menu-input record and runs the step of its state (the
-// menus, a round start, the play checks, the game-over step); a state step that changes the state is followed by
-// the new state's step in the same frame.
+// The game flow's record: its state, the menu input it hands to every state step, and what every layer asks of it
+// or writes to it (the state queries, the menu user, the start request, the end of a game). The flow's steps, which
+// open the screens, are flow/'s (flow/flow_steps.h); the resume is the pause menu's, the end countdown the play
+// field's (entities/round_end.h).
 #pragma once
 
 #include <cstddef>
@@ -86,20 +87,8 @@ struct GameFlow {
   /* 0x20 */ be<int32_t> game_user;
   /* 0x24 */ be<int32_t> state;
 
-  static void Init();
-  static void Step(vos::PPCContext& ctx);
   static void RequestStart(int32_t user);
-  static void Resume();
-  static void Pause();
-  static void UpdateMenus(vos::PPCContext& ctx, MenuInput* input);
-
-  // Round start, play checks and the end of a game.
-  static void BeginRound(vos::PPCContext& ctx, MenuInput* input);
-  static void UpdatePlaying(MenuInput* input);
   static void EndGame(int32_t reason);
-  static void StartEndCountdown(int32_t reason);
-  // The game-over step: records, unlocks and the way back to the front end.
-  static void UpdateGameOver(vos::PPCContext& ctx, MenuInput* input);
 
   static uint32_t IsInGame();
   static uint32_t IsMenuActive();
@@ -128,16 +117,6 @@ extern vos::GuestGlobal<FlagVariable> g_flow_view_run_flag;
 extern vos::GuestGlobal<IntRangeVariable> g_unlock_limit;
 
 void SetPendingModeSetup(uint32_t routine);
-float MenuAxisValue(float value);
-// Score records: lives and bombs from the rules, member ships and their distinct slots.
-void PrepareScoreRecords();
-struct ScoreRecord;
-void AddUniqueSlot(ScoreRecord* record, int32_t slot);
-// 1 when it newly sets the unlock bit of `bit_index` in the user's slot.
-uint32_t UnlockModeForPlayer(int32_t user, int32_t bit_index);
-// Diagnostic names of state codes 0..7 and of kind codes 1..37.
-uint32_t NameOfStateCode(int32_t code);
-uint32_t NameOfKindCode(int32_t code);
 
 // Game data of the menu input: press thresholds, the analog dead zone and the clamp values.
 constexpr float kMenuPositiveThreshold = 0.5f;
@@ -152,9 +131,5 @@ constexpr float kEndCountdownLength = 3.0f;
 constexpr float kPendingAwardExtraTime = 1.0f;
 constexpr uint32_t kPauseCue = 24;
 constexpr int32_t kDefaultUnlockLimit = 400;
-
-// Our own start-up switch: begins a round of this mode as the front end would (-1 = off). Out of the presets'
-// range it ends the program at start-up.
-void ApplyStartModeFlag();
 
 }  // namespace ozu

@@ -1,6 +1,6 @@
 // The online player table and what every layer asks of it: a controller's record, whether the system's UI is
 // open, whether the menu's or the game's user is signed in online. The sign-in refresh and the notifications that
-// fill it are online's (online/online_players.cpp).
+// fill it are online's (online/sign_in.h).
 #include "state/online_players.h"
 
 #include "state/game_flow.h"

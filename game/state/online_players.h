@@ -1,6 +1,7 @@
-// The online record of each controller's player, kept in step with the console's sign-in state once a frame,
-// the system notifications (only "system interface shown / hidden" is kept) and the small queries the front end,
-// the game flow and the online tasks ask of them.
+// The online record of each controller's player, the system notifications' one kept flag ("system interface shown
+// / hidden") and the small queries the front end, the game flow and the online tasks ask of them. The sign-in
+// refresh and the notification pump that keep them in step with the console once a frame are online's
+// (online/sign_in.h).
 #pragma once
 
 #include <array>
@@ -53,27 +54,11 @@ extern vos::GuestGlobal<uint8_t> g_system_ui_open;
 extern vos::GuestGlobal<be<uint32_t>> g_notification_listener;
 
 struct OnlineServices {
-  // Start-up: the notification listener, the default names and reset slots, then a first sign-in refresh.
-  static void Init();
-  // The handle closer's thread, then the two task workers' threads (online/online_tasks.cpp).
-  static void StartWorkers();
-  // Worker B (profiles and achievements) has no task running or waiting.
-  static uint8_t IsWorkerBIdle();
-  // Once a frame: the sign-in refresh, then at most one notification.
-  static void PumpNotifications();
-  static void RefreshSignIn();
-  // The record is zeroed and filled for the new player; the default name stands in for an empty gamertag.
-  static void ResetPlayerRecord(int32_t controller, uint64_t player_id, const char* name);
   // Record 0 for any index outside 0..3.
   static OnlinePlayerRecord* GetPlayerRecord(int32_t controller);
   static uint8_t IsSystemUiOpen();
   static uint8_t IsMenuUserOnline();
   static uint8_t IsGameUserOnline();
-  // What a sign-out of the controlling player does: ends a game (reason 3) or shows the return-to-start notice.
-  static void SimulateSignOut(uint32_t unused);
 };
-
-// The default name of a controller's player (string 130 and the controller number + 1), cut to 16 bytes.
-void FormatDefaultPlayerName(char* out, int32_t controller);
 
 }  // namespace ozu

@@ -1,6 +1,6 @@
 // The four player slots (each player's settings and progress, stored in the player's profile as one 48-byte title
 // setting) with what every layer asks of them, and the maps between game modes and their places in a slot. The
-// profile tasks that read and write a slot are online's (online/player_slots.h).
+// profile tasks that read and write a slot are online's (online/profile_tasks.h).
 #pragma once
 
 #include <array>
@@ -70,9 +70,6 @@ struct PlayerSlots {
   // Of the menu user's slot.
   static uint8_t IsModeUnlocked(int32_t mode);
   static uint8_t IsModeNew(int32_t profile_index);
-  // Posts the slot read and then the achievement read to worker B.
-  static void RequestProfileRead(int32_t player);
-  static void RequestProfileWrite(int32_t player);
 };
 
 // Game mode -> profile index (unlock bit, record word, board slot); -1 outside 0..5.

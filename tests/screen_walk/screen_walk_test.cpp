@@ -31,7 +31,7 @@
 #include "front_end/scroll_text.h"
 #include "front_end/start_menu.h"
 #include "online/online_tasks.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "online/profile_prompt.h"
 #include "online/results_screen.h"
 #include "online/score_view.h"

@@ -8,7 +8,7 @@
 
 #include "online/achievement_tasks.h"
 #include "online/online_tasks.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "online/session_tasks.h"
 #include "vos/memory/guest_memory.h"
 
@@ -48,7 +48,7 @@ T* TaskAs(uint32_t task) {
 
 // The tasks waiting on both workers as the posting calls that made them, for tests written against those calls:
 // "SessionStartTask::Post" (first candidate, online), "SessionWriteStatsTask::Post" (0, value),
-// "SessionEndTask::Post", "PlayerSlots::RequestProfileRead" / "PlayerSlots::RequestProfileWrite" (player),
+// "SessionEndTask::Post", "RequestProfileRead" / "RequestProfileWrite" (player),
 // "AchievementTask::Post" (player, mask).
 inline std::vector<PostedCall> OnlinePosts(const std::string& name) {
   std::vector<PostedCall> calls;
@@ -62,10 +62,10 @@ inline std::vector<PostedCall> OnlinePosts(const std::string& name) {
         calls.push_back({"SessionWriteStatsTask::Post", 0, TaskAs<SessionWriteStatsTask>(task)->property.value, 0});
       else if (name == "SessionEndTask::Post" && kind == "SessionEndTask")
         calls.push_back({"SessionEndTask::Post", 0, 0, 0});
-      else if (name == "PlayerSlots::RequestProfileRead" && kind == "ProfileReadTask")
-        calls.push_back({"PlayerSlots::RequestProfileRead", TaskAs<ProfileReadTask>(task)->player, 0, 0});
-      else if (name == "PlayerSlots::RequestProfileWrite" && kind == "ProfileWriteTask")
-        calls.push_back({"PlayerSlots::RequestProfileWrite", TaskAs<ProfileWriteTask>(task)->player, 0, 0});
+      else if (name == "RequestProfileRead" && kind == "ProfileReadTask")
+        calls.push_back({"RequestProfileRead", TaskAs<ProfileReadTask>(task)->player, 0, 0});
+      else if (name == "RequestProfileWrite" && kind == "ProfileWriteTask")
+        calls.push_back({"RequestProfileWrite", TaskAs<ProfileWriteTask>(task)->player, 0, 0});
       else if (name == "AchievementTask::Post" && kind == "AchievementAwardTask")
         calls.push_back({"AchievementTask::Post", TaskAs<AchievementAwardTask>(task)->player,
                          int64_t(uint32_t(TaskAs<AchievementAwardTask>(task)->requested)), 0});

@@ -4,26 +4,29 @@
 #include <cstdlib>
 
 #include "vos/base/fatal_error.h"
+#include "vos/base/hook.h"
 
 namespace vos {
 
 namespace {
-std::atomic<TitleCloser> g_closer{nullptr};
-std::atomic<QuickTitleCloser> g_quick_closer{nullptr};
+void ExitUnclosed(bool) { std::_Exit(ExitCodeFor(0)); }
+void ExitUnclosedAtOnce() { std::_Exit(ExitCodeFor(0)); }
+VOS_HOOK(TitleCloser, g_closer, "title close", &ExitUnclosed);
+VOS_HOOK(QuickTitleCloser, g_quick_closer, "quick title close", &ExitUnclosedAtOnce);
 std::atomic<bool> g_closing{false};
 }  // namespace
 
-void SetTitleCloser(TitleCloser closer) { g_closer.store(closer); }
+void SetTitleCloser(TitleCloser closer) { g_closer.Install(closer); }
 
 void CloseTitle(bool on_title_thread) {
-  if (TitleCloser closer = g_closer.load()) closer(on_title_thread);
+  g_closer.Handler()(on_title_thread);
   std::_Exit(ExitCodeFor(0));
 }
 
-void SetQuickTitleCloser(QuickTitleCloser closer) { g_quick_closer.store(closer); }
+void SetQuickTitleCloser(QuickTitleCloser closer) { g_quick_closer.Install(closer); }
 
 void CloseTitleAtOnce() {
-  if (QuickTitleCloser closer = g_quick_closer.load()) closer();
+  g_quick_closer.Handler()();
   std::_Exit(ExitCodeFor(0));
 }
 

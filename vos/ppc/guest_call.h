@@ -327,6 +327,11 @@ R CallGuest(PPCContext& ctx, uint32_t target, A... args) {
 #define VOS_GUEST_FUNCTION(fn)                                                      \
   static const ::vos::FunctionRegistrar VOS_CONCAT_(vos_registrar_, __COUNTER__)( \
       #fn, &::vos::GuestEntry<&fn>, ::vos::FunctionKind::kGame)
+// The same under a name given apart from the C++ name: a function that left the record whose name the guest knows it
+// by (the record sits on a lower floor than the function's code) keeps that name, and with it its guest address.
+#define VOS_GUEST_FUNCTION_NAMED(name, fn)                                          \
+  static const ::vos::FunctionRegistrar VOS_CONCAT_(vos_registrar_, __COUNTER__)( \
+      name, &::vos::GuestEntry<&fn>, ::vos::FunctionKind::kGame)
 // The same for the console libraries our runtime carries in place of the image's (C runtime and others).
 #define VOS_LIBRARY_FUNCTION(name, fn)                                              \
   static const ::vos::FunctionRegistrar VOS_CONCAT_(vos_registrar_, __COUNTER__)( \

@@ -1,10 +1,13 @@
 #include "vos/runtime/runtime.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "vos/audio/audio_fifo.h"
 #include "vos/audio/audio_library.h"
+#include "vos/base/fatal_error.h"
+#include "vos/base/hook.h"
 #include "vos/filesystem/filesystem.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/input/input_system.h"
@@ -20,6 +23,20 @@
 #include "vos/runtime/xex_image.h"
 
 namespace vos {
+
+void RequireInstalledHooks() {
+  std::vector<const HookBase*> missing;
+  for (const HookBase* hook : RegisteredHooks())
+    if (hook->required() && !hook->installed()) missing.push_back(hook);
+  if (missing.empty()) return;
+  NoteFatalError();
+  for (const HookBase* hook : missing) logging::Core()->critical("Hook not installed: {}", hook->name());
+  logging::Core()->critical("The title cannot start: {} required hook(s) have nothing installed, so the build left "
+                            "out the code that installs them",
+                            missing.size());
+  logging::FlushLogging();
+  std::_Exit(1);
+}
 
 Runtime::Runtime(std::filesystem::path game_root, std::filesystem::path user_root, std::filesystem::path update_root,
                  std::filesystem::path cache_root, std::filesystem::path metadata_root)
@@ -133,6 +150,7 @@ uint32_t Runtime::LoadXexImage(std::string_view console_path) {
 
 kernel::object_ref<kernel::XThread> Runtime::PrepareModuleLaunch() {
   if (!image_loaded_) return {};
+  RequireInstalledHooks();
   return kernel::XThread::Create(kernel_state_.get(), main_stack_size_, kernel::crt::StartupEntryAddress(), 0,
                                  /*suspended=*/true);
 }

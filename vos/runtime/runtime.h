@@ -42,6 +42,11 @@ constexpr uint32_t kStatusImageAlreadyLoaded = 0xC000010E;
 constexpr uint32_t kStatusImageChecksumMismatch = 0xC0000221;
 constexpr bool StatusFailed(uint32_t status) { return status >= 0x40000000u; }
 
+// The start-up check of the hooks (vos/base/hook.h): with every required hook of the loaded libraries installed it
+// returns; otherwise it logs each empty one by name ("Hook not installed: <name>") and ends the process with exit
+// code 1, before any title code runs. PrepareModuleLaunch runs it.
+void RequireInstalledHooks();
+
 struct RuntimeConfig {
   std::unique_ptr<system::GraphicsSystem> graphics_system;
   std::string gpu_plugin;
@@ -74,7 +79,8 @@ class Runtime {
   // Loads the title image from a console path ("game:\default.xex") into guest memory and places the title's
   // globals.
   virtual uint32_t LoadXexImage(std::string_view console_path);
-  // The title's main thread, suspended, entered at the guest C runtime start-up; null when nothing is loaded.
+  // The title's main thread, suspended, entered at the guest C runtime start-up; null when nothing is loaded. A
+  // required hook left empty ends the run here (RequireInstalledHooks).
   virtual kernel::object_ref<kernel::XThread> PrepareModuleLaunch();
 
   uint8_t* virtual_membase() const;

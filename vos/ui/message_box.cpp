@@ -35,7 +35,7 @@ void InForkedChild() {
 const bool g_fork_handler_installed = (pthread_atfork(nullptr, nullptr, &InForkedChild) == 0);
 
 void ShowErrorBox(std::string_view text) { ShowSimpleMessageBox(MessageBoxType::kError, text); }
-const bool g_error_box_installed = kernel::InstallErrorBox(&ShowErrorBox);
+const bool g_error_box_installed = kernel::g_error_box_hook.Install(&ShowErrorBox);
 
 }  // namespace
 

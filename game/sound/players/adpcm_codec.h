@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "sound/players/player_constants.h"
+#include "sound/players/sample_player_constants.h"
 
 namespace ozu {
 

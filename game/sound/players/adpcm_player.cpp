@@ -9,7 +9,7 @@
 #include "sound/common/sound_numeric.h"
 #include "sound/nodes/typed_node_common.h"
 #include "sound/players/adpcm_codec.h"
-#include "sound/players/player_constants.h"
+#include "sound/players/sample_player_constants.h"
 #include "sound/voices/voice_manager.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"

@@ -6,7 +6,7 @@
 #include "sound/common/guest_virtual.h"
 #include "sound/common/sound_numeric.h"
 #include "sound/core/sound_engine.h"
-#include "sound/players/player_constants.h"
+#include "sound/players/sample_player_constants.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/guest_call.h"

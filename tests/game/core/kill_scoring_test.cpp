@@ -10,6 +10,7 @@
 #include "draw/grouped_number.h"
 #include "effects/popup_texts.h"
 #include "entities/player_constants.h"
+#include "flow/flow_steps.h"
 #include "online/achievement_tasks.h"
 #include "spawner/scripted_mode.h"
 #include "spawner/spawn_pacing.h"

@@ -16,7 +16,9 @@
 #include "draw/video_mode.h"
 #include "effects/particle_system.h"
 #include "entities/spatial_cells.h"
+#include "flow/flow_steps.h"
 #include "foundation/random.h"
+#include "online/sign_in.h"
 #include "shaders/graphics_device_handle.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
@@ -51,8 +53,8 @@ class PlayTest : public DeviceTest {
     ASSERT_NE(*g_particle_system, 0u);
     PadInput::Init(g_pad_input.get());
     for (int i = 0; i < 4; ++i) PadInput::GetPad(g_pad_input.get(), i)->connected = 1;
-    OnlineServices::Init();
-    GameFlow::Init();
+    InitOnlineServices();
+    InitGameFlow();
     CueDouble::Install();
     ClearRecordedCalls();
   }
@@ -69,7 +71,7 @@ class PlayTest : public DeviceTest {
   // One pass of the main loop's game part; the cues it played, in order.
   std::vector<int64_t> Frame() {
     ClearRecordedCalls();
-    GameFlow::Step(ctx);
+    StepGameFlow(ctx);
     WorldUpdate(ctx);
     return PlayedCues();
   }

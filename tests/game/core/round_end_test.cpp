@@ -5,6 +5,7 @@
 
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"
+#include "flow/flow_steps.h"
 #include "tests/game/core/play_fixture.h"
 
 namespace {
@@ -191,7 +192,7 @@ TEST_F(RoundEndTest, OutOfLivesCountsOnlyShipsStillInPlay) {
   // An end request ends any round.
   GameObject::Reset(&game(), 1);
   flow() = GameFlow{};
-  GameFlow::Init();
+  InitGameFlow();
   flow().state = kFlowPlaying;
   EntityManager::ClearAll(ctx);
   Players(1, false, 3);

@@ -15,7 +15,7 @@
 #include "entities/entity.h"
 #include "flow/main_loop.h"
 #include "tests/vos/kernel/kernel_fixture.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "sound/common/sound_hooks.h"
 #include "sound/core/sound_tunables.h"
 #include "state/game_flow.h"

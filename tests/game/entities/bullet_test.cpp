@@ -215,7 +215,7 @@ TEST_F(BulletTest, BeamsReflectBulletsBackToTheSideTheyCameFrom) {
     Bullet* b = OnPath(-10.0f * dir, 0.0f, 10.0f * dir, 0.0f);
     b->base.vx = 100.0f * dir;
     b->edge_hit = 1;
-    Bullet::ReflectOffBeams(b);
+    ReflectBulletOffBeams(b);
     EXPECT_FLOAT_EQ(float(b->base.x), -kBulletRadius * dir) << dir;
     EXPECT_FLOAT_EQ(float(b->base.vx), -100.0f * dir) << dir;
     EXPECT_EQ(b->edge_hit, 0);
@@ -225,13 +225,8 @@ TEST_F(BulletTest, BeamsReflectBulletsBackToTheSideTheyCameFrom) {
   partner->base.base.y = -49.5f;
   partner->prev_y = -49.5f;
   Bullet* c = OnPath(-10.0f, -49.8f, 10.0f, -49.8f);
-  Bullet::ReflectOffBeams(c);
+  ReflectBulletOffBeams(c);
   EXPECT_EQ(float(c->base.x), 10.0f);
-}
-
-// UpdateBullets reaches the beams through the hook the pair installs when the game library loads.
-TEST_F(BulletTest, ThePairInstallsTheBeamReflectionWhenTheGameLoads) {
-  EXPECT_EQ(g_beam_reflection_hook.Handler(), &Bullet::ReflectOffBeams);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "entities/player_records.h"
 #include "entities/player_ship.h"
 #include "entities/spawner_constants.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "pickups/zone_entity.h"
 #include "render/camera.h"
 #include "render/render_tunables.h"

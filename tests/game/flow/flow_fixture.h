@@ -11,8 +11,10 @@
 #include "core/mode_presets.h"
 #include "draw/video_mode.h"
 #include "entities/player_ship.h"
+#include "flow/flow_steps.h"
 #include "front_end/lobby_screen.h"
 #include "online/profile_prompt.h"
+#include "online/sign_in.h"
 #include "spawner/scripted_mode.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
@@ -62,8 +64,8 @@ class FlowTest : public GuestTest {
     }
     *g_frame_delta = 0.25f;
     vos::system::xam::ConsoleUsers::Get().Reset();  // nobody signed in
-    OnlineServices::Init();
-    GameFlow::Init();
+    InitOnlineServices();
+    InitGameFlow();
     OpenWatchedMenu();
     CueDouble::Install();
     ClearCalls();
@@ -76,7 +78,7 @@ class FlowTest : public GuestTest {
 
   PadState* Pad(int i) { return PadInput::GetPad(g_pad_input.get(), i); }
   void Hold(int pad, uint16_t buttons) { Pad(pad)->state.buttons = buttons; }
-  void Step() { GameFlow::Step(ctx); }
+  void Step() { StepGameFlow(ctx); }
   GameFlow& flow() { return *g_game_flow; }
   GameObject& game() { return *g_game_object; }
 

@@ -8,11 +8,15 @@
 #include "core/mode_presets.h"
 #include "cue/cue_names.h"
 #include "entities/entity_lists.h"
+#include "entities/round_end.h"
+#include "flow/flow_steps.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_screen.h"
 #include "front_end/mode_select.h"
+#include "front_end/pause_menu.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "online/profile_prompt.h"
+#include "online/profile_tasks.h"
 #include "online/results_screen.h"
 #include "render/render_tunables.h"
 #include "spawner/scripted_mode.h"
@@ -67,7 +71,7 @@ TEST_F(FlowTest, ScriptedGameStartsPausesResumesAndFilesItsResultOnTheWayBack) {
   Step();  // a held Start is no new press: the pause menu keeps running
   EXPECT_EQ(flow().state, kFlowPaused);
 
-  GameFlow::Resume();
+  ResumeGame();
   EXPECT_EQ(flow().state, kFlowPlaying);
   Hold(0, 0);
   Step();
@@ -219,8 +223,8 @@ TEST_F(FlowTest, StartRequestsAndQueries) {
     EXPECT_EQ(flow().state, kFlowFrontEnd) << user;
   }
   GameFlow::EndGame(kEndPlayedOut);  // no game runs
-  GameFlow::StartEndCountdown(kEndPlayedOut);
-  GameFlow::Resume();
+  StartEndCountdown(kEndPlayedOut);
+  ResumeGame();
   EXPECT_EQ(flow().state, kFlowFrontEnd);
   EXPECT_FLOAT_EQ(flow().end_countdown, 0.0f);
   EXPECT_EQ(GameFlow::IsMenuActive(), 1u);
@@ -250,12 +254,12 @@ TEST_F(FlowTest, StartRequestsAndQueries) {
 
 TEST_F(FlowTest, EndCountdownFreezesWhilePausedAndEndsInTheFrameItRunsOut) {
   StartRound(GuestAddressOf<&ApplyModePreset1>());
-  GameFlow::StartEndCountdown(kEndPlayedOut);
+  StartEndCountdown(kEndPlayedOut);
   EXPECT_FLOAT_EQ(flow().end_countdown, kEndCountdownLength);
   EXPECT_EQ(GameFlow::IsEnding(), 1u);
   Step();
   EXPECT_FLOAT_EQ(flow().end_countdown, kEndCountdownLength - 0.25f);
-  GameFlow::StartEndCountdown(kEndToStartMenu);  // a running countdown is never restarted
+  StartEndCountdown(kEndToStartMenu);  // a running countdown is never restarted
   EXPECT_FLOAT_EQ(flow().end_countdown, kEndCountdownLength - 0.25f);
   EXPECT_EQ(flow().end_reason, kEndPlayedOut);
 
@@ -263,13 +267,13 @@ TEST_F(FlowTest, EndCountdownFreezesWhilePausedAndEndsInTheFrameItRunsOut) {
   Step();
   EXPECT_EQ(flow().state, kFlowPlaying);
   *g_system_ui_open = 0;
-  GameFlow::Pause();
+  PauseGame();
   ASSERT_EQ(flow().state, kFlowPaused);
   float left = flow().end_countdown;
   for (int i = 0; i < 5; ++i) Step();
   EXPECT_FLOAT_EQ(flow().end_countdown, left);
   EXPECT_EQ(GameFlow::IsEnding(), 1u);
-  GameFlow::Resume();
+  ResumeGame();
 
   int steps = 0;
   while (flow().state == kFlowPlaying && steps < 100) {
@@ -283,7 +287,7 @@ TEST_F(FlowTest, EndCountdownFreezesWhilePausedAndEndsInTheFrameItRunsOut) {
 
 TEST_F(FlowTest, ConfirmSkipsTheWaitWithTheRecordedReason) {
   StartRound(GuestAddressOf<&ApplyModePreset1>());
-  GameFlow::StartEndCountdown(kEndToModeSelect);
+  StartEndCountdown(kEndToModeSelect);
   Step();
   Hold(0, in::kA);
   Step();
@@ -339,7 +343,7 @@ TEST_F(FlowTest, AnAwardDueAtTheEndAddsASecond) {
     StartRound(c.preset);
     c.arrange(game());
     OnlineServices::GetPlayerRecord(0)->achievements_online = c.held_achievements;
-    GameFlow::StartEndCountdown(kEndPlayedOut);
+    StartEndCountdown(kEndPlayedOut);
     EXPECT_FLOAT_EQ(flow().end_countdown, kEndCountdownLength + (c.due ? 1.0f : 0.0f));
   }
 }
@@ -461,7 +465,7 @@ TEST_F(FlowTest, GameOverAdvancesProgressAndOpensTheNextMode) {
     Step();
     EXPECT_EQ(slot->mode_records[board], c.after);
     EXPECT_EQ(slot->unlock_mask, c.unlocked_after);
-    EXPECT_EQ(CallsOf("PlayerSlots::RequestProfileWrite").size(), c.write ? 1u : 0u);
+    EXPECT_EQ(CallsOf("RequestProfileWrite").size(), c.write ? 1u : 0u);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "core/kill_scoring.h"
 #include "core/world_update.h"
 #include "core/mode_presets.h"
+#include "flow/flow_steps.h"
 #include "front_end/lobby_screen.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "vos/ppc/guest_call.h"

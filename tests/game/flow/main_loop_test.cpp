@@ -105,13 +105,14 @@ std::vector<std::string> RunFrames(int frames) {
 const std::vector<std::string> kStartupOrder = {
     "k::ControlFp", "PadInput::Init", "StringTable::SelectLanguage", "RandomGenerator::Seed", "InitGraphics",
     "NamedValueTable::Load", "VectorFont::BuildGlyphTables", "CreateParticleSystem", "EffectPool::Create",
-    "Starfield::Create", "BackgroundGrid::Create", "OnlineServices::Init", "OnlineServices::StartWorkers",
-    "GameFlow::Init", "StartMusicStatusThread", "InitFrameRenderer", "AllocateCellTables", "BackgroundGrid::Reset",
+    "Starfield::Create", "BackgroundGrid::Create", "InitOnlineServices", "StartOnlineWorkers", "InitGameFlow",
+    "StartMusicStatusThread", "InitFrameRenderer", "AllocateCellTables", "BackgroundGrid::Reset",
     "SetCameraTransform", "StartSound"};
 const std::vector<std::string> kFrameOrder = {
     "EmptyFunction", "PollRequests", "PadInput::Poll", "UpdateViewFromPad", "EmptyFunction",
-    "OnlineServices::PumpNotifications", "TaskWorker::PumpCompletions", "LeaderboardScreen::ProcessRefresh",
-    "GameFlow::Step", "WorldUpdate", "TickSound", "BeginFrame", "RenderFrame", "PresentFrame"};
+    "PumpOnlineNotifications", "TaskWorker::PumpCompletions", "LeaderboardScreen::ProcessRefresh",
+    "StepGameFlow", "UiStyleTable::RefreshColours", "LeaderboardCache::RetryPendingRequest", "WorldUpdate",
+    "TickSound", "BeginFrame", "RenderFrame", "PresentFrame"};
 
 TEST(MainLoopTest, StartsUpOnceThenRunsEveryFrameInOrder) {
   EXPECT_EQ(StartedGame().steps, kStartupOrder);

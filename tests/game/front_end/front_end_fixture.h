@@ -17,12 +17,14 @@
 #include "draw/screen_queues.h"
 #include "draw/video_mode.h"
 #include "effects/starfield.h"
+#include "flow/flow_steps.h"
 #include "front_end/boot_screens.h"
 #include "front_end/front_end.h"
 #include "front_end/pause_menu.h"
 #include "front_end/start_menu.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "online/profile_prompt.h"
+#include "online/sign_in.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/online_players.h"
@@ -60,8 +62,8 @@ class FrontEndTest : public FontTest {
     users().SignIn(0, "Alice");
     users().SetExitAction([this] { ++exits_; });
     *g_profile_prompt = ProfilePromptState{};
-    OnlineServices::Init();
-    GameFlow::Init();
+    InitOnlineServices();
+    InitGameFlow();
     CueDouble::Install();
     ClearRecordedCalls();
     ClearOnlineTasks();
@@ -113,8 +115,8 @@ class FrontEndTest : public FontTest {
 
   // One frame of the main loop's front-end steps.
   void Frame() {
-    OnlineServices::PumpNotifications();
-    GameFlow::Step(ctx);
+    PumpOnlineNotifications();
+    StepGameFlow(ctx);
     users().Tick();
   }
   void Frames(int n) {

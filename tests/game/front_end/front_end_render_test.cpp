@@ -29,6 +29,7 @@
 #include "online/results_screen.h"
 #include "online/score_view.h"
 #include "online/score_view_layout.h"
+#include "online/sign_in.h"
 #include "render/render_targets.h"
 #include "shaders/gpu_resources.h"
 #include "shaders/graphics_device_handle.h"
@@ -95,7 +96,7 @@ class FrontEndRenderTest : public ozu::test::DeviceTest {
     *g_frame_delta = 1.0f / 60.0f;
     vos::system::xam::ConsoleUsers::Get().Reset();
     vos::system::xam::ConsoleUsers::Get().SignIn(0, "Pilot");
-    OnlineServices::Init();
+    InitOnlineServices();
     g_game_flow->state = kFlowFrontEnd;
     g_game_flow->fade_level = 1.0f;
     g_game_flow->menu_user = -1;  // as the game flow starts
@@ -188,7 +189,7 @@ TEST_F(FrontEndRenderTest, PlayerSetUpAndResultsReachTheScreen) {
   g_game_flow->menu_user = 0;
   vos::system::xam::ConsoleUsers::Get().SignIn(1, "Wing");
   vos::system::xam::ConsoleUsers::Get().SignIn(2, "Rook");
-  OnlineServices::Init();
+  InitOnlineServices();
   LobbyState::Reset(0);
   g_lobby_state->players[1].joined = 1;
   g_lobby_state->players[2].joined = 1;

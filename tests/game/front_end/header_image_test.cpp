@@ -18,9 +18,10 @@
 #include "front_end/menu_widgets.h"
 #include "front_end/mode_info.h"
 #include "front_end/scroll_text.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "online/results_layout.h"
 #include "online/results_screen.h"
+#include "online/sign_in.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/high_scores.h"
@@ -69,7 +70,7 @@ class HeaderImageTest : public SceneImageTest {
     StringTable::SelectLanguage(ctx);
     vos::system::xam::ConsoleUsers::Get().Reset();
     vos::system::xam::ConsoleUsers::Get().SignIn(0, "Pilot");
-    OnlineServices::Init();
+    InitOnlineServices();
     g_game_flow->state = kFlowFrontEnd;
     g_game_flow->fade_level = 1.0f;
     GameFlow::SetMenuUser(0);

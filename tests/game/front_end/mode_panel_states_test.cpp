@@ -13,6 +13,7 @@
 #include "front_end/mode_select.h"
 #include "front_end_fixture.h"
 #include "online/leaderboard_cache.h"
+#include "online/sign_in.h"
 #include "render/render_tunables.h"
 
 namespace ozu::test {
@@ -121,7 +122,7 @@ TEST_F(ModePanelStatesTest, EachStateShowsItsTextsInItsColourAndFrame) {
 
   // Mode 0, never played, board idle and the player offline: the local best and the sign-in notice.
   FrontEndTest::users().SignIn(0, "Alice", vos::system::xam::kSigninLocal);
-  OnlineServices::RefreshSignIn();
+  RefreshSignIn();
   ASSERT_EQ(OnlineServices::IsMenuUserOnline(), 0);
   Panel p = Draw(ItemOfMode(0), false);
   EXPECT_EQ(p.text, (std::map<int, std::string>{{kUiTextColour, "7:AG"}}));
@@ -129,7 +130,7 @@ TEST_F(ModePanelStatesTest, EachStateShowsItsTextsInItsColourAndFrame) {
 
   // Online, the notice says the friends' scores are coming; the board busy, only the loading notice.
   FrontEndTest::users().SignIn(0, "Alice", vos::system::xam::kSigninOnline);
-  OnlineServices::RefreshSignIn();
+  RefreshSignIn();
   ASSERT_EQ(OnlineServices::IsMenuUserOnline(), 1);
   EXPECT_EQ(Draw(ItemOfMode(0), false).text, (std::map<int, std::string>{{kUiTextColour, "7:AF"}}));
   g_leaderboard_cache->state = kCacheReadingScores;

@@ -14,7 +14,8 @@
 #include "front_end/mode_panels.h"
 #include "front_end/mode_select.h"
 #include "online/leaderboard_cache.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
+#include "online/sign_in.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/online_players.h"
@@ -39,7 +40,7 @@ class ModeSelectImageTest : public SceneImageTest {
     StringTable::SelectLanguage(ctx);
     vos::system::xam::ConsoleUsers::Get().Reset();
     vos::system::xam::ConsoleUsers::Get().SignIn(0, "Pilot");
-    OnlineServices::Init();
+    InitOnlineServices();
     g_game_flow->state = kFlowFrontEnd;
     g_game_flow->fade_level = 1.0f;
     GameFlow::SetMenuUser(0);

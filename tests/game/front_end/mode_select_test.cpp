@@ -12,6 +12,7 @@
 #include "online/score_view.h"
 #include "front_end/mode_info.h"
 #include "front_end_fixture.h"
+#include "online/sign_in.h"
 #include "support/online_watch.h"
 
 namespace ozu::test {
@@ -58,7 +59,7 @@ class ModeSelectTest : public FrontEndTest {
   }
   static void SignIn(uint32_t state) {
     users().SignIn(0, "Alice", state);
-    OnlineServices::RefreshSignIn();
+    RefreshSignIn();
   }
 };
 

@@ -11,6 +11,7 @@
 #include "front_end/mode_info.h"
 #include "front_end/options_screen.h"
 #include "front_end/start_menu.h"
+#include "online/sign_in.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/online_players.h"
@@ -36,7 +37,7 @@ class OptionsImageTest : public SceneImageTest {
     StringTable::SelectLanguage(ctx);
     vos::system::xam::ConsoleUsers::Get().Reset();
     vos::system::xam::ConsoleUsers::Get().SignIn(0, "Pilot");
-    OnlineServices::Init();
+    InitOnlineServices();
     g_game_flow->state = kFlowFrontEnd;
     g_game_flow->fade_level = 1.0f;
     g_game_flow->menu_user = 0;

@@ -11,6 +11,7 @@
 #include "online/leaderboard_cache.h"
 #include "online/results_layout.h"
 #include "online/results_screen.h"
+#include "online/sign_in.h"
 #include "render/render_tunables.h"
 #include "state/high_scores.h"
 
@@ -392,7 +393,7 @@ TEST_F(ResultsTest, AFriendsBoardNotHeldIsAskedForOnceAndTheNoticeSaysWhereItIs)
   // A game begun without the mode select: the cache never read the boards.
   g_menu_state->layout_y = 324.0f;
   users().SignIn(0, "Alice");
-  OnlineServices::RefreshSignIn();
+  RefreshSignIn();
   LeaderboardCache::Reset(g_leaderboard_cache.get());
   ClearOnlineTasks();
   auto notice = [&] {

@@ -1,6 +1,8 @@
 // The online records follow the console's sign-in state: the default names, the sign-out grace, a new id under
 // the same gamertag, the reaction of a running game and of the menus, and the notifications, one per frame.
+#include "flow/flow_steps.h"
 #include "front_end_fixture.h"
+#include "online/sign_in.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ TEST_F(SignInTest, StartUpGivesDefaultNamesAndResetSlotsAndReadsTheSignedInProfi
   *g_online_players = OnlinePlayerTable{};
   ClearOnlineTasks();
   MarkSlots();
-  OnlineServices::Init();
+  InitOnlineServices();
   for (int i = 0; i < 4; ++i) {
     const OnlinePlayerRecord& rec = *OnlineServices::GetPlayerRecord(i);
     SCOPED_TRACE(i);
@@ -146,7 +148,7 @@ TEST_F(SignInTest, NotificationsAreTakenOnePerFrameInArrivalOrder) {
   users().Post(kNotifySystemUi, 5);
   std::vector<int> open;
   for (int i = 0; i < 5; ++i) {
-    OnlineServices::PumpNotifications();
+    PumpOnlineNotifications();
     open.push_back(OnlineServices::IsSystemUiOpen());
   }
   EXPECT_EQ(open, (std::vector<int>{1, 1, 0, 1, 1}));
@@ -157,22 +159,22 @@ TEST_F(SignInTest, ASystemPanelPausesPlayUntilItCloses) {
   StartGame(0);
   vos::kernel::ShowAchievementsUiWrapper(0);
   EXPECT_EQ(users().open_panel(), Panel::kAchievements);
-  OnlineServices::PumpNotifications();
+  PumpOnlineNotifications();
   EXPECT_EQ(OnlineServices::IsSystemUiOpen(), 1);
-  GameFlow::Step(ctx);
+  StepGameFlow(ctx);
   EXPECT_EQ(int32_t(flow().state), kFlowPaused);
   users().Tick();  // headless: the panel closes on the next tick and says so
   EXPECT_EQ(users().open_panel(), Panel::kNone);
-  OnlineServices::PumpNotifications();
+  PumpOnlineNotifications();
   EXPECT_EQ(OnlineServices::IsSystemUiOpen(), 0);
 }
 
 TEST_F(SignInTest, SimulatedSignOutEndsTheGameOrShowsTheNotice) {
   SkipSplash();
-  OnlineServices::SimulateSignOut(0);
+  SimulateSignOut(0);
   EXPECT_EQ(int32_t(menu().title_id), kNoticeTitle);
   StartGame(0);
-  OnlineServices::SimulateSignOut(0);
+  SimulateSignOut(0);
   EXPECT_EQ(int32_t(flow().state), kFlowGameOver);
   EXPECT_EQ(int32_t(flow().end_reason), kEndSignInChange);
 }

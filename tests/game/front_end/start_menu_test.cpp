@@ -2,12 +2,14 @@
 // the menus to a controller, B doing nothing; the start screen layer's images, pulses and panels.
 #include <cmath>
 
+#include "flow/flow_steps.h"
 #include "front_end/leaderboard_mode_list.h"
 #include "front_end/lobby_screen.h"
 #include "front_end/mode_select.h"
 #include "front_end/options_screen.h"
 #include "front_end_fixture.h"
 #include "online/profile_prompt.h"
+#include "online/sign_in.h"
 
 namespace {
 
@@ -31,8 +33,8 @@ class StartMenuTest : public FrontEndTest {
     ozu::test::ClearRecordedCalls();
     ClearOnlineTasks();
     Pad(pad)->state.buttons = kA;
-    OnlineServices::PumpNotifications();
-    GameFlow::Step(ctx);
+    PumpOnlineNotifications();
+    StepGameFlow(ctx);
     Pad(pad)->state.buttons = 0;
   }
 };

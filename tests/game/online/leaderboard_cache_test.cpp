@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "draw/ui_palette.h"
 #include "online/leaderboard_cache.h"
+#include "online/sign_in.h"
 #include "online_fixture.h"
 #include "vos/profile/leaderboard_store.h"
 
@@ -174,7 +174,7 @@ TEST_F(LeaderboardCacheTest, WithNoFriendsTheBoardsHoldThePlayerAlone) {
 
 TEST_F(LeaderboardCacheTest, OfflinePlayerAndBadControllers) {
   users().SetSigninState(0, vos::system::xam::kSigninLocal);
-  OnlineServices::RefreshSignIn();
+  RefreshSignIn();
   EXPECT_TRUE(WriteStatsTask::Queue(cache(), 0));
   EXPECT_EQ(cache()->state, kCacheOffline);
   EXPECT_TRUE(LeaderboardCache::IsState5(cache(), 0));
@@ -197,7 +197,7 @@ TEST_F(LeaderboardCacheTest, OfflinePlayerAndBadControllers) {
 
 TEST_F(LeaderboardCacheTest, RequestsWhileReadingArePendingAndRetried) {
   users().SignIn(1, "Bea");
-  OnlineServices::RefreshSignIn();
+  RefreshSignIn();
   ASSERT_TRUE(store().WriteScore(3, Id("Bea"), "Bea", 70));
   // During the friends read: the friends step abandons the read, the next frame's retry starts Bea's.
   ASSERT_TRUE(WriteStatsTask::Queue(cache(), 0));
@@ -209,7 +209,7 @@ TEST_F(LeaderboardCacheTest, RequestsWhileReadingArePendingAndRetried) {
   EXPECT_EQ(cache()->state, kCacheAbandoned);
   DrainWorkers();
   EXPECT_EQ(cache()->state, kCacheAbandoned);  // no scores read
-  UiStyleTable::RefreshColours();  // the frame's colour pass carries the pending request out
+  LeaderboardCache::RetryPendingRequest(cache());  // the frame's retry carries the pending request out
   EXPECT_EQ(cache()->user, 1);
   EXPECT_EQ(cache()->pending_user, -1);
   DrainWorkers();

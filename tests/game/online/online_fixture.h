@@ -11,8 +11,9 @@
 
 #include "online/achievement_tasks.h"
 #include "online/online_tasks.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "online/session_tasks.h"
+#include "online/sign_in.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"
 #include "state/online_players.h"
@@ -44,7 +45,7 @@ struct OnlineMachine {
     vos::kernel::SetActiveKernelState(&kernel);
     vos::crt::ClearAtexit();
     vos::crt::RunStaticInitializers(machine.ctx());
-    OnlineServices::StartWorkers();
+    StartOnlineWorkers();
   }
 };
 
@@ -74,7 +75,7 @@ class OnlineTest : public ::testing::Test {
     *g_profile_write_failed = 0;
     *g_achievement_write_failed = 0;
     *g_stats_write_failed = 0;
-    OnlineServices::Init();  // resets the slots, reads Alice's profile
+    InitOnlineServices();  // resets the slots, reads Alice's profile
     DrainWorkers();
     g_game_flow->game_user = 0;
     first_listener_ = AchievementStore::Get().AddListener([](const auto&) {});

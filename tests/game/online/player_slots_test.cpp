@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "online/profile_tasks.h"
 #include "online_fixture.h"
 #include "vos/memory/guest_heap.h"
 
@@ -28,7 +29,7 @@ class PlayerSlotsTest : public OnlineTest {
   // Alice signs in again on controller 0 and her profile is read.
   void ReadAlice() {
     PlayerSlots::Reset(0);
-    PlayerSlots::RequestProfileRead(0);
+    RequestProfileRead(0);
     DrainWorkers();
   }
 };
@@ -89,7 +90,7 @@ TEST_F(PlayerSlotsTest, UnlockedAndNewModesOfTheMenuUsersSlot) {
 }
 
 TEST_F(PlayerSlotsTest, AProfileReadPostsTheSlotReadThenTheAchievementRead) {
-  PlayerSlots::RequestProfileRead(0);
+  RequestProfileRead(0);
   EXPECT_EQ(WorkerTaskKinds(g_task_worker_b.get()),
             (std::vector<std::string>{"ProfileReadTask", "AchievementReadTask"}));
   EXPECT_TRUE(WorkerTasks(g_task_worker_a.get()).empty());
@@ -260,7 +261,7 @@ TEST_F(PlayerSlotsTest, ReadFailuresLeaveTheSlotNeitherLoadedNorUnsaved) {
   EXPECT_EQ(PlayerSlots::GetFlagB(0), 0);
   EXPECT_EQ(uint32_t((*g_profile_read_result)[0]), 0x8007048Fu);
   // Fails to start: nobody is signed in on controller 1.
-  PlayerSlots::RequestProfileRead(1);
+  RequestProfileRead(1);
   DrainWorkers();
   EXPECT_EQ(uint32_t((*g_profile_read_result)[1]), vos::system::xam::kResultNoSuchUser);
   // The next read clears the report.
@@ -273,7 +274,7 @@ TEST_F(PlayerSlotsTest, AWriteStoresTheSlotAndFailuresAreReported) {
   PlayerSlot* slot = PlayerSlots::Get(0);
   slot->mode_records[0] = 1234;
   slot->unlock_mask = 0x7u;
-  PlayerSlots::RequestProfileWrite(0);
+  RequestProfileWrite(0);
   EXPECT_EQ(WorkerTaskKinds(g_task_worker_b.get()), (std::vector<std::string>{"ProfileWriteTask"}));
   DrainWorkers();
   EXPECT_EQ(PlayerSlots::GetFlagB(0), 1);
@@ -298,14 +299,14 @@ TEST_F(PlayerSlotsTest, AWriteStoresTheSlotAndFailuresAreReported) {
       AsyncRequests::Get().FailNextStart(c.code);
     else
       AsyncRequests::Get().FailNextCompletion(c.code);
-    PlayerSlots::RequestProfileWrite(0);
+    RequestProfileWrite(0);
     DrainWorkers();
     EXPECT_EQ(*g_profile_write_failed, c.failed);
     EXPECT_EQ(int32_t(*g_profile_write_failed_player), c.failed ? 0 : -1);
     EXPECT_EQ(PlayerSlots::GetFlagB(0), 0);
   }
   // A new write task clears the report; a success marks the slot.
-  PlayerSlots::RequestProfileWrite(0);
+  RequestProfileWrite(0);
   EXPECT_EQ(*g_profile_write_failed, 0);
   EXPECT_EQ(int32_t(*g_profile_write_failed_player), -1);
   DrainWorkers();
@@ -316,7 +317,7 @@ TEST_F(PlayerSlotsTest, AFirstSaveThenARestartLoadsIt) {
   ReadAlice();
   ASSERT_EQ(PlayerSlots::GetFlagA(0), 1);  // nothing stored yet
   PlayerSlots::Get(0)->mode_records[2] = 9;
-  PlayerSlots::RequestProfileWrite(0);
+  RequestProfileWrite(0);
   DrainWorkers();
   std::vector<uint8_t> saved = Bytes(*PlayerSlots::Get(0));
   ReadAlice();

@@ -6,6 +6,7 @@
 #include "front_end/front_end.h"
 #include "front_end/start_menu.h"
 #include "online/profile_prompt.h"
+#include "online/profile_tasks.h"
 #include "online_fixture.h"
 #include "ui/menu_system.h"
 #include "vos/ppc/guest_call.h"
@@ -64,7 +65,7 @@ TEST_F(ProfilePromptTest, WithoutARequestTheContinuationRunsAtOnce) {
 
 TEST_F(ProfilePromptTest, WaitsForWorkerBThenContinuesOnceWithTheFlagsClear) {
   AsyncRequests::Get().HoldPending(true);
-  PlayerSlots::RequestProfileWrite(0);
+  RequestProfileWrite(0);
   ProfilePrompt::SetFlagA();
   ProfilePrompt::Open(ctx(), Continuation(), vos::GuestAddressOf<&HudScreen::Draw>(), 0);
   EXPECT_EQ(uint32_t(g_menu_state->screen_draw), vos::GuestAddressOf<&ProfilePrompt::Draw>());
@@ -98,7 +99,7 @@ TEST_F(ProfilePromptTest, AnImmediatePromptShowsItsTitleAtOnceAndEndsAfterASecon
     SCOPED_TRACE(c.what);
     MenuSystem::GoToScreen(kSlotPauseMenu, 0, 0, 0, 0, 0);
     AsyncRequests::Get().HoldPending(true);
-    PlayerSlots::RequestProfileWrite(0);
+    RequestProfileWrite(0);
     ProfilePrompt::SetFlagA();
     ProfilePrompt::Open(ctx(), Continuation(), c.draw, c.immediate);
     Step();  // 0.25 s
@@ -113,7 +114,7 @@ TEST_F(ProfilePromptTest, AnImmediatePromptShowsItsTitleAtOnceAndEndsAfterASecon
   }
   // A prompt that waited long, opened again over a screen: quiet again for its first half second.
   AsyncRequests::Get().HoldPending(true);
-  PlayerSlots::RequestProfileWrite(0);
+  RequestProfileWrite(0);
   ProfilePrompt::SetFlagA();
   ProfilePrompt::Open(ctx(), Continuation(), 0, 0);
   for (int i = 0; i < 20; ++i) Step();
@@ -127,7 +128,7 @@ TEST_F(ProfilePromptTest, AnImmediatePromptShowsItsTitleAtOnceAndEndsAfterASecon
 
 TEST_F(ProfilePromptTest, AFailedSaveShowsItsMenuAndARetrySucceeds) {
   AsyncRequests::Get().FailNextCompletion(kWriteRefused);
-  PlayerSlots::RequestProfileWrite(0);
+  RequestProfileWrite(0);
   ProfilePrompt::SetFlagA();
   ProfilePrompt::Open(ctx(), Continuation(), vos::GuestAddressOf<&HudScreen::Draw>(), 0);
   EXPECT_EQ(Settle(), kPromptSaveFailedTitle);
@@ -145,7 +146,7 @@ TEST_F(ProfilePromptTest, AFailedSaveShowsItsMenuAndARetrySucceeds) {
 
 TEST_F(ProfilePromptTest, ASaveThatCannotStartIsAFailedSave) {
   // No user on controller 3: the write is refused at its start with a system error, not reported as saved.
-  PlayerSlots::RequestProfileWrite(3);
+  RequestProfileWrite(3);
   ProfilePrompt::SetFlagA();
   ProfilePrompt::Open(ctx(), Continuation(), 0, 0);
   EXPECT_EQ(Settle(), kPromptSaveFailedTitle);
@@ -159,7 +160,7 @@ TEST_F(ProfilePromptTest, TheAwardMenuComesBeforeTheSaveMenu) {
   DrainWorkers();
   ASSERT_EQ(*g_achievement_write_failed, 1);
   AsyncRequests::Get().FailNextCompletion(kWriteRefused);
-  PlayerSlots::RequestProfileWrite(0);
+  RequestProfileWrite(0);
   ProfilePrompt::SetFlagA();
   ProfilePrompt::Open(ctx(), Continuation(), 0, 0);
   EXPECT_EQ(Settle(), kPromptAwardFailedTitle);
@@ -173,7 +174,7 @@ TEST_F(ProfilePromptTest, AFirstSaveThatFailsHasItsOwnTitleAndAnUnreadableProfil
   // Bob's profile has never stored a slot: opening from the menu writes his first save.
   users().SignIn(1, "Bob");
   PlayerSlots::Reset(1);
-  PlayerSlots::RequestProfileRead(1);
+  RequestProfileRead(1);
   DrainWorkers();
   ASSERT_EQ(PlayerSlots::GetFlagA(1), 1);
   g_game_flow->menu_user = 1;
@@ -190,7 +191,7 @@ TEST_F(ProfilePromptTest, AFirstSaveThatFailsHasItsOwnTitleAndAnUnreadableProfil
   // A profile that cannot be read offers a retry, going on without it, or a fresh profile.
   PlayerSlots::Reset(1);
   AsyncRequests::Get().FailNextStart(1627);
-  PlayerSlots::RequestProfileRead(1);
+  RequestProfileRead(1);
   DrainWorkers();
   MenuSystem::GoToScreen(kSlotPauseMenu, 0, 0, 0, 0, 0);
   g_game_flow->menu_user = 1;  // the start menu the continuation opened let go of the menu user
@@ -212,7 +213,7 @@ TEST_F(ProfilePromptTest, AFirstSaveThatFailsHasItsOwnTitleAndAnUnreadableProfil
 TEST_F(ProfilePromptTest, RetryingTheAwardKeepsAFirstSaveAFirstSaveAndTheFlagsEndClear) {
   users().SignIn(1, "Bob");
   PlayerSlots::Reset(1);
-  PlayerSlots::RequestProfileRead(1);
+  RequestProfileRead(1);
   DrainWorkers();
   ASSERT_EQ(PlayerSlots::GetFlagA(1), 1);
   g_game_flow->menu_user = 1;
@@ -251,13 +252,13 @@ TEST_F(ProfilePromptTest, AfterAFailedReadARetryLoadsTheStoredSlotAndAResetSaves
     SCOPED_TRACE(c.choice);
     PlayerSlots::Get(0)->sfx_volume = 0.25f;
     PlayerSlots::Get(0)->unlock_mask = 0x3fu;
-    PlayerSlots::RequestProfileWrite(0);
+    RequestProfileWrite(0);
     DrainWorkers();
     PlayerSlots::Reset(0);
     PlayerSlots::Get(0)->sfx_volume = 0.5f;
     PlayerSlots::Get(0)->unlock_mask = 0x15u;
     AsyncRequests::Get().FailNextStart(1627);
-    PlayerSlots::RequestProfileRead(0);
+    RequestProfileRead(0);
     DrainWorkers();
     ASSERT_EQ(PlayerSlots::GetFlagB(0), 0);
 
@@ -272,7 +273,7 @@ TEST_F(ProfilePromptTest, AfterAFailedReadARetryLoadsTheStoredSlotAndAResetSaves
     EXPECT_EQ(uint32_t(PlayerSlots::Get(0)->unlock_mask), c.unlock_mask);
     // What the profile now stores is what the slot shows.
     PlayerSlots::Reset(0);
-    PlayerSlots::RequestProfileRead(0);
+    RequestProfileRead(0);
     DrainWorkers();
     EXPECT_EQ(float(PlayerSlots::Get(0)->sfx_volume), c.sfx);
     EXPECT_EQ(uint32_t(PlayerSlots::Get(0)->unlock_mask), c.unlock_mask);

@@ -4,6 +4,7 @@
 // failures for the prompt's retry; each newly saved award is told once to the notification.
 #include <mutex>
 
+#include "online/sign_in.h"
 #include "online_fixture.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/profile/achievement_manager.h"
@@ -87,7 +88,7 @@ TEST_F(SessionTest, AGameStartsWritesItsScoreAndEnds) {
 
 TEST_F(SessionTest, TwoPlayersJoinWithPrivateSlots) {
   users().SignIn(2, "Bob", kSigninLocal);
-  OnlineServices::RefreshSignIn();
+  RefreshSignIn();
   DrainWorkers();
   g_game_object->slot_count = 3;
   g_game_object->slots[0].user = 0;  // the first player again: listed once
@@ -128,7 +129,7 @@ TEST_F(SessionTest, StatisticsAreWrittenOnlyWhenTheyCount) {
     SCOPED_TRACE(c.name);
     writes_.clear();
     users().SetSigninState(0, c.signin);
-    OnlineServices::RefreshSignIn();
+    RefreshSignIn();
     OnlineServices::GetPlayerRecord(0)->best_written[ModeMapA(4)] = c.best;
     StartSession(4);
     SessionWriteStatsTask::Post(0, c.value);
@@ -161,7 +162,7 @@ TEST_F(SessionTest, AFailedWriteIsReportedAndTheNextWriteClearsIt) {
 TEST_F(SessionTest, NoSignedInPlayerMakesNoSessionAndEndingOneThatNeverStartedStillCleansUp) {
   g_game_flow->game_user = -1;
   users().SignOut(0);
-  for (int i = 0; i < kSignOutGraceFrames; ++i) OnlineServices::RefreshSignIn();
+  for (int i = 0; i < kSignOutGraceFrames; ++i) RefreshSignIn();
   DrainWorkers();
   StartSession(0);
   EXPECT_EQ(uint32_t(g_online_session->handle), kNoHandle);
@@ -170,7 +171,7 @@ TEST_F(SessionTest, NoSignedInPlayerMakesNoSessionAndEndingOneThatNeverStartedSt
 
   // A session whose start request failed: created, never started.
   users().SignIn(0, "Alice");
-  OnlineServices::RefreshSignIn();
+  RefreshSignIn();
   DrainWorkers();
   g_game_flow->game_user = 0;
   AsyncRequests::Get().FailNextCompletion(0x80151000);  // the create completes with an error
@@ -213,7 +214,7 @@ TEST_F(AchievementTest, AnAwardSendsOnlyWhatIsNotEarnedAndPersists) {
 
   // A restart: the record starts empty and the read after sign-in brings the award back.
   *g_online_players = OnlinePlayerTable{};
-  OnlineServices::RefreshSignIn();
+  RefreshSignIn();
   DrainWorkers();
   EXPECT_EQ(uint32_t(OnlineServices::GetPlayerRecord(0)->achievements_online), 1u);
 }

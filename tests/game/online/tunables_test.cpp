@@ -1,6 +1,7 @@
 // The online services' registered variables are on the list under their names with their values and actions.
 #include "foundation/registered_variable.h"
 #include "front_end/options_screen.h"
+#include "online/sign_in.h"
 #include "online_fixture.h"
 
 namespace ozu::test {
@@ -30,7 +31,7 @@ TEST(OnlineTunablesTest, FlagsAndCommandsAreRegistered) {
     uint32_t parameter;
   };
   const Command commands[] = {
-      {"SimulateSignOut", vos::GuestAddressOf<&OnlineServices::SimulateSignOut>(), 0},
+      {"SimulateSignOut", vos::GuestAddressOf<&SimulateSignOut>(), 0},
       {"ReloadStrings", vos::GuestAddressOf<&StringTable::Reload>(), 0},
       {"ReportUnusedStrings", vos::GuestAddressOf<&StringTable::ReportUnused>(), 0},
       {"DebugScore0", vos::GuestAddressOf<&OptionsScreen::AddRandomTestScore>(), 0},

@@ -10,6 +10,7 @@
 #include "draw/frame.h"
 #include "draw/line_batch.h"
 #include "effects/particle_system.h"
+#include "enemies_a/linked_pair_enemy.h"
 #include "entities/bullet.h"
 #include "entities/entity_lists.h"
 #include "entities/player_ship.h"

@@ -10,6 +10,7 @@
 #include "draw/vector_font.h"
 #include "front_end/start_menu.h"
 #include "menu_fixture.h"
+#include "online/sign_in.h"
 #include "state/online_players.h"
 #include "ui/menu_layout.h"
 #include "ui/panel_drawer.h"
@@ -194,7 +195,7 @@ TEST_F(MenuDrawTest, TallTitleIsMeasuredAgainAndSpinnersFlankIt) {
 }
 
 TEST_F(MenuDrawTest, NameBannerShowsOnlyForAMenuUserInTheMenus) {
-  OnlineServices::Init();
+  InitOnlineServices();
   std::strcpy(OnlineServices::GetPlayerRecord(2)->display_name, "AB");
   struct Case {
     int32_t user;

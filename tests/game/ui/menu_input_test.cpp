@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/flow_steps.h"
 #include "menu_fixture.h"
 
 namespace {
@@ -241,7 +242,7 @@ TEST_F(MenuTest, UpdateCallbackReplacesTheDefaultRunner) {
   // The game flow's step runs the menus in the front end, through the register contract.
   MenuCalls().clear();
   g_game_flow->state = kFlowFrontEnd;
-  GameFlow::Step(ctx);
+  StepGameFlow(ctx);
   ASSERT_FALSE(MenuCalls().empty());
   EXPECT_EQ(MenuCalls()[0], "Update 0");
 }

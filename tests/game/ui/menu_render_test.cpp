@@ -14,6 +14,7 @@
 #include "draw/vector_font.h"
 #include "draw/video_mode.h"
 #include "foundation/random.h"
+#include "online/sign_in.h"
 #include "render/render_targets.h"
 #include "shaders/gpu_resources.h"
 #include "shaders/graphics_device_handle.h"
@@ -72,7 +73,7 @@ class MenuRenderTest : public ozu::test::DeviceTest {
     RandomGenerator::Seed(g_random.get(), 7);
     VectorFont::BuildGlyphTables();
     g_image_textures->panelImage = PictureTexture();
-    OnlineServices::Init();
+    InitOnlineServices();
     for (auto [id, text] : {std::pair{50, "Play"}, std::pair{51, "Options"}, std::pair{52, "Leaderboards"},
                             std::pair{53, "Quit"}, std::pair{54, "Main menu"}, std::pair{60, "Music"},
                             std::pair{61, "Loud"}, std::pair{62, "A select   B back"}, std::pair{12, "Move"},
@@ -111,7 +112,7 @@ class MenuRenderTest : public ozu::test::DeviceTest {
   }
 
   Image Frame(const std::string& name) {
-    UiStyleTable::RefreshColours();  // the world update's first step
+    UiStyleTable::RefreshColours();  // the frame's colour pass
     BeginFrame();
     RenderFrame(ctx);
     Image image;

@@ -11,7 +11,7 @@
 
 #include "draw/screen_queues.h"
 #include "menu_fixture.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "ui/panel_drawer.h"
 
 namespace {

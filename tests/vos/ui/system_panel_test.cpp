@@ -226,7 +226,7 @@ TEST(ErrorBoxHookTest, WithNothingInstalledTheErrorBoxNamesItsHookAndAborts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        vos::kernel::InstallErrorBox(nullptr);
+        vos::kernel::g_error_box_hook.Install(nullptr);
         vos::kernel::ShowErrorBox("The game data could not be read.");
       },
       ::testing::KilledBySignal(SIGABRT), "Hook not installed: system error box");

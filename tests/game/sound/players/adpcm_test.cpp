@@ -8,9 +8,9 @@
 
 #include "adpcm_encoder.h"
 #include "sound/players/adpcm_codec.h"
-#include "tests/game/sound/voice_support.h"
-#include "sound/players/player_constants.h"
+#include "sound/players/sample_player_constants.h"
 #include "tests/game/sound/players/player_fixture.h"
+#include "tests/game/sound/voice_support.h"
 
 namespace ozu::test {
 namespace {

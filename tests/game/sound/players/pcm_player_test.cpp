@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "sound/players/player_constants.h"
+#include "sound/players/sample_player_constants.h"
 #include "tests/game/sound/players/player_fixture.h"
 #include "tests/game/sound/voice_support.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "sound/common/guest_virtual.h"
-#include "sound/players/player_constants.h"
+#include "sound/players/sample_player_constants.h"
 #include "sound/core/sound_engine.h"
 #include "sound/core/sound_output.h"
 #include "sound/objects/engine_globals.h"

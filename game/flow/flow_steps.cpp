@@ -1,4 +1,4 @@
-#include "state/game_flow.h"
+#include "flow/flow_steps.h"
 
 #include <cmath>
 #include <string>
@@ -61,7 +61,7 @@ float ConditionAxis(float value) {
 
 float MenuAxisValue(float value) { return ConditionAxis(value); }
 
-void GameFlow::Init() {
+void InitGameFlow() {
   ResetGameObject(0);
   GameFlow* flow = g_game_flow.get();
   flow->fade_level = 0.0f;
@@ -70,7 +70,7 @@ void GameFlow::Init() {
   ApplyStartModeFlag();
 }
 
-void GameFlow::Step(vos::PPCContext& ctx) {
+void StepGameFlow(vos::PPCContext& ctx) {
   GameFlow* flow = g_game_flow.get();
   int32_t first = 0;
   int32_t last = 3;
@@ -136,14 +136,14 @@ void GameFlow::Step(vos::PPCContext& ctx) {
   if (flow->vertical_lock > 0) flow->vertical_lock = flow->vertical_lock - 1;
 }
 
-void GameFlow::Pause() {
+void PauseGame() {
   GameFlow* flow = g_game_flow.get();
   if (flow->state != kFlowPlaying) return;
   PauseMenu::Open(1);
   flow->state = kFlowPaused;
 }
 
-void GameFlow::UpdateMenus(vos::PPCContext& ctx, MenuInput* input) { MenuSystem::Update(ctx, input); }
+void UpdateMenus(vos::PPCContext& ctx, MenuInput* input) { MenuSystem::Update(ctx, input); }
 
 namespace {
 
@@ -200,10 +200,10 @@ uint32_t NameOfKindCode(int32_t code) {
 }
 
 VOS_GUEST_FUNCTION(MenuAxisValue);
-VOS_GUEST_FUNCTION(GameFlow::Init);
-VOS_GUEST_FUNCTION(GameFlow::Step);
-VOS_GUEST_FUNCTION(GameFlow::Pause);
-VOS_GUEST_FUNCTION(GameFlow::UpdateMenus);
+VOS_GUEST_FUNCTION_NAMED("GameFlow::Init", InitGameFlow);
+VOS_GUEST_FUNCTION_NAMED("GameFlow::Step", StepGameFlow);
+VOS_GUEST_FUNCTION_NAMED("GameFlow::Pause", PauseGame);
+VOS_GUEST_FUNCTION_NAMED("GameFlow::UpdateMenus", UpdateMenus);
 VOS_GUEST_FUNCTION(NameOfStateCode);
 VOS_GUEST_FUNCTION(NameOfKindCode);
 

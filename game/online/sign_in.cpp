@@ -1,9 +1,9 @@
-#include "state/online_players.h"
+#include "online/sign_in.h"
 
 #include <cstring>
 
 #include "front_end/front_end.h"
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 #include "state/game_flow.h"
 #include "text/string_table.h"
 #include "vos/crt/printf.h"
@@ -45,7 +45,7 @@ bool SameName(const char* a, const char* b) { return std::strncmp(a, b, kPlayerN
 
 void FormatDefaultPlayerName(char* out, int32_t controller) { FormatDefaultName(out, controller); }
 
-void OnlineServices::Init() {
+void InitOnlineServices() {
   *g_notification_listener = vos::kernel::CreateNotificationListenerWrapper(kNotificationAreas);
   for (int32_t i = 0; i < kOnlinePlayers; ++i) {
     FormatDefaultName((*g_online_players)[i].display_name, i);
@@ -54,7 +54,7 @@ void OnlineServices::Init() {
   RefreshSignIn();
 }
 
-void OnlineServices::PumpNotifications() {
+void PumpOnlineNotifications() {
   RefreshSignIn();
   SignInScratch* s = g_sign_in_scratch.get();
   if (!vos::kernel::XNotifyGetNext(*g_notification_listener, 0, &s->notification_id, &s->notification_parameter))
@@ -62,8 +62,8 @@ void OnlineServices::PumpNotifications() {
   if (s->notification_id == kNotifySystemUi) *g_system_ui_open = s->notification_parameter != 0u ? 1 : 0;
 }
 
-void OnlineServices::ResetPlayerRecord(int32_t controller, uint64_t player_id, const char* name) {
-  OnlinePlayerRecord* rec = GetPlayerRecord(controller);
+void ResetPlayerRecord(int32_t controller, uint64_t player_id, const char* name) {
+  OnlinePlayerRecord* rec = OnlineServices::GetPlayerRecord(controller);
   std::memset(rec, 0, sizeof(*rec));
   rec->player_id = player_id;
   vos::crt::ValueArgs display{vos::HostToGuest(name)};
@@ -76,10 +76,10 @@ void OnlineServices::ResetPlayerRecord(int32_t controller, uint64_t player_id, c
   rec->signin_state = SigninStateOf(controller);
 }
 
-void OnlineServices::RefreshSignIn() {
+void RefreshSignIn() {
   SignInScratch* s = g_sign_in_scratch.get();
   for (int32_t i = 0; i < kOnlinePlayers; ++i) {
-    OnlinePlayerRecord* rec = GetPlayerRecord(i);
+    OnlinePlayerRecord* rec = OnlineServices::GetPlayerRecord(i);
     s->player_id = 0ull;
     uint64_t id = 0;
     if (vos::kernel::GetUserIdWrapper(uint32_t(i), &s->player_id) == 0) id = s->player_id;
@@ -113,21 +113,21 @@ void OnlineServices::RefreshSignIn() {
     }
     PlayerSlots::Reset(i);
     uint32_t state = vos::kernel::GetSigninStateWrapper(uint32_t(i));
-    if (state == 1 || state == 2) PlayerSlots::RequestProfileRead(i);
+    if (state == 1 || state == 2) RequestProfileRead(i);
   }
 }
 
-void OnlineServices::SimulateSignOut(uint32_t) {
+void SimulateSignOut(uint32_t) {
   if (GameFlow::IsInGame())
     GameFlow::EndGame(kEndSignInChange);
   else
     ReturnToStartNotice();
 }
 
-VOS_GUEST_FUNCTION(OnlineServices::Init);
-VOS_GUEST_FUNCTION(OnlineServices::PumpNotifications);
-VOS_GUEST_FUNCTION(OnlineServices::RefreshSignIn);
-VOS_GUEST_FUNCTION(OnlineServices::ResetPlayerRecord);
-VOS_GUEST_FUNCTION(OnlineServices::SimulateSignOut);
+VOS_GUEST_FUNCTION_NAMED("OnlineServices::Init", InitOnlineServices);
+VOS_GUEST_FUNCTION_NAMED("OnlineServices::PumpNotifications", PumpOnlineNotifications);
+VOS_GUEST_FUNCTION_NAMED("OnlineServices::RefreshSignIn", RefreshSignIn);
+VOS_GUEST_FUNCTION_NAMED("OnlineServices::ResetPlayerRecord", ResetPlayerRecord);
+VOS_GUEST_FUNCTION_NAMED("OnlineServices::SimulateSignOut", SimulateSignOut);
 
 }  // namespace ozu

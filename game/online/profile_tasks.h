@@ -1,5 +1,5 @@
-// The two profile tasks that read and write a player slot (state/player_slots.h) on task worker B, and the check of
-// a slot just read.
+// The two profile tasks that read and write a player slot (state/player_slots.h) on task worker B, the requests that
+// post them, and the check of a slot just read.
 #pragma once
 
 #include <array>
@@ -13,6 +13,12 @@
 #include "vos/profile/profile_settings.h"
 
 namespace ozu {
+
+// Posts the slot read and then the achievement read to worker B. The guest knows these two as members of the slots'
+// accessors ("PlayerSlots::RequestProfileRead", "PlayerSlots::RequestProfileWrite"), under which names they are
+// registered.
+void RequestProfileRead(int32_t player);
+void RequestProfileWrite(int32_t player);
 
 // After a slot is read from the profile: every value out of what the game can store is logged with the file's name
 // and replaced by the value of a new slot.

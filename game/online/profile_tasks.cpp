@@ -1,4 +1,4 @@
-#include "online/player_slots.h"
+#include "online/profile_tasks.h"
 
 #include <cmath>
 #include <cstring>
@@ -32,7 +32,7 @@ constexpr uint32_t kAllModeBits = (1u << kProfileModes) - 1;
 bool IsPlayer(int32_t player) { return uint32_t(player) < uint32_t(kPlayerSlots); }
 }  // namespace
 
-void PlayerSlots::RequestProfileRead(int32_t player) {
+void RequestProfileRead(int32_t player) {
   if (uint32_t read = vos::GuestNew(sizeof(ProfileReadTask)))
     TaskWorker::PostB(&ProfileReadTask::Construct(vos::GuestToHost<ProfileReadTask>(read), player)->base);
   if (uint32_t achievements = vos::GuestNew(sizeof(AchievementReadTask)))
@@ -40,7 +40,7 @@ void PlayerSlots::RequestProfileRead(int32_t player) {
         &AchievementReadTask::Construct(vos::GuestToHost<AchievementReadTask>(achievements), player)->base);
 }
 
-void PlayerSlots::RequestProfileWrite(int32_t player) {
+void RequestProfileWrite(int32_t player) {
   if (uint32_t write = vos::GuestNew(sizeof(ProfileWriteTask)))
     TaskWorker::PostB(&ProfileWriteTask::Construct(vos::GuestToHost<ProfileWriteTask>(write), player)->base);
 }
@@ -217,8 +217,8 @@ void ProfileWriteTask::OnError(ProfileWriteTask* self, int32_t code) {
   *g_profile_write_failed_player = int32_t(self->player);
 }
 
-VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileRead);
-VOS_GUEST_FUNCTION(PlayerSlots::RequestProfileWrite);
+VOS_GUEST_FUNCTION_NAMED("PlayerSlots::RequestProfileRead", RequestProfileRead);
+VOS_GUEST_FUNCTION_NAMED("PlayerSlots::RequestProfileWrite", RequestProfileWrite);
 VOS_GUEST_FUNCTION(CheckLoadedSlot);
 VOS_GUEST_FUNCTION(ProfileReadTask::Construct);
 VOS_GUEST_FUNCTION(ProfileReadTask::DeletingDestructor);
