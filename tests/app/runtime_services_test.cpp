@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <chrono>
 #include <cstdlib>
@@ -194,6 +195,46 @@ TEST(FlagsTest, InvalidValuesAreRefusedAndReportedWithTheFlagNamed) {
   EXPECT_EQ(errors[1], "Invalid value for flag test_bool in " + config.string() +
                            ":3: 'perhaps' (expected true, false, yes, no, 1 or 0)");
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "fine");
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// A value that is no flag's kind (an array, a table, each of TOML's four kinds of date and time) is warned with its
+// line whatever kind of flag is given it, and sets nothing; it is no refused value, which would end the start-up.
+TEST(FlagsTest, AValueOfNoFlagsKindIsWarnedWithItsLineForEveryKindOfFlag) {
+  const std::pair<const char*, const char*> values[] = {
+      {"[\"a\", \"b\"]", "an array"},
+      {"{ a = 1 }", "a table"},
+      {"1979-05-27T07:32:00Z", "a date and time"},  // offset
+      {"1979-05-27T07:32:00", "a date and time"},   // local
+      {"1979-05-27", "a date"},
+      {"07:32:00", "a time"},
+  };
+  const fs::path config = ozu::test::FreshTestFolder("flags_kinds") / "kinds.toml";
+  for (const auto& [value, kind] : values) {
+    SCOPED_TRACE(value);
+    vos::cvar::ResetSourcesForTesting();
+    vos::cvar::TakeFlagErrors();
+    vos::cvar::TakeFlagWarnings();
+    vos::cvar::WriteString(g_test_text, "kept");
+    g_test_int = 5;
+    g_test_bool = true;
+    std::ofstream(config, std::ios::trunc) << "[Test]\ntest_text = " << value << "\ntest_int = " << value
+                                           << "\ntest_bool = " << value << "\n";
+    ASSERT_TRUE(vos::cvar::LoadConfig(config));
+    EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+    std::vector<std::string> expected;
+    int line = 2;
+    for (const char* flag : {"test_text", "test_int", "test_bool"})
+      expected.push_back("Flag " + std::string(flag) + " in " + config.string() + ":" + std::to_string(line++) +
+                         " is given " + kind + ", not a value (ignored)");
+    std::vector<std::string> warnings = vos::cvar::TakeFlagWarnings();
+    std::sort(warnings.begin(), warnings.end());  // in the table's order of keys
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(warnings, expected);
+    EXPECT_EQ(vos::cvar::ReadString(g_test_text), "kept");
+    EXPECT_EQ(g_test_int, 5);
+    EXPECT_TRUE(g_test_bool);
+  }
   vos::cvar::ResetSourcesForTesting();
 }
 
