@@ -85,6 +85,11 @@ TEST(StageScriptBuildTest, EveryLineTheGameWouldReadOtherwiseIsRefusedWithItsLin
       {"spawn COUNT(2) Type(Snake) ; two snakes\n\n  ; a comment\nRing count(3) type(star) at(CENTRE) angle(-30)\n"
        "Side side(north) type(mine) layout(1)\nCluster type(chain) at(corner) count(1) distance(50)\nWait time()",
        {}},
+      // A script wholly in capitals, as the game loads it; its one command is counted.
+      {"SPAWN COUNT(2) TYPE(SNAKE) DISTANCE(40) MAXDISTANCE(90)", {}},
+      {"RING COUNT(3) TYPE(STAR) AT(PLAYER) DISTANCE(50) ANGLE(10)\nRING COUNT(3) TYPE(STAR) AT(CENTRE)\n"
+       "SIDE SIDE(S) TYPE(MINE) LAYOUT(2)\nCLUSTER TYPE(CHAIN) AT(NE) COUNT(1) DISTANCE(50)\nWAIT TIME(2)",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
