@@ -2,6 +2,7 @@
 // what follows it, whether the device exchanged the two GL textures or copied; every texture is read by drawing it
 // (the copy program, point sampled) into a fresh target, as the frame's passes read them. Indexed quads: the
 // triangles the device keeps follow the indices.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,6 +21,7 @@
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/gpu_formats.h"
 #include "vos/gpu/graphics_device.h"
+#include "vos/gpu/window_surface.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ class GlDeviceTest : public RenderTest {
     t = CreateTexture2D(kW, kH, kFormatHalfFloat4, 0);
     t2 = CreateTexture2D(kW, kH, kFormatResolvedTarget, 0);
     small = CreateTexture2D(kW / 2, kH / 2, kFormatHalfFloat4, 0);
+    low = CreateTexture2D(kW, kH / 2, kFormatHalfFloat4, 0);
     bytes = CreateTexture2D(kW, kH, kFormatA8R8G8B8, 0);
     // The texture the blended draws add: a resolved clear.
     u = CreateTexture2D(kW, kH, kFormatHalfFloat4, 0);
@@ -125,7 +128,7 @@ class GlDeviceTest : public RenderTest {
     GraphicsResource::Release(probe);
   }
 
-  uint32_t s = 0, s2 = 0, t = 0, t2 = 0, small = 0, bytes = 0, u = 0;
+  uint32_t s = 0, s2 = 0, t = 0, t2 = 0, small = 0, low = 0, bytes = 0, u = 0;
 };
 
 TEST_F(GlDeviceTest, EverySurfaceAndTextureKeepsItsPicture) {
@@ -230,6 +233,13 @@ TEST_F(GlDeviceTest, EverySurfaceAndTextureKeepsItsPicture) {
          f.DrawTexture(f.s, f.u, true);
        },
        {{"surface", &T::s, false, Sum(a, b)}, {"smaller texture", &T::small, true, a}}},
+      {"a texture of the same width and half the height (copied, not exchanged), then a blended draw",
+       [](T& f) {
+         f.ClearTo(f.s, kA);
+         f.ResolveTo(f.s, f.low);
+         f.DrawTexture(f.s, f.u, true);
+       },
+       {{"surface", &T::s, false, Sum(a, b)}, {"lower texture", &T::low, true, a}}},
       {"a texture of another format (copied, not exchanged), then a blended draw",
        [](T& f) {
          f.ClearTo(f.s, kA);
@@ -281,6 +291,80 @@ TEST_F(GlDeviceTest, APresentKeepsTheBackBufferAndTheFrontBuffer) {
   ClearTo(back, kD);
   ExpectSurface(back, Colour(kD), "back buffer cleared", 1.0f / 255.0f);
   expect_front(Sum(Colour(kA), Colour(kB)), "front after the back buffer is cleared");
+}
+
+// A window that shows what a present hands it: the context's default framebuffer, read back at each present.
+class WindowCapture : public vos::gpu::WindowSurface {
+ public:
+  WindowCapture(int width, int height) : width_(width), height_(height) {}
+  bool has_gpu() const override { return true; }
+  bool MakeContextCurrent() override { return true; }
+  void ReleaseContext() override {}
+  void Present() override {
+    shown_.assign(size_t(width_) * size_t(height_) * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, shown_.data());
+    ++presents;
+  }
+  void GetDrawableSize(int* width, int* height) const override {
+    *width = width_;
+    *height = height_;
+  }
+  // What the last present showed at a pixel counted from the window's top left.
+  Rgb At(int x, int y) const {
+    const uint8_t* p = &shown_[(size_t(height_ - 1 - y) * size_t(width_) + size_t(x)) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
+  }
+  int presents = 0;
+
+ private:
+  int width_, height_;
+  std::vector<uint8_t> shown_;
+};
+
+// The window shows each picture as it is presented, from the first present on: the right way up, filling a
+// drawable larger than the back buffer.
+TEST_F(GlDeviceTest, TheWindowShowsEachPresentedPictureAtOnce) {
+  constexpr int kWindowW = 2 * int(kW), kWindowH = 2 * int(kH);
+  std::string error;
+  ozu::test::GlContext* context = SharedGlContext(&error);
+  ASSERT_NE(context, nullptr) << error;
+  ASSERT_TRUE(context->SetWindowSize(kWindowW, kWindowH));
+  struct NoWindowAfter {
+    ozu::test::GlContext* context;
+    ~NoWindowAfter() { context->SetWindowSize(0, 0); }
+  } no_window_after{context};
+  WindowCapture window(kWindowW, kWindowH);
+  window_surface = &window;
+  Fresh();
+  window_surface = nullptr;
+  const uint32_t back = vos::GuestToHost<GraphicsDevice>(device)->back_buffer;
+  // The middle of each quarter of the window: the top left one, then the others.
+  auto expect_window = [&](Rgb top_left, Rgb rest, int presents, const char* what) {
+    ASSERT_EQ(window.presents, presents) << what;
+    const std::pair<int, int> quarters[] = {{1, 1}, {3, 1}, {1, 3}, {3, 3}};
+    for (const auto& [qx, qy] : quarters) {
+      const Rgb got = window.At(qx * kWindowW / 4, qy * kWindowH / 4);
+      const Rgb& expected = qx == 1 && qy == 1 ? top_left : rest;
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(got[size_t(c)], expected[size_t(c)], 1.5f / 255.0f)
+            << what << ": quarter " << qx << "," << qy << " channel " << c;
+    }
+  };
+  const Rgb a = Colour(kA), b = Colour(kB), c = Colour(kC);
+  ClearTo(back, kA);
+  DrawTexture(back, u, false, kW / 2, kH / 2);  // the top left quarter
+  GraphicsDevice::Present(device);
+  expect_window(b, a, 1, "the first present");
+  ClearTo(back, kC);
+  GraphicsDevice::Present(device);
+  expect_window(c, c, 2, "the next present");
+  DrawTexture(back, u, true);  // drawn over what was presented
+  GraphicsDevice::Present(device);
+  expect_window(Sum(c, b), Sum(c, b), 3, "a present of a picture drawn over the last");
+  GraphicsDevice::Present(device);
+  expect_window(Sum(c, b), Sum(c, b), 4, "a present with nothing drawn between");
 }
 
 // The triangles made of indexed quads are kept between draws only while the indices stay the same.
