@@ -18,6 +18,7 @@
 #include "render/render_targets.h"
 #include "shaders/gpu_resources.h"
 #include "shaders/shader_programs.h"
+#include "support/guest_fixture.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/gpu_formats.h"
 #include "vos/gpu/graphics_device.h"
@@ -106,17 +107,38 @@ class GlDeviceTest : public RenderTest {
     GraphicsTexture::UnlockRect(texture, 0);
   }
 
+  // The whole of `texture` drawn opaquely over the upper or the lower half of `surface` by a rectangle in clip space
+  // (the viewport transform on; clip y runs up).
+  void DrawHalfInClipSpace(uint32_t surface, uint32_t texture, bool upper) {
+    GraphicsDevice::SetRenderTarget(device, 0, surface);
+    SelectShaderProgram(BuiltinProgram(kProgramCopy));
+    SetBlendOpaque();
+    GraphicsDevice::SetTexture(device, 0, texture, 0);
+    GraphicsDevice::SetViewportEnable(device, 1);
+    const uint32_t at = GraphicsDevice::BeginVertices(device, kPrimitiveRectList, 3, 16);
+    ASSERT_NE(at, 0u);
+    const float y0 = upper ? 1.0f : 0.0f, y1 = upper ? 0.0f : -1.0f;
+    const float corners[12] = {-1.0f, y0, 0.0f, 0.0f, 1.0f, y0, 1.0f, 0.0f, 1.0f, y1, 1.0f, 1.0f};
+    auto* out = vos::GuestToHost<vos::be<float>>(at);
+    for (int i = 0; i < 12; ++i) out[i] = corners[i];
+    GraphicsDevice::EndVertices(device);
+    GraphicsDevice::SetViewportEnable(device, 0);
+    GraphicsDevice::SetTexture(device, 0, 0, 0);
+  }
+
   // Every pixel of a surface, or of a texture drawn into a fresh surface of its size, is `expected`.
-  // With `right` the right half of the surface is that colour instead.
+  // With `right` the right half of the surface is that colour instead; with `lower` the lower half.
   void ExpectSurface(uint32_t surface, Rgb expected, const std::string& what, float tolerance = 1e-3f,
-                     std::optional<Rgb> right = std::nullopt) {
+                     std::optional<Rgb> right = std::nullopt, std::optional<Rgb> lower = std::nullopt) {
     std::vector<float> rgba;
     uint32_t w = 0, h = 0;
     uint32_t id = vos::GuestToHost<GraphicsSurface>(surface)->head.host_id;
     ASSERT_TRUE(ActiveBackend()->ReadSurface(id, &rgba, &w, &h)) << what;
     for (size_t p = 0; p < size_t(w) * h; ++p)
       for (int c = 0; c < 3; ++c)
-        ASSERT_NEAR(rgba[4 * p + size_t(c)], (right && p % w >= w / 2 ? *right : expected)[size_t(c)], tolerance)
+        ASSERT_NEAR(rgba[4 * p + size_t(c)],
+                    (right && p % w >= w / 2 ? *right : lower && p / w >= h / 2 ? *lower : expected)[size_t(c)],
+                    tolerance)
             << what << ": pixel " << p % w << "," << p / w << " channel " << c;
   }
   void ExpectTexture(uint32_t texture, Rgb expected, const std::string& what, float tolerance = 1e-3f) {
@@ -138,6 +160,7 @@ TEST_F(GlDeviceTest, EverySurfaceAndTextureKeepsItsPicture) {
     bool texture;
     Rgb colour;
     std::optional<Rgb> right_half = std::nullopt;
+    std::optional<Rgb> lower_half = std::nullopt;
   };
   using T = GlDeviceTest;
   const Rgb a = Colour(kA), b = Colour(kB), c = Colour(kC), d = Colour(kD);
@@ -179,6 +202,37 @@ TEST_F(GlDeviceTest, EverySurfaceAndTextureKeepsItsPicture) {
          f.DrawTexture(f.s, f.u, false, kW / 2, kH);
        },
        {{"surface", &T::s, false, b, a}, {"texture", &T::t, true, a}}},
+      {"an opaque draw over the upper half after a resolve",
+       [](T& f) {
+         f.ClearTo(f.s, kA);
+         f.ResolveTo(f.s, f.t);
+         f.DrawTexture(f.s, f.u, false, kW, kH / 2);
+       },
+       {{"surface", &T::s, false, b, std::nullopt, a}, {"texture", &T::t, true, a}}},
+      {"an opaque draw over the upper half in clip space after a resolve",
+       [](T& f) {
+         f.ClearTo(f.s, kA);
+         f.ResolveTo(f.s, f.t);
+         f.DrawHalfInClipSpace(f.s, f.u, true);
+       },
+       {{"surface", &T::s, false, b, std::nullopt, a}, {"texture", &T::t, true, a}}},
+      {"an opaque draw over the lower half in clip space after a resolve",
+       [](T& f) {
+         f.ClearTo(f.s, kA);
+         f.ResolveTo(f.s, f.t);
+         f.DrawHalfInClipSpace(f.s, f.u, false);
+       },
+       {{"surface", &T::s, false, a, std::nullopt, b}, {"texture", &T::t, true, a}}},
+      {"the surface whose picture a texture holds destroyed, then an upload into the texture",
+       [](T& f) {
+         f.ClearTo(f.s2, kC);
+         f.ResolveTo(f.s2, f.t);
+         EXPECT_EQ(GraphicsResource::Release(f.s2), 0u);
+         f.s2 = 0;
+         f.ExpectTexture(f.t, Colour(kC), "texture after its surface is gone");
+         f.Upload(f.t, kUploaded);
+       },
+       {{"texture", &T::t, true, kUploaded}}},
       {"two textures from one surface, then a blended draw",
        [](T& f) {
          f.ClearTo(f.s, kA);
@@ -251,13 +305,15 @@ TEST_F(GlDeviceTest, EverySurfaceAndTextureKeepsItsPicture) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Fresh();
+    ozu::test::LogCapture log;
     k.steps(*this);
     for (const Expectation& e : k.expected) {
       if (e.texture)
         ExpectTexture(this->*e.object, e.colour, e.name);
       else
-        ExpectSurface(this->*e.object, e.colour, e.name, 1e-3f, e.right_half);
+        ExpectSurface(this->*e.object, e.colour, e.name, 1e-3f, e.right_half, e.lower_half);
     }
+    EXPECT_FALSE(log.Contains("GL error")) << ::testing::PrintToString(log.lines());
   }
 }
 
