@@ -78,6 +78,9 @@ TEST(StageScriptBuildTest, EveryLineTheGameWouldReadOtherwiseIsRefusedWithItsLin
       {"Spwan count(1) type(snake)",
        {"1: no command \"Spwan\" (Spawn, Wait, Side, Ring or Cluster): the game skips the line",
         "1: the script holds no command: the game counts the stage as cleared once the arena is empty"}},
+      {"Spawn count(300) type(snake)",  // a command the game skips is none
+       {"1: count(300) is not a whole number from 0 to 256: the game skips the line",
+        "1: the script holds no command: the game counts the stage as cleared once the arena is empty"}},
       {"Spawn cont(4) type(wandrer)",  // each fault of a line
        {"1: Spawn reads no argument cont(4) (it reads count, type, distance and maxdistance): the game ignores it",
         "1: type(wandrer) names no enemy type: the game makes no enemy of the line"}},
