@@ -247,6 +247,11 @@ TEST_F(LeaderboardStoreTest, TheCleanUpKeepsTheEarlierOfEqualScoresAndGivesTheBe
     for (const LeaderboardEntry& e : store().Ranked(view)) rows.emplace_back(e.name, e.score);
   EXPECT_EQ(rows, (std::vector<std::pair<std::string, int64_t>>{
                       {"Fay", 300}, {"Gus", 300}, {"Hal", 300}, {"Eve", 200}, {"~", 6}, {"!", 5}}));
+  // A player asked for in a view without an entry there is named from their entry in another view.
+  std::vector<std::pair<std::string, uint32_t>> asked;
+  for (const LeaderboardEntry& e : store().ForPlayers(1, {Id("Eve"), Id("~"), Id("Ivy")}))
+    asked.emplace_back(e.name, e.rank);
+  EXPECT_EQ(asked, (std::vector<std::pair<std::string, uint32_t>>{{"Eve", 0}, {"~", 1}, {"", 0}}));
 }
 
 // Only names that end in ".tmp" under the store's folder.
