@@ -384,6 +384,8 @@ TEST(FlagsTest, DeepNestingIsRefusedWithItsLineBeforeTheParserFollowsIt) {
       {"dots between escaped quotes", "[\"a\\\".a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a\\\"\"]\nx = 1\n", 0},
       {"a backslash ending a literal key", "\n" + deep(16, "['a\\'.", "]\n"), 2},
       {"dots inside a multi-line string", "x = '''\n" + deep(40, "[", "]") + "\n'''\n", 0},
+      {"a header after a multi-line string opened and closed on its line",
+       "x = \"\"\"one line\"\"\"\n" + deep(17, "[", "]\n"), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
