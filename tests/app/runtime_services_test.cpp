@@ -384,6 +384,13 @@ TEST(FlagsTest, DeepNestingIsRefusedWithItsLineBeforeTheParserFollowsIt) {
       {"dots between escaped quotes", "[\"a\\\".a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a\\\"\"]\nx = 1\n", 0},
       {"a backslash ending a literal key", "\n" + deep(16, "['a\\'.", "]\n"), 2},
       {"dots inside a multi-line string", "x = '''\n" + deep(40, "[", "]") + "\n'''\n", 0},
+      // A value nests too: its arrays, its inline tables and their dotted keys.
+      {"an inline table's dotted key of 200,000 parts", "[Test]\nx = {" + deep(200000, "", " = 1}\n"), 2},
+      {"inline tables in inline tables", "x = " + std::string(200000, '{') + "\n", 1},
+      {"arrays in arrays", "x = " + std::string(200000, '[') + "\n", 1},
+      {"an inline table in a multi-line array", "x = [\n  1,\n  {" + deep(17, "", " = 1}\n]\n"), 3},
+      {"values at the limit", "x = [[{a = {" + deep(12, "", " = 1}}]]\n") + "y = {a = 1.5, b = \"c.d.e\"}\n",
+       0},
       {"a header after a multi-line string opened and closed on its line",
        "x = \"\"\"one line\"\"\"\n" + deep(17, "[", "]\n"), 2},
   };
