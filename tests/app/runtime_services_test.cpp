@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <chrono>
 #include <cstdlib>
@@ -196,6 +197,46 @@ TEST(FlagsTest, InvalidValuesAreRefusedAndReportedWithTheFlagNamed) {
   vos::cvar::ResetSourcesForTesting();
 }
 
+// A value that is no flag's kind (an array, a table, each of TOML's four kinds of date and time) is warned with its
+// line whatever kind of flag is given it, and sets nothing; it is no refused value, which would end the start-up.
+TEST(FlagsTest, AValueOfNoFlagsKindIsWarnedWithItsLineForEveryKindOfFlag) {
+  const std::pair<const char*, const char*> values[] = {
+      {"[\"a\", \"b\"]", "an array"},
+      {"{ a = 1 }", "a table"},
+      {"1979-05-27T07:32:00Z", "a date and time"},  // offset
+      {"1979-05-27T07:32:00", "a date and time"},   // local
+      {"1979-05-27", "a date"},
+      {"07:32:00", "a time"},
+  };
+  const fs::path config = ozu::test::FreshTestFolder("flags_kinds") / "kinds.toml";
+  for (const auto& [value, kind] : values) {
+    SCOPED_TRACE(value);
+    vos::cvar::ResetSourcesForTesting();
+    vos::cvar::TakeFlagErrors();
+    vos::cvar::TakeFlagWarnings();
+    vos::cvar::WriteString(g_test_text, "kept");
+    g_test_int = 5;
+    g_test_bool = true;
+    std::ofstream(config, std::ios::trunc) << "[Test]\ntest_text = " << value << "\ntest_int = " << value
+                                           << "\ntest_bool = " << value << "\n";
+    ASSERT_TRUE(vos::cvar::LoadConfig(config));
+    EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+    std::vector<std::string> expected;
+    int line = 2;
+    for (const char* flag : {"test_text", "test_int", "test_bool"})
+      expected.push_back("Flag " + std::string(flag) + " in " + config.string() + ":" + std::to_string(line++) +
+                         " is given " + kind + ", not a value (ignored)");
+    std::vector<std::string> warnings = vos::cvar::TakeFlagWarnings();
+    std::sort(warnings.begin(), warnings.end());  // in the table's order of keys
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(warnings, expected);
+    EXPECT_EQ(vos::cvar::ReadString(g_test_text), "kept");
+    EXPECT_EQ(g_test_int, 5);
+    EXPECT_TRUE(g_test_bool);
+  }
+  vos::cvar::ResetSourcesForTesting();
+}
+
 // Only a switch may stand bare: a path taken as "true" would make a folder of that name. An unknown flag is no
 // error, but it waits for the log.
 TEST(FlagsTest, ABareFlagThatIsNotASwitchIsRefusedAndUnknownFlagsAreKeptForTheLog) {
@@ -338,6 +379,15 @@ TEST(FlagsTest, DeepNestingIsRefusedWithItsLineBeforeTheParserFollowsIt) {
       {"dots between escaped quotes", "[\"a\\\".a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a\\\"\"]\nx = 1\n", 0},
       {"a backslash ending a literal key", "\n" + deep(16, "['a\\'.", "]\n"), 2},
       {"dots inside a multi-line string", "x = '''\n" + deep(40, "[", "]") + "\n'''\n", 0},
+      // A value nests too: its arrays, its inline tables and their dotted keys.
+      {"an inline table's dotted key of 200,000 parts", "[Test]\nx = {" + deep(200000, "", " = 1}\n"), 2},
+      {"inline tables in inline tables", "x = " + std::string(200000, '{') + "\n", 1},
+      {"arrays in arrays", "x = " + std::string(200000, '[') + "\n", 1},
+      {"an inline table in a multi-line array", "x = [\n  1,\n  {" + deep(17, "", " = 1}\n]\n"), 3},
+      {"values at the limit", "x = [[{a = {" + deep(12, "", " = 1}}]]\n") + "y = {a = 1.5, b = \"c.d.e\"}\n",
+       0},
+      {"a header after a multi-line string opened and closed on its line",
+       "x = \"\"\"one line\"\"\"\n" + deep(17, "[", "]\n"), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

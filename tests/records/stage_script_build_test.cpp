@@ -78,12 +78,20 @@ TEST(StageScriptBuildTest, EveryLineTheGameWouldReadOtherwiseIsRefusedWithItsLin
       {"Spwan count(1) type(snake)",
        {"1: no command \"Spwan\" (Spawn, Wait, Side, Ring or Cluster): the game skips the line",
         "1: the script holds no command: the game counts the stage as cleared once the arena is empty"}},
+      {"Spawn count(300) type(snake)",  // a command the game skips is none
+       {"1: count(300) is not a whole number from 0 to 256: the game skips the line",
+        "1: the script holds no command: the game counts the stage as cleared once the arena is empty"}},
       {"Spawn cont(4) type(wandrer)",  // each fault of a line
        {"1: Spawn reads no argument cont(4) (it reads count, type, distance and maxdistance): the game ignores it",
         "1: type(wandrer) names no enemy type: the game makes no enemy of the line"}},
       // What the game reads as written: letter case is free, a side is its first letter, comments and blanks.
       {"spawn COUNT(2) Type(Snake) ; two snakes\n\n  ; a comment\nRing count(3) type(star) at(CENTRE) angle(-30)\n"
        "Side side(north) type(mine) layout(1)\nCluster type(chain) at(corner) count(1) distance(50)\nWait time()",
+       {}},
+      // A script wholly in capitals, as the game loads it; its one command is counted.
+      {"SPAWN COUNT(2) TYPE(SNAKE) DISTANCE(40) MAXDISTANCE(90)", {}},
+      {"RING COUNT(3) TYPE(STAR) AT(PLAYER) DISTANCE(50) ANGLE(10)\nRING COUNT(3) TYPE(STAR) AT(CENTRE)\n"
+       "SIDE SIDE(S) TYPE(MINE) LAYOUT(2)\nCLUSTER TYPE(CHAIN) AT(NE) COUNT(1) DISTANCE(50)\nWAIT TIME(2)",
        {}},
   };
   for (const Case& c : cases) {

@@ -30,8 +30,10 @@ std::unique_ptr<GlContext> GlContext::Create(std::string* error) {
     *error = "EGL has no desktop OpenGL";
     return nullptr;
   }
+  // Eight bits a channel, as a window's, for the pbuffer that stands in for one.
   const EGLint config_attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                      EGL_NONE};
+                                      EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
+                                      EGL_BLUE_SIZE,    8,               EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
   eglChooseConfig(display, config_attributes, &config, 1, &count);
@@ -51,12 +53,31 @@ std::unique_ptr<GlContext> GlContext::Create(std::string* error) {
   std::unique_ptr<GlContext> out(new GlContext());
   out->display_ = display;
   out->context_ = context;
+  out->config_ = count ? config : nullptr;
   return out;
 }
 
 GlContext::~GlContext() {
+  SetWindowSize(0, 0);
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(display_, context_);
+}
+
+bool GlContext::SetWindowSize(int width, int height) {
+  EGLSurface window = EGL_NO_SURFACE;
+  if (width > 0 && height > 0) {
+    if (!config_) return false;
+    const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    window = eglCreatePbufferSurface(display_, config_, attributes);
+    if (window == EGL_NO_SURFACE) return false;
+  }
+  if (!eglMakeCurrent(display_, window, window, context_)) {
+    if (window != EGL_NO_SURFACE) eglDestroySurface(display_, window);
+    return false;
+  }
+  if (window_) eglDestroySurface(display_, window_);
+  window_ = window == EGL_NO_SURFACE ? nullptr : window;
+  return true;
 }
 
 std::string GlContext::renderer() const { return reinterpret_cast<const char*>(glGetString(GL_RENDERER)); }

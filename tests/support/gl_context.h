@@ -18,10 +18,16 @@ class GlContext {
   // The GL renderer's name ("llvmpipe ...").
   std::string renderer() const;
 
+  // Gives the context a default framebuffer of this size (a pbuffer standing in for a window's), or none again
+  // with 0 x 0. False when the pbuffer cannot be made.
+  bool SetWindowSize(int width, int height);
+
  private:
   GlContext() = default;
   void* display_ = nullptr;
   void* context_ = nullptr;
+  void* config_ = nullptr;
+  void* window_ = nullptr;
 };
 
 }  // namespace ozu::test

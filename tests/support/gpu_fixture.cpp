@@ -17,7 +17,7 @@ void DeviceTest::MakeDevice(bool gl, uint32_t width, uint32_t height) {
   if (gl) {
     std::string error;
     ASSERT_NE(SharedGlContext(&error), nullptr) << "offscreen GL context: " << error;
-    vos::gpu::SetBackendFactory([] { return vos::gpu::CreateGlBackend(nullptr); });
+    vos::gpu::SetBackendFactory([window = window_surface] { return vos::gpu::CreateGlBackend(window); });
   } else {
     vos::gpu::SetBackendFactory([this] {
       auto backend = std::make_unique<vos::gpu::RecordingBackend>();

@@ -27,6 +27,8 @@ class DeviceTest : public GuestTest {
 
   vos::gpu::RecordingBackend* recorder = nullptr;
   uint32_t device = 0;
+  // The window a GL device made after this is set presents to (none by default).
+  vos::gpu::WindowSurface* window_surface = nullptr;
 };
 
 }  // namespace ozu::test

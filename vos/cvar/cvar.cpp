@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "vos/base/utf8.h"
 #include "vos/cvar/config_file.h"
@@ -215,22 +216,73 @@ size_t KeyDepth(std::string_view line) {
   return 0;
 }
 
-// The first line whose table nesting passes kMaxConfigDepth (0 when none); lines inside multi-line strings are
-// text, not keys.
+// The first line whose nesting passes kMaxConfigDepth (0 when none). A header's or a top-level dotted key's depth
+// is its parts; a value adds one for each array and inline table it opens and the parts of each inline table's
+// keys (the parser follows every one by recursion). Strings and comments are text.
 size_t FirstTooDeepLine(std::string_view text) {
-  size_t line_number = 0;
-  std::string_view open_string;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    ++line_number;
-    if (open_string.empty() && KeyDepth(line) > kMaxConfigDepth) return line_number;
-    for (std::string_view delimiter : {std::string_view("\"\"\""), std::string_view("'''")}) {
-      if (!open_string.empty() && open_string != delimiter) continue;
-      size_t count = 0;
-      for (size_t at = line.find(delimiter); at != std::string_view::npos; at = line.find(delimiter, at + 3)) ++count;
-      if (count % 2) open_string = open_string.empty() ? delimiter : std::string_view();
+  struct Open {
+    char kind;         // '[' or '{'
+    size_t key_parts;  // an inline table's current key: its parts past the first
+  };
+  std::vector<Open> open;
+  size_t line = 1, base = 0, depth = 0;  // base: the depth of the key whose value is open; depth: what it opened
+  bool in_key = false;                    // reading a key of the innermost inline table
+  bool line_start = true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (line_start) {
+      line_start = false;
+      if (open.empty()) {
+        const size_t end = text.find('\n', i);
+        const std::string_view rest = text.substr(i, end == std::string_view::npos ? end : end - i);
+        base = KeyDepth(rest);
+        if (base > kMaxConfigDepth) return line;
+        const size_t first = rest.find_first_not_of(" \t");
+        if (first != std::string_view::npos && rest[first] == '[') {  // a header holds no value
+          i += rest.size() - 1;
+          continue;
+        }
+      }
+    }
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      line_start = true;
+    } else if (c == '#') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+    } else if (c == '"' || c == '\'') {
+      const bool multi = text.compare(i, 3, std::string(3, c)) == 0;
+      i += multi ? 3 : 1;
+      for (; i < text.size(); ++i) {
+        if (c == '"' && text[i] == '\\') {
+          if (i + 1 < text.size() && text[i + 1] == '\n') ++line;
+          ++i;
+        } else if (text[i] == '\n') {
+          ++line;
+        } else if (text[i] == c && (!multi || text.compare(i, 3, std::string(3, c)) == 0)) {
+          if (multi) {
+            while (i + 3 < text.size() && text[i + 3] == c) ++i;  // quotes just before the closing three are text
+            i += 2;
+          }
+          break;
+        }
+      }
+    } else if (c == '[' || c == '{') {
+      open.push_back({c, 0});
+      in_key = c == '{';
+      if (base + ++depth > kMaxConfigDepth) return line;
+    } else if ((c == ']' || c == '}') && !open.empty()) {
+      depth -= 1 + open.back().key_parts;
+      open.pop_back();
+      in_key = false;
+    } else if (c == ',' && !open.empty() && open.back().kind == '{') {
+      depth -= open.back().key_parts;
+      open.back().key_parts = 0;
+      in_key = true;
+    } else if (c == '.' && in_key) {
+      ++open.back().key_parts;
+      if (base + ++depth > kMaxConfigDepth) return line;
+    } else if (c == '=' && in_key) {
+      in_key = false;
     }
   }
   return 0;

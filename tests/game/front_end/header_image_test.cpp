@@ -367,5 +367,60 @@ TEST_F(HeaderImageTest, TheRecentGamesListShowsTheRowsTheResetLeftAsVacant) {
   }
 }
 
+// Player set-up with the menu user alone: each panel's second line ("Controller anschließen") lies between the
+// panel's grid rows, none running through its letters, and hangs from the upper row rather than rising to it (its
+// small capitals sit on the baseline just over the lower row). The rows are read from the same screen drawn without
+// the line.
+TEST_F(HeaderImageTest, PlayerSetUpSecondLinesLieBetweenTheGridRows) {
+  constexpr int32_t kConnectTextId = 134;  // an empty panel's prompt
+  LobbyScreen::Register(1);
+  char* prompt = const_cast<char*>(StringTable::Get(kConnectTextId));
+  const char first = prompt[0];
+  prompt[0] = 0;
+  ASSERT_TRUE(RenderAndCapture("front_end_player_set_up_rows_de.png"));
+  prompt[0] = first;
+  const FramePixels rows = frame;
+  ASSERT_TRUE(RenderAndCapture("front_end_player_set_up_de.png"));
+  auto ink = [&](int x, int y) { return frame.At(x, y)[1] - rows.At(x, y)[1] > 0.15f; };
+  // The empty panels' grid is grey; the player frame's behind them purple.
+  auto row = [&](int x, int y) {
+    const float* p = rows.At(x, y);
+    return std::max({p[0], p[1], p[2]}) > 0.3f && p[2] - p[1] < 0.1f;
+  };
+  for (int panel = 0; panel < 4; ++panel) {
+    SCOPED_TRACE(panel);
+    const bool right = panel & 1, lower = panel >= 2;
+    const int x0 = right ? 1000 : 100, x1 = right ? 1180 : 260;  // pixels round the line
+    const int y0 = lower ? 170 : 110, y1 = lower ? 215 : 160;
+    int columns = 0, crossed = 0;
+    double above_sum = 0, below_sum = 0;
+    for (int x = x0; x < x1; ++x) {
+      int top = -1, bottom = -1;
+      for (int y = y0; y < y1; ++y)
+        if (ink(x, y)) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+      if (top < 0 || bottom - top < 7) continue;  // only columns of letters the line's height
+      int above = -1, below = -1;
+      bool through = false;
+      for (int y = top - 6; y <= bottom + 6; ++y) {
+        if (!row(x, y)) continue;
+        if (y < top) above = y;
+        else if (y > bottom && below < 0) below = y;
+        else if (y > top && y < bottom) through = true;
+      }
+      if (above < 0 || below < 0) continue;  // a column line, or the name's glow above
+      ++columns;
+      crossed += through;
+      above_sum += top - above - 1;
+      below_sum += below - bottom - 1;
+    }
+    ASSERT_GE(columns, 20);
+    EXPECT_LE(crossed, columns / 10) << "of " << columns << " columns";
+    EXPECT_GE(above_sum / columns, below_sum / columns) << "gaps over " << columns << " columns";
+  }
+}
+
 }  // namespace
 }  // namespace ozu::test

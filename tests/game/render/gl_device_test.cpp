@@ -2,6 +2,7 @@
 // what follows it, whether the device exchanged the two GL textures or copied; every texture is read by drawing it
 // (the copy program, point sampled) into a fresh target, as the frame's passes read them. Indexed quads: the
 // triangles the device keeps follow the indices.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,9 +18,11 @@
 #include "render/render_targets.h"
 #include "shaders/gpu_resources.h"
 #include "shaders/shader_programs.h"
+#include "support/guest_fixture.h"
 #include "vos/gpu/gpu_backend.h"
 #include "vos/gpu/gpu_formats.h"
 #include "vos/gpu/graphics_device.h"
+#include "vos/gpu/window_surface.h"
 
 namespace {
 
@@ -57,6 +60,7 @@ class GlDeviceTest : public RenderTest {
     t = CreateTexture2D(kW, kH, kFormatHalfFloat4, 0);
     t2 = CreateTexture2D(kW, kH, kFormatResolvedTarget, 0);
     small = CreateTexture2D(kW / 2, kH / 2, kFormatHalfFloat4, 0);
+    low = CreateTexture2D(kW, kH / 2, kFormatHalfFloat4, 0);
     bytes = CreateTexture2D(kW, kH, kFormatA8R8G8B8, 0);
     // The texture the blended draws add: a resolved clear.
     u = CreateTexture2D(kW, kH, kFormatHalfFloat4, 0);
@@ -103,17 +107,38 @@ class GlDeviceTest : public RenderTest {
     GraphicsTexture::UnlockRect(texture, 0);
   }
 
+  // The whole of `texture` drawn opaquely over the upper or the lower half of `surface` by a rectangle in clip space
+  // (the viewport transform on; clip y runs up).
+  void DrawHalfInClipSpace(uint32_t surface, uint32_t texture, bool upper) {
+    GraphicsDevice::SetRenderTarget(device, 0, surface);
+    SelectShaderProgram(BuiltinProgram(kProgramCopy));
+    SetBlendOpaque();
+    GraphicsDevice::SetTexture(device, 0, texture, 0);
+    GraphicsDevice::SetViewportEnable(device, 1);
+    const uint32_t at = GraphicsDevice::BeginVertices(device, kPrimitiveRectList, 3, 16);
+    ASSERT_NE(at, 0u);
+    const float y0 = upper ? 1.0f : 0.0f, y1 = upper ? 0.0f : -1.0f;
+    const float corners[12] = {-1.0f, y0, 0.0f, 0.0f, 1.0f, y0, 1.0f, 0.0f, 1.0f, y1, 1.0f, 1.0f};
+    auto* out = vos::GuestToHost<vos::be<float>>(at);
+    for (int i = 0; i < 12; ++i) out[i] = corners[i];
+    GraphicsDevice::EndVertices(device);
+    GraphicsDevice::SetViewportEnable(device, 0);
+    GraphicsDevice::SetTexture(device, 0, 0, 0);
+  }
+
   // Every pixel of a surface, or of a texture drawn into a fresh surface of its size, is `expected`.
-  // With `right` the right half of the surface is that colour instead.
+  // With `right` the right half of the surface is that colour instead; with `lower` the lower half.
   void ExpectSurface(uint32_t surface, Rgb expected, const std::string& what, float tolerance = 1e-3f,
-                     std::optional<Rgb> right = std::nullopt) {
+                     std::optional<Rgb> right = std::nullopt, std::optional<Rgb> lower = std::nullopt) {
     std::vector<float> rgba;
     uint32_t w = 0, h = 0;
     uint32_t id = vos::GuestToHost<GraphicsSurface>(surface)->head.host_id;
     ASSERT_TRUE(ActiveBackend()->ReadSurface(id, &rgba, &w, &h)) << what;
     for (size_t p = 0; p < size_t(w) * h; ++p)
       for (int c = 0; c < 3; ++c)
-        ASSERT_NEAR(rgba[4 * p + size_t(c)], (right && p % w >= w / 2 ? *right : expected)[size_t(c)], tolerance)
+        ASSERT_NEAR(rgba[4 * p + size_t(c)],
+                    (right && p % w >= w / 2 ? *right : lower && p / w >= h / 2 ? *lower : expected)[size_t(c)],
+                    tolerance)
             << what << ": pixel " << p % w << "," << p / w << " channel " << c;
   }
   void ExpectTexture(uint32_t texture, Rgb expected, const std::string& what, float tolerance = 1e-3f) {
@@ -125,7 +150,7 @@ class GlDeviceTest : public RenderTest {
     GraphicsResource::Release(probe);
   }
 
-  uint32_t s = 0, s2 = 0, t = 0, t2 = 0, small = 0, bytes = 0, u = 0;
+  uint32_t s = 0, s2 = 0, t = 0, t2 = 0, small = 0, low = 0, bytes = 0, u = 0;
 };
 
 TEST_F(GlDeviceTest, EverySurfaceAndTextureKeepsItsPicture) {
@@ -135,6 +160,7 @@ TEST_F(GlDeviceTest, EverySurfaceAndTextureKeepsItsPicture) {
     bool texture;
     Rgb colour;
     std::optional<Rgb> right_half = std::nullopt;
+    std::optional<Rgb> lower_half = std::nullopt;
   };
   using T = GlDeviceTest;
   const Rgb a = Colour(kA), b = Colour(kB), c = Colour(kC), d = Colour(kD);
@@ -176,6 +202,37 @@ TEST_F(GlDeviceTest, EverySurfaceAndTextureKeepsItsPicture) {
          f.DrawTexture(f.s, f.u, false, kW / 2, kH);
        },
        {{"surface", &T::s, false, b, a}, {"texture", &T::t, true, a}}},
+      {"an opaque draw over the upper half after a resolve",
+       [](T& f) {
+         f.ClearTo(f.s, kA);
+         f.ResolveTo(f.s, f.t);
+         f.DrawTexture(f.s, f.u, false, kW, kH / 2);
+       },
+       {{"surface", &T::s, false, b, std::nullopt, a}, {"texture", &T::t, true, a}}},
+      {"an opaque draw over the upper half in clip space after a resolve",
+       [](T& f) {
+         f.ClearTo(f.s, kA);
+         f.ResolveTo(f.s, f.t);
+         f.DrawHalfInClipSpace(f.s, f.u, true);
+       },
+       {{"surface", &T::s, false, b, std::nullopt, a}, {"texture", &T::t, true, a}}},
+      {"an opaque draw over the lower half in clip space after a resolve",
+       [](T& f) {
+         f.ClearTo(f.s, kA);
+         f.ResolveTo(f.s, f.t);
+         f.DrawHalfInClipSpace(f.s, f.u, false);
+       },
+       {{"surface", &T::s, false, a, std::nullopt, b}, {"texture", &T::t, true, a}}},
+      {"the surface whose picture a texture holds destroyed, then an upload into the texture",
+       [](T& f) {
+         f.ClearTo(f.s2, kC);
+         f.ResolveTo(f.s2, f.t);
+         EXPECT_EQ(GraphicsResource::Release(f.s2), 0u);
+         f.s2 = 0;
+         f.ExpectTexture(f.t, Colour(kC), "texture after its surface is gone");
+         f.Upload(f.t, kUploaded);
+       },
+       {{"texture", &T::t, true, kUploaded}}},
       {"two textures from one surface, then a blended draw",
        [](T& f) {
          f.ClearTo(f.s, kA);
@@ -230,6 +287,13 @@ TEST_F(GlDeviceTest, EverySurfaceAndTextureKeepsItsPicture) {
          f.DrawTexture(f.s, f.u, true);
        },
        {{"surface", &T::s, false, Sum(a, b)}, {"smaller texture", &T::small, true, a}}},
+      {"a texture of the same width and half the height (copied, not exchanged), then a blended draw",
+       [](T& f) {
+         f.ClearTo(f.s, kA);
+         f.ResolveTo(f.s, f.low);
+         f.DrawTexture(f.s, f.u, true);
+       },
+       {{"surface", &T::s, false, Sum(a, b)}, {"lower texture", &T::low, true, a}}},
       {"a texture of another format (copied, not exchanged), then a blended draw",
        [](T& f) {
          f.ClearTo(f.s, kA);
@@ -241,13 +305,15 @@ TEST_F(GlDeviceTest, EverySurfaceAndTextureKeepsItsPicture) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Fresh();
+    ozu::test::LogCapture log;
     k.steps(*this);
     for (const Expectation& e : k.expected) {
       if (e.texture)
         ExpectTexture(this->*e.object, e.colour, e.name);
       else
-        ExpectSurface(this->*e.object, e.colour, e.name, 1e-3f, e.right_half);
+        ExpectSurface(this->*e.object, e.colour, e.name, 1e-3f, e.right_half, e.lower_half);
     }
+    EXPECT_FALSE(log.Contains("GL error")) << ::testing::PrintToString(log.lines());
   }
 }
 
@@ -281,6 +347,80 @@ TEST_F(GlDeviceTest, APresentKeepsTheBackBufferAndTheFrontBuffer) {
   ClearTo(back, kD);
   ExpectSurface(back, Colour(kD), "back buffer cleared", 1.0f / 255.0f);
   expect_front(Sum(Colour(kA), Colour(kB)), "front after the back buffer is cleared");
+}
+
+// A window that shows what a present hands it: the context's default framebuffer, read back at each present.
+class WindowCapture : public vos::gpu::WindowSurface {
+ public:
+  WindowCapture(int width, int height) : width_(width), height_(height) {}
+  bool has_gpu() const override { return true; }
+  bool MakeContextCurrent() override { return true; }
+  void ReleaseContext() override {}
+  void Present() override {
+    shown_.assign(size_t(width_) * size_t(height_) * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, shown_.data());
+    ++presents;
+  }
+  void GetDrawableSize(int* width, int* height) const override {
+    *width = width_;
+    *height = height_;
+  }
+  // What the last present showed at a pixel counted from the window's top left.
+  Rgb At(int x, int y) const {
+    const uint8_t* p = &shown_[(size_t(height_ - 1 - y) * size_t(width_) + size_t(x)) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
+  }
+  int presents = 0;
+
+ private:
+  int width_, height_;
+  std::vector<uint8_t> shown_;
+};
+
+// The window shows each picture as it is presented, from the first present on: the right way up, filling a
+// drawable larger than the back buffer.
+TEST_F(GlDeviceTest, TheWindowShowsEachPresentedPictureAtOnce) {
+  constexpr int kWindowW = 2 * int(kW), kWindowH = 2 * int(kH);
+  std::string error;
+  ozu::test::GlContext* context = SharedGlContext(&error);
+  ASSERT_NE(context, nullptr) << error;
+  ASSERT_TRUE(context->SetWindowSize(kWindowW, kWindowH));
+  struct NoWindowAfter {
+    ozu::test::GlContext* context;
+    ~NoWindowAfter() { context->SetWindowSize(0, 0); }
+  } no_window_after{context};
+  WindowCapture window(kWindowW, kWindowH);
+  window_surface = &window;
+  Fresh();
+  window_surface = nullptr;
+  const uint32_t back = vos::GuestToHost<GraphicsDevice>(device)->back_buffer;
+  // The middle of each quarter of the window: the top left one, then the others.
+  auto expect_window = [&](Rgb top_left, Rgb rest, int presents, const char* what) {
+    ASSERT_EQ(window.presents, presents) << what;
+    const std::pair<int, int> quarters[] = {{1, 1}, {3, 1}, {1, 3}, {3, 3}};
+    for (const auto& [qx, qy] : quarters) {
+      const Rgb got = window.At(qx * kWindowW / 4, qy * kWindowH / 4);
+      const Rgb& expected = qx == 1 && qy == 1 ? top_left : rest;
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(got[size_t(c)], expected[size_t(c)], 1.5f / 255.0f)
+            << what << ": quarter " << qx << "," << qy << " channel " << c;
+    }
+  };
+  const Rgb a = Colour(kA), b = Colour(kB), c = Colour(kC);
+  ClearTo(back, kA);
+  DrawTexture(back, u, false, kW / 2, kH / 2);  // the top left quarter
+  GraphicsDevice::Present(device);
+  expect_window(b, a, 1, "the first present");
+  ClearTo(back, kC);
+  GraphicsDevice::Present(device);
+  expect_window(c, c, 2, "the next present");
+  DrawTexture(back, u, true);  // drawn over what was presented
+  GraphicsDevice::Present(device);
+  expect_window(Sum(c, b), Sum(c, b), 3, "a present of a picture drawn over the last");
+  GraphicsDevice::Present(device);
+  expect_window(Sum(c, b), Sum(c, b), 4, "a present with nothing drawn between");
 }
 
 // The triangles made of indexed quads are kept between draws only while the indices stay the same.

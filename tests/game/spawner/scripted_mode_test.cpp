@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -62,6 +63,23 @@ class ScriptedModeTest : public SpawnerTest {
     }
     return out;
   }
+  // Every loaded command's words as read (its table and fields).
+  static std::vector<std::vector<int32_t>> CommandFields() {
+    const std::pair<const char*, size_t> sizes[] = {
+        {"kSpawnCommandVTable", sizeof(SpawnCommand)}, {"kWaitCommandVTable", sizeof(WaitCommand)},
+        {"kSideCommandVTable", sizeof(SideCommand)},   {"kRingCommandVTable", sizeof(RingCommand)},
+        {"kClusterCommandVTable", sizeof(ClusterCommand)}};
+    std::vector<std::vector<int32_t>> out;
+    const OwnedPointerArray& list = *g_script_commands;
+    for (uint32_t i = 0; i < list.count; ++i) {
+      const auto* words = vos::GuestToHost<be<int32_t>>(vos::LoadBE<uint32_t>(vos::GuestToHost(list.data + 4 * i)));
+      size_t size = 4;
+      for (const auto& [table, bytes] : sizes)
+        if (uint32_t(words[0]) == vos::GuestGlobalRegistry::Find(table)->guest()) size = bytes;
+      out.emplace_back(words, words + size / 4);
+    }
+    return out;
+  }
   // The id record of `stage` in the table, holding `text` as its script.
   void AddStageScript(uint32_t stage, const std::string& text) {
     auto* record = machine.New<IdRecord>();
@@ -91,9 +109,10 @@ class ScriptedModeTest : public SpawnerTest {
 TEST_F(ScriptedModeTest, LinesBecomeCommandsWhateverTheirBreaks) {
   const std::string body[] = {"Wait time(2)", "; a comment only", "", "  spawn count(3) type(Diamond) ; three",
                               "SPAWN count(1) type(nothing-known)", "Spwan count(1)"};
-  // The refused last line is named by the line an editor shows it on: CR LF is one break, a blank line another.
-  const std::pair<const char*, int> breaks[] = {{"\n", 6}, {"\r", 6}, {"\r\n", 6}, {"\n\n", 11}};
-  for (const auto& [brk, last_line] : breaks) {
+  // Lines are named by the line an editor shows them on: CR LF is one break, a blank line another. The line in
+  // capitals is a command as any other: only its unknown type is said.
+  const std::pair<const char*, int> breaks[] = {{"\n", 1}, {"\r", 1}, {"\r\n", 1}, {"\n\n", 2}};
+  for (const auto& [brk, step] : breaks) {
     SCOPED_TRACE(testing::PrintToString(std::string(brk)));
     ClearScript();
     std::string text;
@@ -102,7 +121,16 @@ TEST_F(ScriptedModeTest, LinesBecomeCommandsWhateverTheirBreaks) {
     ozu::test::LogCapture log;
     Load(text);
     EXPECT_EQ(Commands(), (std::vector<std::string>{"Wait 2.000000", "Spawn 3 2", "Spawn 1 0"}));
-    EXPECT_TRUE(log.Contains("Stage script stage_04.txt, line " + std::to_string(last_line) + ": no command"));
+    std::vector<std::string> said;
+    for (const std::string& line : log.lines())
+      if (size_t at = line.find("[warning] Stage script"); at != std::string::npos)
+        said.push_back(line.substr(at, line.find_last_not_of('\n') + 1 - at));
+    const std::string line = "[warning] Stage script stage_04.txt, line ";
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        line + std::to_string(1 + 4 * step) +
+                            ": type(nothing-known) names no enemy type: the game makes no enemy of the line: "
+                            "\"SPAWN count(1) type(nothing-known)\"",
+                        line + std::to_string(1 + 5 * step) + ": no command \"Spwan\", skipped"}));
   }
 }
 
@@ -177,6 +205,28 @@ TEST_F(ScriptedModeTest, WordsTheGameDoesNotKnowAreNamedAndTheLineLoadsAsRead) {
        "Cluster type(chain) at(corner) count(1)");
   EXPECT_EQ(Commands().size(), 4u);
   EXPECT_FALSE(log.Contains("Stage script")) << ::testing::PrintToString(log.lines());
+}
+
+// Letter case is free in every word: a script in capitals loads as the same script in small letters does, and says
+// nothing (the build's check passes it too).
+TEST_F(ScriptedModeTest, AScriptInCapitalsLoadsAsInSmallLetters) {
+  const std::string small =
+      "spawn count(2) type(snake) distance(40) maxdistance(90)\nring count(3) type(star) at(player) distance(50) "
+      "angle(10)\nring count(3) type(star) at(centre)\nside side(s) type(mine) layout(2)\n"
+      "cluster type(chain) at(ne) count(1) distance(50)\nwait time(2)";
+  std::string capitals = small;
+  for (char& c : capitals) c = char(std::toupper(uint8_t(c)));
+  std::vector<std::vector<int32_t>> loaded[2];
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i ? capitals : small);
+    ClearScript();
+    LogCapture log;
+    Load(i ? capitals : small);
+    EXPECT_FALSE(log.Contains("Stage script")) << ::testing::PrintToString(log.lines());
+    loaded[i] = CommandFields();
+  }
+  EXPECT_EQ(loaded[0].size(), 6u);
+  EXPECT_EQ(loaded[1], loaded[0]);
 }
 
 // A stage whose script holds no command counts as cleared at once: the start of that stage says so.

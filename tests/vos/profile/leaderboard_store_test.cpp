@@ -136,30 +136,26 @@ TEST_F(LeaderboardStoreTest, DamagedFileIsSetAsideNeverOverwritten) {
   }
 }
 
-// A file summed again after an edit passes the checksum; what no save of ours writes is still said at load.
-TEST_F(LeaderboardStoreTest, EntriesNoSaveWritesAreSaidAtLoadAndTheBoardsKeepWhatIsSound) {
-  struct Entry {
-    uint32_t view;
-    uint64_t player_id;
-    int64_t score;
-    uint64_t order;
-    std::string name;
-  };
-  const Entry entries[] = {
-      {0, Id("Ann"), 100, 1, "Ann"}, {0, Id("Ann"), 300, 2, "Ann"}, {0, 0, 999, 3, "Nobody"},
-      {0, Id("Bob"), 50, 4, ""},     {0, Id("Ann"), 200, 5, "Ann"}, {1, Id("Ann"), 7, 6, ""},
-      {2, Id("Cy"), 9, 7, ""},       {3, Id("Dee"), 4, 8, ""},      {4, Id("Dee"), 5, 9, "Dee"},
-  };
-  ASSERT_EQ(store().ConfigureFriends("Cy"), "");
+// An entry as the file holds it.
+struct FileEntry {
+  uint32_t view;
+  uint64_t player_id;
+  int64_t score;
+  uint64_t order;
+  std::string name;
+};
+
+// A leaderboard file of these entries, summed as a save sums it (as an edit summed again would be).
+void WriteBoardFile(const fs::path& file, const std::vector<FileEntry>& entries) {
   std::vector<uint8_t> bytes;
   auto put = [&](uint64_t value, int size) {
     for (int i = size - 1; i >= 0; --i) bytes.push_back(uint8_t(value >> (8 * i)));
   };
   put(0x4F5A4C42, 4);
   put(1, 4);
-  put(std::size(entries), 4);
+  put(entries.size(), 4);
   put(0, 4);
-  for (const Entry& e : entries) {
+  for (const FileEntry& e : entries) {
     put(e.view, 4);
     put(0, 4);
     put(e.player_id, 8);
@@ -172,9 +168,20 @@ TEST_F(LeaderboardStoreTest, EntriesNoSaveWritesAreSaidAtLoadAndTheBoardsKeepWha
   uint64_t sum = 0xcbf29ce484222325ull;
   for (uint8_t b : bytes) sum = (sum ^ b) * 0x100000001b3ull;
   put(sum, 8);
-  const fs::path file = store().FilePath();
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A file summed again after an edit passes the checksum; what no save of ours writes is still said at load.
+TEST_F(LeaderboardStoreTest, EntriesNoSaveWritesAreSaidAtLoadAndTheBoardsKeepWhatIsSound) {
+  const std::vector<FileEntry> entries = {
+      {0, Id("Ann"), 100, 1, "Ann"}, {0, Id("Ann"), 300, 2, "Ann"}, {0, 0, 999, 3, "Nobody"},
+      {0, Id("Bob"), 50, 4, ""},     {0, Id("Ann"), 200, 5, "Ann"}, {1, Id("Ann"), 7, 6, ""},
+      {2, Id("Cy"), 9, 7, ""},       {3, Id("Dee"), 4, 8, ""},      {4, Id("Dee"), 5, 9, "Dee"},
+  };
+  ASSERT_EQ(store().ConfigureFriends("Cy"), "");
+  const fs::path file = store().FilePath();
+  WriteBoardFile(file, entries);
 
   store().Reset();
   ozu::test::LogCapture log;
@@ -215,6 +222,36 @@ TEST_F(LeaderboardStoreTest, EntriesNoSaveWritesAreSaidAtLoadAndTheBoardsKeepWha
   ozu::test::LogCapture quiet;
   EXPECT_EQ(store().TotalRows(0), 2u);
   EXPECT_TRUE(quiet.lines().empty()) << testing::PrintToString(quiet.lines());
+}
+
+// The clean-up of a player's entries in a view: of equal scores the earlier one stays (the one a save keeps); a
+// best entry without a name takes the name of the player's other entry; a friend named by either end of the
+// printable characters names their entry.
+TEST_F(LeaderboardStoreTest, TheCleanUpKeepsTheEarlierOfEqualScoresAndGivesTheBestAName) {
+  ASSERT_EQ(store().ConfigureFriends("!,~,A B"), "");
+  ASSERT_EQ(store().Friends().size(), 3u);
+  WriteBoardFile(store().FilePath(), {
+                                         {0, Id("Fay"), 300, 9, "Fay later"},
+                                         {0, Id("Fay"), 300, 3, "Fay"},  // earlier, though later in the file
+                                         {0, Id("Gus"), 300, 5, "Gus"},
+                                         {0, Id("Gus"), 300, 8, "Gus later"},
+                                         {0, Id("Hal"), 300, 6, "Hal"},
+                                         {0, Id("Eve"), 100, 1, "Eve"},
+                                         {0, Id("Eve"), 200, 2, ""},
+                                         {1, Id("!"), 5, 10, ""},
+                                         {1, Id("~"), 6, 11, ""},
+                                     });
+  store().Reset();
+  std::vector<std::pair<std::string, int64_t>> rows;
+  for (uint32_t view : {0u, 1u})
+    for (const LeaderboardEntry& e : store().Ranked(view)) rows.emplace_back(e.name, e.score);
+  EXPECT_EQ(rows, (std::vector<std::pair<std::string, int64_t>>{
+                      {"Fay", 300}, {"Gus", 300}, {"Hal", 300}, {"Eve", 200}, {"~", 6}, {"!", 5}}));
+  // A player asked for in a view without an entry there is named from their entry in another view.
+  std::vector<std::pair<std::string, uint32_t>> asked;
+  for (const LeaderboardEntry& e : store().ForPlayers(1, {Id("Eve"), Id("~"), Id("Ivy")}))
+    asked.emplace_back(e.name, e.rank);
+  EXPECT_EQ(asked, (std::vector<std::pair<std::string, uint32_t>>{{"Eve", 0}, {"~", 1}, {"", 0}}));
 }
 
 // Only names that end in ".tmp" under the store's folder.
@@ -469,6 +506,8 @@ TEST_F(LeaderboardStoreTest, FriendsComeFromTheConfigurationAndExcludeThePlayer)
                          "':local'"},
       {"Bob,Tab\tName", "friend 2: a gamertag has printable ASCII characters only"},
       {"Caf\xC3\xA9", "friend 1: a gamertag has printable ASCII characters only"},
+      {"Bob,\x1F", "friend 2: a gamertag has printable ASCII characters only"},
+      {"Bob,Cy,\x7F", "friend 3: a gamertag has printable ASCII characters only"},
   };
   for (const auto& [spec, error] : bad) {
     SCOPED_TRACE(spec);
