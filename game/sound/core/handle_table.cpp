@@ -53,7 +53,8 @@ uint32_t HandleTable::Add(vos::PPCContext& ctx, HandleTable* self, uint32_t obje
       SoundFatalF(ctx, "sound: no memory for %u handle slots", capacity + kWordBits);
       return 0;
     }
-    std::memcpy(vos::GuestToHost<uint8_t>(grown), Slots(self), capacity * sizeof(HandleSlot));
+    // A table made without memory has no slots to carry over (and no block to copy from).
+    if (capacity != 0) std::memcpy(vos::GuestToHost<uint8_t>(grown), Slots(self), capacity * sizeof(HandleSlot));
     vos::GuestDelete(self->slots);
     self->slots = grown;
     self->free_bits[capacity / kWordBits] = 0xFFFFFFFFu;
