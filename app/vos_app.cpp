@@ -395,8 +395,8 @@ bool VosApp::ConstructRuntime(const PathConfig& paths) {
   if (!paths.cache_root.empty()) {
     // As for the user folder: the system would say "File exists", and the target is never made.
     std::string why = vos::filesystem::DanglingLinkOnTheWay(paths.cache_root);
-    if (why.empty() && std::filesystem::exists(vos::filesystem::QueryStatus(paths.cache_root)) &&
-        !std::filesystem::is_directory(vos::filesystem::QueryStatus(paths.cache_root)))
+    const std::filesystem::file_status cache = vos::filesystem::QueryStatus(paths.cache_root);
+    if (why.empty() && std::filesystem::exists(cache) && !std::filesystem::is_directory(cache))
       why = "it is not a folder";
     if (!why.empty()) {
       std::string message = fmt::format("The cache folder {} cannot be made: {}", paths.cache_root.string(), why);
