@@ -110,7 +110,9 @@ uint64_t HashOfTheWorld() { return 0x5EED; }
 
 // In the child: the title's thread writes two saves one after the other on a disk slower than the close's wait for
 // its frame, then ends the frame; a signal's close comes while the first is being written. The close must wait for
-// both (saying so) and end with exit code 0, both files whole. Ends with 0 when all of that held.
+// both (saying so) and end with exit code 0, both files whole. With no frame to wait for, the close cannot know a
+// second save is coming (one that begins after the wait is held back by design), so that thread writes one.
+// Ends with 0 when all of that held.
 [[noreturn]] void CloseDuringASlowSave(bool title_frame) {
   auto capture = std::make_shared<vos::logging::LogCaptureSink>();
   vos::logging::AddSink(capture);
@@ -118,9 +120,9 @@ uint64_t HashOfTheWorld() { return 0x5EED; }
   vos::filesystem::SetSyncForTesting(&SyncBehindGate);
   if (title_frame) vos::SetStateHashSource(&HashOfTheWorld);
   const std::filesystem::path dir = ozu::test::FreshTestFolder(title_frame ? "slow_save_frame" : "slow_save");
-  std::thread([dir] {
+  std::thread([dir, title_frame] {
     vos::filesystem::WriteFileAtomically(dir / "scores", {'4', '2'});
-    vos::filesystem::WriteFileAtomically(dir / "options", {'o', 'n'});
+    if (title_frame) vos::filesystem::WriteFileAtomically(dir / "options", {'o', 'n'});
     vos::CaptureStateHashIfRequested();  // the frame's end
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }).detach();
@@ -133,7 +135,8 @@ uint64_t HashOfTheWorld() { return 0x5EED; }
   OpenGate();
   WaitForParked(1);
   if (g_exit_code.load() != 0) std::_Exit(3);
-  if (ReadText(dir / "scores") != "42" || ReadText(dir / "options") != "on" || TemporariesIn(dir)) std::_Exit(4);
+  if (ReadText(dir / "scores") != "42" || TemporariesIn(dir)) std::_Exit(4);
+  if (title_frame && ReadText(dir / "options") != "on") std::_Exit(4);
   if (title_frame && !Logged(*capture, "State hash: 0000000000005eed")) std::_Exit(5);
   std::_Exit(0);
 }
