@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "vos/logging/log.h"
+
 namespace vos::system::xam {
 
 namespace fs = std::filesystem;
@@ -52,6 +54,20 @@ std::string SaveHeldBack(const fs::path& root, const fs::path& path) {
     return {};
   }
   return why.error != 0 ? "cannot be read (" + why.reason + ")" : std::string();
+}
+
+namespace {
+constexpr char kHeldBackNote[] =
+    "it is left as it is, and this session's saves of it are held back (the changes are kept in memory only)";
+}  // namespace
+
+void SayHeldBack(const char* kind, const fs::path& path, const std::string& reason) {
+  logging::Core()->error("{} {} {}; {}", kind, path.string(), reason, kHeldBackNote);
+}
+
+void SaySaveHeldBack(const char* kind, const fs::path& path, const std::string& reason, const char* kept) {
+  logging::Core()->warn("{} {} {}; the save is held back, and {} kept in memory only", kind, path.string(), reason,
+                        kept);
 }
 
 std::string SetAsideDamaged(const fs::path& path) {

@@ -93,14 +93,14 @@ void LeaderboardStore::SetRoot(fs::path root) {
   std::lock_guard guard(lock_);
   root_ = std::move(root);
   loaded_ = false;
-  held_back_.clear();
+  held_back_.Clear();
 }
 
 void LeaderboardStore::Reset() {
   std::lock_guard guard(lock_);
   loaded_ = false;
   fail_next_save_ = false;
-  held_back_.clear();
+  held_back_.Clear();
 }
 
 void LeaderboardStore::FailNextSave() {
@@ -165,8 +165,7 @@ void LeaderboardStore::LoadLocked() {
   if (file.status == SavedFile::kMissing) return;
   if (file.status == SavedFile::kHeldBack) {
     // Every other player's scores may be in it: a save now would write this session's alone over them.
-    held_back_ = file.reason;
-    logging::Core()->error("Leaderboard file {} {}; {}", path.string(), held_back_, kHeldBackNote);
+    held_back_.Hold(path, std::move(file.reason));
     return;
   }
   const std::vector<uint8_t>& data = file.bytes;
@@ -292,12 +291,7 @@ bool LeaderboardStore::SaveLocked() {
     }
   }
   PutBE(out, Checksum(out.data(), out.size()), 8);
-  if (held_back_.empty()) held_back_ = SaveHeldBack(path.parent_path(), path);
-  if (!held_back_.empty()) {
-    logging::Core()->warn("Leaderboard file {} {}; the save is held back, and the new scores are kept in memory only",
-                          path.string(), held_back_);
-    return true;
-  }
+  if (held_back_.BeforeSave(path.parent_path(), path)) return true;
   std::string error;
   if (!WriteFileAtomically(path, out, &error)) {
     logging::Core()->error("Leaderboard file {} could not be written: {}", path.string(), error);

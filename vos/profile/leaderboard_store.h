@@ -20,6 +20,7 @@
 #include "vos/base/byte_order.h"
 #include "vos/cvar/cvar.h"
 #include "vos/kernel/async_requests.h"
+#include "vos/profile/atomic_file.h"
 
 VOS_DECLARE_string(console_friends);
 
@@ -161,8 +162,8 @@ class LeaderboardStore {
   std::filesystem::path root_;
   bool loaded_ = false;
   bool fail_next_save_ = false;
-  // Why this session's saves are held back (the file could not be read, or lies behind a link); empty when not.
-  std::string held_back_;
+  // The file when this session's saves are held back (it could not be read, or lies behind a link).
+  HeldBackFiles<NothingKept> held_back_{"Leaderboard file", "the new scores are"};
   uint64_t next_order_ = 1;
   std::vector<Stored> views_[kLeaderboardViewCount];
   std::vector<std::pair<uint64_t, std::string>> friends_;

@@ -33,7 +33,7 @@ AchievementStore& AchievementStore::Get() {
 void AchievementStore::SetRoot(fs::path root) {
   std::lock_guard guard(lock_);
   root_ = std::move(root);
-  held_back_.clear();
+  held_back_.Clear();
 }
 
 namespace {
@@ -69,13 +69,12 @@ std::vector<uint32_t> AchievementStore::ReadLocked(uint64_t player_id) {
   std::vector<uint32_t> ids;
   fs::path path = PathOf(player_id);
   if (path.empty()) return ids;
-  if (auto held = held_back_.find(path); held != held_back_.end()) return held->second.ids;
+  if (auto* held = held_back_.Find(path)) return held->kept;
   SavedFile file = ReadSavedFile(RootLocked(), path, kMaxAchievementFileBytes);
   if (file.status == SavedFile::kMissing) return ids;
   if (file.status == SavedFile::kHeldBack) {
     // Every earlier award may be in it: a save now would write this session's alone over them.
-    logging::Core()->error("Achievement file {} {}; {}", path.string(), file.reason, kHeldBackNote);
-    held_back_[path] = {file.reason, {}};
+    held_back_.Hold(path, std::move(file.reason));
     return ids;
   }
   if (file.status == SavedFile::kDamaged) {
@@ -140,15 +139,8 @@ bool AchievementStore::AwardLocked(uint64_t player_id, const std::vector<uint32_
     }
   if (added->empty()) return true;
   std::sort(ids.begin(), ids.end());
-  auto held = held_back_.find(path);
-  if (held == held_back_.end()) {
-    if (std::string why = SaveHeldBack(RootLocked(), path); !why.empty())
-      held = held_back_.emplace(path, HeldBack{why, {}}).first;
-  }
-  if (held != held_back_.end()) {
-    logging::Core()->warn("Achievement file {} {}; the save is held back, and the new awards are kept in memory only",
-                          path.string(), held->second.reason);
-    held->second.ids = std::move(ids);
+  if (auto* held = held_back_.BeforeSave(RootLocked(), path)) {
+    held->kept = std::move(ids);
     return true;
   }
   std::string text = kAchievementFileMagic;

@@ -12,11 +12,11 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "vos/base/byte_order.h"
 #include "vos/kernel/async_requests.h"
+#include "vos/profile/atomic_file.h"
 #include "vos/profile/achievement_manager.h"
 
 namespace vos::system::xam {
@@ -61,14 +61,10 @@ class AchievementStore {
  private:
   std::vector<uint32_t> ReadLocked(uint64_t player_id);
   bool AwardLocked(uint64_t player_id, const std::vector<uint32_t>& ids, std::vector<uint32_t>* added);
-  struct HeldBack {
-    std::string reason;  // as ReadSavedFile says it
-    std::vector<uint32_t> ids;
-  };
   std::filesystem::path RootLocked();
   std::mutex lock_;
   std::filesystem::path root_;
-  std::map<std::filesystem::path, HeldBack> held_back_;
+  HeldBackFiles<std::vector<uint32_t>> held_back_{"Achievement file", "the new awards are"};  // the ids earned
   std::mutex listeners_lock_;
   std::map<uint64_t, AchievementCallback> listeners_;
   uint64_t next_listener_ = 1;

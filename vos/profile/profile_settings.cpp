@@ -26,7 +26,7 @@ ProfileSettingsStore& ProfileSettingsStore::Get() {
 void ProfileSettingsStore::SetRoot(fs::path root) {
   std::lock_guard guard(lock_);
   root_ = std::move(root);
-  held_back_.clear();
+  held_back_.Clear();
 }
 
 uint32_t ProfileSettingsStore::ExpectedSize(uint32_t setting_id) {
@@ -61,13 +61,12 @@ std::optional<std::vector<uint8_t>> ProfileSettingsStore::Read(uint64_t player_i
   std::lock_guard guard(lock_);
   fs::path path = PathOf(player_id, setting_id);
   if (path.empty()) return std::nullopt;
-  if (auto held = held_back_.find(path); held != held_back_.end()) return held->second.data;
+  if (auto* held = held_back_.Find(path)) return held->kept;
   uint32_t expected = ExpectedSize(setting_id);
   SavedFile file = ReadSavedFile(RootLocked(), path, kMaxSettingSize);
   if (file.status == SavedFile::kMissing) return std::nullopt;
   if (file.status == SavedFile::kHeldBack) {
-    logging::Core()->error("Profile setting file {} {}; {}", path.string(), file.reason, kHeldBackNote);
-    held_back_[path] = {file.reason, std::nullopt};
+    held_back_.Hold(path, std::move(file.reason));
     return std::nullopt;
   }
   if (file.status == SavedFile::kDamaged || (expected && file.bytes.size() != expected)) {
@@ -83,16 +82,8 @@ bool ProfileSettingsStore::Write(uint64_t player_id, uint32_t setting_id, const 
   std::lock_guard guard(lock_);
   fs::path path = PathOf(player_id, setting_id);
   if (path.empty()) return false;
-  auto held = held_back_.find(path);
-  if (held == held_back_.end()) {
-    if (std::string why = SaveHeldBack(RootLocked(), path); !why.empty())
-      held = held_back_.emplace(path, HeldBack{why, std::nullopt}).first;
-  }
-  if (held != held_back_.end()) {
-    logging::Core()->warn(
-        "Profile setting file {} {}; the save is held back, and the new settings are kept in memory only",
-        path.string(), held->second.reason);
-    held->second.data = data;
+  if (auto* held = held_back_.BeforeSave(RootLocked(), path)) {
+    held->kept = data;
     return true;
   }
   std::string error;

@@ -6,14 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "vos/base/byte_order.h"
 #include "vos/kernel/async_requests.h"
+#include "vos/profile/atomic_file.h"
 
 namespace vos::system::xam {
 
@@ -66,15 +65,11 @@ class ProfileSettingsStore {
   static int RemoveStaleTemporaries(const std::filesystem::path& user_root);
 
  private:
-  struct HeldBack {
-    std::string reason;  // as ReadSavedFile says it
-    std::optional<std::vector<uint8_t>> data;
-  };
   std::filesystem::path RootLocked();
   std::filesystem::path PathOf(uint64_t player_id, uint32_t setting_id);
   std::mutex lock_;
   std::filesystem::path root_;
-  std::map<std::filesystem::path, HeldBack> held_back_;
+  HeldBackFiles<std::optional<std::vector<uint8_t>>> held_back_{"Profile setting file", "the new settings are"};
 };
 
 }  // namespace vos::system::xam

@@ -52,12 +52,11 @@ UserProfile::Setting* UserProfile::GetSetting(uint32_t id) {
   if (it != settings_.end()) return it->second.get();
   if (!content_) return nullptr;
   std::filesystem::path path = content_->ResolveGameUserContentPath() / fmt::format("{:08X}", id);
-  if (held_back_.count(id)) return nullptr;
+  if (held_back_.Find(path)) return nullptr;
   SavedFile file = ReadSavedFile(content_->user_root(), path, kMaxSettingSize);
   if (file.status == SavedFile::kMissing) return nullptr;
   if (file.status == SavedFile::kHeldBack) {
-    logging::Core()->error("Profile setting file {} {}; {}", path.string(), file.reason, kHeldBackNote);
-    held_back_[id] = file.reason;
+    held_back_.Hold(path, std::move(file.reason));
     return nullptr;
   }
   if (file.status == SavedFile::kDamaged) {
@@ -95,18 +94,8 @@ bool UserProfile::Flush() {
     if (it == settings_.end()) continue;
     std::vector<uint8_t> data = it->second->Serialize();
     std::filesystem::path path = folder / fmt::format("{:08X}", id);
-    auto held = held_back_.find(id);
-    if (held == held_back_.end()) {
-      if (std::string why = SaveHeldBack(content_->user_root(), path); !why.empty())
-        held = held_back_.emplace(id, why).first;
-    }
-    if (held != held_back_.end()) {
-      // Kept in memory, where the reads find it; not pending, for no write of this session may replace the file.
-      logging::Core()->warn(
-          "Profile setting file {} {}; the save is held back, and the new setting is kept in memory only",
-          path.string(), held->second);
-      continue;
-    }
+    // Kept in memory, where the reads find it; not pending, for no write of this session may replace the file.
+    if (held_back_.BeforeSave(content_->user_root(), path)) continue;
     std::string error;
     if (!WriteFileAtomically(path, data, &error)) {
       logging::Core()->error("Failed to save profile setting {:08X} to {}: {}", id, path.string(), error);

@@ -7,8 +7,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
+
+#include "vos/profile/atomic_file.h"
 
 namespace vos::system::xam {
 
@@ -84,8 +85,8 @@ class UserProfile {
   std::recursive_mutex lock_;
   std::map<uint32_t, std::unique_ptr<Setting>> settings_;
   std::vector<uint32_t> dirty_;
-  // Settings whose file cannot be read or lies behind a link (why, as ReadSavedFile says it): never written.
-  std::map<uint32_t, std::string> held_back_;
+  // Settings whose file cannot be read or lies behind a link: never written (settings_ keeps what was set).
+  HeldBackFiles<NothingKept> held_back_{"Profile setting file", "the new setting is"};
 };
 
 }  // namespace vos::system::xam
