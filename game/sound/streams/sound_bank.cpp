@@ -219,6 +219,12 @@ int32_t StreamLoader::Load(vos::PPCContext& ctx) {
   return status;
 }
 
+bool StreamLoader::NoMemoryFor(vos::PPCContext& ctx, const char* trace, uint64_t bytes) {
+  SoundTraceF(ctx, trace);
+  if (bytes <= file_size) out_of_memory = true;
+  return false;
+}
+
 bool StreamLoader::ReadEntryChunk(vos::PPCContext& ctx, SoundFileObject* file, uint32_t size) {
   // A chunk smaller than its own header, or one running past the end of the file, is never read.
   if (size < kEntryChunkMinimum || size - kChunkRecordSize > Remaining()) {
@@ -226,11 +232,7 @@ bool StreamLoader::ReadEntryChunk(vos::PPCContext& ctx, SoundFileObject* file, u
     return false;
   }
   uint32_t address = BankAllocate(ctx, sizeof(SoundBankEntry), 1, kBankMemoryOrdinary);
-  if (!address) {
-    SoundTraceF(ctx, "sound bank: no memory for an entry");
-    NoMemoryFor(sizeof(SoundBankEntry));
-    return false;
-  }
+  if (!address) return NoMemoryFor(ctx, "sound bank: no memory for an entry", sizeof(SoundBankEntry));
   SoundBankEntry* entry = Host<SoundBankEntry>(address);
   std::memset(entry, 0, sizeof(SoundBankEntry));
   entry->header.kind = kFreshEntryKind;
@@ -240,9 +242,7 @@ bool StreamLoader::ReadEntryChunk(vos::PPCContext& ctx, SoundFileObject* file, u
   // The list owns the record from here on, so a failure below still frees it with the bank.
   if (!PtrArray::PushValue(ctx, &bank->entries, address)) {
     BankFree(ctx, address, kBankMemoryOrdinary);
-    SoundTraceF(ctx, "sound bank: no memory for an entry");
-    NoMemoryFor(sizeof(SoundBankEntry));
-    return false;
+    return NoMemoryFor(ctx, "sound bank: no memory for an entry", sizeof(SoundBankEntry));
   }
   if (!Read(ctx, file, vos::HostToGuest(&entry->header), kEntryHeaderSize)) return false;
   uint32_t kind = entry->header.kind;
@@ -277,11 +277,7 @@ bool StreamLoader::ReadEntryChunk(vos::PPCContext& ctx, SoundFileObject* file, u
   bool hardware = kind == kEntryKindHardware8 || kind == kEntryKindHardware9;
   uint32_t block = hardware && expected < kPlainHardwarePayload ? kPlainHardwarePayload : expected;
   entry->format = BankAllocate(ctx, block, 1, kBankMemoryOrdinary);
-  if (!entry->format) {
-    SoundTraceF(ctx, "sound bank: no memory for an entry payload");
-    NoMemoryFor(block);
-    return false;
-  }
+  if (!entry->format) return NoMemoryFor(ctx, "sound bank: no memory for an entry payload", block);
   std::memset(Host<uint8_t>(entry->format), 0, block);
   if (!Read(ctx, file, entry->format, expected)) return false;
   if (hardware) CheckSeekTable(ctx, entry, expected);
@@ -331,9 +327,7 @@ bool StreamLoader::ReadDataChunk(vos::PPCContext& ctx, SoundFileObject* file, ui
       bank->data_block = BankAllocate(ctx, block_capacity, kSharedBlockAlignment, kBankMemoryPhysical);
       bank->data_block_size = 0u;
       if (!bank->data_block) {
-        SoundTraceF(ctx, "sound bank: no memory for the shared data block");
-        NoMemoryFor(block_capacity);
-        return false;
+        return NoMemoryFor(ctx, "sound bank: no memory for the shared data block", block_capacity);
       }
     }
     uint32_t fill = bank->data_block_size;
@@ -347,11 +341,7 @@ bool StreamLoader::ReadDataChunk(vos::PPCContext& ctx, SoundFileObject* file, ui
   } else {
     entry->data = BankAllocate(ctx, data_size, kEntryDataAlignment, kBankMemoryOrdinary);
   }
-  if (!entry->data) {
-    SoundTraceF(ctx, "sound bank: no memory for entry data");
-    NoMemoryFor(data_size);
-    return false;
-  }
+  if (!entry->data) return NoMemoryFor(ctx, "sound bank: no memory for entry data", data_size);
   if (!Read(ctx, file, entry->data, data_size)) {
     SoundTraceF(ctx, "sound bank: cannot read the data of %.32s", vos::HostToGuest(entry->header.name));
     return false;

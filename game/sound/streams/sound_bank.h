@@ -149,10 +149,9 @@ struct StreamLoader {
   void CheckSeekTable(vos::PPCContext& ctx, SoundBankEntry* entry, uint32_t payload);
   bool Read(vos::PPCContext& ctx, SoundFileObject* file, uint32_t destination, uint32_t count);
   uint32_t Remaining() const { return file_size > bytes_consumed ? file_size - bytes_consumed : 0; }
-  // A part no larger than the file that the heap had no room for; a larger one is a size the damage gave.
-  void NoMemoryFor(uint64_t bytes) {
-    if (bytes <= file_size) out_of_memory = true;
-  }
+  // Says (`trace`) which part the heap had no room for, and returns false for the read to end on. Only a part no
+  // larger than the file is a want of memory; a larger one is a size the damage gave.
+  bool NoMemoryFor(vos::PPCContext& ctx, const char* trace, uint64_t bytes);
 };
 
 }  // namespace ozu
