@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/checksum_trailer.h"
 #include "foundation/disc_error_hook.h"
 #include "foundation/file_handle.h"
 #include "foundation/record_checks.h"
@@ -195,13 +196,12 @@ void LogRecordLoadError(const gaddr* message, uint32_t file_name) {
 namespace {
 // Why a data file's trailer refuses it (null when its checksum holds).
 const char* ChecksumDamage(const uint8_t* file, uint32_t size) {
-  namespace rf = record_format;
-  if (size < rf::kChecksumTrailerSize) return "it does not end in its checksum (the file is cut short or damaged)";
-  const uint8_t* trailer = file + size - rf::kChecksumTrailerSize;
-  if (vos::LoadBE<uint32_t>(trailer) != rf::kChecksumTag ||
-      vos::LoadBE<uint32_t>(trailer + 4) != rf::kChecksumTrailerSize)
+  if (size < kChecksumTrailerSize) return "it does not end in its checksum (the file is cut short or damaged)";
+  const uint8_t* trailer = file + size - kChecksumTrailerSize;
+  if (vos::LoadBE<uint32_t>(trailer) != kChecksumTag ||
+      vos::LoadBE<uint32_t>(trailer + 4) != kChecksumTrailerSize)
     return "it does not end in its checksum (the file is cut short or damaged)";
-  if (vos::LoadBE<uint32_t>(trailer + 8) != rf::FileChecksum(file, size - rf::kChecksumTrailerSize))
+  if (vos::LoadBE<uint32_t>(trailer + 8) != DataChecksum(file, size - kChecksumTrailerSize))
     return "its checksum does not match its bytes (the file is damaged)";
   return nullptr;
 }
@@ -223,7 +223,7 @@ void LoadNamedRecordFile(vos::PPCContext& ctx, const char* name) {
       vos::logging::Core()->critical("Named record file {} could not be loaded: {}", name, damage);
       RaiseDiscError();
     }
-    size -= record_format::kChecksumTrailerSize;  // the records see only their sections
+    size -= kChecksumTrailerSize;  // the records see only their sections
     vos::GuestLocal<LoadErrorReporter> reporter(ctx);
     reporter->routine = vos::GuestAddressOf<&LogRecordLoadError>();
     reporter->context = HostToGuest(name);

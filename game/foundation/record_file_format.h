@@ -3,9 +3,6 @@
 // Nothing here touches guest memory.
 #pragma once
 
-#include <zlib.h>
-
-#include <cstddef>
 #include <cstdint>
 
 namespace ozu::record_format {
@@ -15,13 +12,9 @@ constexpr uint32_t kPlainVersion = 1;      // string pool and extra bytes stored
 constexpr uint32_t kScrambledVersion = 2;  // both stored scrambled
 constexpr uint32_t kHeaderSize = 72;
 
-// A file ends after its sections in the trailer the sample banks end in: {this tag, the trailer's size 12, the
-// CRC-32 of every byte before the trailer}. The game refuses a data file without it or whose bytes do not match
-// it; a buffer handed over while the game runs (the request poll) has none.
-constexpr uint32_t kChecksumTag = 0x53554D53;  // "SUMS"
-constexpr uint32_t kChecksumTrailerSize = 12;
-
-inline uint32_t FileChecksum(const uint8_t* data, size_t size) { return uint32_t(crc32_z(0, data, size)); }
+// A file ends after its sections in the checksum trailer (foundation/checksum_trailer.h). The game refuses a data
+// file without it or whose bytes do not match it; a buffer handed over while the game runs (the request poll) has
+// none.
 
 // Item sizes of the sections.
 constexpr uint32_t kTypeRecordSize = 12;

@@ -1,11 +1,10 @@
 #include "text/text_file_reader.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "foundation/checksum_trailer.h"
 #include "vos/crt/string.h"
 #include "vos/kernel/system_library.h"
 #include "vos/logging/log.h"
@@ -90,28 +89,28 @@ std::string ChecksumDamage(FileHandle* file) {
   be<uint32_t> high{0u};
   const uint32_t size = k::GetFileSizeWrapper(file->handle, &high);
   if (uint32_t(high) != 0 || size == 0xFFFFFFFFu) return "it is larger than 4 GiB";
-  if (size < sizeof(TextFileHeader) + kTextChecksumTrailerSize) return kNoTrailer;
+  if (size < sizeof(TextFileHeader) + kChecksumTrailerSize) return kNoTrailer;
   const uint32_t piece_size = std::min<uint32_t>(size, kTextChecksumPiece);
   const uint32_t piece = vos::GuestNew(piece_size);
   if (!piece) return "no memory to check it";
   k::SetFilePointerWrapper(file->handle, 0, nullptr, kSeekFromStart);
-  const uint32_t body = size - kTextChecksumTrailerSize;
-  uLong crc = crc32_z(0, nullptr, 0);
+  const uint32_t body = size - kChecksumTrailerSize;
+  uint32_t crc = 0;
   bool read = true;
   for (uint32_t at = 0; read && at < body; at += piece_size) {
     const uint32_t n = std::min(piece_size, body - at);
     read = FileHandle::Read(file, piece, n) != 0;
-    if (read) crc = crc32_z(crc, GuestToHost<const Bytef>(piece), n);
+    if (read) crc = DataChecksum(GuestToHost<const uint8_t>(piece), n, crc);
   }
-  uint8_t trailer[kTextChecksumTrailerSize] = {};
-  read = read && FileHandle::Read(file, piece, kTextChecksumTrailerSize) != 0;
-  if (read) std::memcpy(trailer, GuestToHost(piece), kTextChecksumTrailerSize);
+  uint8_t trailer[kChecksumTrailerSize] = {};
+  read = read && FileHandle::Read(file, piece, kChecksumTrailerSize) != 0;
+  if (read) std::memcpy(trailer, GuestToHost(piece), kChecksumTrailerSize);
   vos::GuestDelete(piece);
   if (!read) return "it is cut short while its checksum is read";
-  if (vos::LoadBE<uint32_t>(trailer) != kTextChecksumTag ||
-      vos::LoadBE<uint32_t>(trailer + 4) != kTextChecksumTrailerSize)
+  if (vos::LoadBE<uint32_t>(trailer) != kChecksumTag ||
+      vos::LoadBE<uint32_t>(trailer + 4) != kChecksumTrailerSize)
     return kNoTrailer;
-  if (vos::LoadBE<uint32_t>(trailer + 8) != uint32_t(crc)) return "its checksum does not match its bytes (the file is damaged)";
+  if (vos::LoadBE<uint32_t>(trailer + 8) != crc) return "its checksum does not match its bytes (the file is damaged)";
   return {};
 }
 

@@ -18,11 +18,8 @@ using vos::be;
 constexpr uint32_t kTextFileMagic = 0x58544C4F;
 constexpr uint32_t kTextFileVersion = 1;
 constexpr uint32_t kTextChunkLimit = 0x400000;
-// The file ends in the trailer the record file and the sound banks end in: {this tag, the trailer's size 12, the
-// CRC-32 (zlib's) of every byte before the trailer}; a file without it, or whose bytes do not match it, is refused.
-constexpr uint32_t kTextChecksumTag = 0x53554D53;  // "SUMS"
-constexpr uint32_t kTextChecksumTrailerSize = 12;
-// The checksum reads the file this many bytes at a time.
+// The file ends in the checksum trailer (foundation/checksum_trailer.h); a file without it, or whose bytes do not
+// match it, is refused. The checksum reads the file this many bytes at a time.
 constexpr uint32_t kTextChecksumPiece = 0x10000;
 
 struct TextFileHeader {

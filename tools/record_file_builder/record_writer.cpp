@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "foundation/checksum_trailer.h"
 #include "foundation/record_file_format.h"
 
 namespace ozu::records {
@@ -594,17 +595,17 @@ std::vector<uint8_t> RecordFileWriter::Write(uint32_t version) const {
     Put32(file.data() + 8 + 8 * s, at[s]);
     Put32(file.data() + 12 + 8 * s, counts[s]);
   }
-  file.resize(file.size() + rf::kChecksumTrailerSize);
-  Put32(file.data() + file.size() - rf::kChecksumTrailerSize, rf::kChecksumTag);
-  Put32(file.data() + file.size() - rf::kChecksumTrailerSize + 4, rf::kChecksumTrailerSize);
+  file.resize(file.size() + kChecksumTrailerSize);
+  Put32(file.data() + file.size() - kChecksumTrailerSize, kChecksumTag);
+  Put32(file.data() + file.size() - kChecksumTrailerSize + 4, kChecksumTrailerSize);
   Reseal(file);
   return file;
 }
 
 void Reseal(std::vector<uint8_t>& file) {
-  if (file.size() < rf::kChecksumTrailerSize) return;
-  const size_t body = file.size() - rf::kChecksumTrailerSize;
-  Put32(file.data() + body + 8, rf::FileChecksum(file.data(), body));
+  if (file.size() < kChecksumTrailerSize) return;
+  const size_t body = file.size() - kChecksumTrailerSize;
+  Put32(file.data() + body + 8, DataChecksum(file.data(), body));
 }
 
 }  // namespace ozu::records

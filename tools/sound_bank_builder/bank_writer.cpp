@@ -11,6 +11,7 @@
 #include "adpcm_encoder.h"
 #include "synth.h"
 #include "xma_encoder.h"
+#include "foundation/checksum_trailer.h"
 #include "sound/streams/sound_bank.h"
 #include "vos/audio/xma_codec.h"
 
@@ -92,7 +93,7 @@ std::vector<uint8_t> WriteBank(const BankSource& source) {
     Set32(out, offset_fields[i], uint32_t(out.size()));
     out.insert(out.end(), e.data.begin(), e.data.end());
   }
-  const uint32_t sum = SoundFileChecksum(out.data(), out.size());
+  const uint32_t sum = DataChecksum(out.data(), out.size());
   Put32(out, kBankSumTag);
   Put32(out, kBankSumChunkSize);
   Put32(out, sum);

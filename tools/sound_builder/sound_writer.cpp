@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "sound/common/file_checksum.h"
+#include "foundation/checksum_trailer.h"
 #include "sound/objects/module_codes.h"
 
 namespace ozu::tools {
@@ -189,7 +189,7 @@ bool WriteSoundDefinition(const SoundDefinitionSource& definition, std::vector<u
   out.insert(out.end(), records.begin(), records.end());
   out.insert(out.end(), names.begin(), names.end());
   constexpr size_t kFrom = kSoundDataChecksumWord + 4;
-  const uint32_t sum = SoundFileChecksum(out.data() + kFrom, out.size() - kFrom);
+  const uint32_t sum = DataChecksum(out.data() + kFrom, out.size() - kFrom);
   for (int i = 0; i < 4; ++i) out[kSoundDataChecksumWord + i] = uint8_t(sum >> (24 - 8 * i));
   return true;
 }

@@ -1,8 +1,8 @@
 #include "text_file_writer.h"
 
-#include <zlib.h>
-
 #include <cstring>
+
+#include "foundation/checksum_trailer.h"
 
 namespace ozu::text {
 
@@ -106,7 +106,7 @@ std::vector<uint8_t> WriteTextFile(const TextFileModel& model, uint32_t version)
 void ResealTextFile(std::vector<uint8_t>& bytes) {
   if (bytes.size() < kChecksumTrailerSize) return;
   const size_t body = bytes.size() - kChecksumTrailerSize;
-  Put32(bytes, body + 8, uint32_t(crc32_z(0, bytes.data(), body)));
+  Put32(bytes, body + 8, DataChecksum(bytes.data(), body));
 }
 
 bool ToTextUnits(const std::string& utf8, std::vector<uint16_t>* units, std::string* error) {

@@ -12,9 +12,6 @@ namespace ozu::text {
 
 constexpr uint32_t kMagic = 0x58544C4F;
 constexpr uint32_t kVersion = 1;
-// The trailer the file ends in: {this tag, 12, the CRC-32 of every byte before the trailer}.
-constexpr uint32_t kChecksumTag = 0x53554D53;  // "SUMS"
-constexpr uint32_t kChecksumTrailerSize = 12;
 
 struct TextFileModel {
   struct Section {

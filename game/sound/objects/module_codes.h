@@ -11,7 +11,9 @@ namespace ozu {
 
 constexpr uint32_t kSoundDataMagic = 0x414F424A;  // "AOBJ"
 constexpr uint32_t kSoundDataHeaderSize = 20;
-// The header's second word: the CRC-32 of every byte after it, or this for a file written without one.
+// The header's second word: the CRC-32 of every byte after it (foundation/checksum_trailer.h), or this for a file
+// written without one. The sum sits in the header rather than in a trailer, so the file's size, and with it every
+// guest block placed after its image, stays as it was.
 constexpr uint32_t kSoundDataChecksumWord = 4;
 constexpr uint32_t kSoundDataUnchecked = 1;
 constexpr uint32_t kModuleCodeCount = 189;  // codes 0..188

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "foundation/checksum_trailer.h"
 #include "sound/api/sound_file.h"
-#include "sound/common/file_checksum.h"
 #include "sound/common/diagnostics.h"
 #include "sound/core/sound_memory.h"
 #include "sound/objects/locked_object.h"
@@ -28,7 +28,7 @@ bool ChecksumHolds(uint32_t image, uint32_t size) {
   const uint32_t stored = ImageWord(image + kSoundDataChecksumWord);
   if (stored == kSoundDataUnchecked) return true;
   constexpr uint32_t kFrom = kSoundDataChecksumWord + 4;
-  return stored == SoundFileChecksum(vos::GuestToHost<uint8_t>(image) + kFrom, size - kFrom);
+  return stored == DataChecksum(vos::GuestToHost<uint8_t>(image) + kFrom, size - kFrom);
 }
 
 struct StaticBlobRecord {

@@ -39,7 +39,7 @@ static_assert(sizeof(SoundData) == 28);
 // the record count.
 struct ObjectBlobHeader {
   /* 0x00 */ be<uint32_t> magic;
-  /* 0x04 */ be<uint32_t> checksum;  // of every byte after this word (sound/common/file_checksum.h)
+  /* 0x04 */ be<uint32_t> checksum;  // of every byte after this word (foundation/checksum_trailer.h)
   /* 0x08 */ be<uint32_t> section_a;
   /* 0x0C */ be<uint32_t> section_b;
   /* 0x10 */ be<uint32_t> record_count;

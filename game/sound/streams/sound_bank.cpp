@@ -104,7 +104,7 @@ uint32_t SoundBankEntry::PayloadSecondWord(SoundBankEntry* self) {
 bool StreamLoader::Read(vos::PPCContext& ctx, SoundFileObject* file, uint32_t destination, uint32_t count) {
   if (!FileRead(ctx, file, destination, count, 0)) return false;
   bytes_consumed += count;
-  checksum = SoundFileChecksum(Host<uint8_t>(destination), count, checksum);
+  checksum = DataChecksum(Host<uint8_t>(destination), count, checksum);
   return true;
 }
 

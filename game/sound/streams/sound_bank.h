@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sound/common/file_checksum.h"
+#include "foundation/checksum_trailer.h"
 #include "sound/core/ptr_array.h"
 #include "vos/base/byte_order.h"
 #include "vos/memory/guest_ptr.h"
@@ -20,10 +20,10 @@ using vos::gaddr;
 constexpr uint32_t kBankSignature = 0x4F5A5342;  // "OZSB"
 constexpr uint32_t kBankEntryTag = 0x454E5452;   // "ENTR"
 constexpr uint32_t kBankDataTag = 0x44415441;    // "DATA"
-// Last in the file (sound/common/file_checksum.h). Loaders that do not know it skip it, and a file without it loads
-// unchecked, so the format's version stays.
-constexpr uint32_t kBankSumTag = kSoundSumTag;
-constexpr uint32_t kBankSumChunkSize = kSoundSumChunkSize;
+// The checksum chunk, last in the file: the data files' checksum trailer (foundation/checksum_trailer.h), read as a
+// chunk. Loaders that do not know it skip it, and a file without it loads unchecked, so the format's version stays.
+constexpr uint32_t kBankSumTag = kChecksumTag;
+constexpr uint32_t kBankSumChunkSize = kChecksumTrailerSize;
 constexpr uint32_t kBankHeaderSize = 52;
 constexpr uint32_t kBankVersion = 4;
 constexpr uint8_t kBankTarget = 1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/checksum_trailer.h"
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
 #include "text/string_table.h"
@@ -54,12 +55,12 @@ class TextTest : public GuestTest {
   // The file's bytes before its checksum trailer, and bytes with a fresh trailer after them: damage put between
   // the two meets the structure checks behind the checksum.
   static std::vector<uint8_t> Body(const std::vector<uint8_t>& file) {
-    return {file.begin(), file.end() - text::kChecksumTrailerSize};
+    return {file.begin(), file.end() - kChecksumTrailerSize};
   }
   static std::vector<uint8_t> Sealed(std::vector<uint8_t> body) {
-    body.resize(body.size() + text::kChecksumTrailerSize);
-    Set32(body, body.size() - 12, text::kChecksumTag);
-    Set32(body, body.size() - 8, text::kChecksumTrailerSize);
+    body.resize(body.size() + kChecksumTrailerSize);
+    Set32(body, body.size() - 12, kChecksumTag);
+    Set32(body, body.size() - 8, kChecksumTrailerSize);
     text::ResealTextFile(body);
     return body;
   }
