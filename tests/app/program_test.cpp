@@ -37,12 +37,7 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     dir_ = ozu::test::KeptTestFolder("program");
     game_ = dir_ / "game";
-    fs::create_directories(game_);
-    fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", game_ / "default.xex");
-    fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "records.bin", game_ / "records.bin");
-    fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "strings.str", game_ / "strings.str");
-    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "images", game_ / "images");
-    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "sound", game_ / "sound");  // game data: a missing file ends the game
+    ozu::test::CopyGameData(game_);  // a missing file of the game data ends the game
   }
   void TearDown() override { ozu::test::RemoveIfPassed(dir_); }
 
