@@ -22,11 +22,7 @@ class ArgumentRunTest : public ::testing::Test {
   void SetUp() override {
     dir_ = ozu::test::FreshTestFolder("argument_run");
     game_ = dir_ / "game";
-    fs::create_directories(game_);
-    for (const char* file : {"default.xex", "records.bin", "strings.str"})
-      fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / file, game_ / file);
-    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "images", game_ / "images");
-    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "sound", game_ / "sound");
+    ozu::test::CopyGameData(game_);
   }
   // Headless and unthrottled, with no frame limit unless `args` gives one: what is refused must end the run by
   // itself. The default user folder is the test's. The output is stdout, stderr and then the log.

@@ -37,12 +37,7 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     dir_ = ozu::test::KeptTestFolder("program");
     game_ = dir_ / "game";
-    fs::create_directories(game_);
-    fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", game_ / "default.xex");
-    fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "records.bin", game_ / "records.bin");
-    fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "strings.str", game_ / "strings.str");
-    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "images", game_ / "images");
-    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "sound", game_ / "sound");  // game data: a missing file ends the game
+    ozu::test::CopyGameData(game_);  // a missing file of the game data ends the game
   }
   void TearDown() override { ozu::test::RemoveIfPassed(dir_); }
 
@@ -474,61 +469,38 @@ TEST_F(ProgramTest, ExitGameWritesTheClosingSummary) {
   EXPECT_FALSE(Has(r, "Presented 1000 frames")) << r.output;
 }
 
-// SIGINT and SIGTERM close the program as its close button does: the hash taken on the title's thread, the
-// closing lines, exit code 0.
-TEST_F(ProgramTest, ASignalClosesTheProgramWithItsClosingLines) {
-  for (int signal : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal);
-    const fs::path log = dir_ / ("signal" + std::to_string(signal) + ".log");
-    std::ostringstream cmd;
-    cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --start_mode=1"
-        << " --game_data_root=" << game_.string() << " --user_data_root=" << (dir_ / "user").string()
-        << " --log_file=" << log.string() << " >/dev/null 2>&1";
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::execl("/bin/sh", "sh", "-c", cmd.str().c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    // Signalled once the round runs; the limits below only guard against a hang.
-    bool running = false;
-    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !running; ++i) {
-      running = ReadFile(log).find("Round started") != std::string::npos;
-      if (!running) ::usleep(100000);
-    }
-    EXPECT_TRUE(running) << ReadFile(log);
-    ::kill(child, signal);
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !ended; ++i) {
-      ended = ::waitpid(child, &status, WNOHANG) == child;
-      if (!ended) ::usleep(100000);
-    }
-    if (!ended) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-    }
-    std::string text = ReadFile(log);
-    EXPECT_TRUE(ended) << text;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-    for (const std::string& line : {"Signal " + std::to_string(signal) + " received; closing", "State hash: "s,
-                                   "Audio output: "s, "Title terminated; hard-exiting process."s})
-      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-  }
-}
-
-// The program in the background on the test's game and `user` folders.
-pid_t StartProgram(const fs::path& game, const fs::path& user, const fs::path& log, const std::string& extra = "") {
-  std::ostringstream cmd;
-  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= " << extra
-      << " --game_data_root=" << game.string() << " --user_data_root=" << user.string()
-      << " --log_file=" << log.string() << " >/dev/null 2>&1";
+// `command` through the shell in the background, with its stderr on `stderr_fd` if one is given; -1 if it cannot
+// start.
+pid_t StartInBackground(const std::string& command, int stderr_fd = -1) {
   pid_t child = ::fork();
   if (child == 0) {
-    ::execl("/bin/sh", "sh", "-c", cmd.str().c_str(), static_cast<char*>(nullptr));
+    if (stderr_fd >= 0) ::dup2(stderr_fd, STDERR_FILENO);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   return child;
+}
+
+// The program in the background on the test's game and `user` folders; its stderr on `stderr_fd` if one is given,
+// else dropped with stdout.
+pid_t StartProgram(const fs::path& game, const fs::path& user, const fs::path& log, const std::string& extra = "",
+                   int stderr_fd = -1) {
+  std::ostringstream cmd;
+  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= " << extra
+      << " --game_data_root=" << game.string() << " --user_data_root=" << user.string()
+      << " --log_file=" << log.string() << (stderr_fd >= 0 ? " >/dev/null" : " >/dev/null 2>&1");
+  return StartInBackground(cmd.str(), stderr_fd);
+}
+
+// Fills the pipe of the writing end `write_fd` until a write fails (errno says why). Through a description of its
+// own, so the program's writes to it stay blocking. The descriptor to close afterwards, or -1.
+int FillPipe(int write_fd) {
+  int fill = ::open(("/proc/self/fd/" + std::to_string(write_fd)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fill < 0) return -1;
+  const std::string block(4096, 'x');
+  while (::write(fill, block.data(), block.size()) > 0) {
+  }
+  return fill;
 }
 
 // Waits for `text` in the log; the limit only guards against a hang.
@@ -554,6 +526,26 @@ int WaitForExit(pid_t child, int limit_seconds = ozu::test::kProgramTimeLimitSec
     return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// SIGINT and SIGTERM close the program as its close button does: the hash taken on the title's thread, the
+// closing lines, exit code 0.
+TEST_F(ProgramTest, ASignalClosesTheProgramWithItsClosingLines) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const fs::path log = dir_ / ("signal" + std::to_string(signal) + ".log");
+    pid_t child = StartProgram(game_, dir_ / "user", log, "--start_mode=1");
+    ASSERT_GE(child, 0);
+    // Signalled once the round runs.
+    EXPECT_TRUE(WaitForLine(log, "Round started")) << ReadFile(log);
+    ::kill(child, signal);
+    const int exit_code = WaitForExit(child);
+    std::string text = ReadFile(log);
+    EXPECT_EQ(exit_code, 0) << text;
+    for (const std::string& line : {"Signal " + std::to_string(signal) + " received; closing", "State hash: "s,
+                                   "Audio output: "s, "Title terminated; hard-exiting process."s})
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
 }
 
 // `timeout -s INT` signals the program and then its process group: two signals at once. The second exits at
@@ -585,25 +577,13 @@ TEST_F(ProgramTest, ASecondSignalEndsTheProgramEvenWhileTheFirstCloseIsStuck) {
   const fs::path log = dir_ / "stuck.log";
   int err[2];
   ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  std::ostringstream cmd;
-  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --start_mode=1"
-      << " --game_data_root=" << game_.string() << " --user_data_root=" << (dir_ / "user").string()
-      << " --log_file=" << log.string() << " >/dev/null";
-  pid_t child = ::fork();
+  pid_t child = StartProgram(game_, dir_ / "user", log, "--start_mode=1", err[1]);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(err[1], STDERR_FILENO);
-    ::execl("/bin/sh", "sh", "-c", cmd.str().c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   ASSERT_TRUE(WaitForLine(log, "Round started")) << ReadFile(log);
-  // Filled through a description of its own, so the program's writes stay blocking.
-  int fill = ::open(("/proc/self/fd/" + std::to_string(err[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fill = FillPipe(err[1]);
+  const int full = errno;
   ASSERT_GE(fill, 0);
-  const std::string block(4096, 'x');
-  while (::write(fill, block.data(), block.size()) > 0) {
-  }
-  EXPECT_EQ(errno, EAGAIN);
+  EXPECT_EQ(full, EAGAIN);
   ::kill(child, SIGINT);
   ::kill(child, SIGTERM);
   // The program allows its quick close a few seconds; this limit only tells a hang from that.
@@ -842,12 +822,8 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
     cmd << "exec " << no_display << " " << OZU_BINARY_DIR << "/ozu_recompiled --gpu_plugin= --game_data_root="
         << game_.string() << " --user_data_root=" << (dir_ / "user").string() << " --log_file=" << log.string()
         << " >/dev/null 2>&1";
-    pid_t child = ::fork();
+    pid_t child = StartInBackground(cmd.str());
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::execl("/bin/sh", "sh", "-c", cmd.str().c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
     int status = 0;
     bool ended = false, loaded = false;
     for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !ended && !loaded; ++i) {
@@ -920,13 +896,8 @@ TEST_F(ProgramTest, AStderrNobodyReadsCostsOnlyItsLines) {
   cmd << " >/dev/null";
   int err[2];
   ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  pid_t child = ::fork();
+  pid_t child = StartInBackground(cmd.str(), err[1]);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(err[1], STDERR_FILENO);
-    ::execl("/bin/sh", "sh", "-c", cmd.str().c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   for (int fd : err) ::close(fd);  // the reader is gone before the first line
   EXPECT_EQ(WaitForExit(child), 0) << ReadFile(log);
   const std::string text = ReadFile(log);
@@ -943,23 +914,11 @@ TEST_F(ProgramTest, AHangUpClosesTheProgramAsSIGTERMDoes) {
   const fs::path log = dir_ / "hangup.log";
   int err[2];
   ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  std::ostringstream cmd;
-  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --start_mode=1"
-      << " --game_data_root=" << game_.string() << " --user_data_root=" << (dir_ / "user").string()
-      << " --log_file=" << log.string() << " >/dev/null";
-  pid_t child = ::fork();
+  pid_t child = StartProgram(game_, dir_ / "user", log, "--start_mode=1", err[1]);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(err[1], STDERR_FILENO);
-    ::execl("/bin/sh", "sh", "-c", cmd.str().c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   ASSERT_TRUE(WaitForLine(log, "Round started")) << ReadFile(log);
-  int fill = ::open(("/proc/self/fd/" + std::to_string(err[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fill = FillPipe(err[1]);
   ASSERT_GE(fill, 0);
-  const std::string block(4096, 'x');
-  while (::write(fill, block.data(), block.size()) > 0) {
-  }
   // A signal the program has taken is no longer pending on it.
   auto hang_up_taken = [child] {
     std::ifstream status("/proc/" + std::to_string(child) + "/status");

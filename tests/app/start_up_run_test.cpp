@@ -22,11 +22,7 @@ class StartUpRunTest : public ::testing::Test {
   void SetUp() override {
     dir_ = ozu::test::KeptTestFolder("start_up_run");
     game_ = dir_ / "game";
-    fs::create_directories(game_);
-    for (const char* file : {"default.xex", "records.bin", "strings.str"})
-      fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / file, game_ / file);
-    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "images", game_ / "images");
-    fs::copy(fs::path(OZU_BINARY_DIR) / "game" / "sound", game_ / "sound");  // game data: a missing file ends the game
+    ozu::test::CopyGameData(game_);  // a missing file of the game data ends the game
   }
   void TearDown() override { ozu::test::RemoveIfPassed(dir_); }
   // Headless and unthrottled on the test's game copy and user folder; the log with stdout and stderr.

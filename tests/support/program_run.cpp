@@ -35,4 +35,11 @@ ProgramRun RunProgram(const std::string& args, const fs::path& keep_in) {
   return run;
 }
 
+void CopyGameData(const fs::path& to) {
+  const fs::path from = fs::path(OZU_BINARY_DIR) / "game";
+  fs::create_directories(to);
+  for (const char* file : {"default.xex", "records.bin", "strings.str"}) fs::copy_file(from / file, to / file);
+  for (const char* folder : {"images", "sound"}) fs::copy(from / folder, to / folder);
+}
+
 }  // namespace ozu::test

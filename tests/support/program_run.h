@@ -20,4 +20,8 @@ constexpr int kProgramTimeLimitSeconds = 900;
 // a folder to use.
 ProgramRun RunProgram(const std::string& args, const std::filesystem::path& keep_in = {});
 
+// The built game data (image, records, strings, pictures, sound) copied into `to`, made if missing: a test may damage
+// or remove a file of its copy, never of the build's.
+void CopyGameData(const std::filesystem::path& to);
+
 }  // namespace ozu::test

@@ -17,15 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int exit_code;
-  std::string log;
-};
-
-RunResult RunProgram(const fs::path& game, const std::string& extra) {
-  ozu::test::ProgramRun run =
-      ozu::test::RunProgram("--game_data_root=" + game.string() + " --gpu_plugin= --max_frames=3 " + extra);
-  return {run.exit_code, run.log};
+ozu::test::ProgramRun RunProgram(const fs::path& game, const std::string& extra) {
+  return ozu::test::RunProgram("--game_data_root=" + game.string() + " --gpu_plugin= --max_frames=3 " + extra);
 }
 
 bool Contains(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
@@ -42,7 +35,7 @@ TEST(LanguageRunTest, TheLanguageSettingChoosesTheSectionOfTheTextFile) {
       {"--console_language=9", "Texts: English from game:\\strings.str, 176 strings"},
   };
   for (const Case& c : cases) {
-    RunResult run = RunProgram(game, c.flag);
+    ozu::test::ProgramRun run = RunProgram(game, c.flag);
     EXPECT_EQ(run.exit_code, 0) << c.flag << "\n" << run.log;
     EXPECT_TRUE(Contains(run.log, c.loaded)) << c.flag << "\n" << run.log;
   }
@@ -74,9 +67,9 @@ TEST(LanguageRunTest, ADamagedTextFileIsRefusedByNameAndTheGameRunsOn) {
     SCOPED_TRACE(c.name);
     const fs::path game = ozu::test::ScratchFolder() / "language_game";
     fs::remove_all(game);
-    fs::copy(fs::path(OZU_BINARY_DIR) / "game", game, fs::copy_options::recursive);
+    ozu::test::CopyGameData(game);
     c.damage(game / "strings.str");
-    RunResult run = RunProgram(game, "");
+    ozu::test::ProgramRun run = RunProgram(game, "");
     fs::remove_all(game);
     EXPECT_EQ(run.exit_code, 0) << run.log;
     EXPECT_TRUE(Contains(run.log, std::string("[warning] Localized text file game:\\strings.str refused: ") + c.why))

@@ -15,22 +15,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int exit_code;
-  std::string log;
-};
-
-RunResult RunWithStartMode(const std::string& mode, const std::string& extra) {
-  ozu::test::ProgramRun run = ozu::test::RunProgram("--game_data_root=" + std::string(OZU_BINARY_DIR) +
-                                                    "/game --gpu_plugin= --throttle=false --start_mode=" + mode +
-                                                    " " + extra);
-  return {run.exit_code, run.log};
+ozu::test::ProgramRun RunWithStartMode(const std::string& mode, const std::string& extra) {
+  return ozu::test::RunProgram("--game_data_root=" + std::string(OZU_BINARY_DIR) +
+                               "/game --gpu_plugin= --throttle=false --start_mode=" + mode + " " + extra);
 }
 
 bool Contains(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
 
 TEST(StartModeRunTest, ModeOneRunsItsRoundUntilTheFrameLimit) {
-  RunResult run = RunWithStartMode("1", "--max_frames=600");
+  ozu::test::ProgramRun run = RunWithStartMode("1", "--max_frames=600");
   EXPECT_EQ(run.exit_code, 0) << run.log;
   EXPECT_TRUE(Contains(run.log, "Round started: mode 1, 1 player slot(s), 1 ship(s), 3 lives, 3 bombs")) << run.log;
   EXPECT_TRUE(Contains(run.log, "Presented 600 frames")) << run.log;
@@ -45,7 +38,8 @@ TEST(StartModeRunTest, EveryPresetModeStarts) {
   std::ofstream(script) << "0 1 a 0\n";
   for (int mode = 0; mode < 8; ++mode) {
     SCOPED_TRACE(mode);
-    RunResult run = RunWithStartMode(std::to_string(mode), "--max_frames=120 --input_script=" + script.string());
+    ozu::test::ProgramRun run =
+        RunWithStartMode(std::to_string(mode), "--max_frames=120 --input_script=" + script.string());
     EXPECT_EQ(run.exit_code, 0) << run.log;
     EXPECT_TRUE(Contains(run.log, "Round started: mode " + std::to_string(mode) + ",")) << run.log;
     EXPECT_TRUE(Contains(run.log, "Presented 120 frames")) << run.log;
@@ -59,7 +53,7 @@ TEST(StartModeRunTest, TheShipFliesFiresAndBombsThroughARound) {
   fs::path script = ozu::test::ScratchFolder() / "start_mode_ship.txt";
   std::ofstream(script) << "0 0 lx 1\n60 0 lx 0\n60 0 ly 1\n120 0 ly 0\n120 0 rx 1\n180 0 rx 0\n180 0 lt 1\n"
                            "190 0 lt 0\n200 0 lx -1\n260 0 ry -1\n";
-  RunResult run = RunWithStartMode("1", "--max_frames=600 --input_script=" + script.string());
+  ozu::test::ProgramRun run = RunWithStartMode("1", "--max_frames=600 --input_script=" + script.string());
   fs::remove(script);
   EXPECT_EQ(run.exit_code, 0) << run.log;
   EXPECT_TRUE(Contains(run.log, "Presented 600 frames")) << run.log;
@@ -69,7 +63,7 @@ TEST(StartModeRunTest, TheShipFliesFiresAndBombsThroughARound) {
 TEST(StartModeRunTest, AModeOutsideThePresetsIsRefused) {
   for (const char* mode : {"8", "-2"}) {
     SCOPED_TRACE(mode);
-    RunResult run = RunWithStartMode(mode, "--max_frames=600");
+    ozu::test::ProgramRun run = RunWithStartMode(mode, "--max_frames=600");
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(Contains(run.log, std::string("--start_mode=") + mode + " is not a game mode: give 0 to 7")) << run.log;
     EXPECT_FALSE(Contains(run.log, "Round started")) << run.log;
