@@ -112,6 +112,28 @@ TEST_F(ProgramTest, MaxFramesWithTheOpenGLPluginHeadless) {
   EXPECT_TRUE(fs::is_directory(dir_ / "user" / "cache" / "shaders" / "4F5A5201"));
 }
 
+// The shader storage is never made through a link in the user folder: the cache folder, or its shaders folder, a
+// link to a folder elsewhere is said, and nothing is made there; the game plays on.
+TEST_F(ProgramTest, TheShaderStorageIsNeverMadeThroughALink) {
+  for (const char* linked : {"cache", "cache/shaders"}) {
+    SCOPED_TRACE(linked);
+    const fs::path user = dir_ / ("user_" + std::to_string(linked[5] != 0)), outside = user.string() + "_outside";
+    fs::create_directories(outside);
+    fs::create_directories((user / linked).parent_path());
+    fs::create_directory_symlink(outside, user / linked);
+    Result r = Run({"--game_data_root=" + game_.string(), "--user_data_root=" + user.string(), "--max_frames=5",
+                    "--gpu_plugin=opengl"},
+                   false);
+    if (Has(r, "Failed to create an OpenGL 3.3 core context") || Has(r, "SDL_CreateWindow failed"))
+      GTEST_SKIP() << "no OpenGL here: " << r.output;
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(Has(r, "Shader storage " + (user / "cache" / "shaders" / "4F5A5201").string() + " is not made: " +
+                           (user / linked).string() + " is a link to " + outside.string()))
+        << r.output;
+    EXPECT_TRUE(fs::is_empty(outside)) << outside;
+  }
+}
+
 // A picture of the game folder that is missing ends the program in the disc-error path, its file named.
 TEST_F(ProgramTest, AMissingPictureEndsWithItsNameAndExitCodeOne) {
   fs::remove(game_ / "images" / "splash.png");
@@ -365,14 +387,16 @@ TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
   ASSERT_FALSE(gone.empty());
   const fs::path user = dir_ / "user", profile = user / "profiles" / "0009EA662032B061",
                  title = user / "content" / "4F5A5201";
-  const fs::path stale[] = {user / "leaderboards.bin.tmp",
-                            user / ("leaderboards.bin." + gone + ".0.tmp"),
+  const fs::path stale[] = {user / ("leaderboards.bin." + gone + ".0.tmp"),
                             profile / ("63E83FFF." + gone + ".3.tmp"),
                             profile / ("achievements." + gone + ".1.tmp"),
                             title / ("achievements.txt." + gone + ".0.tmp"),
-                            title / "profile" / ("63E83FFF." + gone + ".2.tmp"),
-                            title / "profile" / "63E83FFF.tmp"};
+                            title / "profile" / ("63E83FFF." + gone + ".2.tmp")};
   const fs::path kept[] = {user / ("notes." + gone + ".0.tmp"),
+                           // a saved file's name with ".tmp": the writer never makes it, so it may be the user's
+                           user / "leaderboards.bin.tmp",
+                           profile / "DEADBEEF.tmp",
+                           title / "profile" / "63E83FFF.tmp",
                            user / "docs" / "deep" / ("notes." + gone + ".0.tmp"),
                            user / "docs" / "deep" / "notes.999999.0.tmp",
                            user / "docs" / "leaderboards.bin.tmp",
@@ -407,11 +431,17 @@ TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
   for (const fs::path& file : stale) make(file);
   for (const fs::path& file : kept) make(file);
   fs::create_directory_symlink(dir_ / "elsewhere", user / "profiles" / "0009EA662032B062");
+  // A link with a stale temporary's name: the writer makes plain files only, so it is someone else's.
+  const fs::path link = profile / ("achievements." + gone + ".2.tmp");
+  make(dir_ / "linked_target");
+  fs::create_symlink(dir_ / "linked_target", link);
   Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3"});
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_TRUE(Has(r, "Removed 7 temporary file(s) left by an interrupted save")) << r.output;
+  EXPECT_TRUE(Has(r, "Removed 5 temporary file(s) left by an interrupted save")) << r.output;
   for (const fs::path& file : stale) EXPECT_FALSE(fs::exists(file)) << file;
   for (const fs::path& file : kept) EXPECT_EQ(ReadFile(file), file.filename().string()) << file;
+  EXPECT_TRUE(fs::is_symlink(link)) << link;
+  EXPECT_EQ(ReadFile(dir_ / "linked_target"), "linked_target");
 }
 
 // A folder of the user folder that is a link (the players' folder, the titles' folder, a title's settings) leads

@@ -104,16 +104,14 @@ int RemoveStaleTemporaries(const fs::path& folder, const std::function<bool(std:
   int removed = 0;
   fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    // The writer makes plain files only: a link of that name is someone else's.
     std::error_code type_ec;
-    if (!it->is_regular_file(type_ec)) continue;
+    if (it->symlink_status(type_ec).type() != fs::file_type::regular) continue;
     const std::string name = it->path().filename().string();
-    bool stale = false;
-    if (auto [owner, pid] = TemporaryOwner(name); pid > 0) {
-      // Another copy of the program may be writing this one right now.
-      stale = saved(owner) && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-    } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) {
-      stale = saved(std::string_view(name).substr(0, name.size() - 4));
-    }
+    // Only the writer's own form names a temporary: "<name>.tmp" may be a file of the user's. Another copy of the
+    // program may be writing this one right now.
+    auto [owner, pid] = TemporaryOwner(name);
+    const bool stale = pid > 0 && saved(owner) && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
     std::error_code remove_ec;
     if (stale && fs::remove(it->path(), remove_ec)) ++removed;
   }

@@ -91,8 +91,8 @@ struct NothingKept {};
 // the log: "set aside as X", or why it could not be and that it stays where it was.
 std::string SetAsideDamaged(const std::filesystem::path& path);
 // Removes what a writer killed mid-save left in `folder` (never below it) beside the files whose names `saved`
-// accepts: "<name>.<pid>.<n>.tmp" of a process that is no longer running, and "<name>.tmp", the one fixed name
-// earlier versions wrote. A folder holds the user's own files too: no other name is touched. Returns how many went.
+// accepts: the plain files "<name>.<pid>.<n>.tmp" of a process that is no longer running. A folder holds the user's
+// own files too: no other name, and no link, is touched. Returns how many went.
 int RemoveStaleTemporaries(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& saved);
 // The folders directly in `folder` whose names `named` accepts, never a link (none when `folder` is a link or
 // cannot be read).

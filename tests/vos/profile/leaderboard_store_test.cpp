@@ -347,7 +347,7 @@ TEST(SavedFileTest, OnlyTemporariesOfDeadWritersOfTheSavedFilesAreRemoved) {
   const std::string own = std::to_string(::getpid()), gone = std::to_string(dead),
                     running = std::to_string(::getppid());  // another live process: a second copy writing
   const std::pair<fs::path, bool> files[] = {
-      {dir / "leaderboards.bin.tmp", true},  // the one fixed name earlier versions wrote
+      {dir / "leaderboards.bin.tmp", false},  // never a writer's name: it may be the user's
       {dir / ("leaderboards.bin." + gone + ".0.tmp"), true},
       {dir / ("63E83FFF." + gone + ".4.tmp"), true},
       {dir / ("leaderboards.bin." + own + ".0.tmp"), false},  // this process may be writing it
@@ -363,9 +363,15 @@ TEST(SavedFileTest, OnlyTemporariesOfDeadWritersOfTheSavedFilesAreRemoved) {
       {dir / "docs" / ("leaderboards.bin." + gone + ".0.tmp"), false},
   };
   for (const auto& [file, stale] : files) std::ofstream(file) << "x";
+  // A link of a temporary's name is not the writer's (it makes plain files only), nor is what it leads to.
+  std::ofstream(dir / "docs" / "target") << "x";
+  const fs::path link = dir / ("63E83FFF." + gone + ".5.tmp");
+  fs::create_symlink(dir / "docs" / "target", link);
   auto saved = [](std::string_view name) { return name == "leaderboards.bin" || IsUpperHex(name, 8); };
-  EXPECT_EQ(RemoveStaleTemporaries(dir, saved), 3);
+  EXPECT_EQ(RemoveStaleTemporaries(dir, saved), 2);
   for (const auto& [file, stale] : files) EXPECT_EQ(fs::exists(file), !stale) << file;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::exists(dir / "docs" / "target"));
   EXPECT_EQ(RemoveStaleTemporaries(dir / "missing", saved), 0);
   fs::remove_all(dir);
 }
