@@ -1,5 +1,5 @@
-// A play field for the pick-up tests: the world fixture with the game object's slots set up, and helpers that
-// make zones, drops, power-ups and ships and read back the cues that were played.
+// A play field for the pick-up tests (and the timed power-up's, in tests/game/spawner): the world fixture with the
+// game object's slots set up, and helpers that make zones, drops, power-ups and ships and read back the cues played.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "front_end_fixture.h"
+#include "tests/game/front_end/front_end_fixture.h"
 #include "online/results_layout.h"
 #include "online/results_screen.h"
 

@@ -6,7 +6,7 @@
 #include "effects/arena_bounds.h"
 #include "entities/spawn_placement.h"
 #include "entities/spawner_constants.h"
-#include "spawner_fixture.h"
+#include "tests/game/spawner/spawner_fixture.h"
 
 namespace ozu::test {
 namespace {

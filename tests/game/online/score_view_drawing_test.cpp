@@ -5,7 +5,7 @@
 // the factor the entry was scaled by.
 #include <cmath>
 
-#include "front_end_fixture.h"
+#include "tests/game/front_end/front_end_fixture.h"
 #include "vos/gpu/graphics_device.h"
 #include "online/score_view.h"
 #include "online/score_view_layout.h"

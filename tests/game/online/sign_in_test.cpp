@@ -1,7 +1,7 @@
 // The online records follow the console's sign-in state: the default names, the sign-out grace, a new id under
 // the same gamertag, the reaction of a running game and of the menus, and the notifications, one per frame.
 #include "flow/flow_steps.h"
-#include "front_end_fixture.h"
+#include "tests/game/front_end/front_end_fixture.h"
 #include "online/sign_in.h"
 
 namespace {

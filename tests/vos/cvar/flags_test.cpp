@@ -1,34 +1,21 @@
-// Flags, the log capture sink and the image container.
+// Flags from their three sources, the configuration file's parser and its saving, and the change callbacks.
 #include <gtest/gtest.h>
-#include <spdlog/spdlog.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <atomic>
-#include <thread>
+#include <functional>
+#include <string>
+#include <vector>
 
-#include "app/image_info.h"
-#include "vos/base/byte_order.h"
-#include "vos/runtime/runtime.h"
+#include "support/guest_fixture.h"
+#include "support/scratch_folder.h"
 #include "vos/cvar/config_load.h"
 #include "vos/cvar/cvar.h"
 #include "vos/cvar/runtime_flags.h"
-#include "support/guest_fixture.h"
-#include "support/scratch_folder.h"
-#include "vos/logging/log_capture_sink.h"
-#include "vos/logging/log_target.h"
-#include "vos/logging/logging.h"
-#include "vos/memory/guest_layout.h"
-#include "vos/logging/state_hash.h"
-#include "vos/runtime/xex_image.h"
-#include "vos/ui/binds.h"
-#include "vos/ui/windowed_app.h"
 
 namespace {
 
@@ -38,28 +25,6 @@ namespace fs = std::filesystem;
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-TEST(LogCaptureSinkTest, KeepsTheLast2048AndStripsLineBreaks) {
-  auto sink = std::make_shared<vos::logging::LogCaptureSink>();
-  spdlog::logger logger("capture_test", sink);
-  logger.set_pattern("%v");
-  logger.info("first\r\n\r\n");
-  logger.info("");
-  auto entries = sink->Snapshot();
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].text, "first");
-  EXPECT_EQ(entries[0].logger, "capture_test");
-  EXPECT_EQ(entries[1].text, "");
-  for (int i = 2; i < 2049; ++i) logger.warn("message {}", i);
-  EXPECT_EQ(sink->total(), 2049u);
-  EXPECT_EQ(sink->count(), 2048u);
-  EXPECT_EQ(sink->head(), 1u);
-  entries = sink->Snapshot();
-  ASSERT_EQ(entries.size(), 2048u);
-  EXPECT_EQ(entries.front().text, "");  // the first message fell out
-  EXPECT_EQ(entries.back().text, "message 2048");
-  EXPECT_EQ(entries.back().level, int(spdlog::level::warn));
 }
 
 int32_t g_test_int = 5;
@@ -119,16 +84,6 @@ TEST(FlagsTest, EachSourceBeatsTheWeakerOnesAndPositionalsKeepEmptyArguments) {
   ASSERT_TRUE(vos::cvar::LoadConfig(config));
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "saved");
   vos::cvar::TakeFlagWarnings();  // the user's own table, said at each load
-}
-
-TEST(PositionalOptionsTest, PairedByIndexAsFarAsBothGo) {
-  using vos::ui::PairPositionalOptions;
-  EXPECT_TRUE(PairPositionalOptions({}, {"a", "b"}).empty());
-  auto options = PairPositionalOptions({"target", "mode"}, {"", "fast", "extra"});
-  EXPECT_EQ(options.size(), 2u);
-  EXPECT_EQ(options.at("target"), "");  // an empty argument is a value, not a missing one
-  EXPECT_EQ(options.at("mode"), "fast");
-  EXPECT_EQ(PairPositionalOptions({"x", "x"}, {"1", "2"}).at("x"), "2");
 }
 
 // Every kind of flag refuses what is not its kind, from every source, naming the flag and the source.
@@ -309,54 +264,6 @@ TEST(FlagsTest, AConfigThatDoesNotParseNamesTheLineOfItsFault) {
   vos::cvar::ResetSourcesForTesting();
 }
 
-// A bind's key is a flag before the window exists: the command line and the config file reach it, and the action
-// that comes later keeps that key.
-TEST(BindsTest, AKeyMadeAFlagAtStartUpKeepsTheKeyItWasGiven) {
-  auto press = [](const char* key) {
-    vos::ui::KeyEvent e;
-    e.key = key;
-    return vos::ui::ProcessKeyEvent(e);
-  };
-  vos::cvar::ResetSourcesForTesting();
-  vos::cvar::TakeFlagWarnings();  // what earlier tests' config files left
-  int runs = 0;
-  {
-    vos::ui::BindKeyRegistrar key("bind_test", "F9", "Test bind");
-    vos::cvar::Init(std::vector<std::string>{"--bind_test=F11"});
-    EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
-    EXPECT_TRUE(vos::cvar::TakeFlagWarnings().empty());
-    EXPECT_FALSE(vos::ui::IsBindRegistered("bind_test"));
-    EXPECT_FALSE(press("F11"));  // no action yet
-
-    vos::ui::RegisterBind("bind_test", "F9", "Test bind", [&] { ++runs; });
-    EXPECT_TRUE(vos::ui::IsBindRegistered("bind_test"));
-    EXPECT_FALSE(press("F9"));
-    EXPECT_TRUE(press("F11"));
-    EXPECT_EQ(runs, 1);
-
-    vos::ui::UnregisterBind("bind_test");
-    EXPECT_FALSE(vos::ui::IsBindRegistered("bind_test"));
-    EXPECT_FALSE(press("F11"));
-    EXPECT_EQ(vos::cvar::GetFlag("bind_test"), "F11");  // the flag stays for the next window
-
-    fs::path config = ozu::test::FreshTestFolder("binds") / "binds_test.toml";
-    std::ofstream(config, std::ios::trunc) << "[Binds]\nbind_test = \"F12\"\n";
-    vos::cvar::ResetSourcesForTesting();
-    ASSERT_TRUE(vos::cvar::LoadConfig(config));
-    EXPECT_EQ(vos::cvar::GetFlag("bind_test"), "F12");
-  }
-  EXPECT_FALSE(vos::cvar::GetFlag("bind_test"));
-
-  // A bind with no such flag comes and goes with its action.
-  vos::ui::RegisterBind("bind_later", "F10", "Test bind", [&] { ++runs; });
-  EXPECT_EQ(vos::cvar::GetFlag("bind_later"), "F10");
-  EXPECT_TRUE(press("F10"));
-  vos::ui::UnregisterBind("bind_later");
-  EXPECT_FALSE(vos::cvar::GetFlag("bind_later"));
-  EXPECT_EQ(runs, 2);
-  vos::cvar::ResetSourcesForTesting();
-}
-
 TEST(FlagsTest, DeepNestingIsRefusedWithItsLineBeforeTheParserFollowsIt) {
   fs::path dir = ozu::test::FreshTestFolder("config_nesting");
   auto deep = [](int parts, const char* prefix, const char* suffix) {
@@ -465,138 +372,6 @@ TEST(FlagsTest, SavingNeverOverwritesAFileThatDoesNotParseAndReplacesByRename) {
   EXPECT_EQ(g_test_int, 42);
 }
 
-TEST(LogTextTest, WhatIsNotPrintableIsEscaped) {
-  using vos::logging::Printable;
-  const std::pair<std::string, std::string> cases[] = {
-      {"plain text", "plain text"},
-      {"tab\there\r\n", "tab\\x09here\\x0D\\x0A"},
-      {std::string("nul\0x", 5), "nul\\x00x"},
-      {"game:\\records.bin", "game:\\records.bin"},  // a console path stays readable
-      {"trailing\\", "trailing\\"},
-      {"\\x41", "\\x5Cx41"},  // an escape in the input cannot pass for one of ours
-      {"\x7F", "\\x7F"},
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // UTF-8 stays
-      {"\xFF\xFE", "\\xFF\\xFE"},
-      {"\xC3", "\\xC3"},                      // cut short
-      {"\xC0\xAF", "\\xC0\\xAF"},              // overlong
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},      // a surrogate
-      {"\xC2\x85", "\\xC2\\x85"},              // a control character of the second block
-      {"\xC3(", "\\xC3("},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(Printable(in), out) << in;
-}
-
-TEST(LogFileTest, InfoLinesReachTheFileWithoutAFlushAndWarningsAtOnce) {
-  fs::path file = ozu::test::FreshTestFolder("log_flush") / "log.txt";
-  vos::logging::LogConfig config;
-  config.file = file.string();
-  ASSERT_TRUE(vos::logging::InitLogging(config));
-  vos::logging::Core()->warn("a warning goes out at once");
-  EXPECT_NE(ReadFile(file).find("a warning goes out at once"), std::string::npos);
-  vos::logging::Core()->info("an info line waits at most a second");
-  // Nothing here flushes: the line must get there by itself (a crash would lose it otherwise). The wait is only
-  // a bound for a broken build; a working one passes within about a second.
-  bool arrived = false;
-  for (int i = 0; i < 600 && !arrived; ++i) {
-    arrived = ReadFile(file).find("an info line waits at most a second") != std::string::npos;
-    if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(arrived);
-  vos::logging::InitLogging(vos::logging::LogConfig{});
-}
-
-// The log goes only into a file that is missing, empty or one of our logs; what it appends to stays whole, and
-// anything else is left as it was.
-TEST(LogFileTest, OnlyAMissingOrEmptyFileOrOneOfOursBecomesTheLog) {
-  const fs::path dir = ozu::test::FreshTestFolder("log_target");
-  const fs::path file = dir / "log.txt";
-  struct {
-    const char* name;
-    const char* before;  // null: nothing there
-    bool folder, used;
-  } cases[] = {
-      {"no file yet", nullptr, false, true},
-      {"an empty file", "", false, true},
-      {"an older log", "[01:02:03.004] [core] [info] the last run\n", false, true},
-      {"a time without its milliseconds", "[01:02:03] someone's notes\n", false, false},
-      {"a folder", nullptr, true, false},
-  };
-  vos::logging::LogConfig config;
-  config.file = file.string();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(file);
-    if (c.folder) fs::create_directory(file);
-    if (c.before) std::ofstream(file, std::ios::binary) << c.before;
-    const std::string before = c.before ? c.before : "";
-    ozu::test::LogCapture log;
-    EXPECT_EQ(vos::logging::InitLogging(config), c.used);
-    vos::logging::Core()->warn("a line for the log");
-    vos::logging::InitLogging(vos::logging::LogConfig{});
-    if (c.used) {
-      const std::string after = ReadFile(file);
-      EXPECT_EQ(after.rfind(before, 0), 0u) << after;  // appended to, not rewritten
-      EXPECT_NE(after.find("a line for the log"), std::string::npos) << after;
-    } else {
-      EXPECT_TRUE(log.Contains("Cannot use " + file.string() + " as the log file"));
-      EXPECT_EQ(fs::is_directory(file), c.folder);
-      if (!c.folder) {
-        EXPECT_EQ(ReadFile(file), before);
-      }
-    }
-  }
-  // Neither a FIFO (opening it would wait for the other end) nor a device. The FIFO has both ends open here and
-  // holds a log line, so a fault that takes it shows at once instead of waiting.
-  fs::remove_all(file);
-  ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
-  const int reader = ::open(file.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  const std::string line = "[01:02:03.004] [core] [info] the last run\n";
-  ASSERT_EQ(::write(reader, line.data(), line.size()), ssize_t(line.size()));
-  for (const fs::path& other : {file, fs::path("/dev/null")}) {
-    SCOPED_TRACE(other);
-    ozu::test::LogCapture log;
-    config.file = other.string();
-    EXPECT_FALSE(vos::logging::InitLogging(config));
-    vos::logging::InitLogging(vos::logging::LogConfig{});
-    EXPECT_TRUE(log.Contains("Cannot use " + other.string() + " as the log file: it is not a regular file"));
-  }
-  ::close(reader);
-  fs::remove(file);
-}
-
-// A log past its length moves to "<file>.1" over an older log, never over a file of someone else's.
-TEST(LogFileTest, ALongLogMovesToItsNumberedCopyOnlyOverAnOlderLog) {
-  const fs::path dir = ozu::test::FreshTestFolder("log_rotation");
-  const fs::path file = dir / "log.txt", older = dir / "log.txt.1";
-  auto long_log = [&] {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << "[01:02:03.004] [core] [info] the last run\n";
-    fs::resize_file(file, vos::logging::kRotateLogBytes);  // a hole: cheap however long
-  };
-  vos::logging::LogConfig config;
-  config.file = file.string();
-  for (bool ours : {true, false}) {
-    SCOPED_TRACE(ours ? "an older log" : "someone's file");
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string kept = ours ? "[00:00:00.000] [core] [info] the run before\n" : "precious, not a log\n";
-    std::ofstream(older, std::ios::binary) << kept;
-    long_log();
-    ozu::test::LogCapture log;
-    ASSERT_TRUE(vos::logging::InitLogging(config));
-    vos::logging::InitLogging(vos::logging::LogConfig{});
-    if (ours) {
-      EXPECT_EQ(fs::file_size(older), vos::logging::kRotateLogBytes);  // the long one moved over the older
-      EXPECT_LT(fs::file_size(file), 1024u);
-    } else {
-      EXPECT_EQ(ReadFile(older), kept);
-      EXPECT_GE(fs::file_size(file), vos::logging::kRotateLogBytes);
-      EXPECT_TRUE(log.Contains("is not moved to " + older.string())) << older;
-    }
-  }
-  fs::remove_all(dir);
-}
-
 TEST(FlagsTest, ChangeCallbacksSeeTheNewText) {
   std::string seen;
   int id = vos::cvar::RegisterChangeCallback("test_text", [&](std::string_view, std::string_view v) { seen = v; });
@@ -605,124 +380,6 @@ TEST(FlagsTest, ChangeCallbacksSeeTheNewText) {
   vos::cvar::UnregisterChangeCallback(id);
   EXPECT_FALSE(vos::cvar::SetFlag("test_int", "12x"));
   EXPECT_FALSE(vos::cvar::SetFlag("no_such_flag", "1"));
-}
-
-// A valid container built like the image builder does, for the corruption table.
-std::vector<uint8_t> ValidImage() {
-  std::ifstream in(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void Reseal(std::vector<uint8_t>& file) {
-  vos::StoreBE<uint32_t>(file.data() + 20, vos::xex::Crc32(file.data() + 32, file.size() - 32));
-}
-
-// The standard CRC-32 (the check value of its catalogue), and one continued over a second part.
-TEST(XexImageTest, TheChecksumIsTheStandardCrc32) {
-  const auto* digits = reinterpret_cast<const uint8_t*>("123456789");
-  EXPECT_EQ(vos::xex::Crc32(digits, 9), 0xCBF43926u);
-  EXPECT_EQ(vos::xex::Crc32(digits + 4, 5, vos::xex::Crc32(digits, 4)), 0xCBF43926u);
-  EXPECT_EQ(vos::xex::Crc32(digits, 0), 0u);
-}
-
-TEST(XexImageTest, TheBuiltImageParsesAndEveryCorruptionIsRefused) {
-  using namespace vos;
-  std::vector<uint8_t> good = ValidImage();
-  ASSERT_GE(good.size(), 32u);
-  xex::Image image;
-  std::string error;
-  ASSERT_TRUE(xex::Parse(good, layout::kImageBase, layout::kImageSize, &image, &error)) << error;
-  EXPECT_EQ(image.title_id, 0x4F5A5201u);
-  ASSERT_EQ(image.sections.size(), 3u);
-  EXPECT_EQ(LoadBE<uint32_t>(good.data() + image.sections[0].file_offset), 0x3F800000u);
-
-  struct Case {
-    const char* name;
-    std::function<void(std::vector<uint8_t>&)> corrupt;
-  } cases[] = {
-      {"empty", [](auto& f) { f.clear(); }},
-      {"short header", [](auto& f) { f.resize(31); }},
-      {"bad magic", [](auto& f) { f[0] ^= 1; }},
-      {"bad version", [](auto& f) { StoreBE<uint32_t>(f.data() + 4, 2); }},
-      {"flipped byte", [](auto& f) { f[200] ^= 0x40; }},
-      {"no sections", [](auto& f) { StoreBE<uint32_t>(f.data() + 16, 0); }},
-      {"too many sections", [](auto& f) { StoreBE<uint32_t>(f.data() + 16, 1000); }},
-      {"table cut short", [](auto& f) { f.resize(40), Reseal(f); }},
-      {"gap between sections", [](auto& f) { StoreBE<uint32_t>(f.data() + 48, 0x82030010), Reseal(f); }},
-      {"section past the file", [](auto& f) { f.pop_back(), Reseal(f); }},
-      {"wrong image range", [](auto& f) { StoreBE<uint32_t>(f.data() + 28, 0x100000); }},
-      {"stack size that wraps when rounded", [](auto& f) { StoreBE<uint32_t>(f.data() + 12, 0xFFFFF000u); }},
-      {"stack size past the limit", [](auto& f) { StoreBE<uint32_t>(f.data() + 12, xex::kMaxStackSize + 1); }},
-  };
-  for (auto& c : cases) {
-    std::vector<uint8_t> file = good;
-    c.corrupt(file);
-    EXPECT_FALSE(xex::Parse(file, layout::kImageBase, layout::kImageSize, &image, &error)) << c.name;
-  }
-  // The field is named; the largest size allowed still loads.
-  std::vector<uint8_t> file = good;
-  StoreBE<uint32_t>(file.data() + 12, 0xFFFFF000u);
-  EXPECT_FALSE(xex::Parse(file, layout::kImageBase, layout::kImageSize, &image, &error));
-  EXPECT_NE(error.find("stack size 0xFFFFF000 is out of range"), std::string::npos) << error;
-  StoreBE<uint32_t>(file.data() + 12, xex::kMaxStackSize);
-  ASSERT_TRUE(xex::Parse(file, layout::kImageBase, layout::kImageSize, &image, &error)) << error;
-  EXPECT_EQ(image.stack_size, xex::kMaxStackSize);
-}
-
-TEST(RuntimeTest, LoadingRefusesMissingFilesAndPathsOutsideTheGameFolder) {
-  fs::path dir = ozu::test::FreshTestFolder("runtime_load");
-  fs::create_directories(dir / "game" / "sub");
-  fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", dir / "game" / "sub" / "default.xex");
-  fs::copy_file(fs::path(OZU_BINARY_DIR) / "game" / "default.xex", dir / "outside.xex");
-  vos::Runtime runtime(dir / "game", dir / "user", {}, dir / "user" / "cache", {});
-  EXPECT_TRUE(fs::is_directory(dir / "user" / "cache"));
-  EXPECT_EQ(runtime.LoadXexImage("game:\\sub\\default.xex"), vos::kStatusUnsuccessful);  // before Setup
-  ASSERT_EQ(runtime.Setup(ozu::GetImageInfo(), vos::RuntimeConfig{}), 0u);
-  EXPECT_EQ(runtime.LoadXexImage("game:\\missing.xex"), vos::kStatusObjectNameNotFound);
-  EXPECT_EQ(runtime.LoadXexImage("game:\\..\\outside.xex"), vos::kStatusObjectNameNotFound);
-  EXPECT_EQ(runtime.LoadXexImage("cache:\\default.xex"), vos::kStatusObjectNameNotFound);
-  {
-    // What stands there but cannot be read is named with the reason, never raised.
-    fs::create_directories(dir / "game" / "folder.xex");
-    ozu::test::LogCapture log;
-    EXPECT_EQ(runtime.LoadXexImage("game:\\folder.xex"), vos::kStatusInvalidImageFormat);
-    EXPECT_TRUE(log.Contains("folder.xex cannot be read: it is a folder"));
-  }
-  EXPECT_FALSE(runtime.PrepareModuleLaunch());  // nothing loaded yet
-  EXPECT_EQ(runtime.LoadXexImage("GAME:\\sub/default.xex"), 0u);
-  EXPECT_EQ(runtime.LoadXexImage("game:\\sub\\default.xex"), vos::kStatusImageAlreadyLoaded);
-  // The image is in guest memory: the constant pool starts with 1.0.
-  EXPECT_EQ(vos::LoadBE<uint32_t>(runtime.virtual_membase() + 0x82000000u), 0x3F800000u);
-}
-
-// Closing from the UI thread (or a signal's) must not hash the world while the game thread steps it: the game
-// thread takes the hash at the end of its frame.
-std::thread::id g_hashed_on;
-TEST(StateHashTest, AnotherThreadHasTheTitleThreadTakeIt) {
-  vos::ResetStateHashForTesting();
-  vos::SetStateHashSource([]() -> uint64_t {
-    g_hashed_on = std::this_thread::get_id();
-    return 0x1234;
-  });
-  std::atomic<bool> stop{false};
-  std::thread title([&] {
-    while (!stop) {
-      vos::CaptureStateHashIfRequested();  // the end of each of its frames
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
-  {
-    ozu::test::LogCapture log;
-    vos::LogStateHashFromOtherThread(60000);  // a hang guard only: the title answers within a frame
-    EXPECT_TRUE(log.Contains("State hash: 0000000000001234"));
-  }
-  stop = true;
-  const std::thread::id title_id = title.get_id();
-  title.join();
-  EXPECT_EQ(g_hashed_on, title_id);
-  ozu::test::LogCapture again;
-  vos::LogStateHash();  // once per process
-  EXPECT_FALSE(again.Contains("State hash:"));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // digit reads back at any scale.
 #include "draw/line_batch.h"
 #include "front_end/lobby_screen.h"
-#include "front_end_fixture.h"
+#include "tests/game/front_end/front_end_fixture.h"
 #include "online/leaderboard_cache.h"
 #include "online/results_screen.h"
 #include "vos/gpu/graphics_device.h"

@@ -1,0 +1,115 @@
+// The windowed app's context: the frame limit counted in presented frames, and what it makes of a missing display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/guest_fixture.h"
+#include "vos/base/fatal_error.h"
+#include "vos/cvar/cvar.h"
+#include "vos/cvar/runtime_flags.h"
+#include "vos/logging/log_capture_sink.h"
+#include "vos/logging/logging.h"
+#include "vos/ui/presenter.h"
+#include "vos/ui/window.h"
+#include "vos/ui/windowed_app_context.h"
+
+namespace {
+
+using ozu::test::LogCapture;
+
+// The frame limit counts frames presented during the run; a title that never presents fails after the start-up
+// limit instead of closing as a success.
+TEST(FrameLimitTest, OnlyPresentedFramesCountAndATitleThatNeverPresentsFails) {
+  struct Closing : vos::ui::WindowListener {
+    void OnClosing() override { closed = true; }
+    bool closed = false;
+  };
+  using Clock = std::chrono::steady_clock;
+  vos::ResetFatalErrorForTesting();
+  vos::cvar::FLAGS_headless = true;
+  vos::cvar::FLAGS_max_frames = 3;
+  auto run = [](bool present, Clock::duration limit) {
+    vos::ui::SDLWindowedAppContext context;
+    EXPECT_TRUE(context.Initialize());
+    context.set_startup_limit_for_testing(limit);
+    auto window = vos::ui::Window::Create(context, "frame limit", 64, 64);
+    Closing closing;
+    window->AddListener(&closing);
+    window->Open();
+    if (present)
+      context.CallInUIThread([] {
+        for (int i = 0; i < 3; ++i) vos::ui::NotePresentedFrame();
+      });
+    auto start = Clock::now();
+    context.RunMainMessageLoop();
+    window->RemoveListener(&closing);
+    EXPECT_TRUE(closing.closed);
+    return Clock::now() - start;
+  };
+  {
+    LogCapture log;
+    run(true, std::chrono::hours(1));
+    EXPECT_FALSE(vos::FatalErrorNoted());
+    EXPECT_FALSE(log.Contains("No frame was presented"));
+  }
+  {
+    LogCapture log;
+    auto elapsed = run(false, std::chrono::seconds(1));
+    EXPECT_GE(elapsed, std::chrono::seconds(1));  // the start-up ticks did not stand in for frames
+    EXPECT_TRUE(vos::FatalErrorNoted());
+    EXPECT_TRUE(log.Contains("No frame was presented within 1 s of start-up; closing (--max_frames=3)"));
+  }
+  vos::cvar::FLAGS_max_frames = 0;
+}
+
+// With no display SDL falls back to a driver with no window: said as a warning, and only a run that needs no
+// person (a frame limit, an input script) goes on; one that chose the driver is not warned.
+TEST(DisplayTest, NoDisplayIsSaidAndOnlyARunThatNeedsNoPersonGoesOn) {
+  struct Case {
+    const char* driver;
+    const char* chosen;
+    bool headless;
+    uint32_t max_frames;
+    const char* script;
+    bool goes_on, warned;
+  } cases[] = {
+      {"x11", "", false, 0, "", true, false},
+      {"wayland", "", false, 0, "", true, false},
+      {"offscreen", "", false, 0, "", false, true},
+      {"dummy", "", false, 0, "", false, true},
+      {"offscreen", "", false, 20, "", true, true},
+      {"offscreen", "", false, 0, "input.txt", true, true},
+      {"offscreen", "", true, 0, "", true, false},
+      {"dummy", "dummy", false, 0, "", true, false},
+  };
+  const bool headless = vos::cvar::FLAGS_headless;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.driver) + " chosen '" + c.chosen + "' headless " + std::to_string(c.headless) +
+                 " max_frames " + std::to_string(c.max_frames) + " script '" + c.script + "'");
+    vos::cvar::FLAGS_headless = c.headless;
+    vos::cvar::FLAGS_max_frames = c.max_frames;
+    vos::cvar::SetFlag("input_script", c.script);
+    auto sink = std::make_shared<vos::logging::LogCaptureSink>();
+    sink->set_pattern("%v");
+    vos::logging::AddSink(sink);
+    EXPECT_EQ(vos::ui::CheckDisplay(c.driver, c.chosen), c.goes_on);
+    vos::logging::RemoveSink(sink);
+    std::vector<vos::logging::LogCaptureSink::Entry> said;
+    for (const auto& entry : sink->Snapshot())
+      if (entry.text.find("no display: the game runs without a window; set DISPLAY, or pass --headless=true for "
+                          "a run without one") != std::string::npos)
+        said.push_back(entry);
+    ASSERT_EQ(said.size(), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_EQ(said[0].level, int(vos::logging::Level::warn));
+    }
+  }
+  vos::cvar::FLAGS_headless = headless;
+  vos::cvar::FLAGS_max_frames = 0;
+  vos::cvar::SetFlag("input_script", "");
+}
+
+}  // namespace
