@@ -74,7 +74,9 @@ TEST_F(ArgumentRunTest, WhatTheProgramCannotTakeEndsTheStartUpNamed) {
   for (const auto& [args, said] : cases) {
     SCOPED_TRACE(args);
     std::string output;
-    EXPECT_EQ(Run(Program(), Folders() + " " + args, &output), 1) << output;
+    // A frame limit of its own, before what is given: taken in silence, each would play to it and exit 0, where
+    // it would otherwise play until the test's time limit.
+    EXPECT_EQ(Run(Program(), Folders() + " --max_frames=600 " + args, &output), 1) << output;
     EXPECT_NE(output.find(std::string("[critical] ") + said), std::string::npos) << output;
     EXPECT_EQ(output.find("Loaded game"), std::string::npos) << output;
   }

@@ -956,11 +956,11 @@ TEST_F(ProgramTest, AHangUpClosesTheProgramAsSIGTERMDoes) {
       if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & 1) == 0;
     return true;
   };
-  // The limits only tell a hang from a close.
+  // The limits only tell a hang from a close. A program the hang-up killed never takes it.
   const int limit = ozu::test::kProgramTimeLimitSeconds * 100;
   for (int twice = 0; twice < 2; ++twice) {
     ::kill(child, SIGHUP);
-    for (int i = 0; i < limit && !hang_up_taken(); ++i) ::usleep(10000);
+    for (int i = 0; i < limit && !hang_up_taken() && !Ended(child); ++i) ::usleep(10000);
   }
   ::fcntl(err[0], F_SETFL, O_NONBLOCK);
   char drain[4096];

@@ -179,6 +179,33 @@ TEST_F(SavesHeldBackTest, AFileThatCannotBeReadIsSaidLeftAsItIsAndReadWholeOnceI
   }
 }
 
+// A save that no read came before (a setting written before it is ever asked for) finds the file out of reach
+// itself, and leaves it as it is.
+TEST_F(SavesHeldBackTest, ASaveBeforeAnyReadLeavesAFileThatCannotBeReadAsItIs) {
+  for (const Store& store : Stores()) {
+    SCOPED_TRACE(store.kind);
+    const fs::path path = store.path();
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    store.start();
+    ASSERT_TRUE(store.save_old());
+    const std::string before = Bytes(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    {
+      NoReadOverride unprivileged;
+      ASSERT_TRUE(unprivileged.ok());
+      store.start();
+      ozu::test::LogCapture log;
+      EXPECT_TRUE(store.save_new());
+      EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string() +
+                               " cannot be read (Permission denied)"))
+          << testing::PrintToString(log.lines());
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(Bytes(path), before);
+  }
+}
+
 // A read error of a file that opens (a failing disk) is held back as a refused open is; what is there but is no
 // file to read (a folder) is damage. Reading the start of a process's own memory fails with EIO.
 TEST_F(SavesHeldBackTest, OnlyWhatFailsItsChecksIsDamageNotAReadError) {

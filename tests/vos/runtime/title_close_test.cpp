@@ -2,6 +2,7 @@
 // summary, and once between them, whichever comes second: each is run to its end here, the process exit parked, so
 // the second always runs after the first has written everything it writes.
 #include <gtest/gtest.h>
+#include <spdlog/sinks/base_sink.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -179,6 +181,44 @@ uint64_t HashOfTheWorld() { return 0x5EED; }
   std::_Exit(0);
 }
 
+// Starts a save when the close says it is ending, and returns once the save is held back or has been made.
+class LateSaveSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit LateSaveSink(std::filesystem::path path) : path_(std::move(path)) {}
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    if (std::string_view(msg.payload.data(), msg.payload.size()).find("Title terminated") == std::string_view::npos)
+      return;
+    const uint64_t ended = vos::filesystem::SavesEnded();
+    std::thread([path = path_] { vos::filesystem::WriteFileAtomically(path, {'4', '2'}); }).detach();
+    while (vos::filesystem::SavesHeldBack().empty() && vos::filesystem::SavesEnded() == ended)
+      std::this_thread::yield();
+  }
+  void flush_() override {}
+
+ private:
+  std::filesystem::path path_;
+};
+
+// In the child: a save that begins while the close is ending the process is not made (it would be cut off by the
+// exit), and the close says so and ends with exit code 1. Ends with 0 when all of that held.
+[[noreturn]] void SaveBegunDuringTheClose() {
+  auto capture = std::make_shared<vos::logging::LogCaptureSink>();
+  vos::logging::AddSink(capture);
+  const std::filesystem::path dir = ozu::test::FreshTestFolder("late_save");
+  vos::logging::AddSink(std::make_shared<LateSaveSink>(dir / "scores"));
+  vos::SetProcessExitForTesting(&Park);
+  std::thread([] { vos::CloseTitleAndExit(false); }).detach();
+  WaitForParked(1);
+  if (g_exit_code.load() != 1) std::_Exit(2);
+  if (!Logged(*capture, "The save of " + (dir / "scores").string() + " began while the program was closing and was "
+                        "not made; the file is left as it was before it"))
+    std::_Exit(3);
+  if (std::filesystem::exists(dir / "scores")) std::_Exit(4);
+  std::_Exit(0);
+}
+
 TEST(TitleCloseTest, TheCloseLetsASaveOnASlowDiskFinish) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // Waited for as part of the title's frame, and as a save of another thread when no frame is waited for.
@@ -186,6 +226,8 @@ TEST(TitleCloseTest, TheCloseLetsASaveOnASlowDiskFinish) {
   EXPECT_EXIT(CloseDuringASlowSave(false), ::testing::ExitedWithCode(0), "");
   // Past its wait the close ends, and does not call that a success.
   EXPECT_EXIT(CloseDuringAHungSave(), ::testing::ExitedWithCode(0), "");
+  // Nor does a close that a save began too late for.
+  EXPECT_EXIT(SaveBegunDuringTheClose(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TitleCloseTest, ASecondSignalNamesTheSaveItAbandons) {
