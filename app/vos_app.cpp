@@ -543,18 +543,18 @@ void VosApp::LaunchStep() {
     return;
   }
   if (vos::system::GraphicsSystem* graphics = runtime_->graphics_system();
-      graphics && kernel && !cache_folder_.empty()) {
-    uint32_t title_id = kernel->title_id();
+      graphics && kernel && !cache_folder_.empty() && kernel->title_id() != 0) {
+    const uint32_t title_id = kernel->title_id();
     // Never made through a link below the user folder (the cache folder among them when it lies there) or below
     // the cache folder: the link could lead anywhere.
     const std::filesystem::path storage = cache_folder_ / "shaders" / fmt::format("{:08X}", title_id);
     std::string link = vos::filesystem::LinkOnTheWay(user_folder_, storage);
     if (link.empty()) link = vos::filesystem::LinkOnTheWay(cache_folder_, storage);
-    if (title_id != 0 && !link.empty()) {
+    if (!link.empty()) {
       Core()->warn("Shader storage {} is not made: {}, and the program never writes through a link in the user "
                    "folder",
                    storage.string(), link);
-    } else if (title_id != 0) {
+    } else {
       Core()->info("Initializing shader storage for title {:08X}...", title_id);
       graphics->InitializeShaderStorage(cache_folder_, title_id, true);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ozu_recompiled_app.h"
+#include "support/app_context_suite.h"
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
 #include "vos/cvar/cvar.h"
@@ -214,17 +215,8 @@ class ConfigStorageApp : public ozu::OzuRecompiledApp {
   }
 };
 
-class ConfigStorageTest : public ::testing::Test {
+class ConfigStorageTest : public ozu::test::AppContextSuite {
  protected:
-  static void SetUpTestSuite() {
-    vos::cvar::FLAGS_headless = true;
-    context_ = new vos::ui::SDLWindowedAppContext();
-    ASSERT_TRUE(context_->Initialize());
-  }
-  static void TearDownTestSuite() {
-    delete context_;
-    context_ = nullptr;
-  }
   void SetUp() override {
     dir_ = ozu::test::FreshTestFolder("config_storage");
     // A relative path taken from the working folder, as it would be were the config's not its own, lands here.
@@ -250,11 +242,9 @@ class ConfigStorageTest : public ::testing::Test {
     vos::cvar::TakeFlagWarnings();
     vos::cvar::TakeFlagErrors();
   }
-  static vos::ui::SDLWindowedAppContext* context_;
   fs::path dir_, old_cwd_;
   std::string old_xdg_;
 };
-vos::ui::SDLWindowedAppContext* ConfigStorageTest::context_ = nullptr;
 
 TEST_F(ConfigStorageTest, TheConfigsFoldersAndLogAreUsedUnlessTheCommandLineOrTheEnvironmentGivesThem) {
   const fs::path conf = dir_ / "conf";

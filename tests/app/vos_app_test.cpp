@@ -11,6 +11,7 @@
 
 #include "app/image_constants.h"
 #include "app/ozu_recompiled_app.h"
+#include "support/app_context_suite.h"
 #include "support/guest_fixture.h"
 #include "support/log_levels.h"
 #include "support/scratch_folder.h"
@@ -124,17 +125,8 @@ class TestApp : public ozu::OzuRecompiledApp {
   }
 };
 
-class VosAppTest : public ::testing::Test {
+class VosAppTest : public ozu::test::AppContextSuite {
  protected:
-  static void SetUpTestSuite() {
-    vos::cvar::FLAGS_headless = true;
-    context_ = new vos::ui::SDLWindowedAppContext();
-    ASSERT_TRUE(context_->Initialize());
-  }
-  static void TearDownTestSuite() {
-    delete context_;
-    context_ = nullptr;
-  }
   void SetUp() override {
     dir_ = ozu::test::KeptTestFolder("vos_app");
     fs::create_directories(dir_ / "game");
@@ -158,11 +150,9 @@ class VosAppTest : public ::testing::Test {
     return p;
   }
 
-  static vos::ui::SDLWindowedAppContext* context_;
   fs::path dir_;
   std::unique_ptr<TestApp> app_;
 };
-vos::ui::SDLWindowedAppContext* VosAppTest::context_ = nullptr;
 
 TEST_F(VosAppTest, RuntimeSetupStatusBoundary) {
   app_->use_fake_runtime = true;

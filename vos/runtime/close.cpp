@@ -65,15 +65,18 @@ class SavesSaid {
   std::vector<std::filesystem::path> said_;
 };
 
-// A save that began once the close was ending was never made.
-int SayHeldBack(int code) {
+// The close's last lines: each save that began once the close was ending (it was never made), and why the exit
+// code is not 0.
+[[noreturn]] void EndClose(int code) {
   for (const std::filesystem::path& path : filesystem::SavesHeldBack()) {
     logging::Core()->error("The save of {} began while the program was closing and was not made; the file is "
                            "left as it was before it",
                            path.string());
     code = 1;
   }
-  return code;
+  if (code && FatalErrorNoted()) logging::Core()->error("A fatal error was reported earlier; exit code {}", code);
+  logging::FlushLogging();
+  EndProcess(code);
 }
 }  // namespace
 
@@ -113,10 +116,7 @@ void CloseTitleAndExit(bool on_title_thread) {
   }
   LogClosingSummary();
   logging::Core()->info("Title terminated; hard-exiting process.");
-  code = SayHeldBack(code);
-  if (code && FatalErrorNoted()) logging::Core()->error("A fatal error was reported earlier; exit code {}", code);
-  logging::FlushLogging();
-  EndProcess(code);
+  EndClose(code);
 }
 
 void CloseTitleAtOnceAndExit() {
@@ -129,10 +129,7 @@ void CloseTitleAtOnceAndExit() {
                            path.string());
     code = 1;
   }
-  code = SayHeldBack(code);
-  if (code && FatalErrorNoted()) logging::Core()->error("A fatal error was reported earlier; exit code {}", code);
-  logging::FlushLogging();
-  EndProcess(code);
+  EndClose(code);
 }
 
 void SetProcessExitForTesting(void (*exit)(int code)) { g_exit_for_testing.store(exit); }

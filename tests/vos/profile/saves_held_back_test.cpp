@@ -136,6 +136,14 @@ class SavesHeldBackTest : public ::testing::Test {
     };
   }
 
+  // A user folder holding nothing but the store's file as an earlier session saved it.
+  void StartWithTheOldFile(const Store& store) {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    store.start();
+    ASSERT_TRUE(store.save_old());
+  }
+
   fs::path dir_, root_;
 };
 
@@ -143,10 +151,7 @@ TEST_F(SavesHeldBackTest, AFileThatCannotBeReadIsSaidLeftAsItIsAndReadWholeOnceI
   for (const Store& store : Stores()) {
     SCOPED_TRACE(store.kind);
     const fs::path path = store.path();
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    store.start();
-    ASSERT_TRUE(store.save_old());
+    ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
     const std::string before = Bytes(path);
     ASSERT_FALSE(before.empty());
     store.start();
@@ -185,10 +190,7 @@ TEST_F(SavesHeldBackTest, ASaveBeforeAnyReadLeavesAFileThatCannotBeReadAsItIs) {
   for (const Store& store : Stores()) {
     SCOPED_TRACE(store.kind);
     const fs::path path = store.path();
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    store.start();
-    ASSERT_TRUE(store.save_old());
+    ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
     const std::string before = Bytes(path);
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     {
@@ -234,12 +236,9 @@ TEST_F(SavesHeldBackTest, ALinkedFileOrFolderIsSaidAndNothingIsWrittenThroughIt)
     for (fs::path step = path.parent_path(); step != root_; step = step.parent_path()) links.push_back(step);
     for (const fs::path& link : links) {
       SCOPED_TRACE(std::string(store.kind) + ": " + link.string());
-      fs::remove_all(root_);
       fs::remove_all(outside);
-      fs::create_directories(root_);
       fs::create_directories(outside);
-      store.start();
-      ASSERT_TRUE(store.save_old());
+      ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
       // What was saved moves out, and a link to it takes its place.
       fs::rename(link, moved);
       fs::create_symlink(moved, link);
