@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -169,7 +170,28 @@ bool ReadInputScript(const std::filesystem::path& path, std::vector<ScriptEvent>
   return error->empty();
 }
 
-InputSystem::InputSystem() : keys_(SDL_NUM_SCANCODES, false) {}
+void DigitalControl::Set(bool down) {
+  if (bool(seen_ ^ (pending_ & 1)) == down) return;
+  if (pending_ < kMaxPending)
+    ++pending_;
+  else
+    --pending_;  // the last change waiting is undone instead: this one merges with the one before it
+}
+
+bool DigitalControl::Read() {
+  if (pending_ > 0) {
+    seen_ = !seen_;
+    --pending_;
+  }
+  return seen_;
+}
+
+void DigitalControl::Settle() {
+  seen_ = seen_ ^ (pending_ & 1);
+  pending_ = 0;
+}
+
+InputSystem::InputSystem() : keys_(SDL_NUM_SCANCODES) {}
 
 InputSystem::~InputSystem() {
   if (window_ && hook_id_) window_->RemoveEventHook(hook_id_);
@@ -237,12 +259,17 @@ void InputSystem::HandleSdlEvent(const void* sdl_event) {
 
 void InputSystem::SetKey(int scancode, bool down) {
   std::lock_guard guard(lock_);
-  if (scancode >= 0 && size_t(scancode) < keys_.size()) keys_[scancode] = down;
+  SetKeyLocked(scancode, down);
+}
+
+void InputSystem::SetKeyLocked(int scancode, bool down) {
+  if (scancode >= 0 && size_t(scancode) < keys_.size()) keys_[scancode].Set(down);
 }
 
 void InputSystem::ReleaseAllKeys() {
   std::lock_guard guard(lock_);
-  std::fill(keys_.begin(), keys_.end(), false);
+  // As key releases: a press just before the focus went still reaches the title.
+  for (DigitalControl& key : keys_) key.Set(false);
 }
 
 InputSystem::Pad* InputSystem::PadOfController(int32_t instance_id) {
@@ -264,6 +291,7 @@ void InputSystem::ControllerAdded(int32_t instance_id, void* sdl_controller) {
     pad.controller = instance_id;
     pad.sdl_controller = sdl_controller;
     pad.controller_state = {};
+    for (DigitalControl& button : pad.controller_buttons) button = {};
     Log()->info("Game controller {} is pad {}", instance_id, i);
     return;
   }
@@ -279,6 +307,7 @@ void InputSystem::ControllerRemoved(int32_t instance_id) {
   pad->controller = -1;
   pad->sdl_controller = nullptr;
   pad->controller_state = {};
+  for (DigitalControl& button : pad->controller_buttons) button = {};
   Log()->info("Game controller {} removed", instance_id);
 }
 
@@ -290,9 +319,7 @@ void InputSystem::ControllerButton(int32_t instance_id, int sdl_button, bool dow
   std::lock_guard guard(lock_);
   Pad* pad = PadOfController(instance_id);
   if (!pad) return;
-  uint16_t bit = kBits[sdl_button];
-  uint16_t& b = pad->controller_state.buttons;
-  b = down ? uint16_t(b | bit) : uint16_t(b & ~bit);
+  if (const uint16_t bit = kBits[sdl_button]) pad->controller_buttons[std::countr_zero(bit)].Set(down);
 }
 
 void InputSystem::ControllerAxis(int32_t instance_id, int sdl_axis, int16_t value) {
@@ -346,18 +373,19 @@ void InputSystem::ApplyScriptLocked(uint64_t frame) {
 }
 
 GamepadState InputSystem::KeyboardStateLocked() const {
+  auto key = [&](int scancode) { return keys_[scancode].seen(); };
   GamepadState s;
   for (const KeyButton& k : kKeyButtons)
-    if (keys_[k.scancode]) s.buttons |= k.bit;
+    if (key(k.scancode)) s.buttons |= k.bit;
   auto axis = [&](int negative, int positive) -> int16_t {
-    return int16_t((keys_[positive] ? 32767 : 0) + (keys_[negative] ? -32767 : 0));
+    return int16_t((key(positive) ? 32767 : 0) + (key(negative) ? -32767 : 0));
   };
   s.thumb_lx = axis(SDL_SCANCODE_A, SDL_SCANCODE_D);
   s.thumb_ly = axis(SDL_SCANCODE_S, SDL_SCANCODE_W);
   s.thumb_rx = axis(SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT);
   s.thumb_ry = axis(SDL_SCANCODE_DOWN, SDL_SCANCODE_UP);
-  s.left_trigger = keys_[SDL_SCANCODE_Z] ? 255 : 0;
-  s.right_trigger = keys_[SDL_SCANCODE_C] ? 255 : 0;
+  s.left_trigger = key(SDL_SCANCODE_Z) ? 255 : 0;
+  s.right_trigger = key(SDL_SCANCODE_C) ? 255 : 0;
   return s;
 }
 
@@ -378,9 +406,24 @@ bool InputSystem::GetState(uint32_t user, GamepadState* state, uint32_t* packet_
     Pad& pad = pads_[user];
     bool keyboard = keyboard_ && user == 0;
     if (pad.controller < 0 && !keyboard && !pad.scripted) return false;
+    // This read takes one waiting change of each key and button; with the input taken elsewhere, what waits is
+    // not the title's.
+    auto read = [&](DigitalControl& control) {
+      if (taking_input) return control.Read();
+      control.Settle();
+      return false;
+    };
     GamepadState s;
-    if (pad.controller >= 0) s = Merge(s, pad.controller_state);
-    if (keyboard) s = Merge(s, KeyboardStateLocked());
+    if (pad.controller >= 0) {
+      GamepadState controller = pad.controller_state;
+      for (int bit = 0; bit < 16; ++bit)
+        if (read(pad.controller_buttons[bit])) controller.buttons |= uint16_t(1u << bit);
+      s = Merge(s, controller);
+    }
+    if (keyboard) {
+      for (DigitalControl& key : keys_) read(key);
+      s = Merge(s, KeyboardStateLocked());
+    }
     if (pad.scripted) s = Merge(s, pad.script_state);
     if (!taking_input) s = {};
     // A system panel owns the pads, as on the console: A (OK), B and Back close it, and the title sees pads at
@@ -405,6 +448,13 @@ bool InputSystem::GetState(uint32_t user, GamepadState* state, uint32_t* packet_
   }
   if (close_panel) users.ClosePanel();  // outside our lock: closing notifies the title's listeners
   return true;
+}
+
+bool InputSystem::IsConnected(uint32_t user) {
+  if (user >= kPadCount) return false;
+  std::lock_guard guard(lock_);
+  const Pad& pad = pads_[user];
+  return pad.controller >= 0 || (keyboard_ && user == 0) || pad.scripted;
 }
 
 void InputSystem::SetVibration(uint32_t user, uint16_t left, uint16_t right) {
@@ -458,7 +508,7 @@ uint32_t XamInputGetState(uint32_t user, uint32_t flags, XInputState* state) {
 
 uint32_t XamInputSetState(uint32_t user, uint32_t flags, XInputVibration* vibration) {
   InputSystem* system = ActiveInputSystem();
-  if (!system->GetState(user, nullptr, nullptr)) return kErrorDeviceNotConnected;
+  if (!system->IsConnected(user)) return kErrorDeviceNotConnected;
   if (vibration) system->SetVibration(user, vibration->left_motor_speed, vibration->right_motor_speed);
   return 0;
 }

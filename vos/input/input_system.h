@@ -1,6 +1,7 @@
 // Controller input for the title: four console pads fed by SDL game controllers (hot-plugged) and the keyboard,
 // and optionally by a script of timed pad events (flag `input_script`). Events arrive on the UI thread; the title
-// reads the pads from its own threads.
+// reads the pads from its own threads, once a frame. Keys and controller buttons keep each change for a read of its
+// own, so a press shorter than a frame still reaches the title however slow the frames are.
 //
 // Keyboard (pad 0, by key position): W A S D left stick; arrow keys right stick; I K J L d-pad up, down, left,
 // right; Enter A; Backspace B; X X; Y Y; Space Start; Escape Back; Q and E left and right shoulder; Z and C left
@@ -99,6 +100,25 @@ constexpr uint64_t kMaxInputScriptBytes = 64ull << 20;
 // Reads and parses a script file; false with the reason in `error` when it cannot be read or parsed.
 bool ReadInputScript(const std::filesystem::path& path, std::vector<ScriptEvent>* events, std::string* error);
 
+// A key or a button as the title's reads see it. Each change waits for a read of its own: a press and release
+// between two reads reads as pressed once, then released; a release and press again reads as released once. Past
+// kMaxPending waiting changes, a change merges with the last one waiting, so a held-up reader never lags far.
+class DigitalControl {
+ public:
+  static constexpr uint8_t kMaxPending = 8;
+  void Set(bool down);
+  // The state this read sees; takes one waiting change.
+  bool Read();
+  // The state the last read saw.
+  bool seen() const { return seen_; }
+  // Drops what waits: the next read sees the control as it is now.
+  void Settle();
+
+ private:
+  bool seen_ = false;
+  uint8_t pending_ = 0;  // changes after `seen_`; they alternate, so their count tells the state now
+};
+
 class InputSystem {
  public:
   InputSystem();
@@ -129,16 +149,20 @@ class InputSystem {
   bool LoadScript(const std::filesystem::path& path);
   void SetScript(std::vector<ScriptEvent> events);
 
-  // Reading, from any thread: false when no controller, keyboard or script drives the pad. While a system panel
-  // of the user services is open the title reads the pad at rest, and a new press of A, B or Back closes it.
+  // Reading, from any thread: false when no controller, keyboard or script drives the pad. Each call is one read of
+  // the pad's keys and buttons (above). While a system panel of the user services is open the title reads the pad
+  // at rest, and a new press of A, B or Back closes it.
   bool GetState(uint32_t user, GamepadState* state, uint32_t* packet_number);
+  // Whether a controller, the keyboard or the script drives the pad; takes nothing from a read.
+  bool IsConnected(uint32_t user);
   void SetVibration(uint32_t user, uint16_t left, uint16_t right);
 
  private:
   struct Pad {
     int32_t controller = -1;  // SDL instance id, -1 none
     void* sdl_controller = nullptr;
-    GamepadState controller_state;
+    GamepadState controller_state;  // the axes; the buttons are in `controller_buttons`
+    DigitalControl controller_buttons[16];  // by bit
     bool scripted = false;
     GamepadState script_state;
     GamepadState last_reported;
@@ -149,10 +173,11 @@ class InputSystem {
   Pad* PadOfController(int32_t instance_id);
   void ApplyScriptLocked(uint64_t frame);
   GamepadState KeyboardStateLocked() const;
+  void SetKeyLocked(int scancode, bool down);
 
   std::mutex lock_;
   Pad pads_[kPadCount];
-  std::vector<bool> keys_;
+  std::vector<DigitalControl> keys_;
   bool keyboard_ = false;  // a window with a keyboard is attached
   std::vector<ScriptEvent> script_;
   size_t script_next_ = 0;
