@@ -35,7 +35,8 @@ constexpr FlagNote kNotes[] = {
     {"metadata_root", nullptr,
      "an existing folder or empty, anything else ends start-up with exit code 1; this game reads nothing from it"},
     {"gpu_plugin", "empty (`opengl` in the shipped config)",
-     "`opengl` draws through an OpenGL 3.3 core context; with none there are no overlays either"},
+     "`opengl` draws through an OpenGL 3.3 core context, and a driver without one ends start-up with exit code 1 "
+     "(try a newer driver, or `--gpu_plugin=`); with none the window shows no picture (a warning) and no overlays"},
     {"fullscreen", nullptr, nullptr},
     {"log_file", "`logs/ozu_recompiled.log` beside the executable",
      "appended to, so the previous run's trail survives (a log past 16 MiB moves to `<file>.1` first, replacing "

@@ -275,6 +275,10 @@ bool VosApp::SetupPresentation() {
   window_->Open();
 
   if (!graphics) {
+    // The game runs on, to the end, behind a window that stays black: a person would not know why.
+    if (!vos::cvar::FLAGS_headless)
+      Core()->warn("No GPU plug-in (--gpu_plugin is empty): the window shows no picture and has no overlays; "
+                   "--gpu_plugin=opengl draws the game");
     if (auto drawer = CreateFallbackDrawer()) {
       immediate_drawer_ = std::move(drawer);
       SetupOverlays(nullptr, immediate_drawer_.get());
@@ -286,6 +290,11 @@ bool VosApp::SetupPresentation() {
       SetupOverlays(presenter, immediate_drawer_.get());
     }
     window_->SetPresenter(presenter);
+    if (std::string failure = graphics->window_failure(); !failure.empty()) {
+      Core()->error("{}", failure);
+      ShowError(failure);
+      return false;
+    }
   }
   return true;
 }

@@ -112,6 +112,23 @@ TEST_F(ProgramTest, MaxFramesWithTheOpenGLPluginHeadless) {
   EXPECT_TRUE(fs::is_directory(dir_ / "user" / "cache" / "shaders" / "4F5A5201"));
 }
 
+// A driver without OpenGL 3.3 (an old one, a virtual machine's; Mesa told to offer 3.1 stands in for it): the
+// start-up ends on stderr and in the message box with what is missing and what to try, before the game runs.
+TEST_F(ProgramTest, WithoutOpenGL33TheOpenGLPluginEndsTheStartUpSayingWhatToTry) {
+  Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=20", "--gpu_plugin=opengl"}, false, true,
+                 "env MESA_GL_VERSION_OVERRIDE=3.1");
+  if (Has(r, "SDL_CreateWindow failed")) GTEST_SKIP() << "no OpenGL window here: " << r.output;
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  std::ifstream out(dir_ / "out.txt");
+  const std::string stderr_text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  for (const std::string& said :
+       {"Failed to create an OpenGL 3.3 core context"s, "OpenGL 3.3 with the core profile"s,
+        "Install a newer graphics driver"s, "start with --gpu_plugin= to play without a picture"s})
+    EXPECT_NE(stderr_text.find(said), std::string::npos) << said << "\n" << stderr_text;
+  EXPECT_TRUE(Has(r, "Message box (not shown): Failed to create an OpenGL 3.3 core context")) << r.output;
+  EXPECT_FALSE(Has(r, "Loaded game")) << r.output;
+}
+
 // The shader storage is never made through a link in the user folder: the cache folder, or its shaders folder, a
 // link to a folder elsewhere is said, and nothing is made there; the game plays on.
 TEST_F(ProgramTest, TheShaderStorageIsNeverMadeThroughALink) {

@@ -71,11 +71,13 @@ class FakeGraphicsSystem : public vos::system::GraphicsSystem, public vos::ui::P
   void Present() override {}
   void GetDrawableSize(int* w, int* h) const override { *w = *h = 0; }
   uint32_t SetupPresentation(vos::ui::WindowedAppContext&) override { return presentation_status; }
+  std::string window_failure() const override { return failure; }
   vos::ui::Presenter* presenter() override { return this; }
   std::unique_ptr<vos::ui::ImmediateDrawer> CreateImmediateDrawer() override { return std::make_unique<Drawer>(); }
   void SetWindow(vos::ui::Window*) override {}
   void SetUIDrawer(vos::ui::UIDrawer*) override {}
   uint32_t presentation_status = 0;
+  std::string failure;  // what the window lacks, as the OpenGL plug-in says it
   std::string name_ = "fake";
 };
 
@@ -232,6 +234,50 @@ TEST_F(VosAppTest, PresentationSetupFailureStatus) {
   EXPECT_FALSE(app_->SetupPresentation());
   EXPECT_TRUE(log.Contains("Graphics presentation setup failed: 40000000"));
   EXPECT_EQ(app_->window(), nullptr);
+}
+
+// A window that can show no picture is said: a plug-in that cannot draw on it ends the start-up with its reason in
+// the message box; no plug-in at all is a warning, once, where a person would look at the window.
+TEST_F(VosAppTest, AWindowWithoutAPictureIsSaid) {
+  const std::string kNoPicture = "the window shows no picture";
+  const std::string kNoContext = "Failed to create an OpenGL 3.3 core context: none offered; try a newer driver";
+  struct Case {
+    const char* name;
+    bool plugin;
+    const char* failure;
+    bool headless;
+    bool started;
+    bool warned;
+  } cases[] = {
+      {"no plug-in, in a window", false, "", false, true, true},
+      {"no plug-in, headless", false, "", true, true, false},
+      {"a plug-in that draws", true, "", false, true, false},
+      {"a plug-in without a context", true, kNoContext.c_str(), false, false, false},
+      {"a plug-in without a context, headless", true, kNoContext.c_str(), true, false, false},
+  };
+  const bool headless = vos::cvar::FLAGS_headless;
+  const uint32_t max_frames = vos::cvar::FLAGS_max_frames;
+  vos::cvar::FLAGS_max_frames = 1;  // the suite's offscreen video is no display, which a run for a person needs
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_ = std::make_unique<TestApp>(*context_);
+    if (c.plugin) {
+      app_->graphics = std::make_unique<FakeGraphicsSystem>();
+      app_->graphics->failure = c.failure;
+    }
+    vos::cvar::FLAGS_headless = c.headless;
+    LogCapture log;
+    EXPECT_EQ(app_->SetupPresentation(), c.started);
+    vos::cvar::FLAGS_headless = headless;
+    int warnings = 0;
+    for (const std::string& line : log.lines())
+      warnings += line.find("[warning]") != std::string::npos && line.find(kNoPicture) != std::string::npos;
+    EXPECT_EQ(warnings, c.warned ? 1 : 0);
+    EXPECT_EQ(log.Contains("Message box (not shown): " + kNoContext), !c.started);
+    EXPECT_EQ(log.Contains(kNoContext), !c.started);
+    app_->OnDestroy();
+  }
+  vos::cvar::FLAGS_max_frames = max_frames;
 }
 
 TEST_F(VosAppTest, UnknownPluginFails) {

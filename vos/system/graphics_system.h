@@ -30,6 +30,8 @@ class GraphicsSystem : public gpu::WindowSurface {
   virtual ui::Presenter* presenter() { return nullptr; }
   // The drawer of the overlay layer's geometry; null when the plug-in has none.
   virtual std::unique_ptr<ui::ImmediateDrawer> CreateImmediateDrawer() { return nullptr; }
+  // Once the window is set: why the plug-in can show no picture on it (what is missing and what to try), or empty.
+  virtual std::string window_failure() const { return {}; }
   // Prepares the title's shader cache under `cache_root`.
   virtual void InitializeShaderStorage(const std::filesystem::path& cache_root, uint32_t title_id, bool blocking) {}
 };

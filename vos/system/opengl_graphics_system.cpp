@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #include "vos/gpu/gl_driver_pin.h"
@@ -28,6 +29,14 @@ class GLImmediateDrawer : public ui::ImmediateDrawer {
     if (ImGui::GetIO().BackendRendererUserData) ImGui_ImplOpenGL3_Shutdown();
   }
 };
+
+std::string NoContext(std::string_view reason) {
+  return fmt::format(
+      "Failed to create an OpenGL 3.3 core context: {}. The OpenGL plug-in needs OpenGL 3.3 with the core profile, "
+      "which this display's graphics driver does not offer. Install a newer graphics driver, or start with "
+      "--gpu_plugin= to play without a picture.",
+      reason);
+}
 
 }  // namespace
 
@@ -59,19 +68,33 @@ void OpenGLGraphicsSystem::SetWindow(ui::Window* window) {
     SDL_GL_DeleteContext(SDL_GLContext(gl_context_));
     gl_context_ = nullptr;
   }
+  window_failure_.clear();
   window_ = window;
   if (!window_) return;
   window_thread_ = std::this_thread::get_id();
   gpu::KeepGlDriverLoaded();
   SDL_GLContext context = SDL_GL_CreateContext(window_->sdl_window());
   if (!context) {
-    logging::Core()->error("Failed to create an OpenGL 3.3 core context: {}", SDL_GetError());
+    window_failure_ = NoContext(SDL_GetError());
+    return;
+  }
+  // A driver may hand out an older context than the one asked for; the backend would then draw nothing.
+  if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+    window_failure_ =
+        NoContext(fmt::format("the driver gave OpenGL {}{}.{}", epoxy_is_desktop_gl() ? "" : "ES ",
+                              epoxy_gl_version() / 10, epoxy_gl_version() % 10));
+    SDL_GL_DeleteContext(context);
     return;
   }
   gl_context_ = context;
   // Created current on the UI thread; released so the title's main thread can take it.
   SDL_GL_MakeCurrent(window_->sdl_window(), nullptr);
   logging::Core()->info("OpenGL context ready ({} video driver)", SDL_GetCurrentVideoDriver());
+}
+
+std::string OpenGLGraphicsSystem::window_failure() const {
+  std::lock_guard guard(lock_);
+  return window_failure_;
 }
 
 void OpenGLGraphicsSystem::SetUIDrawer(ui::UIDrawer* drawer) {

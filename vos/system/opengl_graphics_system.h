@@ -26,6 +26,7 @@ class OpenGLGraphicsSystem : public GraphicsSystem, public ui::Presenter {
   void GetDrawableSize(int* width, int* height) const override;
 
   uint32_t SetupPresentation(ui::WindowedAppContext& context) override;
+  std::string window_failure() const override;
   ui::Presenter* presenter() override { return this; }
   std::unique_ptr<ui::ImmediateDrawer> CreateImmediateDrawer() override;
   void InitializeShaderStorage(const std::filesystem::path& cache_root, uint32_t title_id, bool blocking) override;
@@ -40,6 +41,7 @@ class OpenGLGraphicsSystem : public GraphicsSystem, public ui::Presenter {
   mutable std::mutex lock_;
   ui::Window* window_ = nullptr;
   void* gl_context_ = nullptr;  // SDL_GLContext
+  std::string window_failure_;  // why the window has no context, empty when it has one or has none set
   std::thread::id window_thread_;  // the thread that made the context
   std::mutex ui_lock_;
   ui::UIDrawer* ui_drawer_ = nullptr;
