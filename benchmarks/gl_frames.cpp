@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/program_run.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -65,7 +66,8 @@ std::optional<Played> PlayedMilliseconds(int frames, std::string* error) {
   fs::create_directories(dir / "user");
   const fs::path replay = fs::path(OZU_SOURCE_DIR) / "tests/replays/mode0_moving";
   std::ostringstream command;
-  command << (build / "ozu_recompiled").string() << " --game_data_root=" << (build / "game").string()
+  command << ozu::test::ProgramFor(build / "ozu_recompiled").string()
+          << " --game_data_root=" << (build / "game").string()
           << " --headless=true --throttle=false --gpu_plugin=opengl --user_data_root=" << (dir / "user").string()
           << " --log_file=" << (dir / "log.txt").string() << " --input_script=" << (replay / "input.txt").string()
           << " --start_mode=0 --random_seed=7 --max_frames=" << frames << " > /dev/null 2>&1";

@@ -50,7 +50,7 @@ class ArgumentRunTest : public ::testing::Test {
     return "--game_data_root=" + game_.string() + " --user_data_root=" + (dir_ / "user").string() +
            " --log_file=" + (dir_ / "log.txt").string();
   }
-  fs::path Program() const { return fs::path(OZU_BINARY_DIR) / "ozu_recompiled"; }
+  const fs::path& Program() const { return ozu::test::Program(); }
 
   fs::path dir_, game_;
 };
@@ -109,10 +109,7 @@ TEST_F(ArgumentRunTest, AHugeBadScriptLineIsQuotedByItsStart) {
 TEST_F(ArgumentRunTest, TheConfigsFoldersAndLogFileAreUsed) {
   // A program of its own, so that the config beside it is the test's.
   const fs::path bin = dir_ / "bin";
-  fs::create_directories(bin);
-  std::error_code ec;
-  fs::create_hard_link(Program(), bin / "ozu_recompiled", ec);
-  if (ec) fs::copy_file(Program(), bin / "ozu_recompiled");
+  ozu::test::ProgramIn(bin);
   std::ofstream(bin / "ozu_recompiled.toml") << "[Storage]\ngame_data_root = \"../game\"\nuser_data_root = \"saves\"\n"
                                                 "[Logging]\nlog_file = \"run.log\"\n";
   std::string output;

@@ -50,7 +50,7 @@ class ProgramTest : public ::testing::Test {
     std::string out = (dir_ / "out.txt").string();
     fs::remove(log);  // each run's log alone (the program appends to an existing one)
     std::ostringstream cmd;
-    cmd << "timeout -s KILL " << limit_seconds << " " << environment << " " << OZU_BINARY_DIR << "/ozu_recompiled"
+    cmd << "timeout -s KILL " << limit_seconds << " " << environment << " " << program_.string()
         << (headless ? " --headless=true" : "") << " --log_file=" << log;
     bool user_given = false;
     for (auto& a : args) user_given |= a.rfind("--user_data_root", 0) == 0;
@@ -72,6 +72,7 @@ class ProgramTest : public ::testing::Test {
 
   fs::path dir_;
   fs::path game_;
+  fs::path program_ = ozu::test::Program();  // what Run starts
 };
 
 TEST_F(ProgramTest, MaxFramesClosesThroughTheClosingPathAndExitsZero) {
@@ -90,7 +91,7 @@ TEST_F(ProgramTest, AQuitRequestClosesTheWindowAndExitsZero) {
   // shows the title loaded (SDL is up by then), however long a busy machine takes to get there.
   std::string log = (dir_ / "log.txt").string();
   const std::string tenths = std::to_string(ozu::test::kProgramTimeLimitSeconds * 10);
-  std::string cmd = "bash -c '" + std::string(OZU_BINARY_DIR) + "/ozu_recompiled --headless=true --gpu_plugin= --log_file=" +
+  std::string cmd = "bash -c '" + ozu::test::Program().string() + " --headless=true --gpu_plugin= --log_file=" +
                     log + " --user_data_root=" + (dir_ / "user").string() + " --game_data_root=" + game_.string() +
                     " >/dev/null 2>&1 & pid=$!; for i in $(seq " + tenths + "); do grep -q \"Loaded game\" " + log +
                     " 2>/dev/null && break; sleep 0.1; done; kill -TERM $pid; wait $pid'";
@@ -331,6 +332,27 @@ TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
   }
 }
 
+// The program the tests start reads no config file but the one a test gives it: a player's config beside the built
+// program, with a game folder saved in it, makes that program play where a test expects a start-up failure. Shown
+// on a built program of the test's own (a second name of the build's), so that the player's file is never touched.
+TEST_F(ProgramTest, APlayersConfigBesideTheBuiltProgramChangesNoTestsOutcome) {
+  EXPECT_FALSE(fs::exists(ozu::test::Program().parent_path() / "ozu_recompiled.toml"))
+      << "the tests' program has a config beside it: " << ozu::test::Program();
+  const fs::path built = ozu::test::ProgramIn(dir_ / "build");
+  std::ofstream(dir_ / "build" / "ozu_recompiled.toml")
+      << "[Storage]\ngame_data_root = \"" << game_.string() << "\"\n";
+  program_ = built;
+  Result played = Run({"--max_frames=3"});
+  EXPECT_EQ(played.exit_code, 0) << played.output;
+  EXPECT_TRUE(Has(played, "Title terminated; hard-exiting process.")) << played.output;
+
+  program_ = ozu::test::ProgramFor(built);
+  Result r = Run({"--max_frames=3"});
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_TRUE(Has(r, "--game_data_root was not provided.")) << r.output;
+  EXPECT_FALSE(Has(r, "Window closing")) << r.output;
+}
+
 // The data error path keeps presenting frames: the frame limit must not close it as a success.
 TEST_F(ProgramTest, ARecordFileThatFailsValidationExitsWithOneEvenAtTheFrameLimit) {
   const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
@@ -533,7 +555,7 @@ pid_t StartInBackground(const std::string& command, int stderr_fd = -1) {
 pid_t StartProgram(const fs::path& game, const fs::path& user, const fs::path& log, const std::string& extra = "",
                    int stderr_fd = -1) {
   std::ostringstream cmd;
-  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= " << extra
+  cmd << "exec " << ozu::test::Program().string() << " --headless=true --gpu_plugin= " << extra
       << " --game_data_root=" << game.string() << " --user_data_root=" << user.string()
       << " --log_file=" << log.string() << (stderr_fd >= 0 ? " >/dev/null" : " >/dev/null 2>&1");
   return StartInBackground(cmd.str(), stderr_fd);
@@ -866,7 +888,7 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
     // loaded the game, so the failure shows at once, not at the time limit.
     const fs::path log = dir_ / "waits.log";
     std::ostringstream cmd;
-    cmd << "exec " << no_display << " " << OZU_BINARY_DIR << "/ozu_recompiled --gpu_plugin= --game_data_root="
+    cmd << "exec " << no_display << " " << ozu::test::Program().string() << " --gpu_plugin= --game_data_root="
         << game_.string() << " --user_data_root=" << (dir_ / "user").string() << " --log_file=" << log.string()
         << " >/dev/null 2>&1";
     pid_t child = StartInBackground(cmd.str());
@@ -937,7 +959,7 @@ bool Ended(pid_t child) {
 TEST_F(ProgramTest, AStderrNobodyReadsCostsOnlyItsLines) {
   const fs::path log = dir_ / "piped.log";
   std::ostringstream cmd;
-  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --user_data_root="
+  cmd << "exec " << ozu::test::Program().string() << " --headless=true --gpu_plugin= --user_data_root="
       << (dir_ / "user").string() << " --log_file=" << log.string();
   for (const std::string& arg : SavingRound(game_)) cmd << " '" << arg << "'";
   cmd << " >/dev/null";
@@ -1007,7 +1029,7 @@ TEST_F(ProgramTest, AFileSizeLimitFailsTheSavesItStopsAndNothingElse) {
   // The limit holds the program alone; its output goes through a pipe, which has none.
   std::ostringstream cmd;
   cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " bash -c '(ulimit -f 0; exec \"$0\" \"$@\") "
-      << "2>&1 | cat' " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --user_data_root="
+      << "2>&1 | cat' " << ozu::test::Program().string() << " --headless=true --gpu_plugin= --user_data_root="
       << user.string() << " --log_file=" << (dir_ / "limited.log").string();
   for (const std::string& arg : SavingRound(game_)) cmd << " '" << arg << "'";
   cmd << " >" << (dir_ / "out.txt").string() << " 2>&1; echo $? >" << (dir_ / "code.txt").string();
@@ -1035,8 +1057,8 @@ TEST_F(ProgramTest, ClosedStandardStreamsNeverTakeAFilesPlace) {
     fs::remove_all(user);
     fs::remove(log);
     std::ostringstream cmd;
-    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " sh -c 'exec " << OZU_BINARY_DIR
-        << "/ozu_recompiled --headless=true --gpu_plugin= --max_frames=5 --game_data_root=" << game_.string()
+    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " sh -c 'exec " << ozu::test::Program().string()
+        << " --headless=true --gpu_plugin= --max_frames=5 --game_data_root=" << game_.string()
         << " --user_data_root=" << user.string() << " --log_file=" << log.string() << " " << closed << "'";
     int status = std::system(cmd.str().c_str());
     const std::string text = ReadFile(log);

@@ -49,7 +49,7 @@ class SavesOutOfReachTest : public ::testing::Test {
     std::ostringstream cmd;
     cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " "
         << (unprivileged && ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "")
-        << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --game_data_root=" << OZU_BINARY_DIR
+        << ozu::test::Program().string() << " --headless=true --gpu_plugin= --game_data_root=" << OZU_BINARY_DIR
         << "/game --start_mode=3 --random_seed=7 --throttle=false --max_frames=1500 --input_script="
         << (dir_ / "fire.txt").string() << " --user_data_root=" << user_.string() << " --log_file=" << log.string()
         << " >/dev/null 2>&1";

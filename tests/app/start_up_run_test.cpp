@@ -29,8 +29,8 @@ class StartUpRunTest : public ::testing::Test {
   int Run(const std::string& args, std::string* output) {
     const fs::path log = dir_ / "log.txt", out = dir_ / "out.txt";
     std::ostringstream cmd;
-    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " " << OZU_BINARY_DIR
-        << "/ozu_recompiled --headless=true --throttle=false --gpu_plugin= --log_file=" << log.string()
+    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " " << ozu::test::Program().string()
+        << " --headless=true --throttle=false --gpu_plugin= --log_file=" << log.string()
         << " --user_data_root=" << (dir_ / "user").string() << " --game_data_root=" << game_.string() << " "
         << args << " >" << out.string() << " 2>&1";
     int status = std::system(cmd.str().c_str());

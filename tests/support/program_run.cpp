@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "support/scratch_folder.h"
@@ -13,6 +15,32 @@ namespace ozu::test {
 
 namespace fs = std::filesystem;
 
+fs::path ProgramIn(const fs::path& folder, const fs::path& built) {
+  const fs::path from = built.empty() ? fs::path(OZU_BINARY_DIR) / "ozu_recompiled" : built;
+  fs::create_directories(folder);
+  const fs::path program = folder / from.filename();
+  std::error_code ec;
+  // The program finds its config and log folder from the path it was started by: a second name is enough.
+  fs::create_hard_link(from, program, ec);
+  if (ec) fs::copy_file(from, program, fs::copy_options::overwrite_existing);
+  return program;
+}
+
+fs::path ProgramFor(const fs::path& built) {
+  static std::mutex lock;
+  static std::map<fs::path, fs::path> made;
+  std::lock_guard guard(lock);
+  if (auto it = made.find(built); it != made.end()) return it->second;
+  const fs::path program = ProgramIn(ScratchFolder() / ("program_" + std::to_string(made.size())), built);
+  made[built] = program;
+  return program;
+}
+
+const fs::path& Program() {
+  static const fs::path program = ProgramFor(fs::path(OZU_BINARY_DIR) / "ozu_recompiled");
+  return program;
+}
+
 ProgramRun RunProgram(const std::string& args, const fs::path& keep_in) {
   static std::atomic<int> serial{0};
   fs::path dir = keep_in.empty() ? ScratchFolder() / ("run_" + std::to_string(serial.fetch_add(1))) : keep_in;
@@ -20,8 +48,8 @@ ProgramRun RunProgram(const std::string& args, const fs::path& keep_in) {
   fs::remove(dir / "log.txt");
   fs::create_directories(dir / "user");
   std::ostringstream command;
-  command << "timeout -s KILL " << kProgramTimeLimitSeconds << " " << OZU_BINARY_DIR
-          << "/ozu_recompiled --headless=true --user_data_root=" << (dir / "user").string()
+  command << "timeout -s KILL " << kProgramTimeLimitSeconds << " " << Program().string()
+          << " --headless=true --user_data_root=" << (dir / "user").string()
           << " --log_file=" << (dir / "log.txt").string() << " " << args << " > /dev/null 2>&1";
   int status = std::system(command.str().c_str());
   ProgramRun run;

@@ -15,6 +15,17 @@ struct ProgramRun {
 // Generous: a replay of a few thousand frames took 267 s on a loaded machine.
 constexpr int kProgramTimeLimitSeconds = 900;
 
+// The program every test starts: the built one, linked (or copied) into a folder of this process's own, so that the
+// config file beside it is one the test writes or none, never the player's beside the build's program (which F4
+// saves into), and a log folder made beside it is not the player's either.
+const std::filesystem::path& Program();
+// The same for another built program (a test that shows the point on a program folder of its own). The program of
+// one `built` is made once per process.
+std::filesystem::path ProgramFor(const std::filesystem::path& built);
+// The built program (`built`, or the build's) linked or copied into `folder`: a program whose config file and log
+// folder are those of `folder`.
+std::filesystem::path ProgramIn(const std::filesystem::path& folder, const std::filesystem::path& built = {});
+
 // `args` is appended to the command line as given (quote what needs it). The run's folder (user data, log) is
 // made fresh in the process's scratch folder (support/scratch_folder.h) and removed afterwards unless `keep_in` names
 // a folder to use.

@@ -24,7 +24,8 @@ class FrontEndProgramTest : public ::testing::Test {
   int Run(const std::vector<std::string>& args, const std::string& script) {
     std::ofstream(dir_ / "input.txt") << script;
     std::ostringstream cmd;
-    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --throttle=false"
+    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " " << ozu::test::Program().string()
+        << " --headless=true --gpu_plugin= --throttle=false"
         << " --game_data_root=" << OZU_BINARY_DIR << "/game --user_data_root=" << (dir_ / "user").string()
         << " --log_file=" << (dir_ / "log.txt").string() << " --input_script=" << (dir_ / "input.txt").string();
     for (const std::string& a : args) cmd << " '" << a << "'";
