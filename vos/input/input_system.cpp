@@ -259,10 +259,6 @@ void InputSystem::HandleSdlEvent(const void* sdl_event) {
 
 void InputSystem::SetKey(int scancode, bool down) {
   std::lock_guard guard(lock_);
-  SetKeyLocked(scancode, down);
-}
-
-void InputSystem::SetKeyLocked(int scancode, bool down) {
   if (scancode >= 0 && size_t(scancode) < keys_.size()) keys_[scancode].Set(down);
 }
 

@@ -173,7 +173,6 @@ class InputSystem {
   Pad* PadOfController(int32_t instance_id);
   void ApplyScriptLocked(uint64_t frame);
   GamepadState KeyboardStateLocked() const;
-  void SetKeyLocked(int scancode, bool down);
 
   std::mutex lock_;
   Pad pads_[kPadCount];
