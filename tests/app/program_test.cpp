@@ -119,6 +119,7 @@ TEST_F(ProgramTest, WithoutOpenGL33TheOpenGLPluginEndsTheStartUpSayingWhatToTry)
   Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=20", "--gpu_plugin=opengl"}, false, true,
                  "env MESA_GL_VERSION_OVERRIDE=3.1");
   if (Has(r, "SDL_CreateWindow failed")) GTEST_SKIP() << "no OpenGL window here: " << r.output;
+  if (Has(r, "OpenGL context ready")) GTEST_SKIP() << "a driver that offers 3.3 whatever Mesa is told: " << r.output;
   EXPECT_EQ(r.exit_code, 1) << r.output;
   std::ifstream out(dir_ / "out.txt");
   const std::string stderr_text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
