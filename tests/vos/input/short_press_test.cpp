@@ -115,11 +115,14 @@ TEST_F(ShortPressTest, APressTheTitleDidNotTakeIsDroppedAndAFocusLossIsARelease)
   EXPECT_EQ(Play(enter, "10v1"), "10v1");
   input.ReleaseAllKeys();
   EXPECT_EQ(Play(enter, "00"), "00");
-  // A vibration request asks whether the pad is there and takes nothing from the reads.
+  // A vibration request between two reads asks whether the pad is there and takes nothing from them.
+  vos::input::SetActiveInputSystem(&input);
+  vos::input::XInputVibration still{};
   EXPECT_EQ(Play(enter, "v^"), "v^");
-  EXPECT_TRUE(input.IsConnected(0));
-  EXPECT_FALSE(input.IsConnected(1));
+  EXPECT_EQ(vos::input::XamInputSetState(0, 0, &still), 0u);
+  EXPECT_EQ(vos::input::XamInputSetState(1, 0, &still), vos::input::kErrorDeviceNotConnected);
   EXPECT_EQ(Play(enter, "10"), "10");
+  vos::input::SetActiveInputSystem(nullptr);
 }
 
 }  // namespace
