@@ -213,7 +213,9 @@ std::vector<std::pair<std::string, toml::table>> Placements(const Text& text, co
     std::string edited = s;
     if (!edited.empty() && edited.back() != '\n') edited += nl;
     if (!edited.empty()) edited += nl;
-    edited += "[" + category + "]" + std::string(nl) + line + std::string(nl);
+    const bool bare = !category.empty() && category.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                                      "0123456789_-") == std::string::npos;
+    edited += "[" + (bare ? category : Quoted(category)) + "]" + std::string(nl) + line + std::string(nl);
     out.emplace_back(std::move(edited), with(true));
   }
   {

@@ -376,6 +376,10 @@ void SettingsDialog::OnDraw() {
     rects_[name] = ItemRect{min.x, min.y, max.x, max.y};
   };
   rects_.clear();
+  // The flags scroll; Save and its status stay in view under them.
+  const float footer = ImGui::GetStyle().ItemSpacing.y + ImGui::GetFrameHeightWithSpacing() +
+                       2 * ImGui::GetTextLineHeightWithSpacing();
+  ImGui::BeginChild("flags", ImVec2(0, -footer));
   for (auto& [category, list] : by_category) {
     if (!ImGui::CollapsingHeader(category.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
     for (const cvar::FlagInfo* f : list) {
@@ -408,6 +412,7 @@ void SettingsDialog::OnDraw() {
       ImGui::PopID();
     }
   }
+  ImGui::EndChild();
   ImGui::Separator();
   if (ImGui::Button("Save")) {
     // What the fields show is what is saved, whether Enter was pressed or not.
