@@ -408,7 +408,14 @@ void SettingsDialog::OnDraw() {
         }
         if (entered && field.typed) apply(f->name, field.text);
       }
-      if (ImGui::IsItemHovered() && !f->description.empty()) ImGui::SetTooltip("%s", f->description.c_str());
+      if (ImGui::IsItemHovered() && !f->description.empty()) {
+        // Wrapped: a long description would run off the screen.
+        ImGui::BeginTooltip();
+        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40.0f);
+        ImGui::TextUnformatted(f->description.c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::EndTooltip();
+      }
       ImGui::PopID();
     }
   }

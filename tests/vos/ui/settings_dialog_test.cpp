@@ -2,6 +2,7 @@
 // then Save; and what the configuration file holds after.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
 #include <imgui/imgui.h>
 
 #include <filesystem>
@@ -55,6 +56,7 @@ class SettingsDialogTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(g_limit_for_scripts);
     vos::cvar::ResetSourcesForTesting();
+    g_switch = false;
     dir_ = ozu::test::FreshTestFolder("settings_dialog");
     config_ = dir_ / "ozu_recompiled.toml";
     std::ofstream(config_) << kConfig;
@@ -184,6 +186,52 @@ TEST_F(SettingsDialogTest, ARefusedValueIsSaidAndNothingIsSaved) {
   RunUIThread();
   EXPECT_EQ(dialog_->status(), "No setting was changed here: nothing was saved to " + config_.string());
   EXPECT_EQ(ReadFile(config_), kConfig);
+}
+
+// At a few frames a second a click, or a key's press and release, comes whole between two frames: each still
+// reaches the fields, a frame apart.
+TEST_F(SettingsDialogTest, ClicksAndKeysBetweenTwoFramesAreNotLost) {
+  auto send = [this](SDL_Event event) { drawer_.OnEvent(&event); };
+  auto click = [&](const std::string& item) {
+    auto rect = dialog_->ItemRectForTesting(item);
+    ASSERT_TRUE(rect) << item;
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = int((rect->x0 + rect->x1) * 0.5f);
+    event.motion.y = int((rect->y0 + rect->y1) * 0.5f);
+    send(event);
+    event = {};
+    event.button.button = SDL_BUTTON_LEFT;
+    for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      event.type = type;
+      send(event);
+    }
+  };
+  auto key = [&](SDL_Scancode code, uint32_t type, uint16_t mod) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.scancode = code;
+    event.key.keysym.mod = mod;
+    send(event);
+  };
+  click("dialog_count");
+  key(SDL_SCANCODE_LCTRL, SDL_KEYDOWN, KMOD_LCTRL);
+  key(SDL_SCANCODE_A, SDL_KEYDOWN, KMOD_LCTRL);
+  key(SDL_SCANCODE_A, SDL_KEYUP, KMOD_LCTRL);
+  key(SDL_SCANCODE_LCTRL, SDL_KEYUP, 0);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof(text.text.text), "%s", "21");
+  send(text);
+  key(SDL_SCANCODE_RETURN, SDL_KEYDOWN, 0);
+  key(SDL_SCANCODE_RETURN, SDL_KEYUP, 0);
+  Frames(10);
+  RunUIThread();
+  EXPECT_EQ(g_count, 21);
+  click("dialog_switch");
+  Frames(4);
+  RunUIThread();
+  EXPECT_TRUE(g_switch);
 }
 
 }  // namespace
