@@ -397,12 +397,15 @@ void SettingsDialog::OnDraw() {
           field.seen = f->value;
         }
         if (field.text == f->value) field.typed = false;
-        char buffer[512];
+        // Room for the longest path a flag takes; a longer value is shown cut, and only an edit makes it the
+        // field's text.
+        char buffer[cvar::kMaxPathBytes + 1];
         std::snprintf(buffer, sizeof(buffer), "%s", field.text.c_str());
+        const std::string shown = buffer;
         const bool entered =
             ImGui::InputText(f->name.c_str(), buffer, sizeof(buffer), ImGuiInputTextFlags_EnterReturnsTrue);
         keep_rect(f->name);
-        if (field.text != buffer) {
+        if (shown != buffer) {
           field.text = buffer;
           field.typed = true;
         }

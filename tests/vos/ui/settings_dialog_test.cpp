@@ -156,6 +156,15 @@ TEST_F(SettingsDialogTest, SaveTakesWhatTheFieldsShowAndWritesOnlyWhatWasChanged
   // What is only for tests and scripts is not offered.
   EXPECT_FALSE(dialog_->ItemRectForTesting("dialog_limit"));
   EXPECT_TRUE(dialog_->ItemRectForTesting("dialog_count"));
+
+  // A value longer than a field holds is shown cut, but what is saved is the value, not the cut text.
+  const std::string long_text(5000, 'x');
+  vos::cvar::WriteString(g_text, long_text);
+  Frames(2);
+  Click("Save");
+  RunUIThread();
+  EXPECT_EQ(vos::cvar::ReadString(g_text), long_text);
+  EXPECT_NE(ReadFile(config_).find("dialog_text = \"" + long_text + "\" # said here"), std::string::npos);
 }
 
 // A value its flag refuses is said in the status line and the log, the file is left as it was, and the field keeps
