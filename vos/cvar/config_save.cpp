@@ -299,7 +299,6 @@ bool SaveConfig(const std::filesystem::path& path, const std::vector<std::string
                                          file);
   Text text(original);
   toml::table expected = root;
-  std::vector<std::pair<size_t, size_t>> spans;
   std::vector<std::pair<std::pair<size_t, size_t>, std::string>> edits;
   std::vector<const Change*> missing;
   for (const Change& change : changes) {
