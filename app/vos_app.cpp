@@ -494,7 +494,8 @@ bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
         folder.string(), holder > 0 ? fmt::format(" (process {})", holder) : "");
     vos::NoteFatalError();
     Core()->critical("{}", message);
-    ShowError(message);
+    // Started from a terminal, the person reads it there; a box would leave that terminal looking stuck.
+    vos::ui::ShowMessageBoxUnlessTerminal(vos::ui::MessageBoxType::kError, message);
     return false;
   }
   if (outcome == FolderLock::Outcome::kRefused) {

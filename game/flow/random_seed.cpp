@@ -8,6 +8,7 @@
 
 VOS_DEFINE_string(random_seed, "", "Testing",
                   "Seed of the game's random generator (0 to 4294967295); empty = from the tick count at start-up");
+VOS_FOR_SCRIPTS(random_seed);
 
 namespace ozu {
 

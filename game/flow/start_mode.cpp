@@ -11,6 +11,7 @@
 
 VOS_DEFINE_int32(start_mode, -1, "Testing",
                  "Begin a round of this game mode (0 to 7) at start-up, as the front end would for pad 0; -1 = off");
+VOS_FOR_SCRIPTS(start_mode);
 
 namespace ozu {
 

@@ -113,17 +113,17 @@ TEST(ArgumentsTest, TheConfigsRelativePathsAreTakenFromItsFolderAndSavedWhole) {
     ASSERT_TRUE(vos::cvar::LoadConfig(config));
     EXPECT_EQ(vos::cvar::ReadString(g_path), taken);
   }
-  // Given relative on the command line, it is the working folder's.
+  // Given relative in the settings overlay, it is the working folder's.
   vos::cvar::ResetSourcesForTesting();
-  vos::cvar::Init(std::vector<std::string>{"--sources_path=mine/file.txt"});
-  ASSERT_TRUE(vos::cvar::SaveConfig(config));
+  ASSERT_TRUE(vos::cvar::SetFlagFromSettings("sources_path", "mine/file.txt", nullptr));
+  std::string error;
+  ASSERT_TRUE(vos::cvar::SaveConfig(config, vos::cvar::FlagsChangedInSettings(), &error)) << error;
   vos::cvar::ResetSourcesForTesting();
   vos::cvar::WriteString(g_path, "");
   ASSERT_TRUE(vos::cvar::LoadConfig(config));
   EXPECT_EQ(vos::cvar::ReadString(g_path), (fs::current_path() / "mine" / "file.txt").string());
   EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
   vos::cvar::WriteString(g_path, "");
-  vos::cvar::TakeFlagWarnings();  // the save wrote every flag, some of which this binary only reads
   vos::cvar::ResetSourcesForTesting();
 }
 

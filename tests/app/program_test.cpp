@@ -883,6 +883,9 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
   const std::string kSaid =
       "[warning] no display: the game runs without a window; set DISPLAY, or pass --headless=true for a run "
       "without one";
+  const std::string kEnds =
+      "[error] no display: the game cannot open its window and ends (exit code 1); set DISPLAY, or pass "
+      "--headless=true for a run without one";
   const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
   {
     // A run that waits for a person ends before the game loads; one that goes on is stopped as soon as it has
@@ -908,7 +911,8 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
     const std::string text = ReadFile(log);
     EXPECT_FALSE(loaded) << text;
     EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << text;
-    EXPECT_NE(text.find(kSaid), std::string::npos) << text;
+    EXPECT_NE(text.find(kEnds), std::string::npos) << text;
+    EXPECT_EQ(text.find(kSaid), std::string::npos) << text;
   }
 
   Result ran = Run({"--game_data_root=" + game_.string(), "--max_frames=5"}, true, false, no_display);

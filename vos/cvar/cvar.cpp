@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -30,6 +29,7 @@ struct Flag {
   FlagEntry entry;
   std::string default_value;
   int source = kSourceDefault;
+  bool changed_in_settings = false;
 };
 
 struct Registry {
@@ -131,8 +131,6 @@ void NoteWarning(std::string text) {
   std::lock_guard guard(r.lock);
   r.warnings.push_back(std::move(text));
 }
-
-constexpr std::string_view kCategoryLevelsTable = "Logging.categories";
 
 // What a value that no flag can take is, for the message; empty for a value a flag may take.
 std::string_view UnusableKind(const toml::node& node) {
@@ -446,7 +444,11 @@ bool ReadConfigFile(const std::filesystem::path& path, toml::table* out, std::st
                          file.status == filesystem::FileContents::kMissing ? "there is no such file" : file.reason);
     return false;
   }
-  std::string text(file.bytes.begin(), file.bytes.end());
+  return ParseConfigText(std::string(file.bytes.begin(), file.bytes.end()), path, out, error);
+}
+
+bool ParseConfigText(const std::string& text, const std::filesystem::path& path, toml::table* out,
+                     std::string* error) {
   // The parser follows nesting by recursion: a file nested without bound must not reach it.
   if (size_t line = FirstTooDeepLine(text)) {
     *error = fmt::format("Config {}:{}: tables are nested deeper than {} levels", path.string(), line,
@@ -481,73 +483,52 @@ bool LoadConfig(const std::filesystem::path& path, std::string* error_out) {
   return true;
 }
 
-bool SaveConfig(const std::filesystem::path& path) {
-  toml::table root;
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
-    std::string error;
-    if (!ReadConfigFile(path, &root, &error)) {
-      // Its other sections would be lost: the user must mend the file first.
-      logging::Core()->error("{}; the settings were not saved over it", error);
-      return false;
-    }
-  }
-  for (const FlagInfo& info : ListFlags()) {
-    std::string category = info.category.empty() ? "General" : info.category;
-    // A flag lives in one place: drop other top-level copies.
-    root.erase(info.name);
-    for (auto&& [key, node] : root)
-      if (auto t = node.as_table(); t && key.str() != category) t->erase(info.name);
-    if (!root.contains(category) || !root[category].is_table()) root.insert_or_assign(category, toml::table{});
-    toml::table& t = *root[category].as_table();
-    switch (info.type) {
-      case kFlagBool:
-        t.insert_or_assign(info.name, ParseBoolText(info.value));
-        break;
-      case kFlagInt32:
-      case kFlagUint32: {
-        int64_t v = 0;
-        ParseNumber(info.value, &v);
-        t.insert_or_assign(info.name, v);
-        break;
-      }
-      case kFlagDouble: {
-        double v = 0;
-        ParseNumber(info.value, &v);
-        t.insert_or_assign(info.name, v);
-        break;
-      }
-      case kFlagPath: {
-        // The file's relative paths are taken from its folder: one given relative to the working folder would
-        // lead elsewhere at the next start.
-        std::error_code ec;
-        std::filesystem::path whole =
-            info.value.empty() ? std::filesystem::path() : std::filesystem::absolute(info.value, ec);
-        t.insert_or_assign(info.name, ec ? info.value : whole.lexically_normal().string());
-        break;
-      }
-      default:
-        t.insert_or_assign(info.name, info.value);
-        break;
-    }
-  }
-  // A crash or a full disk mid-save must leave the old file whole. The temporary has one fixed name beside the
-  // program, so a save killed half-way leaves nothing that the next one does not replace.
-  std::ostringstream text;
-  text << root << "\n";
-  const std::string bytes = text.str();
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  std::string error;
-  if (!filesystem::WriteFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()), &error, temporary)) {
-    logging::Core()->error("Failed to save config: {}", error);
-    return false;
-  }
-  return true;
-}
-
 bool SetFlag(std::string_view name, std::string_view value) {
   return Assign(name, value, kSourceCommandLine);
+}
+
+bool SetFlagFromSettings(std::string_view name, std::string_view value, std::string* error) {
+  bool for_scripts = false, known = false;
+  {
+    Registry& r = R();
+    std::lock_guard guard(r.lock);
+    auto it = r.flags.find(name);
+    known = it != r.flags.end();
+    for_scripts = known && it->second.entry.for_scripts;
+  }
+  if (!for_scripts && Assign(name, value, kSourceCommandLine, &known)) {
+    Registry& r = R();
+    std::lock_guard guard(r.lock);
+    if (auto it = r.flags.find(name); it != r.flags.end()) it->second.changed_in_settings = true;
+    return true;
+  }
+  if (error) {
+    if (!known)
+      *error = fmt::format("There is no flag {}", logging::Printable(name));
+    else if (for_scripts)
+      *error = fmt::format("Flag {} is for tests and scripts, not a setting", name);
+    else
+      *error = fmt::format("Invalid value for flag {}: '{}'{}", name, logging::Printable(value), ExpectationOf(name));
+  }
+  return false;
+}
+
+std::vector<std::string> FlagsChangedInSettings() {
+  std::vector<std::string> names;
+  Registry& r = R();
+  std::lock_guard guard(r.lock);
+  for (auto& [name, flag] : r.flags)
+    if (flag.changed_in_settings) names.push_back(name);
+  return names;
+}
+
+bool MarkForScripts(std::string_view name) {
+  Registry& r = R();
+  std::lock_guard guard(r.lock);
+  auto it = r.flags.find(name);
+  if (it == r.flags.end()) return false;
+  it->second.entry.for_scripts = true;
+  return true;
 }
 
 std::optional<std::string> GetFlag(std::string_view name) {
@@ -569,7 +550,7 @@ std::vector<FlagInfo> ListFlags() {
   for (auto& [name, flag] : r.flags) {
     const FlagEntry& e = flag.entry;
     out.push_back({name, e.type, e.category, e.description, e.getter ? e.getter() : std::string(),
-                   flag.default_value});
+                   flag.default_value, e.for_scripts, flag.changed_in_settings});
   }
   return out;
 }
@@ -603,7 +584,10 @@ std::vector<std::string> TakeFlagWarnings() {
 void ResetSourcesForTesting() {
   Registry& r = R();
   std::lock_guard guard(r.lock);
-  for (auto& [name, flag] : r.flags) flag.source = kSourceDefault;
+  for (auto& [name, flag] : r.flags) {
+    flag.source = kSourceDefault;
+    flag.changed_in_settings = false;
+  }
 }
 
 FlagRegistrar::FlagRegistrar(FlagEntry entry) : name_(entry.name) { RegisterFlag(std::move(entry)); }

@@ -40,6 +40,9 @@ struct FlagEntry {
   int lifecycle = kLifecycleLive;
   // What a refused value should have looked like, for the message (" (expected ...)"); empty: said by the type.
   std::string expected;
+  // Only tests and scripts use it (a frame limit, an input script): the settings overlay does not offer it and no
+  // save writes it, so one run's choice never becomes every later run's.
+  bool for_scripts = false;
 };
 
 struct FlagInfo {
@@ -49,6 +52,9 @@ struct FlagInfo {
   std::string description;
   std::string value;
   std::string default_value;
+  bool for_scripts = false;
+  // Set through the settings overlay since start-up: what a save writes.
+  bool changed_in_settings = false;
 };
 
 // Adds a flag; false when the name is taken.
@@ -84,11 +90,13 @@ constexpr uint64_t kMaxConfigBytes = 1 << 20;
 // logged); a value its flag refuses is kept for TakeFlagErrors, an unknown key and a value no flag takes (an
 // array, a date) for TakeFlagWarnings, each with the file and line.
 bool LoadConfig(const std::filesystem::path& path);
-// Writes every flag into the TOML file under a table named after its category, keeping the file's other tables;
-// a path is written whole (a relative one is taken from the working folder), so it means what it meant here.
-// A file that exists but does not parse is never overwritten (false, logged); the new file replaces the old one
-// by a rename, so an interrupted save leaves the old file whole.
-bool SaveConfig(const std::filesystem::path& path);
+// Writes the current values of the named flags into the TOML file and changes nothing else in it: a value the file
+// gives (every copy of the key, at any depth) is replaced where it stands, a flag it lacks is added under the table
+// of its category; comments, order, other keys and tables stay as they were. A path is written whole (a relative one
+// is taken from the working folder), so it means what it meant here. A file that does not exist is made; one that
+// cannot be read or does not parse is never overwritten. The new file replaces the old one by a rename, so an
+// interrupted save leaves the old file whole. False with the reason (naming the file) in `error`.
+bool SaveConfig(const std::filesystem::path& path, const std::vector<std::string>& names, std::string* error);
 // The values refused while reading the command line, the environment and configuration files since the last call,
 // one message each naming the flag, where the value came from and what was expected.
 std::vector<std::string> TakeFlagErrors();
@@ -98,6 +106,13 @@ std::vector<std::string> TakeFlagWarnings();
 
 // Sets a flag from text and runs its change callbacks; false for an unknown flag or an invalid value.
 bool SetFlag(std::string_view name, std::string_view value);
+// SetFlag for the settings overlay: the flag is then one a save writes. False, with the message in `error`, for a
+// value the flag refuses, an unknown flag or one for scripts.
+bool SetFlagFromSettings(std::string_view name, std::string_view value, std::string* error);
+// The flags set through the settings overlay since start-up, by name.
+std::vector<std::string> FlagsChangedInSettings();
+// Marks a registered flag as one for tests and scripts (FlagEntry::for_scripts); false when there is none.
+bool MarkForScripts(std::string_view name);
 std::optional<std::string> GetFlag(std::string_view name);
 std::vector<FlagInfo> ListFlags();
 
@@ -105,7 +120,7 @@ std::vector<FlagInfo> ListFlags();
 int RegisterChangeCallback(std::string_view name, ChangeCallback callback);
 void UnregisterChangeCallback(int id);
 
-// Forgets where values came from (tests run several start-ups in one process).
+// Forgets where values came from and which the settings overlay set (tests run several start-ups in one process).
 void ResetSourcesForTesting();
 
 // Boolean text rule shared by the flags and their callbacks: exactly "1", "yes" or "true" is true.
@@ -165,6 +180,12 @@ void WriteString(std::string& storage, std::string_view text);
   std::string FLAGS_##name = value;                                                           \
   static FlagRegistrar flag_registrar_##name(                                                 \
       MakeStringFlag(#name, &FLAGS_##name, ::vos::cvar::kFlagPath, category, description));   \
+  }
+
+// After a VOS_DEFINE_* in the same file: the flag is for tests and scripts (FlagEntry::for_scripts).
+#define VOS_FOR_SCRIPTS(name) \
+  namespace vos::cvar {       \
+  [[maybe_unused]] static const bool flag_for_scripts_##name = MarkForScripts(#name); \
   }
 
 #define VOS_DECLARE_bool(name) \

@@ -55,3 +55,5 @@ VOS_DEFINE_uint32(voscrt_heap_size_mb, 256, "Memory", "Size of the title's C run
 VOS_DEFINE_uint32(max_frames, 0, "Testing", "Close the window after this many presented frames (0 = never)");
 VOS_DEFINE_bool(headless, false, "Testing", "Run without a display: offscreen video, dummy audio, message boxes "
                 "logged only");
+VOS_FOR_SCRIPTS(max_frames);
+VOS_FOR_SCRIPTS(headless);

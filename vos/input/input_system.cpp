@@ -21,6 +21,7 @@
 VOS_DEFINE_path(input_script, "", "Input",
                 "A file of timed pad events (frame pad control value per line) that drives the pads, for headless "
                 "runs");
+VOS_FOR_SCRIPTS(input_script);
 
 namespace vos::input {
 namespace {

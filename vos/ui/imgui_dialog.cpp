@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <system_error>
 #include <vector>
 
 #include "vos/cvar/cvar.h"
+#include "vos/logging/log.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/profile/achievement_manager.h"
 #include "vos/profile/console_users.h"
@@ -312,8 +315,30 @@ void ConsoleDialog::OnDraw() {
   ImGui::End();
 }
 
-SettingsDialog::SettingsDialog(ImGuiDrawer* drawer, std::filesystem::path config_path)
-    : ImGuiDialog(drawer), config_path_(std::move(config_path)) {}
+SettingsDialog::SettingsDialog(ImGuiDrawer* drawer, std::filesystem::path config_path, UIThreadRunner run_in_ui_thread)
+    : ImGuiDialog(drawer), config_path_(std::move(config_path)), run_in_ui_thread_(std::move(run_in_ui_thread)) {
+  std::error_code ec;
+  std::filesystem::path whole = std::filesystem::absolute(config_path_, ec);
+  if (!ec) config_path_ = whole.lexically_normal();
+}
+
+std::string SettingsDialog::status() const {
+  std::lock_guard guard(status_->lock);
+  return status_->text;
+}
+
+std::optional<SettingsDialog::ItemRect> SettingsDialog::ItemRectForTesting(const std::string& name) const {
+  auto it = rects_.find(name);
+  if (it == rects_.end()) return std::nullopt;
+  return it->second;
+}
+
+void SettingsDialog::Run(std::function<void()> fn) {
+  if (run_in_ui_thread_)
+    run_in_ui_thread_(std::move(fn));
+  else if (drawer() && drawer()->window())
+    drawer()->window()->context().CallInUIThread(std::move(fn));
+}
 
 void SettingsDialog::OnDraw() {
   ImGui::SetNextWindowSize(ImVec2(640, 480), ImGuiCond_FirstUseEver);
@@ -322,14 +347,39 @@ void SettingsDialog::OnDraw() {
     ImGui::End();
     return;
   }
+  const std::string path = config_path_.string();
+  ImGui::PushStyleColor(ImGuiCol_Text, kDimText);
+  ImGui::TextWrapped("A switch applies when clicked, a text at Enter. Save writes the settings changed here into %s.",
+                     path.c_str());
+  ImGui::PopStyleColor();
   auto flags = cvar::ListFlags();
   std::map<std::string, std::vector<const cvar::FlagInfo*>> by_category;
-  for (const auto& f : flags) by_category[f.category.empty() ? "General" : f.category].push_back(&f);
-  WindowedAppContext* context = drawer()->window() ? &drawer()->window()->context() : nullptr;
-  auto apply = [context](std::string name, std::string value) {
-    // Change callbacks (full screen, for one) belong on the UI thread.
-    if (context) context->CallInUIThread([name, value] { cvar::SetFlag(name, value); });
+  for (const auto& f : flags)
+    if (!f.for_scripts) by_category[f.category.empty() ? "General" : f.category].push_back(&f);
+  // The status line and the log say the same; the save runs on the UI thread, perhaps after this dialog is gone.
+  auto say = [status = status_](const std::string& text, bool failed) {
+    if (failed)
+      logging::Core()->error("{}", text);
+    else
+      logging::Core()->info("{}", text);
+    std::lock_guard guard(status->lock);
+    status->text = text;
   };
+  auto apply = [this, say](std::string name, std::string value) {
+    Run([name, value, say] {
+      std::string error;
+      if (!cvar::SetFlagFromSettings(name, value, &error)) say(error, true);
+    });
+  };
+  auto keep_rect = [this](const std::string& name) {
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    rects_[name] = ItemRect{min.x, min.y, max.x, max.y};
+  };
+  rects_.clear();
+  // The flags scroll; Save and its status stay in view under them.
+  const float footer = ImGui::GetStyle().ItemSpacing.y + ImGui::GetFrameHeightWithSpacing() +
+                       2 * ImGui::GetTextLineHeightWithSpacing();
+  ImGui::BeginChild("flags", ImVec2(0, -footer));
   for (auto& [category, list] : by_category) {
     if (!ImGui::CollapsingHeader(category.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
     for (const cvar::FlagInfo* f : list) {
@@ -337,34 +387,75 @@ void SettingsDialog::OnDraw() {
       if (f->type == cvar::kFlagBool) {
         bool value = cvar::ParseBoolText(f->value);
         if (ImGui::Checkbox(f->name.c_str(), &value)) apply(f->name, value ? "true" : "false");
+        keep_rect(f->name);
       } else {
-        auto it = edits_.find(f->name);
-        if (it == edits_.end()) it = edits_.emplace(f->name, f->value).first;
-        char buffer[512];
-        std::snprintf(buffer, sizeof(buffer), "%s", it->second.c_str());
-        if (ImGui::InputText(f->name.c_str(), buffer, sizeof(buffer), ImGuiInputTextFlags_EnterReturnsTrue)) {
-          it->second = buffer;
-          apply(f->name, buffer);
-        } else {
-          it->second = buffer;
+        auto [it, added] = fields_.try_emplace(f->name, Field{f->value, f->value, false});
+        Field& field = it->second;
+        if (f->value != field.seen) {
+          // Set since (here, or by the program): a field not typed in shows the new value.
+          if (!field.typed || field.text == f->value) field.text = f->value;
+          field.seen = f->value;
         }
+        if (field.text == f->value) field.typed = false;
+        // Room for the longest path a flag takes; a longer value is shown cut, and only an edit makes it the
+        // field's text.
+        char buffer[cvar::kMaxPathBytes + 1];
+        std::snprintf(buffer, sizeof(buffer), "%s", field.text.c_str());
+        const std::string shown = buffer;
+        const bool entered =
+            ImGui::InputText(f->name.c_str(), buffer, sizeof(buffer), ImGuiInputTextFlags_EnterReturnsTrue);
+        keep_rect(f->name);
+        if (shown != buffer) {
+          field.text = buffer;
+          field.typed = true;
+        }
+        if (entered && field.typed) apply(f->name, field.text);
       }
-      if (ImGui::IsItemHovered() && !f->description.empty()) ImGui::SetTooltip("%s", f->description.c_str());
+      if (ImGui::IsItemHovered() && !f->description.empty()) {
+        // Wrapped: a long description would run off the screen.
+        ImGui::BeginTooltip();
+        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40.0f);
+        ImGui::TextUnformatted(f->description.c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::EndTooltip();
+      }
       ImGui::PopID();
     }
   }
+  ImGui::EndChild();
   ImGui::Separator();
   if (ImGui::Button("Save")) {
-    std::filesystem::path path = config_path_;
-    if (context) {
-      context->CallInUIThread([path] { cvar::SaveConfig(path); });
-      status_ = "Saved to " + path.filename().string();
+    // What the fields show is what is saved, whether Enter was pressed or not.
+    std::vector<std::pair<std::string, std::string>> typed;
+    for (const auto& [name, field] : fields_)
+      if (field.typed) typed.emplace_back(name, field.text);
+    {
+      std::lock_guard guard(status_->lock);
+      status_->text = "Saving to " + path + "...";
     }
+    Run([typed, file = config_path_, say] {
+      for (const auto& [name, value] : typed) {
+        std::string error;
+        if (!cvar::SetFlagFromSettings(name, value, &error)) {
+          say(error + "; the settings were not saved", true);
+          return;
+        }
+      }
+      const std::vector<std::string> names = cvar::FlagsChangedInSettings();
+      if (names.empty()) {
+        say("No setting was changed here: nothing was saved to " + file.string(), false);
+        return;
+      }
+      std::string error;
+      if (cvar::SaveConfig(file, names, &error))
+        say("Settings saved to " + file.string(), false);
+      else
+        say(error, true);
+    });
   }
-  if (!status_.empty()) {
-    ImGui::SameLine();
-    ImGui::TextUnformatted(status_.c_str());
-  }
+  keep_rect("Save");
+  const std::string status = this->status();
+  if (!status.empty()) ImGui::TextWrapped("%s", status.c_str());
   ImGui::End();
 }
 

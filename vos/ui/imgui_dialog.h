@@ -8,7 +8,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vos/ui/system_panel_model.h"
 
@@ -74,18 +77,43 @@ class ConsoleDialog : public ImGuiDialog {
   uint64_t seen_total_ = 0;
 };
 
-// Every flag by category, editable; changes apply on the UI thread and "Save" writes the configuration file.
+// Every flag a person may set, by category, editable: a switch applies when clicked, a text at Enter. "Save" applies
+// what every field shows, typed or not yet entered, then writes the flags set here (and only those) into the
+// configuration file over what it says; the status line says where once the file is written, or why it was not.
 class SettingsDialog : public ImGuiDialog {
  public:
-  SettingsDialog(ImGuiDrawer* drawer, std::filesystem::path config_path);
+  // Runs a function on the UI thread, where flags change (their callbacks belong there) and the file is written.
+  using UIThreadRunner = std::function<void(std::function<void()>)>;
+  // Without a runner, the window's context runs them.
+  SettingsDialog(ImGuiDrawer* drawer, std::filesystem::path config_path, UIThreadRunner run_in_ui_thread = {});
+  std::string status() const;
+  // Where a field (by flag name) or the "Save" button was drawn in the last frame, for tests that click them.
+  struct ItemRect {
+    float x0, y0, x1, y1;
+  };
+  std::optional<ItemRect> ItemRectForTesting(const std::string& name) const;
 
  protected:
   void OnDraw() override;
 
  private:
+  // A text field: what it shows, the flag's value when it was last in step with it, and whether it was typed in
+  // since.
+  struct Field {
+    std::string text;
+    std::string seen;
+    bool typed = false;
+  };
+  struct Status {
+    mutable std::mutex lock;
+    std::string text;
+  };
+  void Run(std::function<void()> fn);
   std::filesystem::path config_path_;
-  std::map<std::string, std::string> edits_;
-  std::string status_;
+  UIThreadRunner run_in_ui_thread_;
+  std::map<std::string, Field> fields_;
+  std::shared_ptr<Status> status_ = std::make_shared<Status>();
+  std::map<std::string, ItemRect> rects_;
 };
 
 // The title's achievements and whether each is unlocked.

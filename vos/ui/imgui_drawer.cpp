@@ -4,6 +4,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <chrono>
 
 #include "vos/ui/imgui_dialog.h"
@@ -124,37 +126,98 @@ void ImGuiDrawer::OnEvent(const void* raw) {
   ContextScope scope(context_);
   ImGuiIO& io = ImGui::GetIO();
   switch (event.type) {
-    case SDL_MOUSEMOTION:
-      io.MousePos = ImVec2(float(event.motion.x), float(event.motion.y));
+    case SDL_MOUSEMOTION: {
+      InputChange change{InputChange::kMotion};
+      change.x = float(event.motion.x);
+      change.y = float(event.motion.y);
+      pending_input_.push_back(std::move(change));
       break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int button = event.button.button == SDL_BUTTON_LEFT    ? 0
                    : event.button.button == SDL_BUTTON_RIGHT ? 1
                    : event.button.button == SDL_BUTTON_MIDDLE ? 2
                                                              : -1;
-      if (button >= 0) io.MouseDown[button] = event.type == SDL_MOUSEBUTTONDOWN;
+      if (button >= 0) {
+        InputChange change{InputChange::kButton};
+        change.index = button;
+        change.down = event.type == SDL_MOUSEBUTTONDOWN;
+        const SDL_Keymod mod = SDL_GetModState();
+        change.shift = (mod & KMOD_SHIFT) != 0;
+        change.ctrl = (mod & KMOD_CTRL) != 0;
+        change.alt = (mod & KMOD_ALT) != 0;
+        pending_input_.push_back(std::move(change));
+      }
       break;
     }
     case SDL_MOUSEWHEEL:
       io.MouseWheel += float(event.wheel.y);
       io.MouseWheelH += float(event.wheel.x);
       break;
-    case SDL_TEXTINPUT:
-      io.AddInputCharactersUTF8(event.text.text);
+    case SDL_TEXTINPUT: {
+      InputChange change{InputChange::kText};
+      change.text = event.text.text;
+      pending_input_.push_back(std::move(change));
       break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       int scancode = event.key.keysym.scancode;
-      if (scancode >= 0 && scancode < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[scancode] = event.type == SDL_KEYDOWN;
-      SDL_Keymod mod = SDL_GetModState();
-      io.KeyShift = (mod & KMOD_SHIFT) != 0;
-      io.KeyCtrl = (mod & KMOD_CTRL) != 0;
-      io.KeyAlt = (mod & KMOD_ALT) != 0;
+      // The event's own modifiers: the state now may already be past them (Ctrl released before the frame).
+      const uint16_t mod = event.key.keysym.mod;
+      if (scancode >= 0 && scancode < int(IM_ARRAYSIZE(io.KeysDown))) {
+        InputChange change{InputChange::kKey};
+        change.index = scancode;
+        change.down = event.type == SDL_KEYDOWN;
+        change.shift = (mod & KMOD_SHIFT) != 0;
+        change.ctrl = (mod & KMOD_CTRL) != 0;
+        change.alt = (mod & KMOD_ALT) != 0;
+        pending_input_.push_back(std::move(change));
+      }
       break;
     }
     default:
       break;
+  }
+}
+
+void ImGuiDrawer::ApplyPendingInput() {
+  ImGuiIO& io = ImGui::GetIO();
+  // What this frame has taken: each button and key changes once, a button changes in the frame after the mouse
+  // moved and the mouse does not move after it (the press would land elsewhere), and typed text has a frame of its
+  // own (a field reads it before the keys).
+  std::vector<std::pair<int, int>> changed;
+  bool button_changed = false, moved = false, any = false;
+  while (!pending_input_.empty()) {
+    InputChange& change = pending_input_.front();
+    if (change.kind == InputChange::kMotion) {
+      if (button_changed) break;
+      io.MousePos = ImVec2(change.x, change.y);
+      moved = true;
+    } else if (change.kind == InputChange::kButton && moved) {
+      break;  // ImGui finds what is under the mouse before it sees the press
+    } else if (change.kind == InputChange::kText) {
+      if (any) break;
+      io.AddInputCharactersUTF8(change.text.c_str());
+      pending_input_.pop_front();
+      break;
+    } else {
+      const std::pair<int, int> control(change.kind, change.index);
+      if (std::find(changed.begin(), changed.end(), control) != changed.end()) break;
+      changed.push_back(control);
+      if (change.kind == InputChange::kKey) {
+        io.KeysDown[change.index] = change.down;
+      } else {
+        io.MouseDown[change.index] = change.down;
+        button_changed = true;
+      }
+      io.KeyShift = change.shift;
+      io.KeyCtrl = change.ctrl;
+      io.KeyAlt = change.alt;
+    }
+    any = true;
+    pending_input_.pop_front();
   }
 }
 
@@ -167,13 +230,19 @@ void ImGuiDrawer::ReleaseRenderer() {
 
 void ImGuiDrawer::Draw(int width, int height) {
   std::lock_guard guard(lock_);
-  if (dialogs_.empty() || !immediate_ || width <= 0 || height <= 0) return;
+  if (dialogs_.empty() || !immediate_ || width <= 0 || height <= 0) {
+    // No frame for them: only where the controls end up counts.
+    ContextScope scope(context_);
+    while (!pending_input_.empty()) ApplyPendingInput();
+    return;
+  }
   ContextScope scope(context_);
   ImGuiIO& io = ImGui::GetIO();
   uint64_t now = NowNs();
   io.DeltaTime = last_frame_ns_ && now > last_frame_ns_ ? float(double(now - last_frame_ns_) * 1e-9) : 1.0f / 60.0f;
   last_frame_ns_ = now;
   io.DisplaySize = ImVec2(float(width), float(height));
+  ApplyPendingInput();
   immediate_->BeginOverlayFrame();
   ImGui::NewFrame();
   for (ImGuiDialog* dialog : std::vector(dialogs_)) dialog->Draw();

@@ -2,8 +2,10 @@
 // its thread; the window's events reach ImGui on the UI thread. One lock serialises all of it.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "vos/ui/presenter.h"
@@ -48,9 +50,24 @@ class ImGuiDrawer : public UIDrawer {
 
   void Draw(int width, int height) override;
   void ReleaseRenderer() override;
+  // An SDL event of the window (its event hook passes them all here).
+  void OnEvent(const void* event);
 
  private:
-  void OnEvent(const void* event);
+  // Applies the button and key changes that came since the last frame, each control at most once a frame: a press
+  // and its release between two frames (a quick click on a slow frame) still reach ImGui, a frame apart.
+  void ApplyPendingInput();
+
+  // In the order they came: the mouse moving, a mouse button (0 to 2) or a key (its scan code) going down or up,
+  // with the modifiers of its time, and typed text.
+  struct InputChange {
+    enum Kind { kMotion, kButton, kKey, kText } kind;
+    int index = 0;  // the button or key
+    bool down = false;
+    bool shift = false, ctrl = false, alt = false;
+    float x = 0, y = 0;  // kMotion
+    std::string text;    // kText
+  };
 
   Window* window_;
   int z_order_;
@@ -59,6 +76,7 @@ class ImGuiDrawer : public UIDrawer {
   Presenter* presenter_ = nullptr;
   ImmediateDrawer* immediate_ = nullptr;
   std::vector<ImGuiDialog*> dialogs_;
+  std::deque<InputChange> pending_input_;
   int event_hook_ = 0;
   uint64_t last_frame_ns_ = 0;
   ImFont* title_font_ = nullptr;

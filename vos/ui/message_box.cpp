@@ -75,11 +75,16 @@ std::string WrapMessageText(std::string_view text, size_t columns) {
   return out;
 }
 
-void ShowSimpleMessageBox(MessageBoxType type, std::string_view text) {
+bool ShowsMessageBox(std::string_view driver, bool headless, bool unless_terminal, bool stderr_is_terminal) {
+  const bool has_display = !driver.empty() && driver != "offscreen" && driver != "dummy";
+  return has_display && !headless && !(unless_terminal && stderr_is_terminal);
+}
+
+namespace {
+void Show(MessageBoxType type, std::string_view text, bool unless_terminal) {
   std::string message(text);
   const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
-  bool has_display = driver && std::string_view(driver) != "offscreen" && std::string_view(driver) != "dummy";
-  if (cvar::FLAGS_headless || !has_display) {
+  if (!ShowsMessageBox(driver ? driver : "", cvar::FLAGS_headless, unless_terminal, ::isatty(STDERR_FILENO) == 1)) {
     logging::Core()->info("Message box (not shown): {}", message);
     return;
   }
@@ -91,5 +96,10 @@ void ShowSimpleMessageBox(MessageBoxType type, std::string_view text) {
   if (SDL_ShowSimpleMessageBox(flags, "ozu_recompiled", shown.c_str(), nullptr) != 0)
     logging::Core()->info("Message box (not shown: {}): {}", SDL_GetError(), message);
 }
+}  // namespace
+
+void ShowSimpleMessageBox(MessageBoxType type, std::string_view text) { Show(type, text, false); }
+
+void ShowMessageBoxUnlessTerminal(MessageBoxType type, std::string_view text) { Show(type, text, true); }
 
 }  // namespace vos::ui

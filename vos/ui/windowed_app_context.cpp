@@ -25,9 +25,13 @@ namespace vos::ui {
 bool CheckDisplay(std::string_view driver, std::string_view chosen) {
   if (driver != "offscreen" && driver != "dummy") return true;
   if (cvar::FLAGS_headless || !chosen.empty()) return true;
-  logging::Core()->warn("{}", kNoDisplayMessage);
   // A person waiting for a window would wait forever.
-  return cvar::FLAGS_max_frames != 0 || !cvar::GetFlag("input_script").value_or("").empty();
+  if (cvar::FLAGS_max_frames != 0 || !cvar::GetFlag("input_script").value_or("").empty()) {
+    logging::Core()->warn("{}", kNoDisplayMessage);
+    return true;
+  }
+  logging::Core()->error("{}", kNoDisplayEndsMessage);
+  return false;
 }
 
 bool CheckDisplay() {

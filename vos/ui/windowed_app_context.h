@@ -12,9 +12,13 @@
 
 namespace vos::ui {
 
-// Said on stderr and in the log when SDL found no display and fell back to a driver with no window.
+// Said on stderr and in the log when SDL found no display and fell back to a driver with no window: a warning when
+// the run goes on without one, an error when it ends for want of one.
 constexpr std::string_view kNoDisplayMessage =
     "no display: the game runs without a window; set DISPLAY, or pass --headless=true for a run without one";
+constexpr std::string_view kNoDisplayEndsMessage =
+    "no display: the game cannot open its window and ends (exit code 1); set DISPLAY, or pass --headless=true for "
+    "a run without one";
 // After SDL started and logging is set up: warns when SDL's video driver `driver` shows no window although the run
 // did not choose it (--headless, or a driver named by SDL_VIDEODRIVER: `chosen`). False when the run must end
 // then: only a run that cannot wait for a person (--max_frames, --input_script) goes on without a window.

@@ -16,6 +16,7 @@
 
 VOS_DEFINE_bool(throttle, true, "Video",
                 "Present at the title's refresh rate (60 Hz); false presents as fast as possible (benchmarks)");
+VOS_FOR_SCRIPTS(throttle);
 
 namespace vos::video {
 namespace {

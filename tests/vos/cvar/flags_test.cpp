@@ -72,13 +72,12 @@ TEST(FlagsTest, EachSourceBeatsTheWeakerOnesAndPositionalsKeepEmptyArguments) {
   ASSERT_TRUE(vos::cvar::LoadConfig(config));
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "from config");
 
-  // Saving keeps the other tables and writes values under their category.
-  vos::cvar::SetFlag("test_text", "saved");
-  ASSERT_TRUE(vos::cvar::SaveConfig(config));
-  std::ifstream in(config);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("cpu = 'warning'"), std::string::npos) << text;
-  EXPECT_NE(text.find("test_text = 'saved'"), std::string::npos) << text;
+  // Saving replaces the value where the file gives it and leaves the rest of the file as it was.
+  ASSERT_TRUE(vos::cvar::SetFlagFromSettings("test_text", "saved", nullptr));
+  std::string error;
+  ASSERT_TRUE(vos::cvar::SaveConfig(config, {"test_text"}, &error)) << error;
+  EXPECT_EQ(ReadFile(config), "[Test]\ntest_int = 9\ntest_text = \"saved\"\ntest_bool = false\n"
+                              "[Logging.categories]\ncpu = \"warning\"\n[Mine]\nnot_a_flag = 1\n");
   g_test_text = "changed";
   vos::cvar::ResetSourcesForTesting();
   ASSERT_TRUE(vos::cvar::LoadConfig(config));
@@ -307,7 +306,8 @@ TEST(FlagsTest, DeepNestingIsRefusedWithItsLineBeforeTheParserFollowsIt) {
       EXPECT_TRUE(log.Contains("Config " + file.string() + ":" + std::to_string(c.line) +
                                ": tables are nested deeper than 16 levels"));
       // Saving over it would drop what it holds.
-      EXPECT_FALSE(vos::cvar::SaveConfig(file));
+      std::string error;
+      EXPECT_FALSE(vos::cvar::SaveConfig(file, {"test_int"}, &error));
       std::ifstream in(file);
       EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), c.text);
     }
@@ -319,24 +319,24 @@ TEST(FlagsTest, DeepNestingIsRefusedWithItsLineBeforeTheParserFollowsIt) {
 TEST(FlagsTest, SavingNeverOverwritesAFileThatDoesNotParseAndReplacesByRename) {
   fs::path dir = ozu::test::FreshTestFolder("config_save");
   fs::path file = dir / "config.toml";
+  const std::vector<std::string> names = {"test_int"};
   const std::string broken = "[Mine]\nkept = 1\n[Test\ntest_int = 3\n";
   std::ofstream(file) << broken;
-  {
-    ozu::test::LogCapture log;
-    EXPECT_FALSE(vos::cvar::SaveConfig(file));
-    EXPECT_TRUE(log.Contains("Failed to parse config " + file.string() + ":3"));
-    EXPECT_TRUE(log.Contains("the settings were not saved over it"));
-  }
+  std::string error;
+  EXPECT_FALSE(vos::cvar::SaveConfig(file, names, &error));
+  EXPECT_NE(error.find("Failed to parse config " + file.string() + ":3"), std::string::npos) << error;
+  EXPECT_NE(error.find("the settings were not saved over it"), std::string::npos) << error;
   EXPECT_EQ(ReadFile(file), broken);
 
   // A save that cannot finish (here its temporary file cannot be made) leaves the old file whole.
   const std::string good = "[Mine]\nkept = 1\n";
   std::ofstream(file, std::ios::trunc) << good;
   fs::create_directory(dir / "config.toml.tmp");
-  EXPECT_FALSE(vos::cvar::SaveConfig(file));
+  EXPECT_FALSE(vos::cvar::SaveConfig(file, names, &error));
+  EXPECT_NE(error.find("Failed to save config " + file.string()), std::string::npos) << error;
   EXPECT_EQ(ReadFile(file), good);
   fs::remove(dir / "config.toml.tmp");
-  ASSERT_TRUE(vos::cvar::SaveConfig(file));
+  ASSERT_TRUE(vos::cvar::SaveConfig(file, names, &error)) << error;
   EXPECT_NE(ReadFile(file).find("kept = 1"), std::string::npos);
   EXPECT_NE(ReadFile(file).find("test_int = "), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "config.toml.tmp"));
@@ -351,25 +351,122 @@ TEST(FlagsTest, SavingNeverOverwritesAFileThatDoesNotParseAndReplacesByRename) {
   for (const auto& [what, make] : places) {
     SCOPED_TRACE(what);
     make();
-    EXPECT_TRUE(vos::cvar::SaveConfig(file));
+    EXPECT_TRUE(vos::cvar::SaveConfig(file, names, &error)) << error;
     EXPECT_EQ(ReadFile(other), "not the config\n");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
     EXPECT_NE(ReadFile(file).find("kept = 1"), std::string::npos);
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "config.toml.tmp")));
   }
 
-  // Copies of a flag elsewhere in the file would be read after the saved value and win over it on the next run.
+  // Every copy of a flag in the file takes the value, whichever of them a load reads last.
   std::ofstream(file, std::ios::trunc) << "test_int = 1\n[Mine]\nkept = 1\ntest_int = 2\n[Test]\ntest_int = 3\n";
   g_test_int = 42;
-  ASSERT_TRUE(vos::cvar::SaveConfig(file));
-  const std::string saved = ReadFile(file);
-  EXPECT_NE(saved.find("kept = 1"), std::string::npos) << saved;
-  size_t at = saved.find("test_int");
-  EXPECT_EQ(saved.find("test_int", at + 1), std::string::npos) << saved;
+  ASSERT_TRUE(vos::cvar::SaveConfig(file, names, &error)) << error;
+  EXPECT_EQ(ReadFile(file), "test_int = 42\n[Mine]\nkept = 1\ntest_int = 42\n[Test]\ntest_int = 42\n");
   g_test_int = 0;
   vos::cvar::ResetSourcesForTesting();
   ASSERT_TRUE(vos::cvar::LoadConfig(file));
   EXPECT_EQ(g_test_int, 42);
+  vos::cvar::TakeFlagWarnings();
+}
+
+// A save changes the saved flags' values and nothing else of the file: its comments, order, keys of no flag and
+// other tables stay byte for byte. A value is replaced where it stands; a flag the file lacks joins its category's
+// table, or a new one at the end.
+TEST(FlagsTest, SavingChangesOnlyTheSavedValuesInTheFilesText) {
+  struct Case {
+    const char* name;
+    std::string before;  // "-": no file
+    std::vector<std::string> names;
+    std::string after;
+  };
+  const std::string shipped =
+      "# Configuration, read at start-up.\n# A relative path here is taken from this file's folder.\n\n[GPU]\n"
+      "gpu_plugin = \"opengl\"\n\n[Logging]\nlog_level = \"info\"\n\n# Per-category levels, for example:\n"
+      "# [Logging.categories]\n# cpu = \"warning\"\n";
+  const Case cases[] = {
+      {"a flag the file lacks: a new table at the end", shipped, {"test_int"},
+       shipped + "\n[Test]\ntest_int = 7\n"},
+      {"a value with a comment after it", "# mine\n[Test]  # the tests'\ntest_int = 5 # five\n\n[Other]\nx = 1\n",
+       {"test_int"}, "# mine\n[Test]  # the tests'\ntest_int = 7 # five\n\n[Other]\nx = 1\n"},
+      {"added after the last value of its table, before the next",
+       "[Test]\n# the int\ntest_int = 5\n\n# next\n[Other]\nx = 1\n", {"test_text", "test_bool"},
+       "[Test]\n# the int\ntest_int = 5\ntest_text = \"a \\\"b\\\"\\\\c\"\ntest_bool = true\n\n# next\n[Other]\nx = 1\n"},
+      {"under a header with nothing in it yet", "[Test]\n[Test.sub]\ny = 2\n", {"test_int"},
+       "[Test]\ntest_int = 7\n[Test.sub]\ny = 2\n"},
+      {"in an inline table, after text of two-byte and three-byte characters",
+       "Test = { a = \"\xC3\xA9\xE2\x82\xAC\", test_int = 1, b = 2 } # \xC3\xA9\n", {"test_int", "test_text"},
+       "Test = { a = \"\xC3\xA9\xE2\x82\xAC\", test_int = 7, b = 2 } # \xC3\xA9\n"
+       "test_text = \"a \\\"b\\\"\\\\c\"\n"},
+      {"a dotted key and a multi-line string", "Test.test_int = 0x10\ntest_text = \"\"\"\none\ntwo\"\"\"\nz = 1\n",
+       {"test_int", "test_text"}, "Test.test_int = 7\ntest_text = \"a \\\"b\\\"\\\\c\"\nz = 1\n"},
+      {"every copy, and a level of the log set-up left alone",
+       "test_int = 1\n[Mine]\ntest_int = 2\n[Logging.categories]\ntest_int = \"warning\"\n", {"test_int"},
+       "test_int = 7\n[Mine]\ntest_int = 7\n[Logging.categories]\ntest_int = \"warning\"\n"},
+      {"a category made by a deeper header alone", "[Test.sub]\ny = 2\n", {"test_bool"},
+       "[Test.sub]\ny = 2\n\n[Test]\ntest_bool = true\n"},
+      {"a category made by a dotted key: a key of no table", "# c\nTest.other = 1\n[Mine]\nk = 1\n",
+       {"test_bool"}, "# c\nTest.other = 1\ntest_bool = true\n[Mine]\nk = 1\n"},
+      {"Windows line endings and no ending on the last line", "[Test]\r\ntest_int = 5\r\n[Other]\r\nx = 1",
+       {"test_int", "test_bool"}, "[Test]\r\ntest_int = 7\r\ntest_bool = true\r\n[Other]\r\nx = 1"},
+      {"no ending on the last line of the table", "[Test]\ntest_int = 5", {"test_bool"},
+       "[Test]\ntest_int = 5\ntest_bool = true\n"},
+      {"a byte-order mark", "\xEF\xBB\xBF[Test]\ntest_int = 5\n", {"test_int"},
+       "\xEF\xBB\xBF[Test]\ntest_int = 7\n"},
+      {"no file yet", "-", {"test_int", "test_bool"}, "[Test]\ntest_int = 7\ntest_bool = true\n"},
+  };
+  const fs::path file = ozu::test::FreshTestFolder("config_text") / "config.toml";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    if (c.before != "-") std::ofstream(file, std::ios::binary) << c.before;
+    g_test_int = 7;
+    g_test_bool = true;
+    vos::cvar::WriteString(g_test_text, "a \"b\"\\c");
+    std::string error;
+    ASSERT_TRUE(vos::cvar::SaveConfig(file, c.names, &error)) << error;
+    EXPECT_EQ(ReadFile(file), c.after);
+    // It means what it says: a load gives the saved values.
+    g_test_int = 0;
+    g_test_bool = false;
+    vos::cvar::WriteString(g_test_text, "");
+    vos::cvar::ResetSourcesForTesting();
+    ASSERT_TRUE(vos::cvar::LoadConfig(file));
+    for (const std::string& name : c.names)
+      EXPECT_EQ(vos::cvar::GetFlag(name), name == "test_int" ? "7" : name == "test_bool" ? "true" : "a \"b\"\\c");
+  }
+  vos::cvar::TakeFlagWarnings();
+  vos::cvar::TakeFlagErrors();
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// What only tests and scripts set is no setting: the overlay cannot set it and no save writes it.
+TEST(FlagsTest, AFlagForScriptsIsNeitherSetAsASettingNorSaved) {
+  uint32_t frames = 0;
+  vos::cvar::FlagRegistrar frames_flag(vos::cvar::MakeUint32Flag("test_frames", &frames, "Testing", "a limit"));
+  ASSERT_TRUE(vos::cvar::MarkForScripts("test_frames"));
+  vos::cvar::ResetSourcesForTesting();
+  std::string error;
+  EXPECT_FALSE(vos::cvar::SetFlagFromSettings("test_frames", "5", &error));
+  EXPECT_EQ(error, "Flag test_frames is for tests and scripts, not a setting");
+  EXPECT_EQ(frames, 0u);
+  EXPECT_FALSE(vos::cvar::SetFlagFromSettings("test_int", "x", &error));
+  EXPECT_EQ(error, "Invalid value for flag test_int: 'x' (expected a whole number from -2147483648 to 2147483647)");
+  EXPECT_TRUE(vos::cvar::SetFlagFromSettings("test_int", "12", &error));
+  EXPECT_EQ(vos::cvar::FlagsChangedInSettings(), std::vector<std::string>{"test_int"});
+
+  const fs::path file = ozu::test::FreshTestFolder("config_for_scripts") / "config.toml";
+  std::ofstream(file) << "[Testing]\ntest_frames = 3\n";
+  EXPECT_FALSE(vos::cvar::SaveConfig(file, {"test_int", "test_frames"}, &error));
+  EXPECT_NE(error.find("Flag test_frames is for tests and scripts and never saved"), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(file), "[Testing]\ntest_frames = 3\n");
+  for (const vos::cvar::FlagInfo& info : vos::cvar::ListFlags()) {
+    if (info.name == "max_frames" || info.name == "headless" || info.name == "test_frames") {
+      EXPECT_TRUE(info.for_scripts) << info.name;
+    }
+  }
+  vos::cvar::ResetSourcesForTesting();
+  EXPECT_TRUE(vos::cvar::FlagsChangedInSettings().empty());
 }
 
 TEST(FlagsTest, ChangeCallbacksSeeTheNewText) {

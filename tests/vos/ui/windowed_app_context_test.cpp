@@ -65,8 +65,9 @@ TEST(FrameLimitTest, OnlyPresentedFramesCountAndATitleThatNeverPresentsFails) {
   vos::cvar::FLAGS_max_frames = 0;
 }
 
-// With no display SDL falls back to a driver with no window: said as a warning, and only a run that needs no
-// person (a frame limit, an input script) goes on; one that chose the driver is not warned.
+// With no display SDL falls back to a driver with no window: only a run that needs no person (a frame limit, an
+// input script) goes on, with a warning; any other ends with an error saying so; one that chose the driver is not
+// warned.
 TEST(DisplayTest, NoDisplayIsSaidAndOnlyARunThatNeedsNoPersonGoesOn) {
   struct Case {
     const char* driver;
@@ -97,14 +98,21 @@ TEST(DisplayTest, NoDisplayIsSaidAndOnlyARunThatNeedsNoPersonGoesOn) {
     vos::logging::AddSink(sink);
     EXPECT_EQ(vos::ui::CheckDisplay(c.driver, c.chosen), c.goes_on);
     vos::logging::RemoveSink(sink);
+    // What is said is what happens: the run goes on without a window, or it ends.
     std::vector<vos::logging::LogCaptureSink::Entry> said;
     for (const auto& entry : sink->Snapshot())
-      if (entry.text.find("no display: the game runs without a window; set DISPLAY, or pass --headless=true for "
-                          "a run without one") != std::string::npos)
-        said.push_back(entry);
+      if (entry.text.find("no display: ") != std::string::npos) said.push_back(entry);
     ASSERT_EQ(said.size(), c.warned ? 1u : 0u);
-    if (c.warned) {
+    if (c.warned && c.goes_on) {
+      EXPECT_NE(said[0].text.find("no display: the game runs without a window; set DISPLAY, or pass "
+                                  "--headless=true for a run without one"),
+                std::string::npos);
       EXPECT_EQ(said[0].level, int(vos::logging::Level::warn));
+    } else if (c.warned) {
+      EXPECT_NE(said[0].text.find("no display: the game cannot open its window and ends (exit code 1); set "
+                                  "DISPLAY, or pass --headless=true for a run without one"),
+                std::string::npos);
+      EXPECT_EQ(said[0].level, int(vos::logging::Level::err));
     }
   }
   vos::cvar::FLAGS_headless = headless;
