@@ -538,11 +538,13 @@ bool SaveConfig(const std::filesystem::path& path) {
   const std::string bytes = text.str();
   std::filesystem::path temporary = path;
   temporary += ".tmp";
-  std::string error;
-  if (!filesystem::WriteFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()), &error, temporary)) {
+  std::string error, unflushed;
+  if (!filesystem::WriteFileAtomically(path, std::vector<uint8_t>(bytes.begin(), bytes.end()), &error, temporary,
+                                       &unflushed)) {
     logging::Core()->error("Failed to save config: {}", error);
     return false;
   }
+  if (!unflushed.empty()) logging::Core()->error("Config file {} is saved, but {}", path.string(), unflushed);
   return true;
 }
 

@@ -192,9 +192,10 @@ std::string DanglingLinkOnTheWay(const std::filesystem::path& path) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& data, std::string* error,
-                         const std::filesystem::path& temporary) {
+                         const std::filesystem::path& temporary, std::string* unflushed) {
   namespace fs = std::filesystem;
   SaveUnderWay under_way(path);
+  if (unflushed) unflushed->clear();
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   fs::path temp = temporary;
@@ -215,16 +216,25 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
     fs::remove(temp, ec);
     return Fail(error, "cannot write " + temp.string() + ": " + std::strerror(saved));
   }
+  under_way.PuttingInPlace();
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     saved = errno;
     fs::remove(temp, ec);
     return Fail(error, "cannot replace " + path.string() + ": " + std::strerror(saved));
   }
-  int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    SyncToDisk(dir);
+  under_way.InPlace();
+  // Until the folder reaches the disk, a crash may still show the old file under the name.
+  const fs::path folder = path.parent_path();
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    saved = errno;
+  } else {
+    saved = SyncToDisk(dir) == 0 ? 0 : errno;
     ::close(dir);
   }
+  if (saved != 0 && unflushed)
+    *unflushed = "the flush of its folder " + folder.string() + " failed (" + std::strerror(saved) +
+                 "): until the system writes the folder, a crash may still show the old file";
   return true;
 }
 

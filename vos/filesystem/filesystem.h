@@ -59,7 +59,10 @@ std::string DanglingLinkOnTheWay(const std::filesystem::path& path);
 // one whole: written beside it, synced, renamed over it. The temporary is "<path>.<pid>.<n>.tmp", of this writer
 // alone, unless `temporary` names one; whatever stands at its name (a link to another file, a FIFO) is neither
 // written through nor waited on. False (and the old file untouched) when any step fails; `error` then says which.
+// True once the new file is in place; `unflushed` is then empty, or says why its folder's flush failed, for a line
+// after "<the file> is saved, but ".
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& data,
-                         std::string* error = nullptr, const std::filesystem::path& temporary = {});
+                         std::string* error = nullptr, const std::filesystem::path& temporary = {},
+                         std::string* unflushed = nullptr);
 
 }  // namespace vos::filesystem
