@@ -1,6 +1,7 @@
 #include "vos/filesystem/filesystem.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,11 +47,71 @@ std::filesystem::path GetExecutableFolder() {
   return exe.parent_path();
 }
 
-std::filesystem::path GetUserFolder() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return xdg;
-  if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".local" / "share";
-  return std::filesystem::current_path();
+namespace {
+
+// Why `home` cannot hold the user folder, or empty when it can.
+std::string NotAHome(const std::string& home) {
+  if (!std::filesystem::path(home).is_absolute()) return "is not an absolute path";
+  struct stat st {};
+  if (::stat(home.c_str(), &st) != 0)
+    return errno == ENOENT ? "does not exist" : std::string("cannot be used (") + std::strerror(errno) + ")";
+  if (!S_ISDIR(st.st_mode)) return "is not a folder";
+  return {};
 }
+
+std::string AccountHome() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+  for (;;) {
+    passwd entry {};
+    passwd* found = nullptr;
+    int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    return found && found->pw_dir ? found->pw_dir : "";
+  }
+}
+
+}  // namespace
+
+UserFolder ChooseUserFolder(const char* xdg_data_home, const char* home,
+                            const std::function<std::string()>& account_home) {
+  UserFolder out;
+  if (xdg_data_home && *xdg_data_home) {
+    if (std::filesystem::path(xdg_data_home).is_absolute()) {
+      out.path = xdg_data_home;
+      return out;
+    }
+    out.warning = std::string("XDG_DATA_HOME is ") + xdg_data_home +
+                  ", which is not an absolute path: it is ignored, as the XDG rules say";
+  }
+  const std::string fix = ": there is no default user data folder; give one with --user_data_root=<folder>";
+  if (home && *home) {
+    if (std::string why = NotAHome(home); !why.empty()) {
+      out.error = std::string("HOME is ") + home + ", which " + why + fix + " or set HOME to your home folder";
+      return out;
+    }
+    out.path = std::filesystem::path(home) / ".local" / "share";
+    return out;
+  }
+  const std::string account = account_home();
+  if (account.empty()) {
+    out.error = "HOME is not set, and the account has no home folder in the password database";
+    out.error += fix;
+    return out;
+  }
+  if (std::string why = NotAHome(account); !why.empty()) {
+    out.error = "HOME is not set, and the account's home folder " + account + " " + why + fix;
+    return out;
+  }
+  out.path = std::filesystem::path(account) / ".local" / "share";
+  out.info = "HOME is not set: the user data folder is under the account's home folder " + account;
+  return out;
+}
+
+UserFolder GetUserFolder() { return ChooseUserFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), AccountHome); }
 
 std::filesystem::file_status QueryStatus(const std::filesystem::path& path) {
   std::error_code ec;
