@@ -151,6 +151,7 @@ void ResetSavesForTesting() {
   std::lock_guard guard(r.lock);
   r.holding = false;
   r.held_back.clear();
+  r.stopped = 0;
 }
 
 }  // namespace vos::filesystem
