@@ -293,7 +293,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
     saved = SyncToDisk(dir) == 0 ? 0 : errno;
     ::close(dir);
   }
-  if (saved != 0 && unflushed)
+  // EINVAL: the file system cannot flush a folder at all; saying so at every save would help nobody.
+  if (saved != 0 && saved != EINVAL && unflushed)
     *unflushed = "the flush of its folder " + folder.string() + " failed (" + std::strerror(saved) +
                  "): until the system writes the folder, a crash may still show the old file";
   return true;
