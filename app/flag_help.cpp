@@ -28,7 +28,8 @@ struct FlagNote {
 constexpr FlagNote kNotes[] = {
     {"game_data_root", "(required)", "the build writes one to `build/game/`"},
     {"user_data_root", "`~/.local/share/ozu_recompiled`",
-     "holds the profile, achievements and scores"},
+     "under `$XDG_DATA_HOME` when that is absolute, else `$HOME/.local/share`, else the account's home's; a HOME that "
+     "does not exist ends start-up with exit code 1; holds the profile, achievements and scores"},
     {"cache_root", "`<user data>/cache`", "shader storage per title"},
     {"update_data_root", nullptr,
      "an existing folder or empty, anything else ends start-up with exit code 1; this game reads nothing from it"},

@@ -139,7 +139,11 @@ PathConfig VosApp::ResolvePaths() {
   namespace fs = std::filesystem;
   fs::path game = vos::cvar::ReadString(vos::cvar::FLAGS_game_data_root);
   fs::path user = vos::cvar::ReadString(vos::cvar::FLAGS_user_data_root);
-  if (user.empty()) user = vos::filesystem::GetUserFolder() / name();
+  default_user_folder_ = {};
+  if (user.empty()) {
+    default_user_folder_ = vos::filesystem::GetUserFolder();
+    if (!default_user_folder_.path.empty()) user = default_user_folder_.path / name();
+  }
   fs::path update = vos::cvar::ReadString(vos::cvar::FLAGS_update_data_root);
   fs::path cache = vos::cvar::ReadString(vos::cvar::FLAGS_cache_root);
   if (cache.empty()) cache = user / "cache";
@@ -200,9 +204,12 @@ bool VosApp::SetupEnvironment() {
 
   auto* log = Core();
   for (const std::string& warning : vos::cvar::TakeFlagWarnings()) log->warn("{}", warning);
+  if (!default_user_folder_.warning.empty()) log->warn("{}", default_user_folder_.warning);
+  if (!default_user_folder_.info.empty()) log->info("{}", default_user_folder_.info);
   // Values the configuration file gave that their flags refuse: the run would not be the one asked for.
   std::vector<std::string> errors = vos::cvar::TakeFlagErrors();
   if (!config_error.empty()) errors.insert(errors.begin(), config_error);
+  if (user_folder_.empty() && !default_user_folder_.error.empty()) errors.push_back(default_user_folder_.error);
   errors.insert(errors.end(), level_errors.begin(), level_errors.end());
   if (!log_opened && !log_file.empty())
     errors.push_back(fmt::format("--log_file={} cannot be used; see the line above", log_file));

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "vos/filesystem/filesystem.h"
 #include "vos/filesystem/folder_lock.h"
 #include "vos/kernel/xobject.h"
 #include "vos/runtime/image_info.h"
@@ -153,6 +154,8 @@ class VosApp : public vos::ui::WindowedApp, public vos::ui::WindowListener, publ
   PathConfig path_config_;
   vos::RuntimeConfig runtime_config_;
   std::filesystem::path game_folder_, user_folder_, update_folder_, cache_folder_, metadata_folder_;
+  // The default user folder as the last ResolvePaths found it, when no flag named one; said once logging is up.
+  vos::filesystem::UserFolder default_user_folder_;
   std::unique_ptr<vos::Runtime> runtime_;
   std::unique_ptr<vos::filesystem::FolderLock> user_folder_lock_;  // held for the program's life
   std::unique_ptr<vos::ui::Window> window_;

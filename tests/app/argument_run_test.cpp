@@ -127,4 +127,35 @@ TEST_F(ArgumentRunTest, TheConfigsFoldersAndLogFileAreUsed) {
   EXPECT_TRUE(fs::exists(dir_ / "mine" / "ozu_recompiled.lock"));
 }
 
+// With no --user_data_root the saves go where the XDG rules put them, or nowhere: a relative XDG_DATA_HOME is
+// ignored (never the working folder's), and a HOME that does not exist ends the start-up named, nothing made.
+TEST_F(ArgumentRunTest, TheDefaultUserFolderIsTheXdgOneOrNone) {
+  const std::string folders = "--game_data_root=" + game_.string() + " --log_file=" + (dir_ / "log.txt").string();
+  const fs::path home = dir_ / "home";
+  fs::create_directories(home);
+  std::string output;
+  EXPECT_EQ(Run(Program(), folders + " --max_frames=5", &output, "XDG_DATA_HOME=data HOME=" + home.string(),
+                dir_ / "log.txt"),
+            0)
+      << output;
+  EXPECT_TRUE(fs::exists(home / ".local" / "share" / "ozu_recompiled" / "ozu_recompiled.lock")) << output;
+  EXPECT_TRUE(fs::is_empty(dir_ / "cwd")) << "the working folder was used";
+  EXPECT_NE(output.find("[warning] XDG_DATA_HOME is data, which is not an absolute path: it is ignored"),
+            std::string::npos)
+      << output;
+
+  fs::remove(dir_ / "log.txt");
+  const fs::path missing = dir_ / "no" / "such" / "home";
+  EXPECT_EQ(Run(Program(), folders + " --max_frames=5", &output, "XDG_DATA_HOME= HOME=" + missing.string(),
+                dir_ / "log.txt"),
+            1)
+      << output;
+  EXPECT_NE(output.find("[critical] HOME is " + missing.string() + ", which does not exist: there is no default "
+                        "user data folder; give one with --user_data_root=<folder>"),
+            std::string::npos)
+      << output;
+  EXPECT_FALSE(fs::exists(dir_ / "no")) << "a home was made";
+  EXPECT_TRUE(fs::is_empty(dir_ / "cwd")) << "the working folder was used";
+}
+
 }  // namespace

@@ -352,12 +352,13 @@ bool SaveConfig(const std::filesystem::path& path, const std::vector<std::string
   // program, so a save killed half-way leaves nothing that the next one does not replace.
   std::filesystem::path temporary = path;
   temporary += ".tmp";
-  std::string reason;
+  std::string reason, unflushed;
   if (!filesystem::WriteFileAtomically(path, std::vector<uint8_t>(edited.begin(), edited.end()), &reason,
-                                       temporary)) {
+                                       temporary, &unflushed)) {
     why = fmt::format("Failed to save config {}: {}", file, reason);
     return false;
   }
+  if (!unflushed.empty()) logging::Core()->error("Config file {} is saved, but {}", file, unflushed);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "vos/filesystem/filesystem.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,11 +47,71 @@ std::filesystem::path GetExecutableFolder() {
   return exe.parent_path();
 }
 
-std::filesystem::path GetUserFolder() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return xdg;
-  if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".local" / "share";
-  return std::filesystem::current_path();
+namespace {
+
+// Why `home` cannot hold the user folder, or empty when it can.
+std::string NotAHome(const std::string& home) {
+  if (!std::filesystem::path(home).is_absolute()) return "is not an absolute path";
+  struct stat st {};
+  if (::stat(home.c_str(), &st) != 0)
+    return errno == ENOENT ? "does not exist" : std::string("cannot be used (") + std::strerror(errno) + ")";
+  if (!S_ISDIR(st.st_mode)) return "is not a folder";
+  return {};
 }
+
+std::string AccountHome() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+  for (;;) {
+    passwd entry {};
+    passwd* found = nullptr;
+    int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    return found && found->pw_dir ? found->pw_dir : "";
+  }
+}
+
+}  // namespace
+
+UserFolder ChooseUserFolder(const char* xdg_data_home, const char* home,
+                            const std::function<std::string()>& account_home) {
+  UserFolder out;
+  if (xdg_data_home && *xdg_data_home) {
+    if (std::filesystem::path(xdg_data_home).is_absolute()) {
+      out.path = xdg_data_home;
+      return out;
+    }
+    out.warning = std::string("XDG_DATA_HOME is ") + xdg_data_home +
+                  ", which is not an absolute path: it is ignored, as the XDG rules say";
+  }
+  const std::string fix = ": there is no default user data folder; give one with --user_data_root=<folder>";
+  if (home && *home) {
+    if (std::string why = NotAHome(home); !why.empty()) {
+      out.error = std::string("HOME is ") + home + ", which " + why + fix + " or set HOME to your home folder";
+      return out;
+    }
+    out.path = std::filesystem::path(home) / ".local" / "share";
+    return out;
+  }
+  const std::string account = account_home();
+  if (account.empty()) {
+    out.error = "HOME is not set, and the account has no home folder in the password database";
+    out.error += fix;
+    return out;
+  }
+  if (std::string why = NotAHome(account); !why.empty()) {
+    out.error = "HOME is not set, and the account's home folder " + account + " " + why + fix;
+    return out;
+  }
+  out.path = std::filesystem::path(account) / ".local" / "share";
+  out.info = "HOME is not set: the user data folder is under the account's home folder " + account;
+  return out;
+}
+
+UserFolder GetUserFolder() { return ChooseUserFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), AccountHome); }
 
 std::filesystem::file_status QueryStatus(const std::filesystem::path& path) {
   std::error_code ec;
@@ -192,9 +253,10 @@ std::string DanglingLinkOnTheWay(const std::filesystem::path& path) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& data, std::string* error,
-                         const std::filesystem::path& temporary) {
+                         const std::filesystem::path& temporary, std::string* unflushed) {
   namespace fs = std::filesystem;
   SaveUnderWay under_way(path);
+  if (unflushed) unflushed->clear();
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   fs::path temp = temporary;
@@ -215,16 +277,26 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
     fs::remove(temp, ec);
     return Fail(error, "cannot write " + temp.string() + ": " + std::strerror(saved));
   }
+  under_way.PuttingInPlace();
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     saved = errno;
     fs::remove(temp, ec);
     return Fail(error, "cannot replace " + path.string() + ": " + std::strerror(saved));
   }
-  int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    SyncToDisk(dir);
+  under_way.InPlace();
+  // Until the folder reaches the disk, a crash may still show the old file under the name.
+  const fs::path folder = path.parent_path();
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    saved = errno;
+  } else {
+    saved = SyncToDisk(dir) == 0 ? 0 : errno;
     ::close(dir);
   }
+  // EINVAL: the file system cannot flush a folder at all; saying so at every save would help nobody.
+  if (saved != 0 && saved != EINVAL && unflushed)
+    *unflushed = "the flush of its folder " + folder.string() + " failed (" + std::strerror(saved) +
+                 "): until the system writes the folder, a crash may still show the old file";
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,8 +14,21 @@ namespace vos::filesystem {
 
 // Folder of the running executable.
 std::filesystem::path GetExecutableFolder();
-// The user's data folder ($XDG_DATA_HOME, else ~/.local/share).
-std::filesystem::path GetUserFolder();
+// The user's data folder by the XDG rules, or why there is none.
+struct UserFolder {
+  std::filesystem::path path;  // empty when there is none
+  std::string error;           // then: why, naming the variable and its value, ending in what to do
+  std::string warning;         // a setting that was not followed, and why
+  std::string info;            // where the folder came from when the environment did not say
+};
+// $XDG_DATA_HOME when it is an absolute path (a relative one is ignored), else $HOME/.local/share, else the
+// account's home folder's .local/share. A HOME (or account's home) that is no folder gives none: the folder would
+// be made where nobody looks for it. `account_home` is asked only when HOME is unset or empty; it returns the home
+// folder the password database gives, or empty.
+UserFolder ChooseUserFolder(const char* xdg_data_home, const char* home,
+                            const std::function<std::string()>& account_home);
+// The same from this process's environment and account.
+UserFolder GetUserFolder();
 
 // False for the not-found results (no such file, a path component that is not a folder, a name too long);
 // raises std::filesystem::filesystem_error for the operation "exists" on any other error.
@@ -59,7 +73,10 @@ std::string DanglingLinkOnTheWay(const std::filesystem::path& path);
 // one whole: written beside it, synced, renamed over it. The temporary is "<path>.<pid>.<n>.tmp", of this writer
 // alone, unless `temporary` names one; whatever stands at its name (a link to another file, a FIFO) is neither
 // written through nor waited on. False (and the old file untouched) when any step fails; `error` then says which.
+// True once the new file is in place; `unflushed` is then empty, or says why its folder's flush failed, for a line
+// after "<the file> is saved, but ".
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& data,
-                         std::string* error = nullptr, const std::filesystem::path& temporary = {});
+                         std::string* error = nullptr, const std::filesystem::path& temporary = {},
+                         std::string* unflushed = nullptr);
 
 }  // namespace vos::filesystem

@@ -12,19 +12,41 @@
 namespace vos::filesystem {
 
 namespace {
+struct Save {
+  uint64_t id;
+  std::filesystem::path path;
+  SaveStage stage;
+};
+
 struct Record {
   std::mutex lock;
   std::condition_variable changed;
-  std::vector<std::pair<uint64_t, std::filesystem::path>> under_way;
+  std::vector<Save> under_way;
   std::vector<std::filesystem::path> held_back;
   uint64_t next_id = 0;
   uint64_t ended = 0;
+  uint64_t stopped = 0;
   bool holding = false;
 };
 
 Record& R() {
   static Record* record = new Record();  // a save may still be running while static destructors run
   return *record;
+}
+
+Save* Find(Record& r, uint64_t id) {
+  auto it = std::find_if(r.under_way.begin(), r.under_way.end(), [id](const Save& save) { return save.id == id; });
+  return it == r.under_way.end() ? nullptr : &*it;
+}
+
+std::vector<SaveInProgress> InProgressLocked(const Record& r) {
+  std::vector<SaveInProgress> saves;
+  for (const Save& save : r.under_way) saves.push_back({save.path, save.stage});
+  return saves;
+}
+
+[[noreturn]] void WaitForTheEnd() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 std::atomic<int (*)(int)> g_sync{nullptr};
@@ -37,27 +59,51 @@ SaveUnderWay::SaveUnderWay(const std::filesystem::path& path) {
     r.held_back.push_back(path);
     r.changed.notify_all();
     guard.unlock();
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    WaitForTheEnd();
   }
   id_ = r.next_id++;
-  r.under_way.emplace_back(id_, path);
+  r.under_way.push_back({id_, path, SaveStage::kWriting});
 }
 
 SaveUnderWay::~SaveUnderWay() {
   Record& r = R();
   std::lock_guard guard(r.lock);
-  auto it = std::find_if(r.under_way.begin(), r.under_way.end(), [this](const auto& save) { return save.first == id_; });
+  auto it = std::find_if(r.under_way.begin(), r.under_way.end(), [this](const Save& save) { return save.id == id_; });
   if (it != r.under_way.end()) r.under_way.erase(it);
   ++r.ended;
   r.changed.notify_all();
+}
+
+void SaveUnderWay::PuttingInPlace() {
+  Record& r = R();
+  std::unique_lock guard(r.lock);
+  if (r.holding) {
+    ++r.stopped;
+    r.changed.notify_all();
+    guard.unlock();
+    WaitForTheEnd();
+  }
+  if (Save* save = Find(r, id_)) save->stage = SaveStage::kPuttingInPlace;
+}
+
+void SaveUnderWay::InPlace() {
+  Record& r = R();
+  std::lock_guard guard(r.lock);
+  if (Save* save = Find(r, id_)) save->stage = SaveStage::kInPlace;
 }
 
 std::vector<std::filesystem::path> SavesUnderWay() {
   Record& r = R();
   std::lock_guard guard(r.lock);
   std::vector<std::filesystem::path> paths;
-  for (const auto& save : r.under_way) paths.push_back(save.second);
+  for (const Save& save : r.under_way) paths.push_back(save.path);
   return paths;
+}
+
+std::vector<SaveInProgress> SavesInProgress() {
+  Record& r = R();
+  std::lock_guard guard(r.lock);
+  return InProgressLocked(r);
 }
 
 uint64_t SavesEnded() {
@@ -66,16 +112,25 @@ uint64_t SavesEnded() {
   return r.ended;
 }
 
-bool WaitForSaves(std::chrono::steady_clock::time_point deadline) {
+uint64_t SavesStoppedBeforeTheirRename() {
   Record& r = R();
-  std::unique_lock guard(r.lock);
-  return r.changed.wait_until(guard, deadline, [&r] { return r.under_way.empty(); });
+  std::lock_guard guard(r.lock);
+  return r.stopped;
 }
 
-void HoldNewSaves() {
+std::vector<SaveInProgress> WaitForSavesThenHold(std::chrono::steady_clock::time_point deadline) {
+  Record& r = R();
+  std::unique_lock guard(r.lock);
+  r.changed.wait_until(guard, deadline, [&r] { return r.under_way.empty(); });
+  r.holding = true;
+  return InProgressLocked(r);
+}
+
+std::vector<SaveInProgress> HoldNewSaves() {
   Record& r = R();
   std::lock_guard guard(r.lock);
   r.holding = true;
+  return InProgressLocked(r);
 }
 
 std::vector<std::filesystem::path> SavesHeldBack() {
@@ -96,6 +151,7 @@ void ResetSavesForTesting() {
   std::lock_guard guard(r.lock);
   r.holding = false;
   r.held_back.clear();
+  r.stopped = 0;
 }
 
 }  // namespace vos::filesystem

@@ -292,11 +292,12 @@ bool LeaderboardStore::SaveLocked() {
   }
   PutBE(out, Checksum(out.data(), out.size()), 8);
   if (held_back_.BeforeSave(path.parent_path(), path)) return true;
-  std::string error;
-  if (!WriteFileAtomically(path, out, &error)) {
+  std::string error, unflushed;
+  if (!WriteFileAtomically(path, out, &error, {}, &unflushed)) {
     logging::Core()->error("Leaderboard file {} could not be written: {}", path.string(), error);
     return false;
   }
+  if (!unflushed.empty()) logging::Core()->error("Leaderboard file {} is saved, but {}", path.string(), unflushed);
   return true;
 }
 

@@ -86,11 +86,12 @@ bool ProfileSettingsStore::Write(uint64_t player_id, uint32_t setting_id, const 
     held->kept = data;
     return true;
   }
-  std::string error;
-  if (!WriteFileAtomically(path, data, &error)) {
+  std::string error, unflushed;
+  if (!WriteFileAtomically(path, data, &error, {}, &unflushed)) {
     logging::Core()->error("Profile setting file {} could not be written: {}", path.string(), error);
     return false;
   }
+  if (!unflushed.empty()) logging::Core()->error("Profile setting file {} is saved, but {}", path.string(), unflushed);
   return true;
 }
 

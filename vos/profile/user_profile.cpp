@@ -96,11 +96,13 @@ bool UserProfile::Flush() {
     std::filesystem::path path = folder / fmt::format("{:08X}", id);
     // Kept in memory, where the reads find it; not pending, for no write of this session may replace the file.
     if (held_back_.BeforeSave(content_->user_root(), path)) continue;
-    std::string error;
-    if (!WriteFileAtomically(path, data, &error)) {
+    std::string error, unflushed;
+    if (!WriteFileAtomically(path, data, &error, {}, &unflushed)) {
       logging::Core()->error("Failed to save profile setting {:08X} to {}: {}", id, path.string(), error);
       still_dirty.push_back(id);
       ok = false;
+    } else if (!unflushed.empty()) {
+      logging::Core()->error("Profile setting file {} is saved, but {}", path.string(), unflushed);
     }
   }
   dirty_ = std::move(still_dirty);

@@ -5,8 +5,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "vos/audio/audio_library.h"
 #include "vos/base/fatal_error.h"
@@ -65,6 +68,37 @@ class SavesSaid {
   std::vector<std::filesystem::path> said_;
 };
 
+// A save the close gives up on, as the file then stands: a person who reads it may restore an older copy, and must
+// never do so over a file that holds the new data. Saves are held back by then: one that had not reached its rename
+// never will.
+// `seconds`: the close's wait that the save outlasted; -1 for the quick close of a second signal.
+void SayUnfinished(const filesystem::SaveInProgress& save, long long seconds) {
+  const std::string path = save.path.string();
+  const std::string within = fmt::format("within {} s of the close", seconds);
+  const bool quick = seconds < 0;
+  switch (save.stage) {
+    case filesystem::SaveStage::kWriting:
+      if (quick)
+        logging::Core()->error("The save of {} is abandoned (a second signal); the file is left as it was before it",
+                               path);
+      else
+        logging::Core()->error("The save of {} did not finish {}; it is abandoned, and the file is left as it was "
+                               "before it",
+                               path, within);
+      break;
+    case filesystem::SaveStage::kPuttingInPlace:
+      logging::Core()->error("The save of {} {} while its new file was being put in place; the file holds either "
+                             "what it held before or the new data, whole",
+                             path, quick ? "is cut off (a second signal)" : "did not finish " + within);
+      break;
+    case filesystem::SaveStage::kInPlace:
+      logging::Core()->error("The save of {} is made, but the flush of its folder {}; the file holds the new data, "
+                             "perhaps not yet on the disk",
+                             path, quick ? "was cut off (a second signal)" : "did not finish " + within);
+      break;
+  }
+}
+
 // The close's last lines: each save that began once the close was ending (it was never made), and why the exit
 // code is not 0.
 [[noreturn]] void EndClose(int code) {
@@ -105,13 +139,10 @@ void CloseTitleAndExit(bool on_title_thread) {
   // What other threads are still writing (the title's next frame) is let finish too; whatever begins from here
   // on is held back, so that none is cut off half-way by the exit.
   said.Waiting(filesystem::SavesUnderWay());
-  filesystem::WaitForSaves(limit);
-  filesystem::HoldNewSaves();
   int code = ExitCodeFor(0);
-  for (const std::filesystem::path& path : filesystem::SavesUnderWay()) {
-    logging::Core()->error("The save of {} did not finish within {} s of the close; it is abandoned, and the file "
-                           "is left as it was before it",
-                           path.string(), std::chrono::duration_cast<std::chrono::seconds>(wait_limit).count());
+  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(wait_limit).count();
+  for (const filesystem::SaveInProgress& save : filesystem::WaitForSavesThenHold(limit)) {
+    SayUnfinished(save, seconds);
     code = 1;
   }
   LogClosingSummary();
@@ -124,9 +155,9 @@ void CloseTitleAtOnceAndExit() {
   filesystem::HoldNewSaves();
   LogClosingSummary();
   int code = ExitCodeFor(0);
-  for (const std::filesystem::path& path : filesystem::SavesUnderWay()) {
-    logging::Core()->error("The save of {} is abandoned (a second signal); the file is left as it was before it",
-                           path.string());
+  // Taken after the summary lines: a save whose new file was in place may have ended its flush meanwhile.
+  for (const filesystem::SaveInProgress& save : filesystem::SavesInProgress()) {
+    SayUnfinished(save, -1);
     code = 1;
   }
   EndClose(code);

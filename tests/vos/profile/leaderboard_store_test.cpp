@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
 #include "vos/filesystem/filesystem.h"
+#include "vos/filesystem/saves_under_way.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/xmsg.h"
 #include "vos/profile/atomic_file.h"
@@ -274,6 +277,29 @@ TEST_F(LeaderboardStoreTest, ASaveThatCannotReplaceTheFileSaysWhyAndLeavesNoTemp
   EXPECT_TRUE(log.Contains("Leaderboard file " + file.string() + " could not be written: cannot replace"));
   EXPECT_TRUE(Temporaries(root_).empty());
   EXPECT_EQ(store().Ranked(0)[0].score, 42);  // nothing changed
+}
+
+// A folder's flush that fails after the rename (an I/O error of the disk) leaves the new file in place, though a
+// crash may still show the old one: the save is made, and said so with the reason, never in silence.
+TEST_F(LeaderboardStoreTest, AFolderFlushThatFailsAfterTheRenameIsSaid) {
+  ASSERT_TRUE(store().WriteScore(0, Id("Ann"), "Ann", 42));
+  vos::filesystem::SetSyncForTesting([](int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+    errno = EIO;
+    return -1;
+  });
+  ozu::test::LogCapture log;
+  const bool saved = store().WriteScore(0, Id("Ann"), "Ann", 50);
+  vos::filesystem::SetSyncForTesting(nullptr);
+  EXPECT_TRUE(saved);
+  const fs::path file = store().FilePath();
+  EXPECT_TRUE(log.Contains("[error] Leaderboard file " + file.string() + " is saved, but the flush of its folder " +
+                           file.parent_path().string() + " failed (Input/output error)"))
+      << testing::PrintToString(log.lines());
+  store().Reset();
+  store().SetRoot(root_);
+  EXPECT_EQ(store().Ranked(0)[0].score, 50);
 }
 
 // A write that stops part-way (here at the process's file size limit, as on a full disk) is a failure with its

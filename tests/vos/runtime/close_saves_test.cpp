@@ -1,0 +1,132 @@
+// What the close says of a save it gives up on is what the file then holds: a person who reads the line may restore
+// an older copy, and must never do so over a file that already holds the new data. Each close runs in a child to its
+// end, the process exit parked, on a disk that flushes only when the test lets it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "support/scratch_folder.h"
+#include "vos/filesystem/filesystem.h"
+#include "vos/filesystem/saves_under_way.h"
+#include "vos/logging/log_capture_sink.h"
+#include "vos/logging/logging.h"
+#include "vos/runtime/close.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vos::filesystem::SaveStage;
+
+std::atomic<int> g_exit_code{-1};
+
+[[noreturn]] void Park(int code) {
+  g_exit_code = code;
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// A disk whose flushes wait for the gate: of folders alone, or of everything.
+std::mutex g_gate_lock;
+std::condition_variable g_gate_changed;
+bool g_gate_open = false;
+bool g_gate_holds_files = false;
+std::atomic<int> g_folder_flushes{0};
+
+int SyncBehindGate(int fd) {
+  struct stat st {};
+  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  if (folder) ++g_folder_flushes;
+  if (!folder && !g_gate_holds_files) return 0;
+  std::unique_lock guard(g_gate_lock);
+  g_gate_changed.wait(guard, [] { return g_gate_open; });
+  return 0;
+}
+
+void OpenGate() {
+  std::lock_guard guard(g_gate_lock);
+  g_gate_open = true;
+  g_gate_changed.notify_all();
+}
+
+bool Logged(const vos::logging::LogCaptureSink& capture, const std::string& text) {
+  for (const auto& entry : capture.Snapshot())
+    if (entry.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool Reached(SaveStage stage) {
+  for (const auto& save : vos::filesystem::SavesInProgress())
+    if (save.stage == stage) return true;
+  return false;
+}
+
+enum class Close { kOutwaited, kSecondSignal };
+
+void StartClose(Close close) {
+  if (close == Close::kOutwaited) {
+    vos::SetSaveWaitLimitForTesting(std::chrono::milliseconds(0));
+    std::thread([] { vos::CloseTitleAndExit(false); }).detach();
+  } else {
+    std::thread([] { vos::CloseTitleAtOnceAndExit(); }).detach();
+  }
+}
+
+// In the child: "old" is saved, then "new" is saved on a disk that holds the flush of the folder (after the rename)
+// or of the file (before it). The close gives up on it. Ends with 0 when the close's line and the file agree, and
+// the exit code is 1.
+[[noreturn]] void CloseGivesUpOnASave(Close close, bool renamed) {
+  auto capture = std::make_shared<vos::logging::LogCaptureSink>();
+  vos::logging::AddSink(capture);
+  vos::SetProcessExitForTesting(&Park);
+  const fs::path dir = ozu::test::FreshScratchFolder("given_up");
+  const fs::path file = dir / "scores";
+  if (!vos::filesystem::WriteFileAtomically(file, {'o', 'l', 'd'})) std::_Exit(2);
+  g_gate_holds_files = !renamed;
+  vos::filesystem::SetSyncForTesting(&SyncBehindGate);
+  std::thread([file] { vos::filesystem::WriteFileAtomically(file, {'n', 'e', 'w'}); }).detach();
+  while (!Reached(renamed ? SaveStage::kInPlace : SaveStage::kWriting)) std::this_thread::yield();
+  StartClose(close);
+  while (g_exit_code.load() < 0) std::this_thread::yield();
+  if (g_exit_code.load() != 1) std::_Exit(3);
+  const std::string said = "The save of " + file.string();
+  if (renamed) {
+    if (!Logged(*capture, said + " is made, but the flush of its folder")) std::_Exit(4);
+    if (!Logged(*capture, "the file holds the new data, perhaps not yet on the disk")) std::_Exit(4);
+    if (Logged(*capture, "left as it was before it")) std::_Exit(5);
+    if (ReadText(file) != "new") std::_Exit(6);
+    std::_Exit(0);
+  }
+  if (!Logged(*capture, said) || !Logged(*capture, "the file is left as it was before it")) std::_Exit(4);
+  // Once said, it stays true: the disk comes back, and the save never puts its file in place.
+  OpenGate();
+  while (vos::filesystem::SavesStoppedBeforeTheirRename() == 0 && g_folder_flushes.load() == 0)
+    std::this_thread::yield();
+  if (g_folder_flushes.load() != 0 || ReadText(file) != "old") std::_Exit(6);
+  std::_Exit(0);
+}
+
+TEST(CloseSavesTest, WhatTheCloseSaysOfASaveItGivesUpOnIsWhatTheFileHolds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (Close close : {Close::kOutwaited, Close::kSecondSignal})
+    for (bool renamed : {true, false}) {
+      SCOPED_TRACE(std::string(close == Close::kOutwaited ? "outwaited close" : "second signal") +
+                   (renamed ? ", the folder's flush held" : ", the file's flush held"));
+      EXPECT_EXIT(CloseGivesUpOnASave(close, renamed), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+}  // namespace
