@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "vos/base/fatal_error.h"
 #include "vos/base/thread_start.h"
 #include "vos/base/title_close.h"
+#include "vos/kernel/xthread.h"
 #include "vos/logging/log.h"
 #include "vos/ui/close_requests.h"
 #include "vos/ui/presenter.h"
@@ -188,6 +191,42 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
   return true;
 }
 
+namespace {
+std::atomic<bool> g_display_lost{false};
+std::string& DisplayName() {
+  static std::string& name = *new std::string;  // read by the handler below, whenever it runs
+  return name;
+}
+
+// Xlib's handler for a connection that broke (the X server ended, a remote session's forwarding dropped). Xlib
+// ends the process once it returns; this one never does: it hands over to the close, with its saves.
+int OnDisplayLost(void*) {
+  if (!g_display_lost.exchange(true)) {
+    NoteFatalError();
+    logging::Core()->error("The display {} is gone (its connection broke: the X server ended, or a remote "
+                           "session's forwarding dropped); closing",
+                           DisplayName());
+  }
+  // The title's own thread may be the one that found it out (presenting); another caller parks in the close.
+  kernel::XThread* current = kernel::XThread::Current();
+  CloseTitle(current && !current->created_by_title());
+}
+
+// SDL loads Xlib itself: the handler is set through the library SDL has loaded, when it has.
+void WatchForALostDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) != "x11") return;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  using Handler = int (*)(void*);
+  auto set_handler = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (!set_handler) return;
+  const char* display = std::getenv("DISPLAY");
+  DisplayName() = display ? display : "(DISPLAY unset)";
+  set_handler(&OnDisplayLost);
+}
+}  // namespace
+
 bool SDLWindowedAppContext::Initialize() {
   if (cvar::FLAGS_headless) {
     // An environment choice (for example the dummy driver) still wins over these hints.
@@ -200,6 +239,7 @@ bool SDLWindowedAppContext::Initialize() {
   }
   initialized_ = true;
   wake_event_ = SDL_RegisterEvents(1);
+  WatchForALostDisplay();
   return true;
 }
 

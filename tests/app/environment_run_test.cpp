@@ -1,6 +1,6 @@
-// The program under limits of its environment: no thread to be had (a full pids control group, as a service's
-// TasksMax gives) at any point of the start-up or while it plays, and a small stack limit. Each ends said, with exit
-// code 1, or closes as asked; none ends by a signal.
+// The program in a hostile environment: no thread to be had (a full pids control group, as a service's TasksMax
+// gives) at any point of the start-up or while it plays, a small stack limit, a display that goes away. Each ends
+// said, with exit code 1, or closes as asked; none ends by a signal or without its closing lines.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -60,7 +60,7 @@ class PidsGroup {
   std::string procs_;
 };
 
-class LimitsRunTest : public ::testing::Test {
+class EnvironmentRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = ozu::test::KeptTestFolder("limits");
@@ -70,8 +70,9 @@ class LimitsRunTest : public ::testing::Test {
   void TearDown() override { ozu::test::RemoveIfPassed(dir_); }
 
   // The program on the test's game data, with a user folder and a log named after `name`.
-  std::vector<std::string> Program(const std::string& name) const {
-    return {std::string(OZU_BINARY_DIR) + "/ozu_recompiled", "--headless=true", "--gpu_plugin=",
+  std::vector<std::string> Program(const std::string& name, bool headless = true) const {
+    return {std::string(OZU_BINARY_DIR) + "/ozu_recompiled", headless ? "--headless=true" : "--headless=false",
+            "--gpu_plugin=",
             "--game_data_root=" + game_.string(), "--user_data_root=" + (dir_ / name).string(),
             "--log_file=" + (dir_ / (name + ".log")).string()};
   }
@@ -127,7 +128,7 @@ class LimitsRunTest : public ::testing::Test {
 
 // However few threads are left to it, the start-up ends with a line naming what could not start and exit code 1
 // (the program's own threads, the log's, the title's workers one after another), or the run is played whole.
-TEST_F(LimitsRunTest, WithTooFewThreadsTheStartUpSaysWhatCouldNotStartAndEndsWithOne) {
+TEST_F(EnvironmentRunTest, WithTooFewThreadsTheStartUpSaysWhatCouldNotStartAndEndsWithOne) {
   if (!PidsGroup().usable()) GTEST_SKIP() << "needs root and the cgroup v1 pids hierarchy";
   int played = 0;
   for (int max = 1; max <= 40 && played == 0; ++max) {
@@ -152,7 +153,7 @@ TEST_F(LimitsRunTest, WithTooFewThreadsTheStartUpSaysWhatCouldNotStartAndEndsWit
 }
 
 // With every thread the group allows in use, one SIGTERM still closes the program: the close needs no new thread.
-TEST_F(LimitsRunTest, ASignalClosesTheProgramWhenNoNewThreadCanStart) {
+TEST_F(EnvironmentRunTest, ASignalClosesTheProgramWhenNoNewThreadCanStart) {
   PidsGroup group;
   if (!group.usable()) GTEST_SKIP() << "needs root and the cgroup v1 pids hierarchy";
   std::vector<std::string> args = Program("full");
@@ -171,7 +172,7 @@ TEST_F(LimitsRunTest, ASignalClosesTheProgramWhenNoNewThreadCanStart) {
 
 // A stack limit too small for the main thread is refused with a line naming it; one just large enough plays the
 // round whole, its threads on stacks of their own size.
-TEST_F(LimitsRunTest, AStackLimitTooSmallIsRefusedAndOneLargeEnoughPlays) {
+TEST_F(EnvironmentRunTest, AStackLimitTooSmallIsRefusedAndOneLargeEnoughPlays) {
   struct Case {
     rlim_t limit;
     int exit_code;
@@ -190,6 +191,50 @@ TEST_F(LimitsRunTest, AStackLimitTooSmallIsRefusedAndOneLargeEnoughPlays) {
     EXPECT_EQ(WaitForExit(child), c.exit_code) << ReadFile(output);
     EXPECT_NE(ReadFile(output).find(c.line), std::string::npos) << ReadFile(output);
   }
+}
+
+// The X server going away mid-round (as it does when a remote session's forwarding drops) closes the program as a
+// hang-up does: the line naming the display, the closing lines, exit code 1.
+TEST_F(EnvironmentRunTest, ALostDisplayClosesTheProgramWithItsClosingLines) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t server = ::fork();
+  if (server == 0) {
+    ::dup2(ready[1], 3);  // Xvfb writes the number of the display it took there
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24",
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ready[1]);
+  std::string number;
+  for (char c; ::read(ready[0], &c, 1) == 1 && c != '\n';) number += c;
+  ::close(ready[0]);
+  if (number.empty()) {
+    ::waitpid(server, nullptr, 0);
+    GTEST_SKIP() << "no Xvfb here";
+  }
+  const std::string display = ":" + number;
+  std::vector<std::string> args = Program("display", /*headless=*/false);
+  args.push_back("--start_mode=1");
+  const fs::path log = dir_ / "display.log";
+  pid_t child = Start(args, dir_ / "display.out", [&display] {
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  });
+  ASSERT_GT(child, 0);
+  const bool started = WaitForLine(log, "Round started");
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
+  ASSERT_TRUE(started) << ReadFile(dir_ / "display.out");
+  EXPECT_EQ(WaitForExit(child), 1) << ReadFile(dir_ / "display.out");
+  const std::string text = ReadFile(log);
+  for (const std::string& line : {"The display " + display + " is gone", std::string("State hash: "),
+                                 std::string("Audio output: "), std::string("Title terminated; hard-exiting process.")})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
 }  // namespace
