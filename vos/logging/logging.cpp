@@ -143,24 +143,20 @@ class GuardedSink final : public spdlog::sinks::sink {
 };
 
 // Info lines wait in the file's buffer; this thread pushes them out once a second. It lives as long as the
-// process (the registry is never destroyed) and holds no lock while it sleeps. Empty, or why it cannot start.
-std::string StartFlusher() {
-  std::string error;
-  std::call_once(R().flusher_started, [&error] {
-    StartDetachedThread(
-        [] {
-          for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kFlushIntervalMs));
-            // An exception out of this thread would end the program; the file's own guard has said why.
-            try {
-              R().sinks->flush();
-            } catch (const std::exception&) {
-            }
-          }
-        },
-        &error);
+// process (the registry is never destroyed) and holds no lock while it sleeps.
+void StartFlusher() {
+  std::call_once(R().flusher_started, [] {
+    std::thread([] {
+      for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kFlushIntervalMs));
+        // An exception out of this thread would end the program; the file's own guard has said why.
+        try {
+          R().sinks->flush();
+        } catch (const std::exception&) {
+        }
+      }
+    }).detach();
   });
-  return error;
 }
 
 }  // namespace
@@ -345,10 +341,12 @@ bool InitLogging(const LogConfig& config) {
     r.file = sink;
     r.file_path = path;
     g_raw_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (std::string error = StartFlusher(); !error.empty()) {
+    try {
+      StartFlusher();
+    } catch (const std::system_error& e) {
       // The file is fine: what is missing is a thread, and the run cannot go on without threads.
       NoteFatalError();
-      GetLogger()->critical("{}", CannotStartMessage("the log file's flusher thread", error));
+      GetLogger()->critical("{}", CannotStartMessage("the log file's flusher thread", e.what()));
       return false;
     }
   } catch (const std::exception& e) {
