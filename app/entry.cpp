@@ -5,6 +5,7 @@
 #include "vos/cvar/cvar.h"
 #include "vos/logging/logging.h"
 #include "vos/base/fatal_error.h"
+#include "vos/base/process_start.h"
 #include "vos/ui/windowed_app_context.h"
 
 namespace ozu {
@@ -25,13 +26,17 @@ int RunEntry(const std::vector<std::string>& args, const PlatformHooks& hooks) {
   vos::cvar::Init(args, vos::cvar::Positional::kRefused);
   vos::cvar::ApplyEnvironment();
   vos::logging::InitLoggingEarly();
+  if (std::string refusal = vos::CheckMainStack(); !refusal.empty()) {
+    vos::logging::Core()->critical("{}", refusal);
+    return EndEarly();
+  }
   // A value a flag refuses would otherwise run with its default: a script relying on it could hang.
   if (std::vector<std::string> errors = vos::cvar::TakeFlagErrors(); !errors.empty()) {
     for (const std::string& error : errors) vos::logging::Core()->critical("{}", error);
     return EndEarly();
   }
 
-  vos::ui::SDLWindowedAppContext::WatchTerminationSignals();
+  if (!vos::ui::SDLWindowedAppContext::WatchTerminationSignals()) return EndEarly();
   auto context = std::make_unique<vos::ui::SDLWindowedAppContext>();
   if (!context->Initialize()) return EndEarly();
   if (!hooks.com_init()) return EndEarly();

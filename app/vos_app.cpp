@@ -23,6 +23,7 @@
 #include "vos/profile/interrupted_saves.h"
 #include "vos/profile/console_users.h"
 #include "vos/base/fatal_error.h"
+#include "vos/base/thread_start.h"
 #include "vos/profile/leaderboard_store.h"
 #include "vos/runtime/close.h"
 #include "vos/system/graphics_system.h"
@@ -195,6 +196,7 @@ bool VosApp::SetupEnvironment() {
     log_config.log_dir = (exe / "logs").string();
   }
   bool log_opened = vos::logging::InitLogging(log_config);
+  if (!log_opened && vos::FatalErrorNoted()) return false;  // said: what the log needs could not start
   vos::logging::RegisterLogLevelCallback();
 
   log_capture_sink_ = std::make_shared<vos::logging::LogCaptureSink>();
@@ -577,13 +579,22 @@ void VosApp::LaunchStep() {
     }
   }
   OnModuleThreadCreated(thread.get());
-  thread->Resume();
   if (module_waiter_.joinable()) {
     // One title per run: a second launch would lose track of the first waiter.
     Core()->error("The title is already running; launch refused");
     return;
   }
-  module_waiter_ = std::thread(&VosApp::ModuleWaiterThread, this, std::move(thread));
+  // The waiter first: a title that could not be waited for is never started.
+  vos::kernel::XThread* title = thread.get();
+  try {
+    module_waiter_ = std::thread(&VosApp::ModuleWaiterThread, this, std::move(thread));
+  } catch (const std::system_error& e) {
+    vos::NoteFatalError();
+    Core()->critical("{}", vos::CannotStartMessage("the thread that waits for the title to end", e.what()));
+    app_context().QuitFromUIThread();
+    return;
+  }
+  title->Resume();
 }
 
 void VosApp::ModuleWaiterThread(VosApp* app, vos::kernel::object_ref<vos::kernel::XThread> thread) {

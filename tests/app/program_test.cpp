@@ -598,10 +598,10 @@ int WaitForExit(pid_t child, int limit_seconds = ozu::test::kProgramTimeLimitSec
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// SIGINT and SIGTERM close the program as its close button does: the hash taken on the title's thread, the
-// closing lines, exit code 0.
+// SIGINT, SIGTERM and SIGXCPU (the soft CPU time limit) close the program as its close button does: the hash
+// taken on the title's thread, the closing lines, exit code 0.
 TEST_F(ProgramTest, ASignalClosesTheProgramWithItsClosingLines) {
-  for (int signal : {SIGINT, SIGTERM}) {
+  for (int signal : {SIGINT, SIGTERM, SIGXCPU}) {
     SCOPED_TRACE(signal);
     const fs::path log = dir_ / ("signal" + std::to_string(signal) + ".log");
     pid_t child = StartProgram(game_, dir_ / "user", log, "--start_mode=1");
@@ -618,9 +618,8 @@ TEST_F(ProgramTest, ASignalClosesTheProgramWithItsClosingLines) {
   }
 }
 
-// `timeout -s INT` signals the program and then its process group: two signals at once. The second exits at
-// once, and the closing lines are written all the same. (Both are sent while the program is stopped, so neither
-// is lost: two of one kind would merge into one.)
+// Signals sent to a stopped program (a stopped job that a shell or `timeout` signals and continues) come as one:
+// the one close, its lines written once, and no quick exit that would cut its saves off.
 TEST_F(ProgramTest, ASecondSignalDuringTheCloseKeepsTheClosingLines) {
   const fs::path log = dir_ / "twice.log";
   pid_t child = StartProgram(game_, dir_ / "user", log, "--start_mode=1");
@@ -639,6 +638,7 @@ TEST_F(ProgramTest, ASecondSignalDuringTheCloseKeepsTheClosingLines) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   for (const char* line : {"State hash: ", "Audio output: "})
     EXPECT_EQ(text.find(line), text.rfind(line)) << "written twice: " << line << "\n" << text;
+  EXPECT_EQ(text.find("exiting at once"), std::string::npos) << text;
 }
 
 // The first close stuck (here every log line waits on a stderr that nobody reads, as on a hung terminal, the

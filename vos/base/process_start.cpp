@@ -1,7 +1,9 @@
 #include "vos/base/process_start.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +22,21 @@ void PrepareProcess() {
   }
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+  pthread_attr_t defaults;
+  if (pthread_getattr_default_np(&defaults) != 0) return;
+  size_t stack = 0;
+  if (pthread_attr_getstacksize(&defaults, &stack) == 0 && stack < kThreadStackBytes &&
+      pthread_attr_setstacksize(&defaults, kThreadStackBytes) == 0)
+    pthread_setattr_default_np(&defaults);
+  pthread_attr_destroy(&defaults);
+}
+
+std::string CheckMainStack() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kMainStackBytes)
+    return {};
+  return "The stack size limit is " + std::to_string(limit.rlim_cur / 1024) + " KiB (ulimit -s); this program needs " +
+         std::to_string(kMainStackBytes / 1024) + " KiB at least: raise it (ulimit -s 8192) and start it again";
 }
 
 }  // namespace vos

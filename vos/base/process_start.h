@@ -1,12 +1,24 @@
 // What the program sets up before anything else runs.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace vos {
+
+// The stack each thread the program starts gets, whatever RLIMIT_STACK (`ulimit -s`) says: new threads are given
+// a stack of that limit, and a small one would overflow in the first deep call.
+constexpr size_t kThreadStackBytes = size_t(8) << 20;
+// The main thread's stack can grow only to RLIMIT_STACK: below this the program refuses to start.
+constexpr size_t kMainStackBytes = size_t(1) << 20;
 
 // Descriptors 0, 1 and 2 that are closed are opened on /dev/null: the first file the program opened would
 // otherwise take the number, and the log lines meant for stderr would be written into it. A write to a pipe that
 // nobody reads any more (a `| head` that ended) or past the file size limit fails with EPIPE or EFBIG, as a full
 // disk fails, instead of ending the program before its saves.
+// Every thread started after this gets at least kThreadStackBytes.
 void PrepareProcess();
+// Empty, or the line that refuses a main stack smaller than kMainStackBytes, naming the limit.
+std::string CheckMainStack();
 
 }  // namespace vos

@@ -5,11 +5,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 
+#include "vos/base/fatal_error.h"
+#include "vos/base/title_close.h"
 #include "vos/chrono/clock.h"
 #include "vos/kernel/xthread.h"
+#include "vos/logging/log.h"
 
 namespace vos::kernel {
 namespace {
@@ -320,8 +324,16 @@ uint32_t SignalAndWait(uint32_t signal, uint32_t wait, uint32_t timeout_ms) {
 uint32_t CreateThread(uint32_t stack_size, uint32_t start, uint32_t parameter, uint32_t flags, uint32_t* thread_id) {
   KernelState* kernel_state = ActiveKernelState();
   if (!kernel_state || !start) return 0;
+  std::string no_host_thread;
   object_ref<XThread> thread = XThread::Create(kernel_state, stack_size, start, parameter, (flags & 1) != 0,
-                                                 /*background_heap=*/true);
+                                                 /*background_heap=*/true, &no_host_thread);
+  if (!thread && !no_host_thread.empty()) {
+    // The title waits on its workers frame by frame: without one it would freeze. It is closed with its saves.
+    NoteFatalError();
+    logging::Core()->critical("The title cannot go on without that thread; closing");
+    XThread* current = XThread::Current();
+    CloseTitle(current && !current->created_by_title());
+  }
   if (!thread) return 0;
   if (thread_id) *thread_id = thread->thread_id();
   return CreateHandle(thread.get());

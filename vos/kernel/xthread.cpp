@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vos/base/thread_start.h"
 #include "vos/kernel/host_priority.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/logging/log.h"
 #include "vos/memory/guest_memory.h"
+#include "vos/ppc/function_registry.h"
 #include "vos/ppc/guest_call.h"
 #include "vos/ppc/thread_context.h"
 
@@ -25,6 +27,13 @@ std::once_flag g_exit_hook;
 std::atomic<int64_t> g_recheck_ms{kStopCheckInterval.count()};
 
 void StopAtExit() { StopGuestThreads(); }
+
+// The registered name of a thread's entry, with its address.
+std::string EntryName(uint32_t entry) {
+  for (const FunctionRecord& function : FunctionRegistry::Get().functions())
+    if (function.guest_address == entry) return fmt::format("{} (0x{:08X})", function.name, entry);
+  return fmt::format("at 0x{:08X}", entry);
+}
 }  // namespace
 
 std::chrono::milliseconds WaitRecheckInterval() {
@@ -63,7 +72,8 @@ void AllowGuestThreadsAgain() { g_stopping.store(false, std::memory_order_releas
 XThread* XThread::Current() { return t_current; }
 
 object_ref<XThread> XThread::Create(KernelState* kernel_state, uint32_t stack_size, uint32_t entry,
-                                    uint32_t parameter, bool suspended, bool background_heap) {
+                                    uint32_t parameter, bool suspended, bool background_heap,
+                                    std::string* host_error) {
   if (stack_size == 0) stack_size = kDefaultStackSize;
   // Rounded in 64 bits: a size near 4 GiB must be refused, not wrap round to a tiny stack.
   uint64_t rounded = (uint64_t(stack_size) + 0xFFF) & ~uint64_t(0xFFF);
@@ -102,11 +112,20 @@ object_ref<XThread> XThread::Create(KernelState* kernel_state, uint32_t stack_si
   std::call_once(g_exit_hook, [] { std::atexit(StopAtExit); });
   t->Retain();  // the running thread's own reference
   g_live_threads.fetch_add(1);
-  std::thread([t] {
-    t->Run();
+  std::string error;
+  if (!StartDetachedThread(
+          [t] {
+            t->Run();
+            g_live_threads.fetch_sub(1);
+            t->Release();
+          },
+          &error)) {
     g_live_threads.fetch_sub(1);
     t->Release();
-  }).detach();
+    logging::Core()->error("{}", CannotStartMessage(fmt::format("the title's thread {}", EntryName(entry)), error));
+    if (host_error) *host_error = error;
+    return {};
+  }
   return thread;
 }
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <thread>
 
@@ -38,10 +39,12 @@ class XThread : public XObject {
   static constexpr uint32_t kMaxStackSize = 64 * 1024 * 1024;
 
   // A thread that runs guest code at `entry` with r3 = `parameter`; suspended until Resume when asked.
-  // Null when its stack cannot be had. A thread the title creates allocates from the background heap (the title's
+  // Null when its stack or its host thread cannot be had; the latter is said, naming the entry, and its reason
+  // goes to `host_error` when given. A thread the title creates allocates from the background heap (the title's
   // main thread keeps the title heap to itself).
   static object_ref<XThread> Create(KernelState* kernel_state, uint32_t stack_size, uint32_t entry,
-                                    uint32_t parameter, bool suspended, bool background_heap = false);
+                                    uint32_t parameter, bool suspended, bool background_heap = false,
+                                    std::string* host_error = nullptr);
   ~XThread() override;
 
   // Returns 0; the previous suspend count goes to `previous` when given.

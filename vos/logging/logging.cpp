@@ -23,6 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vos/base/fatal_error.h"
+#include "vos/base/thread_start.h"
 #include "vos/base/utf8.h"
 #include "vos/cvar/config_file.h"
 #include "vos/cvar/cvar.h"
@@ -339,7 +341,14 @@ bool InitLogging(const LogConfig& config) {
     r.file = sink;
     r.file_path = path;
     g_raw_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    StartFlusher();
+    try {
+      StartFlusher();
+    } catch (const std::system_error& e) {
+      // The file is fine: what is missing is a thread, and the run cannot go on without threads.
+      NoteFatalError();
+      GetLogger()->critical("{}", CannotStartMessage("the log file's flusher thread", e.what()));
+      return false;
+    }
   } catch (const std::exception& e) {
     GetLogger()->error("Cannot open log file {}: {}", path.string(), e.what());
     return false;

@@ -28,7 +28,15 @@ std::atomic<pid_t> g_parent{0};
 void InForkedChild() {
   if (g_guards.load(std::memory_order_relaxed) == 0) return;
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(signal_number, SIG_DFL);
+  sigset_t closing;
+  sigemptyset(&closing);
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGXCPU, SIGCONT}) {
+    ::signal(signal_number, SIG_DFL);
+    sigaddset(&closing, signal_number);
+  }
+  // The program blocks them for its watcher thread; the box has none.
+  pthread_sigmask(SIG_UNBLOCK, &closing, nullptr);
+  for (int signal_number : {SIGPIPE, SIGXFSZ}) ::signal(signal_number, SIG_DFL);
   if (::getppid() != g_parent.load(std::memory_order_relaxed)) _exit(1);  // the parent went before the request
 }
 

@@ -19,9 +19,9 @@ void ShowMessageBoxUnlessTerminal(MessageBoxType type, std::string_view text);
 bool ShowsMessageBox(std::string_view driver, bool headless, bool unless_terminal, bool stderr_is_terminal);
 
 // While one is alive, a process this one forks (the window system's box is drawn by a child process) is killed
-// when the forking thread's process ends, and takes the default action for SIGTERM, SIGINT and SIGHUP (a box left
-// on the screen of a program that has ended would wait for a click that answers nobody) and for SIGPIPE and
-// SIGXFSZ, which this program ignores.
+// when the forking thread's process ends, and takes the default action for SIGTERM, SIGINT, SIGHUP and SIGXCPU,
+// unblocked (a box left on the screen of a program that has ended would wait for a click that answers nobody), and
+// for SIGPIPE and SIGXFSZ, which this program ignores.
 class MessageBoxChildGuard {
  public:
   MessageBoxChildGuard();

@@ -2,20 +2,26 @@
 
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
-#include <future>
-#include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "vos/cvar/runtime_flags.h"
 #include "vos/base/fatal_error.h"
+#include "vos/base/thread_start.h"
 #include "vos/base/title_close.h"
+#include "vos/kernel/xthread.h"
 #include "vos/logging/log.h"
+#include "vos/ui/close_requests.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/window.h"
 #include "vos/video/video.h"
@@ -81,51 +87,149 @@ SDLWindowedAppContext::~SDLWindowedAppContext() {
   if (initialized_) SDL_Quit();
 }
 
-void SDLWindowedAppContext::WatchTerminationSignals() {
+namespace {
+// One signal number handed from the watcher to a thread that waits for it; the watcher never waits on the taker.
+class SignalHandOver {
+ public:
+  void Give(int signal) {
+    {
+      std::lock_guard guard(lock_);
+      signal_ = signal;
+    }
+    given_.notify_all();
+  }
+  int Take() {
+    std::unique_lock guard(lock_);
+    given_.wait(guard, [this] { return signal_ != 0; });
+    return signal_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable given_;
+  int signal_ = 0;
+};
+
+// What the signals need is ready from the start: a close never waits for a thread that may not start then.
+struct SignalThreads {
+  SignalHandOver close;
+  SignalHandOver at_once;
+  SignalHandOver first_said;  // the log keeps the order the signals came in: the first one's line first
+};
+
+// The signal just taken and, when the program has just been continued from a stop, every other that came while
+// it was stopped: taken together, as one arrival.
+std::vector<int> TakeArrival(const sigset_t& set, int first) {
+  std::vector<int> arrival{first};
+  sigset_t pending;
+  if (first != SIGCONT && (sigpending(&pending) != 0 || !sigismember(&pending, SIGCONT))) return arrival;
+  const timespec no_wait{};
+  for (int signal; (signal = sigtimedwait(&set, nullptr, &no_wait)) > 0;) arrival.push_back(signal);
+  return arrival;
+}
+}  // namespace
+
+bool SDLWindowedAppContext::WatchTerminationSignals() {
   // SDL's own handler only queues a quit event, which waits for the UI thread's next turn.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);  // the terminal the program was started from has closed
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);  // every later thread inherits it; this one thread takes them
-  // This thread only waits: what a signal starts runs on threads of its own, so a close that is stuck (a save on
-  // a hung disk, a log nobody reads, down to the line saying the signal came) never keeps the next signal out.
-  std::thread([set] {
-    // The log keeps the order the signals came in: the first one's line before the second's.
-    auto first_said = std::make_shared<std::promise<void>>();
-    std::shared_future<void> said = first_said->get_future().share();
-    for (bool first = true;; first = false) {
-      int signal = 0;
-      while (sigwait(&set, &signal) != 0) {
-      }
-      // A closing terminal hangs up the shell and then its jobs, a second time: not a person insisting.
-      if (!first && signal == SIGHUP) continue;
-      if (!first) {
-        std::thread([signal, said] {
-          said.wait();
-          logging::Core()->warn("Signal {} again; exiting at once", signal);
-          CloseTitleAtOnce();
-        }).detach();
-        std::this_thread::sleep_for(kQuickCloseLimit);
-        std::_Exit(ExitCodeFor(0));
-      }
-      std::thread([signal, first_said] {
-        logging::Core()->info("Signal {} received; closing", signal);
-        first_said->set_value();
-        SDL_Event event{};
-        event.type = SDL_QUIT;
-        SDL_PushEvent(&event);
-        std::this_thread::sleep_for(kSignalCloseWait);
-        if (!TitleClosing())
-          logging::Core()->warn("The window did not close within {} s of the signal; closing from here",
-                                kSignalCloseWait.count());
-        CloseTitle(false);
-      }).detach();
-    }
-  }).detach();
+  sigaddset(&set, SIGHUP);   // the terminal the program was started from has closed
+  sigaddset(&set, SIGXCPU);  // the soft CPU time limit: the hard one's SIGKILL follows
+  sigaddset(&set, SIGCONT);  // continued from a stop: what came meanwhile came together
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);  // every later thread inherits it; the watcher takes them
+  auto* threads = new SignalThreads;  // lives as long as the process
+  auto fail = [](std::string_view what, const std::string& reason) {
+    logging::Core()->critical("{}", CannotStartMessage(what, reason));
+    return false;
+  };
+  std::string error;
+  // The close and the quick close run on threads of their own, so that a close that is stuck (a save on a hung
+  // disk, a log nobody reads, down to the line saying the signal came) never keeps the next signal out.
+  if (!StartDetachedThread(
+          [threads] {
+            const int signal = threads->close.Take();
+            logging::Core()->info("Signal {} received; closing", signal);
+            threads->first_said.Give(1);
+            SDL_Event event{};
+            event.type = SDL_QUIT;
+            SDL_PushEvent(&event);
+            std::this_thread::sleep_for(kSignalCloseWait);
+            if (!TitleClosing())
+              logging::Core()->warn("The window did not close within {} s of the signal; closing from here",
+                                    kSignalCloseWait.count());
+            CloseTitle(false);
+          },
+          &error))
+    return fail("the thread that closes the program on a signal", error);
+  if (!StartDetachedThread(
+          [threads] {
+            const int signal = threads->at_once.Take();
+            threads->first_said.Take();
+            logging::Core()->warn("Signal {} again; exiting at once", signal);
+            CloseTitleAtOnce();
+          },
+          &error))
+    return fail("the thread that ends the program at once on a second signal", error);
+  if (!StartDetachedThread(
+          [set, threads] {
+            CloseRequests requests;
+            for (;;) {
+              int signal = 0;
+              while (sigwait(&set, &signal) != 0) {
+              }
+              const CloseRequests::Decision decision =
+                  requests.Take(TakeArrival(set, signal), std::chrono::steady_clock::now());
+              if (decision.action == CloseRequests::Action::kClose) threads->close.Give(decision.signal);
+              if (decision.action == CloseRequests::Action::kCloseAtOnce) {
+                threads->at_once.Give(decision.signal);
+                std::this_thread::sleep_for(kQuickCloseLimit);
+                std::_Exit(ExitCodeFor(0));
+              }
+            }
+          },
+          &error))
+    return fail("the thread that watches for the signals that close the program", error);
+  return true;
 }
+
+namespace {
+std::atomic<bool> g_display_lost{false};
+std::string& DisplayName() {
+  static std::string& name = *new std::string;  // read by the handler below, whenever it runs
+  return name;
+}
+
+// Xlib's handler for a connection that broke (the X server ended, a remote session's forwarding dropped). Xlib
+// ends the process once it returns; this one never does: it hands over to the close, with its saves.
+int OnDisplayLost(void*) {
+  if (!g_display_lost.exchange(true)) {
+    NoteFatalError();
+    logging::Core()->error("The display {} is gone (its connection broke: the X server ended, or a remote "
+                           "session's forwarding dropped); closing",
+                           DisplayName());
+  }
+  // The title's own thread may be the one that found it out (presenting); another caller parks in the close.
+  kernel::XThread* current = kernel::XThread::Current();
+  CloseTitle(current && !current->created_by_title());
+}
+
+// SDL loads Xlib itself: the handler is set through the library SDL has loaded, when it has.
+void WatchForALostDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) != "x11") return;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  using Handler = int (*)(void*);
+  auto set_handler = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (!set_handler) return;
+  const char* display = std::getenv("DISPLAY");
+  DisplayName() = display ? display : "(DISPLAY unset)";
+  set_handler(&OnDisplayLost);
+}
+}  // namespace
 
 bool SDLWindowedAppContext::Initialize() {
   if (cvar::FLAGS_headless) {
@@ -139,6 +243,7 @@ bool SDLWindowedAppContext::Initialize() {
   }
   initialized_ = true;
   wake_event_ = SDL_RegisterEvents(1);
+  WatchForALostDisplay();
   return true;
 }
 

@@ -68,11 +68,12 @@ class SDLWindowedAppContext : public WindowedAppContext {
   ~SDLWindowedAppContext() override;
   // Starts SDL video and events (offscreen video and dummy audio with --headless); false when it fails.
   bool Initialize();
-  // For the program, before Initialize and before any other thread starts: SIGINT, SIGTERM and SIGHUP close the
-  // window as its close button does; when the UI thread has not closed within kSignalCloseWait (a long frame),
-  // the close runs from the signal's own thread. A second SIGINT or SIGTERM ends the process at once, within
-  // kQuickCloseLimit even when the close under way is stuck; a second SIGHUP changes nothing.
-  static void WatchTerminationSignals();
+  // For the program, before Initialize and before any other thread starts: SIGINT, SIGTERM, SIGHUP and SIGXCPU
+  // close the window as its close button does; when the UI thread has not closed within kSignalCloseWait (a long
+  // frame), the close runs from a thread made ready here. A person's second SIGINT or SIGTERM ends the process at
+  // once, within kQuickCloseLimit even when the close under way is stuck; a hang-up's signals, however many, and
+  // the CPU limit's repeats are one request (CloseRequests). False, said, when its threads cannot start.
+  static bool WatchTerminationSignals();
   static constexpr std::chrono::seconds kSignalCloseWait{3};
   // Runs until QuitFromUIThread; returns the exit code (0).
   int RunMainMessageLoop();

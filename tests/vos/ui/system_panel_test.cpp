@@ -303,8 +303,8 @@ TEST(MessageBoxTextTest, LongTextsAreBrokenAtSpacesIntoLinesThatFit) {
   }
 }
 
-// The box runs in a forked child: it must end with the program, and a SIGTERM the program ignores or handles must
-// still end the box's own process.
+// The box runs in a forked child: it must end with the program, and a SIGTERM the program ignores, handles or
+// blocks (for its thread that waits for it) must still end the box's own process.
 TEST(MessageBoxTextTest, AForkedBoxProcessDiesWithItsProgramAndTakesSigtermByDefault) {
   int pipe_fds[2], ready[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
@@ -314,12 +314,18 @@ TEST(MessageBoxTextTest, AForkedBoxProcessDiesWithItsProgramAndTakesSigtermByDef
   ASSERT_GE(program, 0);
   if (program == 0) {
     ::close(pipe_fds[0]);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &term, nullptr);
     vos::ui::MessageBoxChildGuard guard;
     pid_t box = ::fork();
     if (box == 0) {
       struct sigaction action {};
       ::sigaction(SIGTERM, nullptr, &action);
-      char report = action.sa_handler == SIG_DFL ? 'd' : 'i';
+      sigset_t blocked;
+      ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+      char report = sigismember(&blocked, SIGTERM) ? 'b' : action.sa_handler == SIG_DFL ? 'd' : 'i';
       if (::write(pipe_fds[1], &report, 1) != 1 || ::write(ready[1], &report, 1) != 1) _exit(2);
       ::pause();  // holds the pipe's write end until it is killed
       _exit(0);
@@ -337,7 +343,7 @@ TEST(MessageBoxTextTest, AForkedBoxProcessDiesWithItsProgramAndTakesSigtermByDef
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   char report = 0;
   EXPECT_EQ(::read(pipe_fds[0], &report, 1), 1);
-  EXPECT_EQ(report, 'd') << "the box's process keeps an ignored SIGTERM";
+  EXPECT_EQ(report, 'd') << "the box's process keeps an ignored or blocked SIGTERM";
   // End of file once the box's process is gone (it would hold the pipe open for ever otherwise).
   pollfd wait{pipe_fds[0], POLLIN, 0};
   ASSERT_EQ(::poll(&wait, 1, 60000), 1) << "the box's process outlived its program";

@@ -1,0 +1,240 @@
+// The program in a hostile environment: no thread to be had (a full pids control group, as a service's TasksMax
+// gives) at any point of the start-up or while it plays, a small stack limit, a display that goes away. Each ends
+// said, with exit code 1, or closes as asked; none ends by a signal or without its closing lines.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A pids control group of the test's own (cgroup v1, the pids hierarchy), removed at the end.
+class PidsGroup {
+ public:
+  PidsGroup() {
+    const fs::path root = "/sys/fs/cgroup/pids";
+    std::error_code ec;
+    if (::geteuid() != 0 || !fs::is_directory(root, ec)) return;
+    fs::path path = root / ("ozu-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made_));
+    if (fs::create_directory(path, ec) && fs::exists(path / "pids.max", ec)) path_ = path;
+    procs_ = (path_ / "cgroup.procs").string();
+  }
+  ~PidsGroup() {
+    if (path_.empty()) return;
+    // The program's tasks have ended (waited for); the group can go.
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
+  bool usable() const { return !path_.empty(); }
+  void SetMax(const std::string& max) const { std::ofstream(path_ / "pids.max") << max; }
+  int Current() const { return std::stoi(ReadFile(path_ / "pids.current")); }
+  // Moves the calling process into the group (a child before its exec: no allocation).
+  void Join() const {
+    const int fd = ::open(procs_.c_str(), O_WRONLY);
+    const char self[] = "0";  // the writer itself
+    if (fd < 0 || ::write(fd, self, 1) != 1) ::_exit(125);
+    ::close(fd);
+  }
+
+ private:
+  static inline int made_ = 0;
+  fs::path path_;
+  std::string procs_;
+};
+
+class EnvironmentRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ozu::test::KeptTestFolder("limits");
+    game_ = dir_ / "game";
+    ozu::test::CopyGameData(game_);
+  }
+  void TearDown() override { ozu::test::RemoveIfPassed(dir_); }
+
+  // The program on the test's game data, with a user folder and a log named after `name`.
+  std::vector<std::string> Program(const std::string& name, bool headless = true) const {
+    return {std::string(OZU_BINARY_DIR) + "/ozu_recompiled", headless ? "--headless=true" : "--headless=false",
+            "--gpu_plugin=",
+            "--game_data_root=" + game_.string(), "--user_data_root=" + (dir_ / name).string(),
+            "--log_file=" + (dir_ / (name + ".log")).string()};
+  }
+  // A round of mode 3 that ends in a game over, which saves (the leaderboard, the options slot, the achievements).
+  std::vector<std::string> Round(const std::string& name) const {
+    std::ofstream(dir_ / "fire.txt") << "0 0 rx 1\n100 0 rx 0\n100 0 ry 1\n200 0 ry 0\n200 0 rx -1\n300 0 rx 0\n";
+    std::vector<std::string> args = Program(name);
+    args.insert(args.end(), {"--start_mode=3", "--random_seed=7", "--throttle=false", "--max_frames=1500",
+                             "--input_script=" + (dir_ / "fire.txt").string()});
+    return args;
+  }
+
+  // Starts `args` with its stdout and stderr in `output`; `before_exec` runs in the child.
+  template <typename BeforeExec>
+  pid_t Start(const std::vector<std::string>& args, const fs::path& output, BeforeExec before_exec) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      FILE* out = std::freopen(output.c_str(), "w", stdout);
+      if (!out || ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0) ::_exit(126);
+      before_exec();
+      std::vector<char*> argv;
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return child;
+  }
+
+  // The exit code, or -1 when a signal ended it or it outlived the limit (which only tells a hang).
+  static int WaitForExit(pid_t child) {
+    int status = 0;
+    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10; ++i) {
+      if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      ::usleep(100000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
+  }
+
+  static bool WaitForLine(const fs::path& log, const std::string& text) {
+    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10; ++i) {
+      if (ReadFile(log).find(text) != std::string::npos) return true;
+      ::usleep(100000);
+    }
+    return false;
+  }
+
+  fs::path dir_;
+  fs::path game_;
+};
+
+// However few threads are left to it, the start-up ends with a line naming what could not start and exit code 1
+// (the program's own threads, the log's, the title's workers one after another), or the run is played whole.
+TEST_F(EnvironmentRunTest, WithTooFewThreadsTheStartUpSaysWhatCouldNotStartAndEndsWithOne) {
+  if (!PidsGroup().usable()) GTEST_SKIP() << "needs root and the cgroup v1 pids hierarchy";
+  int played = 0;
+  for (int max = 1; max <= 40 && played == 0; ++max) {
+    SCOPED_TRACE("pids.max " + std::to_string(max));
+    PidsGroup group;
+    group.SetMax(std::to_string(max));
+    const std::string name = "u" + std::to_string(max);
+    const fs::path output = dir_ / (name + ".out");
+    pid_t child = Start(Round(name), output, [&group] { group.Join(); });
+    ASSERT_GT(child, 0);
+    const int exit_code = WaitForExit(child);
+    const std::string text = ReadFile(output);
+    if (exit_code == 0 && text.find("Title terminated; hard-exiting process.") != std::string::npos) {
+      played = max;
+      continue;
+    }
+    EXPECT_EQ(exit_code, 1) << text;
+    EXPECT_NE(text.find("Cannot start "), std::string::npos) << text;
+    EXPECT_EQ(text.find("Cannot open log file"), std::string::npos) << text;
+  }
+  EXPECT_GT(played, 4) << "never played, or played with fewer threads than the program's own";
+}
+
+// With every thread the group allows in use, one SIGTERM still closes the program: the close needs no new thread.
+TEST_F(EnvironmentRunTest, ASignalClosesTheProgramWhenNoNewThreadCanStart) {
+  PidsGroup group;
+  if (!group.usable()) GTEST_SKIP() << "needs root and the cgroup v1 pids hierarchy";
+  std::vector<std::string> args = Program("full");
+  args.push_back("--start_mode=1");  // a round that plays on until it is closed
+  const fs::path log = dir_ / "full.log";
+  pid_t child = Start(args, dir_ / "full.out", [&group] { group.Join(); });
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(WaitForLine(log, "Round started")) << ReadFile(log);
+  group.SetMax(std::to_string(group.Current()));
+  ::kill(child, SIGTERM);
+  EXPECT_EQ(WaitForExit(child), 0) << ReadFile(dir_ / "full.out");
+  const std::string text = ReadFile(log);
+  for (const char* line : {"Signal 15 received; closing", "State hash: ", "Title terminated; hard-exiting process."})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+// A stack limit too small for the main thread is refused with a line naming it; one just large enough plays the
+// round whole, its threads on stacks of their own size.
+TEST_F(EnvironmentRunTest, AStackLimitTooSmallIsRefusedAndOneLargeEnoughPlays) {
+  struct Case {
+    rlim_t limit;
+    int exit_code;
+    const char* line;
+  };
+  for (const Case& c : {Case{64 * 1024, 1, "The stack size limit is 64 KiB (ulimit -s); this program needs 1024 KiB"},
+                        Case{1024 * 1024, 0, "Title terminated; hard-exiting process."}}) {
+    SCOPED_TRACE(c.limit);
+    const std::string name = "stack" + std::to_string(c.limit);
+    const fs::path output = dir_ / (name + ".out");
+    pid_t child = Start(Round(name), output, [&c] {
+      const rlimit limit{c.limit, c.limit};
+      ::setrlimit(RLIMIT_STACK, &limit);
+    });
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(WaitForExit(child), c.exit_code) << ReadFile(output);
+    EXPECT_NE(ReadFile(output).find(c.line), std::string::npos) << ReadFile(output);
+  }
+}
+
+// The X server going away mid-round (as it does when a remote session's forwarding drops) closes the program as a
+// hang-up does: the line naming the display, the closing lines, exit code 1.
+TEST_F(EnvironmentRunTest, ALostDisplayClosesTheProgramWithItsClosingLines) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t server = ::fork();
+  if (server == 0) {
+    ::dup2(ready[1], 3);  // Xvfb writes the number of the display it took there
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24",
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ready[1]);
+  std::string number;
+  for (char c; ::read(ready[0], &c, 1) == 1 && c != '\n';) number += c;
+  ::close(ready[0]);
+  if (number.empty()) {
+    ::waitpid(server, nullptr, 0);
+    GTEST_SKIP() << "no Xvfb here";
+  }
+  const std::string display = ":" + number;
+  std::vector<std::string> args = Program("display", /*headless=*/false);
+  args.push_back("--start_mode=1");
+  const fs::path log = dir_ / "display.log";
+  pid_t child = Start(args, dir_ / "display.out", [&display] {
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  });
+  ASSERT_GT(child, 0);
+  const bool started = WaitForLine(log, "Round started");
+  ::kill(server, SIGTERM);
+  ::waitpid(server, nullptr, 0);
+  ASSERT_TRUE(started) << ReadFile(dir_ / "display.out");
+  EXPECT_EQ(WaitForExit(child), 1) << ReadFile(dir_ / "display.out");
+  const std::string text = ReadFile(log);
+  for (const std::string& line : {"The display " + display + " is gone", std::string("State hash: "),
+                                 std::string("Audio output: "), std::string("Title terminated; hard-exiting process.")})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+}  // namespace
