@@ -72,8 +72,10 @@ TEST(FlagsTest, EachSourceBeatsTheWeakerOnesAndPositionalsKeepEmptyArguments) {
   ASSERT_TRUE(vos::cvar::LoadConfig(config));
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "from config");
 
-  // Saving keeps the other tables and writes values under their category.
+  // Saving keeps the other tables and writes values under their category; an empty path (a folder the program
+  // derives) is read back empty, not as the config's folder.
   vos::cvar::SetFlag("test_text", "saved");
+  vos::cvar::WriteString(vos::cvar::FLAGS_user_data_root, "");
   ASSERT_TRUE(vos::cvar::SaveConfig(config));
   std::ifstream in(config);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -83,6 +85,7 @@ TEST(FlagsTest, EachSourceBeatsTheWeakerOnesAndPositionalsKeepEmptyArguments) {
   vos::cvar::ResetSourcesForTesting();
   ASSERT_TRUE(vos::cvar::LoadConfig(config));
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "saved");
+  EXPECT_EQ(vos::cvar::ReadString(vos::cvar::FLAGS_user_data_root), "");
   vos::cvar::TakeFlagWarnings();  // the user's own table, said at each load
 }
 
@@ -199,6 +202,8 @@ TEST(FlagsTest, ABareFlagThatIsNotASwitchIsRefusedAndUnknownFlagsAreKeptForTheLo
   vos::cvar::TakeFlagWarnings();  // what earlier tests left
   g_test_bool = false;
   vos::cvar::WriteString(g_test_text, "kept");
+  const std::string folder = ozu::test::FreshTestFolder("bare_flag").string();
+  vos::cvar::WriteString(vos::cvar::FLAGS_user_data_root, folder);
   vos::cvar::Init(std::vector<std::string>{"--test_text", "--test_bool", "--user_data_root", "--test_int",
                                            "--no_such_flag", "--no_such=a\x01"});
   EXPECT_EQ(vos::cvar::TakeFlagErrors(),
@@ -210,7 +215,8 @@ TEST(FlagsTest, ABareFlagThatIsNotASwitchIsRefusedAndUnknownFlagsAreKeptForTheLo
   EXPECT_TRUE(vos::cvar::TakeFlagWarnings().empty());
   EXPECT_TRUE(g_test_bool);
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "kept");
-  EXPECT_EQ(vos::cvar::ReadString(vos::cvar::FLAGS_user_data_root), "");
+  EXPECT_EQ(vos::cvar::ReadString(vos::cvar::FLAGS_user_data_root), folder);
+  vos::cvar::WriteString(vos::cvar::FLAGS_user_data_root, "");
   vos::cvar::ResetSourcesForTesting();
 }
 
