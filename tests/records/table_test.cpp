@@ -165,6 +165,22 @@ TEST_F(TableTest, WithoutCompiledTypesNothingIsFound) {
   EXPECT_EQ(h.slot.get(), g_default_named_record.get());
 }
 
+// Two records of one name: the look-up finds the one the table holds first (the writer puts the objects in the order
+// of their own names, so "twin_a" before "twin_b" whichever was added first).
+TEST_F(TableTest, ANameTwoRecordsShareFindsTheFirstOfThem) {
+  RecordFileWriter w;
+  records::ReadSourceFile(std::string(OZU_SOURCE_DIR) + "/data/records/schema.toml", w);
+  w.AddObject(Object("twin_b", "NamedRecord", T({{"name", S("twin")}, {"line_brightness", F(1.0)}})));
+  w.AddObject(Object("twin_a", "NamedRecord", T({{"name", S("twin")}, {"line_brightness", F(2.0)}})));
+  ASSERT_NE(Link(pool, w.Write(2)), nullptr);
+  const NamedValueTable* table = g_named_value_table.get();
+  ASSERT_EQ(table->named.count, 2u);
+  EXPECT_EQ(vos::GuestToHost<NamedRecord>(table->named.entries.get()[0].record)->line_brightness, 2.0f);
+  auto* found = vos::GuestToHost<NamedRecord>(Find("twin").Resolve());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->line_brightness, 2.0f);
+}
+
 TEST_F(TableTest, AReloadedRecordKeepsItsHandleAndMovesToTheEnd) {
   ASSERT_NE(Link(pool, AuthoredFile(1)), nullptr);
   RecordHandle emblem = Find("emblem");
