@@ -53,6 +53,8 @@ TEST(ArgumentsTest, EachArgumentThatIsNotAFlagIsRefusedWithTheFormFlagsTake) {
       {{"-headless"}, {"Argument '-headless' " + kForm + " (did you mean --headless?)"}},
       {{"--sources_count=4", "--", "--max_frames=5", "x"},
        {"Argument '--max_frames=5' " + kAfterEnd, "Argument 'x' " + kAfterEnd}},
+      // A second end of the flags is one more argument after the first.
+      {{"--sources_count=4", "--", "--", "x"}, {"Argument '--' " + kAfterEnd, "Argument 'x' " + kAfterEnd}},
       {{"", "save.bin", "-"},
        {"Argument '' " + kForm, "Argument 'save.bin' " + kForm, "Argument '-' " + kForm}},
       {{"--sources_count=4", "--"}, {}},  // nothing after the end of the flags

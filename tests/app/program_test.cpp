@@ -153,6 +153,30 @@ TEST_F(ProgramTest, TheShaderStorageIsNeverMadeThroughALink) {
   }
 }
 
+// A cache folder of its own, outside the user folder, is held to the same rule below it: its shaders folder, or the
+// title's, a link to a folder elsewhere is said, and nothing is made there.
+TEST_F(ProgramTest, TheShaderStorageIsNeverMadeThroughALinkBelowACacheFolderOutsideTheUserFolder) {
+  for (const char* linked : {"shaders", "shaders/4F5A5201"}) {
+    SCOPED_TRACE(linked);
+    const fs::path cache = dir_ / ("cache_" + std::to_string(linked[7] != 0)), outside = cache.string() + "_outside";
+    fs::create_directories(outside);
+    fs::create_directories((cache / linked).parent_path());
+    fs::create_directory_symlink(outside, cache / linked);
+    Result r = Run({"--game_data_root=" + game_.string(), "--cache_root=" + cache.string(), "--max_frames=5",
+                    "--gpu_plugin=opengl"},
+                   false);
+    if (Has(r, "Failed to create an OpenGL 3.3 core context") || Has(r, "SDL_CreateWindow failed"))
+      GTEST_SKIP() << "no OpenGL here: " << r.output;
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    const fs::path storage = cache / "shaders" / "4F5A5201";
+    const std::string said = cache / linked == storage ? "it is" : (cache / linked).string() + " is";
+    EXPECT_TRUE(Has(r, "Shader storage " + storage.string() + " is not made: " + said + " a link to " +
+                           outside.string()))
+        << r.output;
+    EXPECT_TRUE(fs::is_empty(outside)) << outside;
+  }
+}
+
 // A picture of the game folder that is missing ends the program in the disc-error path, its file named.
 TEST_F(ProgramTest, AMissingPictureEndsWithItsNameAndExitCodeOne) {
   fs::remove(game_ / "images" / "splash.png");
@@ -1107,6 +1131,25 @@ TEST_F(ProgramTest, TheSmallestHeapTheFlagTakesPlaysAReplayToItsHashWithAllItsSo
   // No sound file refused, no bank left out, no block from the wrong heap.
   EXPECT_FALSE(Has(r, "[warning]")) << r.output;
   EXPECT_FALSE(Has(r, "[error]")) << r.output;
+}
+
+// The top of the heap flag's range is the heap's whole space: 768 MiB is taken and set aside, one more is refused
+// at once with the range.
+TEST_F(ProgramTest, TheHeapFlagTakesItsWholeSpaceAndNotOneMebibyteMore) {
+  struct Case {
+    uint32_t size;
+    int exit_code;
+  };
+  for (const Case& c : {Case{768, 0}, Case{769, 1}}) {
+    SCOPED_TRACE(c.size);
+    Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=5",
+                    "--voscrt_heap_size_mb=" + std::to_string(c.size)});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
+    EXPECT_EQ(Has(r, "voscrt_heap_size_mb is " + std::to_string(c.size) + "; it must be from 16 to 768"),
+              c.exit_code != 0)
+        << r.output;
+    EXPECT_FALSE(Has(r, "Failed to initialize voscrt heap")) << r.output;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // overload's release, the warning cue, the pull's rules and the bullet bend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "cue/cue_playback.h"
@@ -214,13 +215,35 @@ TEST_F(VortexTest, TheWarningCuePlaysEveryThirtyUpdatesAtTheLimitAndAgainOnReEnt
   v->hit_points = 12;
   EnemyType4::Update(ctx, v);
   EXPECT_EQ(Cue(18), 4);
-  // The glow at the limit pulses with the count, alpha included.
-  v->pulse_counter = 10;
-  EnemyType4::DrawGlow(v);
-  const float pulsed = Obj(v)->colour[3];
-  v->hit_points = 11;
-  EnemyType4::DrawGlow(v);
-  EXPECT_NEAR(pulsed - float(Obj(v)->colour[3]), 0.5f * std::fabs(std::sin(10.0f * 0.15f)), 1e-5f);
+  // The glow at the limit pulses with the count, alpha included: the same amount on each of the four, nothing at a
+  // count of 0, and over the thirty counts between two warnings it swells and comes back down to next to nothing,
+  // never going negative.
+  auto added = [&](int32_t count) {
+    v->pulse_counter = count;
+    v->hit_points = 12;
+    EnemyType4::DrawGlow(v);
+    float pulsed[4];
+    for (int i = 0; i < 4; ++i) pulsed[i] = Obj(v)->colour[i];
+    v->hit_points = 11;
+    EnemyType4::DrawGlow(v);
+    for (int i = 1; i < 4; ++i)
+      EXPECT_NEAR(pulsed[i] - float(Obj(v)->colour[i]), pulsed[0] - float(Obj(v)->colour[0]), 1e-5f) << i;
+    return pulsed[3] - float(Obj(v)->colour[3]);
+  };
+  EXPECT_NEAR(added(0), 0.0f, 1e-6f);
+  float top = 0.0f, low_after_top = 1.0f;
+  for (int32_t count = 1; count <= 30; ++count) {
+    SCOPED_TRACE(count);
+    const float a = added(count);
+    EXPECT_GE(a, -1e-6f);
+    if (a > top) {
+      top = a;
+      low_after_top = a;
+    }
+    low_after_top = std::min(low_after_top, a);
+  }
+  EXPECT_GT(top, 0.25f);
+  EXPECT_LT(low_after_top, 0.1f * top);
 }
 
 TEST_F(VortexTest, ThePullTreatsShipsVorticesTheCentreAndTheReachByTheirRules) {

@@ -1,5 +1,6 @@
 // The named record table over the authored data: look-ups by name and id, reloads, and the shape builds of Apply.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -8,13 +9,14 @@
 #include "record_fixture.h"
 #include "record_source.h"
 #include "stage_script_source.h"
+#include "vos/memory/guest_layout.h"
+#include "vos/ppc/function_registry.h"
 
 namespace ozu::test {
+namespace {
 
-// Until the drawing code supplies them, the shape-tree routines that Apply and the shape data's destroy routine
-// reach by name are recorded here.
-#if !__has_include("draw/shape_tree.h")
-#define OZU_RECORD_SHAPE_TREE_FAKE 1
+// The shape-tree routines that Apply and the shape data's destroy routine reach by name: each test's machine has
+// these in their place in its function table, so that the order of the builds and the caches released can be read.
 std::vector<uint32_t>& BuiltShapes() {
   static std::vector<uint32_t> shapes;
   return shapes;
@@ -28,18 +30,14 @@ void FakeShapeTreeBuild(uint32_t record) {
   if (record) vos::StoreBE<uint32_t>(vos::GuestToHost(record + 44), 0xCAC4E000u + uint32_t(BuiltShapes().size()));
 }
 void FakeShapeTreeRelease(uint32_t cache) { ReleasedCaches().push_back(cache); }
-#endif
 
-}  // namespace ozu::test
-
-#ifdef OZU_RECORD_SHAPE_TREE_FAKE
-VOS_RAW_FUNCTION("ShapeTree::Build", ::vos::GuestEntry<&ozu::test::FakeShapeTreeBuild>, ::vos::FunctionKind::kGame);
-VOS_RAW_FUNCTION("ShapeTree::Release", ::vos::GuestEntry<&ozu::test::FakeShapeTreeRelease>,
-                 ::vos::FunctionKind::kGame);
-#endif
-
-namespace ozu::test {
-namespace {
+// Puts `fn` in the place of the registered function `name` in the active machine's function table.
+void InstallInPlaceOf(const char* name, vos::PPCFunc* fn) {
+  const uint32_t address = vos::FunctionRegistry::Get().AddressOf(name);
+  ASSERT_NE(address, 0u) << name;
+  std::memcpy(vos::g_guest_base + vos::layout::kFunctionTableBase + 2ull * (address - vos::layout::kCodeBase), &fn,
+              sizeof(fn));
+}
 
 std::vector<uint8_t> AuthoredFile(uint32_t version) {
   std::vector<std::filesystem::path> sources, scripts;
@@ -76,10 +74,10 @@ class TableTest : public RecordTest {
     ASSERT_NE(Compile(), nullptr);
     MakeNullHandle(&g_named_value_table->root);
     pool = NewPool();
-#ifdef OZU_RECORD_SHAPE_TREE_FAKE
     BuiltShapes().clear();
     ReleasedCaches().clear();
-#endif
+    InstallInPlaceOf("ShapeTree::Build", &vos::GuestEntry<&FakeShapeTreeBuild>);
+    InstallInPlaceOf("ShapeTree::Release", &vos::GuestEntry<&FakeShapeTreeRelease>);
   }
   RecordHandle Find(const char* name) {
     RecordHandle h;
@@ -167,6 +165,22 @@ TEST_F(TableTest, WithoutCompiledTypesNothingIsFound) {
   EXPECT_EQ(h.slot.get(), g_default_named_record.get());
 }
 
+// Two records of one name: the look-up finds the one the table holds first (the writer puts the objects in the order
+// of their own names, so "twin_a" before "twin_b" whichever was added first).
+TEST_F(TableTest, ANameTwoRecordsShareFindsTheFirstOfThem) {
+  RecordFileWriter w;
+  records::ReadSourceFile(std::string(OZU_SOURCE_DIR) + "/data/records/schema.toml", w);
+  w.AddObject(Object("twin_b", "NamedRecord", T({{"name", S("twin")}, {"line_brightness", F(1.0)}})));
+  w.AddObject(Object("twin_a", "NamedRecord", T({{"name", S("twin")}, {"line_brightness", F(2.0)}})));
+  ASSERT_NE(Link(pool, w.Write(2)), nullptr);
+  const NamedValueTable* table = g_named_value_table.get();
+  ASSERT_EQ(table->named.count, 2u);
+  EXPECT_EQ(vos::GuestToHost<NamedRecord>(table->named.entries.get()[0].record)->line_brightness, 2.0f);
+  auto* found = vos::GuestToHost<NamedRecord>(Find("twin").Resolve());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->line_brightness, 2.0f);
+}
+
 TEST_F(TableTest, AReloadedRecordKeepsItsHandleAndMovesToTheEnd) {
   ASSERT_NE(Link(pool, AuthoredFile(1)), nullptr);
   RecordHandle emblem = Find("emblem");
@@ -191,24 +205,33 @@ TEST_F(TableTest, AReloadedRecordKeepsItsHandleAndMovesToTheEnd) {
   EXPECT_EQ(Find("emblem").slot, emblem.slot);
 }
 
-#ifdef OZU_RECORD_SHAPE_TREE_FAKE
 TEST_F(TableTest, ApplyBuildsEveryNamedShapeThenTheRootsShapes) {
   ASSERT_NE(Link(pool, AuthoredFile(2)), nullptr);
   NamedValueTable::Apply(ctx);
+  // First each named record's model in the table's order (a record without one hands over 0), then the root's
+  // twelve: the ship's hull and the five other mode icons, then six empty handles.
+  const NamedValueTable* table = g_named_value_table.get();
+  const uint32_t named = table->named.count;
+  ASSERT_GE(named, 2u);
+  ASSERT_EQ(BuiltShapes().size(), named + kRootShapeCount);
+  for (uint32_t i = 0; i < named; ++i)
+    EXPECT_EQ(BuiltShapes()[i], vos::GuestToHost<NamedRecord>(table->named.entries.get()[i].record)->model.Resolve())
+        << i;
   uint32_t emblem = vos::GuestToHost<NamedRecord>(Find("emblem").Resolve())->model.Resolve();
   uint32_t ring = vos::GuestToHost<NamedRecord>(Find("ring").Resolve())->model.Resolve();
-  std::vector<uint32_t> expected = {emblem, ring, emblem, ring};
-  for (int i = 0; i < 10; ++i) expected.push_back(0);  // the root's empty handles
-  EXPECT_EQ(BuiltShapes(), expected);
+  const auto named_end = BuiltShapes().begin() + named;
+  EXPECT_NE(std::find(BuiltShapes().begin(), named_end, emblem), named_end);
+  EXPECT_NE(std::find(BuiltShapes().begin(), named_end, ring), named_end);
+  EXPECT_EQ(BuiltShapes()[named], vos::GuestToHost<NamedRecord>(Find("ship").Resolve())->model.Resolve());
+  for (uint32_t i = 1; i < 6; ++i) EXPECT_NE(BuiltShapes()[named + i], 0u) << i;
+  for (uint32_t i = 6; i < kRootShapeCount; ++i) EXPECT_EQ(BuiltShapes()[named + i], 0u) << i;
 
   // Relinking the shapes destroys the old ones: each releases the cache its build left.
   uint32_t emblem_cache = vos::GuestToHost<Shape>(emblem)->cache;
   ASSERT_NE(Link(pool, AuthoredFile(1)), nullptr);
   EXPECT_NE(std::find(ReleasedCaches().begin(), ReleasedCaches().end(), emblem_cache), ReleasedCaches().end());
 }
-#endif
 
-#ifdef OZU_RECORD_SHAPE_TREE_FAKE
 TEST_F(TableTest, ABufferFromThePollIsBuiltByTheNextApply) {
   CriticalSectionInit(g_request_lock.get());
   ASSERT_NE(Link(pool, AuthoredFile(2)), nullptr);
@@ -239,7 +262,6 @@ TEST_F(TableTest, ABufferFromThePollIsBuiltByTheNextApply) {
   EXPECT_EQ(BuiltShapes().size(), first_builds * 2);  // Apply hands every shape over again...
   EXPECT_NE(vos::GuestToHost<Shape>(new_ring)->cache, 0u);  // ...and the new one gets its tree
 }
-#endif
 
 TEST_F(TableTest, TheBuildWritesTheFileIntoTheGameDataFolder) {
   std::ifstream file(std::string(OZU_BINARY_DIR) + "/game/records.bin", std::ios::binary);

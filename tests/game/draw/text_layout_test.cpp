@@ -310,9 +310,10 @@ TEST_F(TextLayoutTest, GroupedNumbersFollowTheLanguageAndRotateThroughEightBuffe
     *g_language = c.language;
     const char* text = FormatGroupedNumber(c.value);
     EXPECT_EQ(std::string(text), c.text) << c.value;
-    // Right-aligned in its buffer: the terminator is the buffer's last byte.
-    EXPECT_EQ(vos::HostToGuest(text) + uint32_t(c.text.size()) % kGroupedNumberBufferSize,
-              vos::HostToGuest(text) + uint32_t(c.text.size()));
+    // Right-aligned in its buffer: the text begins as many bytes before the buffer's last as it is long, and the
+    // terminator is that last byte.
+    EXPECT_EQ((vos::HostToGuest(text) - g_grouped_number_buffers.guest()) % kGroupedNumberBufferSize,
+              kGroupedNumberBufferSize - 1 - uint32_t(c.text.size()));
     EXPECT_EQ((vos::HostToGuest(text + c.text.size()) - g_grouped_number_buffers.guest()) % kGroupedNumberBufferSize,
               kGroupedNumberBufferSize - 1);
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "tests/game/effects/grid_fixture.h"
@@ -689,6 +690,51 @@ TEST_F(GridTest, TheFrontEndDrawsNoGridLinesFromTheStart) {
   BackgroundGrid::DrawPass(0, 0);
   EXPECT_TRUE(recorder->CallsNamed("GraphicsDevice::DrawVertices").empty());
   EXPECT_EQ(float(*g_grid_line_width), 0.0f);
+}
+
+// The fourteen tunables of the grid and the glow lines, each found in the variable ring under its name as a float
+// range: its default (its value before anyone sets it) and its limits. Levels 1 to 3 are also levels 5 to 7, level
+// 4 is the grid's stiffness, and the limit of four of them is the attractor cap; the two glow widths are alike.
+TEST_F(GridTest, TheGridsFourteenTunablesHaveTheirNamesDefaultsAndRanges) {
+  struct Case {
+    const char* name;
+    float value, lower, upper;
+  };
+  const Case cases[] = {
+      {"GridLineLevel0", 0.5f, 0.0f, 1.0f},   {"GridLineLevel1", 0.2f, 0.0f, 1.0f},
+      {"GridLineLevel2", 0.3f, 0.0f, 1.0f},   {"GridLineLevel3", 0.2f, 0.0f, 1.0f},
+      {"GridLineLevel4", 0.25f, 0.0f, 1.0f},  {"GridLineLevel5", 0.2f, 0.0f, 1.0f},
+      {"GridLineLevel6", 0.3f, 0.0f, 1.0f},   {"GridLineLevel7", 0.2f, 0.0f, 1.0f},
+      {"GridBrightness", 2.0f, 0.0f, 8.0f},   {"GridLineWidth", 1.0f, 0.0f, 8.0f},
+      {"GridDepth", 0.0f, -100.0f, 100.0f},   {"GridEdgeScale", 1.02f, 1.0f, 1.5f},
+      {"GlowLineWidth", 1.0f, 0.0f, 8.0f},    {"GlowLineWidthB", 1.0f, 0.0f, 8.0f},
+  };
+  auto find = [](const char* name) -> const FloatRangeVariable* {
+    for (const RegisteredVariable* v = g_variable_registry->next.get(); v && v != g_variable_registry.get();
+         v = v->next.get()) {
+      const char* text = vos::GuestToHost<const char>(v->name);
+      if (text && std::string_view(text) == name) return reinterpret_cast<const FloatRangeVariable*>(v);
+    }
+    return nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FloatRangeVariable* v = find(c.name);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(int32_t(v->base.type), kFloatRangeVariable);
+    EXPECT_EQ(float(v->value), c.value);
+    EXPECT_EQ(float(v->default_value), c.value);
+    EXPECT_EQ(float(v->min), c.lower);
+    EXPECT_EQ(float(v->max), c.upper);
+  }
+  // The variables the readers take are the ones of those names.
+  EXPECT_EQ(find("GridLineLevel3"), g_grid_line_level_variables[3]->get());
+  EXPECT_EQ(find("GridBrightness"), g_grid_brightness.get());
+  EXPECT_EQ(find("GridLineWidth"), g_grid_line_width_scale.get());
+  EXPECT_EQ(find("GridDepth"), g_grid_depth.get());
+  EXPECT_EQ(find("GridEdgeScale"), g_grid_edge_tunable.get());
+  EXPECT_EQ(find("GlowLineWidth"), g_glow_line_width.get());
+  EXPECT_EQ(find("GlowLineWidthB"), g_glow_line_width_layer_b.get());
 }
 
 }  // namespace

@@ -25,6 +25,9 @@
 #include "vos/kernel/async_requests.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
+#include "vos/memory/guest_heap.h"
+#include "vos/memory/guest_memory.h"
+#include "vos/ppc/thread_context.h"
 #include "vos/profile/console_users.h"
 #include "vos/profile/online_requests.h"
 #include "vos/profile/profile_settings.h"
@@ -47,6 +50,14 @@ struct OnlineMachine {
     vos::crt::RunStaticInitializers(machine.ctx());
     StartOnlineWorkers();
   }
+  // A test of another fixture in this binary makes a machine of its own, which leaves none active when it goes:
+  // this one is made the active one again before each online test (its workers' threads wait in the meantime).
+  void Activate() {
+    vos::SetActiveGuestMemory(&machine.memory());
+    vos::SetActiveGuestHeap(&machine.heap());
+    vos::SetCurrentContext(&machine.ctx());
+    vos::kernel::SetActiveKernelState(&kernel);
+  }
 };
 
 inline OnlineMachine& Machine() {
@@ -57,7 +68,7 @@ inline OnlineMachine& Machine() {
 class OnlineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Machine();
+    Machine().Activate();
     AsyncRequests::Get().Reset();
     OnlineService::Get().Reset();
     root_ = FreshTestFolder("online");

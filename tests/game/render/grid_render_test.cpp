@@ -51,21 +51,34 @@ class GridDrawTest : public RenderTest {
 TEST_F(GridDrawTest, TheLinePassEasesInDuringPlayAndOutInTheFrontEnd) {
   MakeGrid(false, 64, 36);
   *g_grid_line_width = 0.0f;
-  float level = 0.0f;
+  // Each call moves the level a twentieth of the way left: after n calls in play it is 1 - 0.95^n, and m calls into
+  // the front end after that it is (1 - 0.95^40) x 0.95^m. It draws while the level is above a hundredth: from the
+  // first call in play to the 87th in the front end (0.01005), not the 88th (0.00955).
+  struct Checkpoint {
+    int in_play, call;  // the call's number (from 1) within its phase
+    float level;
+  };
+  const Checkpoint checkpoints[] = {{1, 1, 0.05f},        {1, 2, 0.0975f},      {1, 10, 0.4012631f},
+                                    {1, 40, 0.8714878f},  {0, 1, 0.8279135f},   {0, 87, 0.0100511f},
+                                    {0, 88, 0.0095486f},  {0, 100, 0.0051596f}};
+  size_t next = 0;
   for (int in_play : {1, 0}) {
-    for (int call = 0; call < (in_play ? 40 : 100); ++call) {
+    for (int call = 1; call <= (in_play ? 40 : 100); ++call) {
       recorder->Clear();
       BackgroundGrid::DrawPass(uint8_t(in_play), 0);
-      level = std::fmaf(in_play ? 1.0f - level : -level, kGridLineEaseRate, level);
-      ASSERT_EQ(float(*g_grid_line_width), level);
+      const float level = *g_grid_line_width;
+      if (next < std::size(checkpoints) && checkpoints[next].in_play == in_play && checkpoints[next].call == call) {
+        EXPECT_NEAR(level, checkpoints[next].level, 1e-5f) << in_play << " " << call;
+        ++next;
+      }
       auto draws = recorder->CallsNamed("GraphicsDevice::DrawVertices");
-      ASSERT_EQ(draws.size(), level > kGridLineDrawThreshold ? 1u : 0u) << in_play << " " << call;
+      ASSERT_EQ(draws.size(), in_play || call <= 87 ? 1u : 0u) << in_play << " " << call;
       if (!draws.empty()) {
         EXPECT_EQ(draws[0].args[3], uint64_t(kGridLineQuads) * 4);
       }
     }
-    EXPECT_EQ(level > kGridLineDrawThreshold, in_play == 1);  // it rose past the threshold, then fell below
   }
+  EXPECT_EQ(next, std::size(checkpoints));
   // Sampler 0 ends unbound and wrapping.
   BackgroundGrid::DrawPass(1, 0);
   auto last = recorder->calls();

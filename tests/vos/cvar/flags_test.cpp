@@ -72,16 +72,21 @@ TEST(FlagsTest, EachSourceBeatsTheWeakerOnesAndPositionalsKeepEmptyArguments) {
   ASSERT_TRUE(vos::cvar::LoadConfig(config));
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "from config");
 
-  // Saving replaces the value where the file gives it and leaves the rest of the file as it was.
+  // Saving replaces the value where the file gives it and leaves the rest of the file as it was; an empty path (a
+  // folder the program derives) is written and read back empty, not as the config's folder.
   ASSERT_TRUE(vos::cvar::SetFlagFromSettings("test_text", "saved", nullptr));
+  ASSERT_TRUE(vos::cvar::SetFlagFromSettings("user_data_root", "", nullptr));
   std::string error;
-  ASSERT_TRUE(vos::cvar::SaveConfig(config, {"test_text"}, &error)) << error;
+  ASSERT_TRUE(vos::cvar::SaveConfig(config, {"test_text", "user_data_root"}, &error)) << error;
   EXPECT_EQ(ReadFile(config), "[Test]\ntest_int = 9\ntest_text = \"saved\"\ntest_bool = false\n"
-                              "[Logging.categories]\ncpu = \"warning\"\n[Mine]\nnot_a_flag = 1\n");
+                              "[Logging.categories]\ncpu = \"warning\"\n[Mine]\nnot_a_flag = 1\n"
+                              "\n[Storage]\nuser_data_root = \"\"\n");
+  vos::cvar::WriteString(vos::cvar::FLAGS_user_data_root, "elsewhere");
   g_test_text = "changed";
   vos::cvar::ResetSourcesForTesting();
   ASSERT_TRUE(vos::cvar::LoadConfig(config));
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "saved");
+  EXPECT_EQ(vos::cvar::ReadString(vos::cvar::FLAGS_user_data_root), "");
   vos::cvar::TakeFlagWarnings();  // the user's own table, said at each load
 }
 
@@ -198,6 +203,8 @@ TEST(FlagsTest, ABareFlagThatIsNotASwitchIsRefusedAndUnknownFlagsAreKeptForTheLo
   vos::cvar::TakeFlagWarnings();  // what earlier tests left
   g_test_bool = false;
   vos::cvar::WriteString(g_test_text, "kept");
+  const std::string folder = ozu::test::FreshTestFolder("bare_flag").string();
+  vos::cvar::WriteString(vos::cvar::FLAGS_user_data_root, folder);
   vos::cvar::Init(std::vector<std::string>{"--test_text", "--test_bool", "--user_data_root", "--test_int",
                                            "--no_such_flag", "--no_such=a\x01"});
   EXPECT_EQ(vos::cvar::TakeFlagErrors(),
@@ -209,7 +216,8 @@ TEST(FlagsTest, ABareFlagThatIsNotASwitchIsRefusedAndUnknownFlagsAreKeptForTheLo
   EXPECT_TRUE(vos::cvar::TakeFlagWarnings().empty());
   EXPECT_TRUE(g_test_bool);
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "kept");
-  EXPECT_EQ(vos::cvar::ReadString(vos::cvar::FLAGS_user_data_root), "");
+  EXPECT_EQ(vos::cvar::ReadString(vos::cvar::FLAGS_user_data_root), folder);
+  vos::cvar::WriteString(vos::cvar::FLAGS_user_data_root, "");
   vos::cvar::ResetSourcesForTesting();
 }
 

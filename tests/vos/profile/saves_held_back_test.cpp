@@ -3,14 +3,21 @@
 // once the file can be read again, the next start reads it whole.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
@@ -264,6 +271,93 @@ TEST_F(SavesHeldBackTest, ALinkedFileOrFolderIsSaidAndNothingIsWrittenThroughIt)
       const size_t moved_names = link == path ? 1 : 1 + size_t(std::distance(below.begin(), below.end()));
       EXPECT_EQ(outside_files.size(), moved_names) << testing::PrintToString(outside_files);
     }
+  }
+}
+
+// A file of this test's thread put over a saved file (a bind mount in a mount namespace of the thread's own), and
+// taken away again when the guard goes.
+class PutOver {
+ public:
+  // False where the thread may not have a mount namespace of its own (no privilege for it).
+  static bool Possible() {
+    static const bool possible =
+        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return possible;
+  }
+  PutOver(const fs::path& source, const fs::path& target) : target_(target) {
+    ok_ = ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  }
+  ~PutOver() {
+    if (ok_) ::umount2(target_.c_str(), MNT_DETACH);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  fs::path target_;
+  bool ok_ = false;
+};
+
+// Files that fail as a failing disk does, for another reason than permission, put over `target`: the start of this
+// process's own memory opens and fails its read (EIO); the memory of a process that has ended fails to open (ESRCH).
+std::unique_ptr<PutOver> FailingToRead(const fs::path& target) {
+  return std::make_unique<PutOver>(fs::path("/proc") / std::to_string(::getpid()) / "mem", target);
+}
+std::unique_ptr<PutOver> FailingToOpen(const fs::path& target) {
+  const pid_t ended = ::fork();
+  if (ended == 0)
+    for (;;) ::pause();
+  auto put = std::make_unique<PutOver>(fs::path("/proc") / std::to_string(ended) / "mem", target);
+  ::kill(ended, SIGKILL);
+  ::waitpid(ended, nullptr, 0);
+  return put;
+}
+
+TEST_F(SavesHeldBackTest, AFileThatFailsToReadForAnotherReasonThanPermissionIsHeldBackAlike) {
+  if (!PutOver::Possible()) GTEST_SKIP() << "no mount namespace of its own for this thread";
+  const std::pair<const char*, std::unique_ptr<PutOver> (*)(const fs::path&)> failures[] = {
+      {"Input/output error", &FailingToRead}, {"No such process", &FailingToOpen}};
+  for (const Store& store : Stores()) {
+    const fs::path path = store.path();
+    for (const auto& [reason, put_over] : failures) {
+      SCOPED_TRACE(std::string(store.kind) + ": " + reason);
+      ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
+      const std::string before = Bytes(path);
+      store.start();
+      {
+        std::unique_ptr<PutOver> failing = put_over(path);
+        ASSERT_TRUE(failing->ok()) << std::strerror(errno);
+        ozu::test::LogCapture log;
+        EXPECT_TRUE(store.holds_nothing());
+        EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string() + " cannot be read (" + reason +
+                                 "); it is left as it is"))
+            << testing::PrintToString(log.lines());
+        EXPECT_TRUE(store.save_new());
+        EXPECT_TRUE(store.holds_new());
+        EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string() + " cannot be read (" + reason +
+                                 "); the save is held back"))
+            << testing::PrintToString(log.lines());
+      }
+      EXPECT_EQ(Bytes(path), before);
+      for (const auto& entry : fs::recursive_directory_iterator(root_))
+        EXPECT_EQ(entry.path().string().find(".damaged"), std::string::npos) << entry.path();
+      store.start();
+      EXPECT_TRUE(store.holds_old());
+    }
+    // A save that no read came before finds out itself that the file does not open.
+    SCOPED_TRACE(std::string(store.kind) + ": a save before any read");
+    ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
+    const std::string before = Bytes(path);
+    {
+      std::unique_ptr<PutOver> failing = FailingToOpen(path);
+      ASSERT_TRUE(failing->ok()) << std::strerror(errno);
+      store.start();
+      ozu::test::LogCapture log;
+      EXPECT_TRUE(store.save_new());
+      EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string() +
+                               " cannot be read (No such process); the save is held back"))
+          << testing::PrintToString(log.lines());
+    }
+    EXPECT_EQ(Bytes(path), before);
   }
 }
 

@@ -381,5 +381,24 @@ TEST_F(ObjectManagerTest, ManagerConstructionSetsItsTablesAndTheStoppedArray) {
             vos::GuestAddressOf<&SoundObjectManager::SetPaused>());
 }
 
+// A manager the heap could not give its render block has none to offer: an instance that renders is not made
+// (it would render into guest page 0), and once the block is there it is.
+TEST_F(ObjectManagerTest, WithoutItsRenderBlockNoInstanceThatRendersIsMade) {
+  LockedObject* dsp = Load("definition dsp\ncode:100 x 2 18 1\n");
+  ASSERT_NE(dsp, nullptr);
+  const uint32_t block = *g_render_scratch;
+  *g_render_scratch = 0u;
+  SoundObjectManager::InitRenderState(ctx, manager, 1u << 30);  // more than the guest heap holds
+  EXPECT_EQ(*g_render_scratch, 0u);
+  EXPECT_EQ(Create(dsp), nullptr);
+  bool said = false;
+  for (const std::string& text : g_test_warnings.Texts())
+    said |= text.find("the block holds 0") != std::string::npos;
+  EXPECT_TRUE(said) << testing::PrintToString(g_test_warnings.Texts());
+  *g_render_scratch = block;
+  SoundObjectManager::InitRenderState(ctx, manager, kTestRenderBlock);
+  EXPECT_NE(Create(dsp), nullptr);
+}
+
 }  // namespace
 }  // namespace ozu::test

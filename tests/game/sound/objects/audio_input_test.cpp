@@ -180,6 +180,14 @@ TEST_F(AudioInputTest, ASummingEffectPassesItsInputsOnToTheOutput) {
   }
   for (uint32_t n = 0; n < 256; ++n) ASSERT_FLOAT_EQ(float(Floats(heard)[n]), 0.25f + 0.5f * float(n)) << n;
   EXPECT_TRUE(AllZero(input(a), kChannelBlockBytes));
+  // The mix node adds onto what its destination holds (another sound of the frame), never over it.
+  for (uint32_t n = 0; n < 256; ++n) {
+    Floats(heard)[n] = 2.0f;
+    Floats(input(a))[n] = 0.25f;
+    Floats(input(b))[n] = float(n);
+  }
+  SoundEngine::Update(ctx, engine);
+  for (uint32_t n = 0; n < 256; ++n) ASSERT_FLOAT_EQ(float(Floats(heard)[n]), 2.25f + 0.5f * float(n)) << n;
 }
 
 }  // namespace

@@ -23,7 +23,33 @@
 #include "support/scratch_folder.h"
 
 namespace ozu::test {
+// A module class of two lists, periodic and pre-active, with the payload of the role code it takes over.
+constexpr uint32_t kTwoListsPayloadCode = 174;
+uint32_t TwoListsParse(vos::PPCContext&, SoundModule* self, uint32_t payload) {
+  SoundModule::ParseName(self, payload);
+  return payload + ModuleCode(kTwoListsPayloadCode).payload_bytes;
+}
+uint32_t TwoListsSlotSize(vos::PPCContext&, SoundModule*) { return 4; }
+void TwoListsSetUp(vos::PPCContext&, SoundModule*, uint32_t) {}
+uint32_t TwoListsFlags(vos::PPCContext&, SoundModule*) { return TypeListPeriodic | TypeListPreActive; }
+
+}  // namespace ozu::test
+
+VOS_GUEST_FUNCTION(ozu::test::TwoListsParse);
+VOS_GUEST_FUNCTION(ozu::test::TwoListsSlotSize);
+VOS_GUEST_FUNCTION(ozu::test::TwoListsSetUp);
+VOS_GUEST_FUNCTION(ozu::test::TwoListsFlags);
+
+namespace ozu::test {
 namespace {
+
+vos::GuestVTable kPeriodicAndPreActiveVTable(
+    "kPeriodicAndPreActiveVTable",
+    ModuleTable({{SoundModuleSlot::Parse, &vos::GuestEntry<&TwoListsParse>},
+                 {SoundModuleSlot::SlotSize, &vos::GuestEntry<&TwoListsSlotSize>},
+                 {SoundModuleSlot::SetUpInstance, &vos::GuestEntry<&TwoListsSetUp>},
+                 {SoundModuleSlot::TypeFlags, &vos::GuestEntry<&TwoListsFlags>}}));
+
 
 class DefinitionTest : public SoundDefinitionTest {
  protected:
@@ -549,6 +575,44 @@ TEST_F(DefinitionTest, AHeapThatRunsOutAnywhereInALoadOrAnInstanceLeavesNoInstan
   for (const std::string& text : g_test_warnings.Texts())
     scratch_said |= text.find("no memory for an instance's 33792 bytes of kernel memory") != std::string::npos;
   EXPECT_TRUE(scratch_said);
+}
+
+// A module is on every list its type names or the definition is not made: the lists are grown one after another,
+// and the heap can run out at a list before the last one while the last has room (here the eighth periodic module,
+// which is pre-active too, grows the periodic list to 60 bytes, and the pre-active list after it needs 4). Whichever
+// list it is, the definition is refused and that is said.
+TEST_F(DefinitionTest, AModuleListThatCannotGrowRefusesTheDefinitionWhicheverListItIs) {
+  constexpr uint32_t kPeriodicCode = 22, kBothCode = 174;  // role codes: periodic, and one this test takes over
+  RegisterModuleClass(kBothCode, &kPeriodicAndPreActiveVTable);  // TearDown gives the code its class back
+  constexpr uint32_t kRange = 128u << 10;
+  const uint32_t range = machine.heap().Alloc(kRange);
+  ASSERT_NE(range, 0u);
+  std::string description = "definition lists\n";
+  for (uint32_t code : {kPeriodicCode, kPeriodicCode, kPeriodicCode, kPeriodicCode, kPeriodicCode, kPeriodicCode,
+                        kPeriodicCode, kBothCode}) {
+    description += "code:" + std::to_string(code) + " m";
+    for (uint32_t w = 4; w < ModuleCode(code).payload_bytes; w += 4) description += " 0";
+    description += "\n";
+  }
+  const uint32_t path = WriteDefinition("lists", description);
+  vos::GuestHeap small;
+  LockedObject* made = nullptr;
+  for (uint32_t budget = vos::GuestHeap::kAlignment; !made && budget <= kRange; budget += vos::GuestHeap::kAlignment) {
+    ASSERT_TRUE(small.Initialize(machine.memory(), range, budget));
+    PtrArray::MakeEmpty(Loaded());
+    vos::SetActiveGuestHeap(&small);
+    const uint32_t d = SoundObjectManager::LoadDefinition(ctx, manager, path, 0, 0, 1);
+    vos::SetActiveGuestHeap(&machine.heap());
+    made = vos::GuestToHost<LockedObject>(d);
+  }
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(List(made->modules).size(), 8u);
+  EXPECT_EQ(List(made->modules_flag28).size(), 8u);
+  EXPECT_EQ(List(made->modules_flag30).size(), 1u);
+  bool said = false;
+  for (const std::string& text : g_test_warnings.Texts())
+    said |= text.find("Sound definition: no memory for its module lists") != std::string::npos;
+  EXPECT_TRUE(said);
 }
 
 }  // namespace

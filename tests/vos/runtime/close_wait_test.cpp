@@ -1,0 +1,159 @@
+// How long the close waits: for the title's last frame while its saves go on, for a save under way, and no longer
+// than its deadline. Each case runs in a child whose process exit is parked; a watchdog there ends a close that
+// waits on and on, which is the fault these cases look for.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "support/scratch_folder.h"
+#include "vos/filesystem/filesystem.h"
+#include "vos/filesystem/saves_under_way.h"
+#include "vos/logging/log_capture_sink.h"
+#include "vos/logging/logging.h"
+#include "vos/logging/state_hash.h"
+#include "vos/runtime/close.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr int kHung = 9;  // the child's exit code when the close never ended
+
+std::atomic<int> g_parked{0};
+std::atomic<int> g_exit_code{-1};
+
+[[noreturn]] void Park(int code) {
+  g_exit_code = code;
+  ++g_parked;
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// Only there to end a close that hangs; a close that works ends in well under a second of its own waits.
+void StartWatchdog() {
+  std::thread([] {
+    std::this_thread::sleep_for(90s);
+    std::_Exit(kHung);
+  }).detach();
+}
+
+std::mutex g_gate_lock;
+std::condition_variable g_gate_changed;
+bool g_gate_open = false;
+
+// A disk on which every flush waits until the gate opens.
+int SyncBehindGate(int) {
+  std::unique_lock guard(g_gate_lock);
+  g_gate_changed.wait(guard, [] { return g_gate_open; });
+  return 0;
+}
+
+void OpenGate() {
+  std::lock_guard guard(g_gate_lock);
+  g_gate_open = true;
+  g_gate_changed.notify_all();
+}
+
+bool Logged(const vos::logging::LogCaptureSink& capture, const std::string& text) {
+  for (const auto& entry : capture.Snapshot())
+    if (entry.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+uint64_t HashOfTheWorld() { return 0x5EED; }
+const std::string kHashLine = "State hash: 0000000000005eed";
+
+struct Child {
+  std::shared_ptr<vos::logging::LogCaptureSink> capture = std::make_shared<vos::logging::LogCaptureSink>();
+  fs::path dir;
+  explicit Child(const char* name) : dir(ozu::test::FreshTestFolder(name)) {
+    vos::logging::AddSink(capture);
+    vos::SetProcessExitForTesting(&Park);
+    vos::filesystem::SetSyncForTesting(&SyncBehindGate);
+    StartWatchdog();
+  }
+  // Starts the close of a signal once a save is under way, and returns when the close has named that save (it
+  // is waiting for it), or has ended.
+  void CloseDuring(const fs::path& save) {
+    while (vos::filesystem::SavesUnderWay().empty()) std::this_thread::yield();
+    std::thread([] { vos::CloseTitleAndExit(false); }).detach();
+    while (!Logged(*capture, save.string()) && g_parked.load() == 0) std::this_thread::yield();
+  }
+  int WaitForTheEnd() {
+    while (g_parked.load() == 0) std::this_thread::yield();
+    return g_exit_code.load();
+  }
+};
+
+// In the child: the close waits for a save on a slow disk with an hour to spare; the save ends and the close
+// ends with it, exit code 0, rather than at the end of the hour. Ends with 0 when that held.
+[[noreturn]] void ASaveThatEndsWakesTheClose() {
+  Child child("close_woken");
+  vos::SetSaveWaitLimitForTesting(std::chrono::hours(1));
+  const fs::path save = child.dir / "scores";
+  std::thread([save] { vos::filesystem::WriteFileAtomically(save, {'4', '2'}); }).detach();
+  child.CloseDuring(save);
+  if (g_parked.load() != 0) std::_Exit(2);  // it did not wait for the save at all
+  OpenGate();
+  std::_Exit(child.WaitForTheEnd() == 0 ? 0 : 3);
+}
+
+// In the child: the title's frame writes one save on a slow disk, then, once the close waits for it, one short
+// save after another with a pause between them, for longer than the close's wait for a frame, and only then ends
+// the frame. However short each save is, the title is still at work: the close waits on and logs the hash the
+// frame took. Ends with 0 when that held.
+[[noreturn]] void SavesThatGoOnEndingKeepTheCloseWaitingForTheFrame() {
+  Child child("close_waits_for_frame");
+  vos::SetStateHashSource(&HashOfTheWorld);
+  const fs::path first = child.dir / "scores", next = child.dir / "options";
+  std::thread([first, next] {
+    vos::filesystem::WriteFileAtomically(first, {'4', '2'});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * vos::kCloseHashWaitMs);
+    while (std::chrono::steady_clock::now() < until) {
+      vos::filesystem::WriteFileAtomically(next, {'o', 'n'});
+      std::this_thread::sleep_for(20ms);
+    }
+    vos::CaptureStateHashIfRequested();  // the frame's end
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }).detach();
+  child.CloseDuring(first);
+  if (g_parked.load() != 0) std::_Exit(2);
+  OpenGate();
+  if (child.WaitForTheEnd() != 0) std::_Exit(3);
+  std::_Exit(Logged(*child.capture, kHashLine) ? 0 : 4);
+}
+
+// In the child: a frame that never ends, its save hung on the disk: the close gives the frame up at its deadline,
+// logs no hash, abandons the save, and ends with exit code 1. Ends with 0 when that held.
+[[noreturn]] void ATitleThatStaysBusyIsGivenUpAtTheDeadline() {
+  Child child("close_deadline");
+  vos::SetStateHashSource(&HashOfTheWorld);
+  vos::SetSaveWaitLimitForTesting(0ms);
+  const fs::path save = child.dir / "scores";
+  std::thread([save] { vos::filesystem::WriteFileAtomically(save, {'4', '2'}); }).detach();
+  while (vos::filesystem::SavesUnderWay().empty()) std::this_thread::yield();
+  std::thread([] { vos::CloseTitleAndExit(false); }).detach();
+  if (child.WaitForTheEnd() != 1) std::_Exit(2);
+  std::_Exit(Logged(*child.capture, kHashLine) ? 3 : 0);
+}
+
+TEST(CloseWaitTest, ASaveThatEndsWakesTheCloseWaitingForIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ASaveThatEndsWakesTheClose(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(CloseWaitTest, TheWaitForTheTitlesLastFrameLastsWhileSavesGoOnAndEndsAtTheDeadline) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SavesThatGoOnEndingKeepTheCloseWaitingForTheFrame(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ATitleThatStaysBusyIsGivenUpAtTheDeadline(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
