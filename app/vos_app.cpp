@@ -516,6 +516,12 @@ void VosApp::LaunchModule() {
 }
 
 void VosApp::LaunchStep() {
+  if (module_waiter_.joinable()) {
+    // One title per run: a second launch would lose track of the first waiter. Refused before a second title
+    // thread is made, so none runs unwaited.
+    Core()->error("The title is already running; launch refused");
+    return;
+  }
   if (!achievement_toast_) achievement_toast_ = CreateAchievementToast();
   vos::kernel::KernelState* kernel = runtime_ ? runtime_->kernel_state() : nullptr;
   if (achievement_toast_ && !achievement_callback_id_ && kernel && kernel->achievement_manager()) {
@@ -561,11 +567,6 @@ void VosApp::LaunchStep() {
   }
   OnModuleThreadCreated(thread.get());
   thread->Resume();
-  if (module_waiter_.joinable()) {
-    // One title per run: a second launch would lose track of the first waiter.
-    Core()->error("The title is already running; launch refused");
-    return;
-  }
   module_waiter_ = std::thread(&VosApp::ModuleWaiterThread, this, std::move(thread));
 }
 
