@@ -6,8 +6,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <utility>
+
+#include "vos/thread/park.h"
 
 namespace vos::filesystem {
 
@@ -37,7 +38,7 @@ SaveUnderWay::SaveUnderWay(const std::filesystem::path& path) {
     r.held_back.push_back(path);
     r.changed.notify_all();
     guard.unlock();
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    thread::ParkForever();
   }
   id_ = r.next_id++;
   r.under_way.emplace_back(id_, path);

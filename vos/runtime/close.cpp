@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "vos/audio/audio_library.h"
@@ -15,6 +14,7 @@
 #include "vos/kernel/kernel_state.h"
 #include "vos/logging/logging.h"
 #include "vos/logging/state_hash.h"
+#include "vos/thread/park.h"
 #include "vos/video/video.h"
 
 namespace vos {
@@ -81,8 +81,7 @@ class SavesSaid {
 }  // namespace
 
 void CloseTitleAndExit(bool on_title_thread) {
-  if (BeginTitleClose())
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  if (BeginTitleClose()) thread::ParkForever();
   const std::chrono::milliseconds wait_limit(g_save_wait_ms.load());
   const auto limit = std::chrono::steady_clock::now() + wait_limit;
   SavesSaid said(wait_limit);
