@@ -512,7 +512,7 @@ bool VosApp::IsGameInputActive() {
 // ---- Module launch, waiter thread, closing and teardown ----
 
 void VosApp::LaunchModule() {
-  app_context().CallInUIThreadDeferred([this] { LaunchStep(); });
+  app_context().CallInUIThread([this] { LaunchStep(); });
 }
 
 void VosApp::LaunchStep() {
