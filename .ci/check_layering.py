@@ -29,13 +29,15 @@ GAME_FLOORS = [
     ["foundation"],
     ["sound"],
     ["cue", "text"],
-    ["draw", "shaders", "render", "effects", "state"],
+    ["state"],
+    ["draw", "shaders", "render", "effects"],
     ["ui"],
     ["entities"],
     ["enemies_a", "enemies_b", "pickups"],
     ["spawner"],
     ["core"],
-    ["front_end", "online"],
+    ["online"],
+    ["front_end"],
     ["flow"],
 ]
 VOS_FLOORS = [

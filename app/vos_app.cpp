@@ -531,10 +531,16 @@ bool VosApp::IsGameInputActive() {
 // ---- Module launch, waiter thread, closing and teardown ----
 
 void VosApp::LaunchModule() {
-  app_context().CallInUIThreadDeferred([this] { LaunchStep(); });
+  app_context().CallInUIThread([this] { LaunchStep(); });
 }
 
 void VosApp::LaunchStep() {
+  if (module_waiter_.joinable()) {
+    // One title per run: a second launch would lose track of the first waiter. Refused before a second title
+    // thread is made, so none runs unwaited.
+    Core()->error("The title is already running; launch refused");
+    return;
+  }
   if (!achievement_toast_) achievement_toast_ = CreateAchievementToast();
   vos::kernel::KernelState* kernel = runtime_ ? runtime_->kernel_state() : nullptr;
   if (achievement_toast_ && !achievement_callback_id_ && kernel && kernel->achievement_manager()) {
@@ -579,11 +585,6 @@ void VosApp::LaunchStep() {
     }
   }
   OnModuleThreadCreated(thread.get());
-  if (module_waiter_.joinable()) {
-    // One title per run: a second launch would lose track of the first waiter.
-    Core()->error("The title is already running; launch refused");
-    return;
-  }
   // The waiter first: a title that could not be waited for is never started.
   vos::kernel::XThread* title = thread.get();
   try {

@@ -5,7 +5,7 @@
 #include "foundation/matrix.h"
 #include "foundation/registered_variable.h"
 #include "render/camera.h"
-#include "render/render_tunables.h"
+#include "state/game_flow.h"
 #include "state/pad_input.h"
 #include "vos/ppc/guest_call.h"
 

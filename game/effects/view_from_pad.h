@@ -2,7 +2,7 @@
 // pad's sticks, triggers and shoulders fly the view matrix through the world (the renderer then builds its
 // camera from it, and play pauses unless the game flow lets it run on), keeping the horizon level.
 //
-// `g_view_state` is the renderer's tunable (render/render_tunables.h), `g_view_matrix` the renderer's
+// `g_view_state` is the game flow's switch (state/game_flow.h), `g_view_matrix` the renderer's
 // `g_free_camera_frame` (render/camera.h): rows X, Y, Z axes and the position.
 #pragma once
 

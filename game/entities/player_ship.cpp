@@ -17,7 +17,6 @@
 #include "foundation/random.h"
 #include "foundation/shared_routines.h"
 #include "render/camera.h"
-#include "render/render_tunables.h"
 #include "state/game_flow.h"
 #include "state/pad_input.h"
 #include "state/player_slots.h"

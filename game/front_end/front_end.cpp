@@ -8,6 +8,7 @@
 #include "front_end/pause_menu.h"
 #include "front_end/play_display.h"
 #include "front_end/start_menu.h"
+#include "online/sign_in.h"
 #include "render/frame_hooks.h"
 #include "spawner/scripted_mode.h"
 #include "state/game_object.h"
@@ -103,6 +104,7 @@ VOS_GUEST_FUNCTION(DrawUiLayer);
 
 namespace {
 const bool kUiLayerInstalled = g_ui_layer_hook.Install(&DrawUiLayer);
+const bool kSignOutNoticeInstalled = g_sign_out_notice_hook.Install(&ReturnToStartNotice);
 }  // namespace
 
 }  // namespace ozu

@@ -3,8 +3,8 @@
 #include "front_end/front_end.h"
 #include "front_end/mode_select.h"
 #include "front_end/pause_menu.h"
+#include "front_end/score_view.h"
 #include "front_end/start_menu.h"
-#include "online/score_view.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {

@@ -9,13 +9,14 @@
 #include "draw/ui_palette.h"
 #include "entities/spawn_placement.h"
 #include "foundation/random.h"
+#include "foundation/registered_variable.h"
 #include "front_end/front_end.h"
 #include "front_end/menu_widgets.h"
 #include "front_end/mode_info.h"
 #include "front_end/pause_menu.h"
+#include "front_end/profile_prompt.h"
 #include "front_end/start_menu.h"
 #include "online/profile_tasks.h"
-#include "online/profile_prompt.h"
 #include "state/game_object.h"
 #include "state/high_scores.h"
 #include "state/online_players.h"
@@ -291,6 +292,15 @@ void OptionsScreen::AddRandomTestScore(uint32_t size_class) {
   const OnlinePlayerRecord* player = OnlineServices::GetPlayerRecord(GameFlow::GetGameUser());
   HighScoreTable::InsertForMode(score, multiplier, vos::HostToGuest(player->display_name));
 }
+
+// The debug actions that run it, for a tool that edits registered variables. Their keys keep the place among the
+// start-up initialisers that they have always had.
+OZU_CALLBACK_VARIABLE("14.online.tunables.5", g_debug_score_action_0, "DebugScore0", OptionsScreen::AddRandomTestScore,
+                      0);
+OZU_CALLBACK_VARIABLE("14.online.tunables.6", g_debug_score_action_1, "DebugScore1", OptionsScreen::AddRandomTestScore,
+                      1);
+OZU_CALLBACK_VARIABLE("14.online.tunables.7", g_debug_score_action_2, "DebugScore2", OptionsScreen::AddRandomTestScore,
+                      2);
 
 VOS_GUEST_FUNCTION(OptionsScreen::Open);
 VOS_GUEST_FUNCTION(OptionsScreen::OnBack);

@@ -28,10 +28,9 @@ constexpr int32_t kOptionsItemEffects = 11;
 constexpr int32_t kOptionsItemMusic = 10;
 constexpr int32_t kOptionsItemScoreTarget = 26;
 
-// Volumes move by kVolumeStep between the bounds; they show as whole numbers 0..100.
+// Volumes move by kVolumeStep between the slot's bounds (kVolumeLow, kVolumeHigh); they show as whole numbers
+// 0..100.
 constexpr float kVolumeStep = 0.125f;
-constexpr float kVolumeLow = 0.0f;
-constexpr float kVolumeHigh = 1.0f;
 constexpr double kVolumeDisplayScale = 100.0;
 constexpr double kVolumeDisplayOffset = 0.5;
 

@@ -1,8 +1,7 @@
 // The online services' registered variables. The game never reads the two flags; the callback variables are
-// commands for a tool that edits registered variables (sign-out simulation, string reload and report, debug
-// scores). Their names are ours.
+// commands for a tool that edits registered variables (sign-out simulation, string reload and report; the debug
+// scores are the options screen's). Their names are ours.
 #include "foundation/registered_variable.h"
-#include "front_end/options_screen.h"
 #include "online/sign_in.h"
 #include "state/online_players.h"
 #include "text/string_table.h"
@@ -16,11 +15,5 @@ OZU_CALLBACK_VARIABLE("14.online.tunables.2", g_simulate_signout, "SimulateSignO
 OZU_CALLBACK_VARIABLE("14.online.tunables.3", g_reload_strings, "ReloadStrings", StringTable::Reload, 0);
 OZU_CALLBACK_VARIABLE("14.online.tunables.4", g_report_unused_strings, "ReportUnusedStrings",
                       StringTable::ReportUnused, 0);
-OZU_CALLBACK_VARIABLE("14.online.tunables.5", g_debug_score_action_0, "DebugScore0", OptionsScreen::AddRandomTestScore,
-                      0);
-OZU_CALLBACK_VARIABLE("14.online.tunables.6", g_debug_score_action_1, "DebugScore1", OptionsScreen::AddRandomTestScore,
-                      1);
-OZU_CALLBACK_VARIABLE("14.online.tunables.7", g_debug_score_action_2, "DebugScore2", OptionsScreen::AddRandomTestScore,
-                      2);
 
 }  // namespace ozu

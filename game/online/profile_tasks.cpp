@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "front_end/options_screen.h"
 #include "online/achievement_tasks.h"
 #include "state/game_flow.h"
 #include "state/online_players.h"

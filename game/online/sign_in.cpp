@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "front_end/front_end.h"
 #include "online/profile_tasks.h"
 #include "state/game_flow.h"
 #include "text/string_table.h"
@@ -12,6 +11,7 @@
 
 namespace ozu {
 
+VOS_HOOK(SignOutNoticeHandler, g_sign_out_notice_hook, "sign-out notice");
 
 namespace {
 
@@ -109,7 +109,7 @@ void RefreshSignIn() {
     if (GameFlow::IsInGame()) {
       if (GameFlow::GetGameUser() == i) GameFlow::EndGame(kEndSignInChange);
     } else if (GameFlow::GetMenuUser() == i) {
-      ReturnToStartNotice();
+      g_sign_out_notice_hook.Handler()();
     }
     PlayerSlots::Reset(i);
     uint32_t state = vos::kernel::GetSigninStateWrapper(uint32_t(i));
@@ -121,7 +121,7 @@ void SimulateSignOut(uint32_t) {
   if (GameFlow::IsInGame())
     GameFlow::EndGame(kEndSignInChange);
   else
-    ReturnToStartNotice();
+    g_sign_out_notice_hook.Handler()();
 }
 
 VOS_GUEST_FUNCTION_NAMED("OnlineServices::Init", InitOnlineServices);

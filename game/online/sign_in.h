@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "state/online_players.h"
+#include "vos/base/hook.h"
 
 namespace ozu {
 
@@ -22,5 +23,10 @@ void ResetPlayerRecord(int32_t controller, uint64_t player_id, const char* name)
 void SimulateSignOut(uint32_t unused);
 // The default name of a controller's player (string 130 and the controller number + 1), cut to 16 bytes.
 void FormatDefaultPlayerName(char* out, int32_t controller);
+
+// The screen a sign-out of the menu user shows outside a game: the front end's return-to-start notice, installed
+// when the game library loads.
+using SignOutNoticeHandler = void (*)();
+extern vos::Hook<SignOutNoticeHandler> g_sign_out_notice_hook;
 
 }  // namespace ozu

@@ -5,6 +5,7 @@
 #include "render/projection.h"
 #include "render/render_tunables.h"
 #include "shaders/graphics_device_handle.h"
+#include "state/game_flow.h"
 #include "vos/crt/startup.h"
 #include "vos/gpu/graphics_device.h"
 #include "vos/ppc/guest_call.h"

@@ -48,7 +48,7 @@ void CheckCreated(uint32_t handle, const char* what, int32_t width, int32_t heig
   if (handle != 0) return;
   vos::logging::Core()->critical("Frame renderer: {} of {} x {} (format {:08X}) cannot be created", what, width,
                                  height, format);
-  vos::logging::Flush();
+  vos::logging::FlushLogging();
   std::abort();
 }
 

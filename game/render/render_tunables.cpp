@@ -44,7 +44,6 @@ OZU_FLOAT_RANGE_VARIABLE("06.render.tunable.30", g_trail_combine_levels, "TrailC
 OZU_FLOAT_RANGE_VARIABLE("06.render.tunable.31", g_trail_mix_x, "TrailMixX", kTunableT6, 0.0f, 1.0f);
 OZU_FLOAT_RANGE_VARIABLE("06.render.tunable.32", g_trail_mix_y, "TrailMixY", 0.5f, kTunableT8, 1.0f);
 
-OZU_FLAG_VARIABLE("06.render.tunable.33", g_view_state, "ViewState", false);
 OZU_FLAG_VARIABLE("06.render.tunable.34", g_scaled_view_locked, "ScaledViewLocked", true);
 OZU_FLOAT_RANGE_VARIABLE("06.render.tunable.35", g_camera_magnification, "CameraMagnification", 1.0f, 0.0f,
                          kTunableT2);

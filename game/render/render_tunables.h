@@ -48,8 +48,7 @@ extern vos::GuestGlobal<FloatRangeVariable> g_trail_combine_levels;
 extern vos::GuestGlobal<FloatRangeVariable> g_trail_mix_x;
 extern vos::GuestGlobal<FloatRangeVariable> g_trail_mix_y;
 
-// Camera.
-extern vos::GuestGlobal<FlagVariable> g_view_state;  // the free view
+// Camera. The free view's switch, g_view_state, is the game flow's (state/game_flow.h): play pauses under it.
 extern vos::GuestGlobal<FlagVariable> g_scaled_view_locked;
 extern vos::GuestGlobal<FloatRangeVariable> g_camera_magnification;
 extern vos::GuestGlobal<FloatRangeVariable> g_projection_scale;

@@ -21,7 +21,7 @@ void CreateVertexBufferPool() {
       vos::logging::Core()->critical(
           "Vertex buffer pool: buffer {} of {} bytes cannot be created ({} bytes of GPU memory in use)", k,
           kPooledVertexBufferBytes, vos::gpu::PhysicalBytesInUse());
-      vos::logging::Flush();
+      vos::logging::FlushLogging();
       std::abort();
     }
     // Play writes each buffer in turn: its pages are backed now, not by the first frames that fill them.

@@ -3,7 +3,6 @@
 // game/flow/'s.
 #include "state/game_flow.h"
 
-#include "render/render_tunables.h"
 #include "vos/ppc/guest_call.h"
 
 namespace ozu {
@@ -11,6 +10,8 @@ namespace ozu {
 VOS_GUEST_GLOBAL(GameFlow, g_game_flow);
 OZU_FLAG_VARIABLE("03.core.flow.01", g_flow_pause_flag, "FlowPause", false);
 OZU_FLAG_VARIABLE("03.core.flow.02", g_flow_view_run_flag, "FlowViewRun", false);
+// The free view's switch (effects/view_from_pad.h), keyed among the renderer's tunables, where it was always built.
+OZU_FLAG_VARIABLE("06.render.tunable.33", g_view_state, "ViewState", false);
 OZU_INT_VARIABLE("03.core.flow.03", g_unlock_limit, "UnlockLimit", kDefaultUnlockLimit);
 
 void SetPendingModeSetup(uint32_t routine) { g_game_flow->pending_setup = routine; }

@@ -114,6 +114,9 @@ static_assert(sizeof(GameFlow) == 40);
 extern vos::GuestGlobal<GameFlow> g_game_flow;
 extern vos::GuestGlobal<FlagVariable> g_flow_pause_flag;
 extern vos::GuestGlobal<FlagVariable> g_flow_view_run_flag;
+// The free view: play pauses under it unless g_flow_view_run_flag lets the world run; the camera, the pad view
+// and the player ship read it too.
+extern vos::GuestGlobal<FlagVariable> g_view_state;
 extern vos::GuestGlobal<IntRangeVariable> g_unlock_limit;
 
 void SetPendingModeSetup(uint32_t routine);

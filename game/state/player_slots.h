@@ -28,6 +28,9 @@ constexpr uint32_t kOptionBombShoulders = 0x4;
 // A new slot's options and unlocks: aim with the right stick, mode 0 unlocked.
 constexpr uint32_t kResetOptionFlags = kOptionAimRightStick;
 constexpr uint32_t kResetUnlockMask = 1u << 1;
+// The bounds of the two volume words.
+constexpr float kVolumeLow = 0.0f;
+constexpr float kVolumeHigh = 1.0f;
 
 // Stored as it stands (big-endian, no header): the layout is a file format.
 struct PlayerSlot {

@@ -152,7 +152,7 @@ void InitStringTable() {
     size_t length = std::strlen(k->key) + 1;
     if (entry + 1 >= kStringKeyEntries || used + length > kStringKeyNameBytes) {
       vos::logging::Core()->critical("The string key table does not fit its block");
-      vos::logging::Flush();
+      vos::logging::FlushLogging();
       std::exit(1);
     }
     std::memcpy(table.names + used, k->key, length);

@@ -100,6 +100,7 @@ class TestApp : public ozu::OzuRecompiledApp {
   std::string module_override;
   std::unique_ptr<FakeGraphicsSystem> graphics;
   FakeRuntime* fake = nullptr;
+  int threads_made = 0;  // title threads handed over to be resumed
 
   void OnConfigureRuntime(vos::RuntimeConfig& config) override {
     if (graphics) config.graphics_system = std::move(graphics);
@@ -113,6 +114,10 @@ class TestApp : public ozu::OzuRecompiledApp {
   }
   void OnRuntimeReady() override {
     if (!use_fake_runtime) OzuRecompiledApp::OnRuntimeReady();
+  }
+  void OnModuleThreadCreated(vos::kernel::XThread* thread) override {
+    ++threads_made;
+    OzuRecompiledApp::OnModuleThreadCreated(thread);
   }
 
  protected:
@@ -399,6 +404,18 @@ TEST_F(TitleSettingTest, WhenTheTitleThreadEndsTheLoopQuits) {
   EXPECT_TRUE(g_quick_main_ran);
   EXPECT_TRUE(log.Contains("Execution complete"));
   EXPECT_TRUE(log.Contains("Initializing shader storage") == false);  // no GPU plug-in: no shader storage
+}
+
+TEST_F(TitleSettingTest, ASecondLaunchIsRefusedBeforeASecondTitleThreadIsMade) {
+  app_->use_quick_runtime = true;
+  ASSERT_TRUE(app_->ConstructRuntime(Paths()));
+  LogCapture log;
+  app_->LaunchModule();
+  app_->LaunchModule();  // both launch steps run in the loop's first pass
+  EXPECT_EQ(context_->RunMainMessageLoop(), 0);
+  EXPECT_TRUE(log.Contains("The title is already running; launch refused"));
+  EXPECT_EQ(app_->threads_made, 1);
+  EXPECT_TRUE(log.Contains("Execution complete"));
 }
 
 // A suite of its own: the failed launch ends the shared context's loop for good.

@@ -6,8 +6,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <utility>
+
+#include "vos/thread/park.h"
 
 namespace vos::filesystem {
 
@@ -45,10 +46,6 @@ std::vector<SaveInProgress> InProgressLocked(const Record& r) {
   return saves;
 }
 
-[[noreturn]] void WaitForTheEnd() {
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-}
-
 std::atomic<int (*)(int)> g_sync{nullptr};
 }  // namespace
 
@@ -59,7 +56,7 @@ SaveUnderWay::SaveUnderWay(const std::filesystem::path& path) {
     r.held_back.push_back(path);
     r.changed.notify_all();
     guard.unlock();
-    WaitForTheEnd();
+    thread::ParkForever();
   }
   id_ = r.next_id++;
   r.under_way.push_back({id_, path, SaveStage::kWriting});
@@ -81,7 +78,7 @@ void SaveUnderWay::PuttingInPlace() {
     ++r.stopped;
     r.changed.notify_all();
     guard.unlock();
-    WaitForTheEnd();
+    thread::ParkForever();
   }
   if (Save* save = Find(r, id_)) save->stage = SaveStage::kPuttingInPlace;
 }

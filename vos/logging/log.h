@@ -70,7 +70,6 @@ inline Logger* Core() { return GetLogger(); }
 inline Logger* Cpu() { return Category("cpu"); }
 
 // Flushes every category's output.
-void Flush();
 void FlushLogging();
 
 // What of a text from outside a message quotes: a 10 MB script line or config value would fill the log.

@@ -239,7 +239,7 @@ void SetCategoryLevel(std::string_view name, spdlog::level::level_enum level) {
 
 void InitLoggingEarly() { GetLogger(); }
 
-void Flush() {
+void FlushLogging() {
   Registry& r = R();
   std::lock_guard guard(r.lock);
   for (auto& logger : r.loggers) logger->flush();
@@ -395,8 +395,6 @@ void RegisterLogLevelCallback() {
 }
 
 std::filesystem::path CurrentLogFile() { return R().file_path; }
-
-void FlushLogging() { Flush(); }
 
 int RawLogFileDescriptor() { return g_raw_fd.load(); }
 

@@ -20,7 +20,7 @@ namespace {
   // Registration happens before logging is configured; stderr always works.
   std::fprintf(stderr, "%s\n", message.c_str());
   logging::Core()->critical("{}", message);
-  logging::Flush();
+  logging::FlushLogging();
   std::abort();
 }
 }  // namespace

@@ -25,7 +25,7 @@ std::function<PPCFunc*(uint32_t)>& Resolver() {
 
 void UnresolvedIndirectCall(PPCContext& ctx, uint8_t*) {
   logging::Core()->critical("Unresolved indirect call to 0x{:08X}", ctx.indirect_target);
-  logging::Flush();
+  logging::FlushLogging();
   std::abort();
 }
 
@@ -49,7 +49,7 @@ uint32_t RequireGuestAddress(PPCFunc* entry, const char* what) {
     std::string name = what;
     logging::Core()->critical("Function not registered: {}", name);
     std::fprintf(stderr, "Function not registered: %s\n", name.c_str());
-    logging::Flush();
+    logging::FlushLogging();
     std::abort();
   }
   return address;
@@ -105,7 +105,7 @@ void ppc_trap(PPCContext& ctx, uint8_t* base, uint16_t type, std::string_view ab
 
 void UnresolvedBranch(uint32_t from, uint32_t to) {
   logging::Core()->critical("[FATAL] Unresolved branch from 0x{:08X} to 0x{:08X}", from, to);
-  logging::Flush();
+  logging::FlushLogging();
   std::abort();
 }
 
@@ -125,7 +125,7 @@ void GuestLongjmp(PPCContext& ctx, uint32_t guest_buffer, int32_t value) {
   GuestJumpTarget* target = FindGuestJumpBuffer(guest_buffer);
   if (!target) {
     logging::Core()->critical("longjmp to unknown jump buffer 0x{:08X}", guest_buffer);
-    logging::Flush();
+    logging::FlushLogging();
     std::abort();
   }
   target->value = value;

@@ -102,7 +102,6 @@ class OnlineService {
   uint32_t UserContext(uint32_t user, uint32_t context_id);
   std::optional<Session> FindSession(uint32_t handle);
   std::vector<Message> Messages();
-  size_t SessionCount();
   void Reset();
 
  private:

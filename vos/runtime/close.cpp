@@ -18,6 +18,7 @@
 #include "vos/kernel/kernel_state.h"
 #include "vos/logging/logging.h"
 #include "vos/logging/state_hash.h"
+#include "vos/thread/park.h"
 #include "vos/video/video.h"
 
 namespace vos {
@@ -115,8 +116,7 @@ void SayUnfinished(const filesystem::SaveInProgress& save, long long seconds) {
 }  // namespace
 
 void CloseTitleAndExit(bool on_title_thread) {
-  if (BeginTitleClose())
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  if (BeginTitleClose()) thread::ParkForever();
   const std::chrono::milliseconds wait_limit(g_save_wait_ms.load());
   const auto limit = std::chrono::steady_clock::now() + wait_limit;
   SavesSaid said(wait_limit);

@@ -55,8 +55,6 @@ void WindowedAppContext::CallInUIThread(std::function<void()> fn) {
   NotifyUILoop();
 }
 
-void WindowedAppContext::CallInUIThreadDeferred(std::function<void()> fn) { CallInUIThread(std::move(fn)); }
-
 void WindowedAppContext::ExecutePendingFunctionsFromUIThread(bool is_final) {
   for (;;) {
     std::function<void()> fn;

@@ -32,10 +32,9 @@ class WindowedAppContext {
  public:
   virtual ~WindowedAppContext() = default;
 
-  // Queue a function for the UI thread (from any thread); both run in order on the next pass of the loop,
-  // after the UI work in progress.
+  // Queue a function for the UI thread (from any thread, the UI thread too); queued functions run in order on the
+  // next pass of the loop, after the UI work in progress.
   void CallInUIThread(std::function<void()> fn);
-  void CallInUIThreadDeferred(std::function<void()> fn);
   // Runs what is queued; with `is_final` set the queue is closed afterwards and later calls are dropped.
   void ExecutePendingFunctionsFromUIThread(bool is_final = false);
   // Ends the message loop after the current pass.

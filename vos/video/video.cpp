@@ -13,6 +13,7 @@
 #include "vos/profile/console_users.h"
 #include "vos/logging/state_hash.h"
 #include "vos/ppc/guest_call.h"
+#include "vos/thread/park.h"
 
 VOS_DEFINE_bool(throttle, true, "Video",
                 "Present at the title's refresh rate (60 Hz); false presents as fast as possible (benchmarks)");
@@ -127,8 +128,7 @@ void VdSwap(uint32_t present_interval) {
   // The state is final once the last frame is shown: take the replay hash before the count lets the window close.
   if (last) CaptureStateHash();
   uint64_t count = g_swaps.fetch_add(1) + 1;
-  if (max_frames && count >= max_frames)
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  if (max_frames && count >= max_frames) thread::ParkForever();
 }
 
 uint64_t SwapCount() { return g_swaps.load(); }

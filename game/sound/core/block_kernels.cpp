@@ -41,7 +41,7 @@ void ClearChannelBuffers(uint32_t base, uint32_t count) {
   // below it would silence a neighbour's block.
   if (base & 127u) {
     vos::logging::Core()->critical("Sound blocks at 0x{:08X} do not start on a 128-byte line", base);
-    vos::logging::Flush();
+    vos::logging::FlushLogging();
     std::abort();
   }
   for (uint32_t c = 0; c < count; ++c) std::memset(vos::GuestToHost(base + c * kChannelBlockSize), 0, kChannelBlockSize);

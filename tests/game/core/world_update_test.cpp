@@ -9,8 +9,8 @@
 #include "core/kill_scoring.h"
 #include "entities/entity_lists.h"
 #include "online/achievement_tasks.h"
-#include "online/profile_prompt.h"
-#include "online/results_screen.h"
+#include "front_end/profile_prompt.h"
+#include "front_end/results_screen.h"
 #include "tests/game/core/play_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "foundation/registered_variable.h"
 #include "render/camera.h"
-#include "render/render_tunables.h"
+#include "state/game_flow.h"
 #include "state/pad_input.h"
 #include "support/guest_fixture.h"
 #include "vos/crt/startup.h"

@@ -13,7 +13,7 @@
 #include "online/profile_tasks.h"
 #include "pickups/zone_entity.h"
 #include "render/camera.h"
-#include "render/render_tunables.h"
+#include "state/game_flow.h"
 #include "spawner/spawn_pacing.h"
 #include "state/game_object.h"
 #include "state/pad_input.h"

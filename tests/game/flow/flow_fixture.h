@@ -13,7 +13,7 @@
 #include "entities/player_ship.h"
 #include "flow/flow_steps.h"
 #include "front_end/lobby_screen.h"
-#include "online/profile_prompt.h"
+#include "front_end/profile_prompt.h"
 #include "online/sign_in.h"
 #include "spawner/scripted_mode.h"
 #include "state/game_flow.h"

@@ -23,7 +23,7 @@
 #include "front_end/pause_menu.h"
 #include "front_end/start_menu.h"
 #include "online/profile_tasks.h"
-#include "online/profile_prompt.h"
+#include "front_end/profile_prompt.h"
 #include "online/sign_in.h"
 #include "state/game_flow.h"
 #include "state/game_object.h"

@@ -5,7 +5,7 @@
 #include "front_end/menu_widgets.h"
 #include "front_end/mode_info.h"
 #include "front_end/mode_select.h"
-#include "online/results_screen.h"
+#include "front_end/results_screen.h"
 
 namespace {
 

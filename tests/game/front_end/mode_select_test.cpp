@@ -9,7 +9,7 @@
 #include "front_end/mode_select.h"
 #include "front_end/play_display.h"
 #include "online/leaderboard_cache.h"
-#include "online/score_view.h"
+#include "front_end/score_view.h"
 #include "front_end/mode_info.h"
 #include "front_end_fixture.h"
 #include "online/sign_in.h"

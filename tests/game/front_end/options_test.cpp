@@ -3,12 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/registered_variable.h"
 #include "front_end/menu_widgets.h"
 #include "front_end/mode_info.h"
 #include "front_end/options_screen.h"
 #include "front_end/scroll_text.h"
 #include "front_end_fixture.h"
-#include "online/profile_prompt.h"
+#include "front_end/profile_prompt.h"
 
 namespace {
 
@@ -291,6 +292,24 @@ TEST_F(OptionsTest, AParagraphsMarkerSitsMidwayOrAtItsOffset) {
   SetString(172, "");
   EXPECT_GE(MenuWidgets::DrawLabelBox(ctx, 100.0f, 172, nullptr, nullptr, facing, nullptr, &white, 0.0f, 1.0f),
             kParagraphGap);
+}
+
+// The debug score actions are commands of the registered-variable list, each naming its size class.
+TEST_F(OptionsTest, TheDebugScoreActionsAreCommandsOnTheVariableList) {
+  auto find = [](const std::string& name) -> RegisteredVariable* {
+    RegisteredVariable* head = g_variable_registry.get();
+    for (RegisteredVariable* v = head->next.get(); v && v != head; v = v->next.get())
+      if (name == vos::GuestToHost<const char>(v->name)) return v;
+    return nullptr;
+  };
+  for (uint32_t size_class : {0u, 1u, 2u}) {
+    const std::string name = "DebugScore" + std::to_string(size_class);
+    auto* v = reinterpret_cast<CallbackVariable*>(find(name));
+    ASSERT_NE(v, nullptr) << name;
+    EXPECT_EQ(int32_t(v->base.type), kCallbackVariable);
+    EXPECT_EQ(uint32_t(v->function), vos::GuestAddressOf<&OptionsScreen::AddRandomTestScore>()) << name;
+    EXPECT_EQ(uint32_t(v->parameter), size_class) << name;
+  }
 }
 
 class ScrollTextTest : public OptionsTest {};

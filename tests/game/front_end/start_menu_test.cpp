@@ -8,7 +8,7 @@
 #include "front_end/mode_select.h"
 #include "front_end/options_screen.h"
 #include "front_end_fixture.h"
-#include "online/profile_prompt.h"
+#include "front_end/profile_prompt.h"
 #include "online/sign_in.h"
 
 namespace {

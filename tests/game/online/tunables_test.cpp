@@ -1,6 +1,5 @@
 // The online services' registered variables are on the list under their names with their values and actions.
 #include "foundation/registered_variable.h"
-#include "front_end/options_screen.h"
 #include "online/sign_in.h"
 #include "online_fixture.h"
 
@@ -34,9 +33,6 @@ TEST(OnlineTunablesTest, FlagsAndCommandsAreRegistered) {
       {"SimulateSignOut", vos::GuestAddressOf<&SimulateSignOut>(), 0},
       {"ReloadStrings", vos::GuestAddressOf<&StringTable::Reload>(), 0},
       {"ReportUnusedStrings", vos::GuestAddressOf<&StringTable::ReportUnused>(), 0},
-      {"DebugScore0", vos::GuestAddressOf<&OptionsScreen::AddRandomTestScore>(), 0},
-      {"DebugScore1", vos::GuestAddressOf<&OptionsScreen::AddRandomTestScore>(), 1},
-      {"DebugScore2", vos::GuestAddressOf<&OptionsScreen::AddRandomTestScore>(), 2},
   };
   for (const Command& c : commands) {
     auto* v = reinterpret_cast<CallbackVariable*>(Find(c.name));

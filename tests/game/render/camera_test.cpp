@@ -10,6 +10,7 @@
 #include "render/projection.h"
 #include "tests/game/render/render_fixture.h"
 #include "render/render_tunables.h"
+#include "state/game_flow.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "tests/game/sound/controllers/controller_fixture.h"
+#include "tests/game/sound/kernels/controllers/controller_fixture.h"
 #include "tests/game/sound/kernels/kernel_fixture.h"
 #include "sound/modules/param_module.h"
 

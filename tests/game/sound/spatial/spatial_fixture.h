@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tests/game/sound/controllers/controller_fixture.h"
+#include "tests/game/sound/kernels/controllers/controller_fixture.h"
 #include "sound/spatial/spatial_math.h"
 
 namespace ozu::test {

@@ -1,4 +1,4 @@
-#include "online/results_screen.h"
+#include "front_end/results_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +13,10 @@
 #include "draw/wrapped_text.h"
 #include "front_end/front_end.h"
 #include "front_end/lobby_screen.h"
+#include "front_end/results_internal.h"
+#include "front_end/results_layout.h"
 #include "online/leaderboard_cache.h"
 #include "online/profile_tasks.h"
-#include "online/results_internal.h"
-#include "online/results_layout.h"
 #include "state/game_object.h"
 #include "state/online_players.h"
 #include "text/string_table.h"

@@ -7,7 +7,7 @@
 #include "front_end/lobby_screen.h"
 #include "tests/game/front_end/front_end_fixture.h"
 #include "online/leaderboard_cache.h"
-#include "online/results_screen.h"
+#include "front_end/results_screen.h"
 #include "vos/gpu/graphics_device.h"
 
 namespace {

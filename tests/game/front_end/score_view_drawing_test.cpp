@@ -7,8 +7,8 @@
 
 #include "tests/game/front_end/front_end_fixture.h"
 #include "vos/gpu/graphics_device.h"
-#include "online/score_view.h"
-#include "online/score_view_layout.h"
+#include "front_end/score_view.h"
+#include "front_end/score_view_layout.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "draw/video_mode.h"
 #include "front_end/front_end.h"
 #include "front_end/start_menu.h"
-#include "online/profile_prompt.h"
+#include "front_end/profile_prompt.h"
 #include "online/profile_tasks.h"
-#include "online_fixture.h"
+#include "tests/game/online/online_fixture.h"
 #include "ui/menu_system.h"
 #include "vos/ppc/guest_call.h"
 

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "tests/game/front_end/front_end_fixture.h"
-#include "online/results_layout.h"
-#include "online/results_screen.h"
+#include "front_end/results_layout.h"
+#include "front_end/results_screen.h"
 
 namespace {
 

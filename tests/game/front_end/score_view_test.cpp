@@ -3,9 +3,9 @@
 // scrolling by windows, the buttons, and reads that end without rows.
 #include <gtest/gtest.h>
 
-#include "online/results_screen.h"
-#include "online/score_view.h"
-#include "online_fixture.h"
+#include "front_end/results_screen.h"
+#include "front_end/score_view.h"
+#include "tests/game/online/online_fixture.h"
 #include "support/cue_double.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/ppc/guest_call.h"

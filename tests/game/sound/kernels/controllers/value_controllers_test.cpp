@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/game/sound/controllers/controller_fixture.h"
+#include "tests/game/sound/kernels/controllers/controller_fixture.h"
 #include "sound/kernels/controllers/controller_constants.h"
 #include "sound/kernels/controllers/value_controllers.h"
 

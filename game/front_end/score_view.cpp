@@ -1,10 +1,10 @@
-#include "online/score_view.h"
+#include "front_end/score_view.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "cue/cue_playback.h"
-#include "online/results_screen.h"
+#include "front_end/results_screen.h"
 #include "sound/common/guest_virtual.h"
 #include "state/online_players.h"
 #include "vos/kernel/xam_user.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <set>
 
-#include "tests/game/sound/controllers/controller_fixture.h"
+#include "tests/game/sound/kernels/controllers/controller_fixture.h"
 #include "sound/core/sound_engine.h"
 #include "sound/kernels/controllers/controller_constants.h"
 #include "sound/kernels/controllers/event_controllers.h"

@@ -1,4 +1,4 @@
-#include "tests/game/sound/controllers/controller_fixture.h"
+#include "tests/game/sound/kernels/controllers/controller_fixture.h"
 
 #include <cstring>
 #include <deque>

@@ -1,6 +1,6 @@
 // A definition blob built into its children: a ramp reaches its limit and triggers a sequencer, whose program
 // puts a value into a variable and asks a random controller for a whole number; a sum reads the variable.
-#include "tests/game/sound/controllers/controller_fixture.h"
+#include "tests/game/sound/kernels/controllers/controller_fixture.h"
 #include "sound/core/sound_engine.h"
 #include "sound/kernels/controllers/controller_factory.h"
 #include "sound/kernels/controllers/event_controllers.h"

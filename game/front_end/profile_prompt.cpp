@@ -1,4 +1,4 @@
-#include "online/profile_prompt.h"
+#include "front_end/profile_prompt.h"
 
 #include "draw/video_mode.h"
 #include "front_end/front_end.h"
