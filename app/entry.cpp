@@ -24,7 +24,7 @@ int RunEntry(const std::vector<std::string>& args, const PlatformHooks& hooks) {
   // dropped (a run meant to stop after `-max_frames=5` would play on).
   vos::cvar::Init(args, vos::cvar::Positional::kRefused);
   vos::cvar::ApplyEnvironment();
-  vos::logging::InitLoggingEarly();
+  if (!vos::logging::InitLoggingEarly()) return EndEarly();
   // A value a flag refuses would otherwise run with its default: a script relying on it could hang.
   if (std::vector<std::string> errors = vos::cvar::TakeFlagErrors(); !errors.empty()) {
     for (const std::string& error : errors) vos::logging::Core()->critical("{}", error);
