@@ -157,15 +157,21 @@ class ConsoleSink final : public spdlog::sinks::sink {
   }
 
   // Lets the lines waiting reach stderr while it takes them; what it has not taken when it is stuck (a write
-  // that has waited kConsoleStallMs on a stderr with no room) or past kConsoleDrainMs is given up. The lines given
+  // waiting while stderr has had no room for kConsoleStallMs) or past kConsoleDrainMs is given up. The lines given
   // up and those dropped before are said in the log file.
   void Drain() {
     std::unique_lock guard(lock_);
     if (!started_) return;
     const auto now = [] { return std::chrono::steady_clock::now(); };
     const auto end = now() + std::chrono::milliseconds(kConsoleDrainMs);
+    auto stuck_since = std::chrono::steady_clock::time_point::max();
     while ((!lines_.empty() || writing_) && !failed_ && now() < end) {
-      if (writing_ && now() - write_began_ >= std::chrono::milliseconds(kConsoleStallMs) && !StderrHasRoom()) break;
+      if (!writing_ || StderrHasRoom())
+        stuck_since = std::chrono::steady_clock::time_point::max();
+      else if (stuck_since == std::chrono::steady_clock::time_point::max())
+        stuck_since = now();
+      else if (now() - stuck_since >= std::chrono::milliseconds(kConsoleStallMs))
+        break;
       changed_.wait_for(guard, std::chrono::milliseconds(10));
     }
     uint64_t given_up = failed_ ? 0 : dropped_ + lines_.size();
@@ -235,7 +241,6 @@ class ConsoleSink final : public spdlog::sinks::sink {
         lines_.pop_front();
         bytes_ -= line.text.size();
         writing_ = true;
-        write_began_ = std::chrono::steady_clock::now();
       }
       if (line.dropped_before) {
         // stderr has taken every line before the gap: said in the log file now, and here in the gap's place.
@@ -286,7 +291,6 @@ class ConsoleSink final : public spdlog::sinks::sink {
   bool failed_ = false;
   int write_error_ = 0;
   bool writing_ = false;
-  std::chrono::steady_clock::time_point write_began_;
 };
 
 thread_local ConsoleSink::Mode ConsoleSink::t_mode = ConsoleSink::Mode::kQueue;

@@ -37,7 +37,7 @@ bool InitLoggingEarly();
 constexpr size_t kConsoleQueueLines = 1024;
 constexpr size_t kConsoleQueueBytes = 256u << 10;
 // Flushing lets the lines waiting reach stderr: as long as it takes them, but not past kConsoleDrainMs, nor once
-// a write has waited kConsoleStallMs on a stderr with no room.
+// a write has waited while stderr had no room for kConsoleStallMs.
 constexpr int kConsoleStallMs = 500;
 constexpr int kConsoleDrainMs = 3000;
 
