@@ -937,6 +937,40 @@ TEST_F(ProgramTest, AStderrNobodyReadsCostsOnlyItsLines) {
   EXPECT_EQ(SavedScores(dir_ / "user"), std::vector<int64_t>{450}) << text;
 }
 
+// As behind a terminal after Ctrl-S, or `| less` left unscrolled: the reader of stderr is there and takes nothing.
+// The round plays on and saves its score, one SIGTERM closes the program with its closing lines, and the log says
+// once how many lines stderr was not given.
+TEST_F(ProgramTest, AStderrThatTakesNoOutputHoldsUpNeitherTheSavesNorTheClose) {
+  const fs::path log = dir_ / "unread.log", user = dir_ / "user";
+  std::ostringstream cmd;
+  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --user_data_root="
+      << user.string() << " --log_file=" << log.string() << " --max_frames=1000000";
+  for (const std::string& arg : SavingRound(game_))
+    if (arg.rfind("--max_frames=", 0) != 0) cmd << " '" << arg << "'";
+  cmd << " >/dev/null";
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  const int fill = FillPipe(err[1]);  // full before the first line
+  ASSERT_GE(fill, 0);
+  pid_t child = StartInBackground(cmd.str(), err[1]);
+  ASSERT_GE(child, 0);
+  // The limit only tells a frozen program from a slow one.
+  bool saved = false;
+  for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !saved && !Ended(child); ++i) {
+    ::usleep(100000);
+    saved = ReadFile(log).find("Game over: mode 5, score 450") != std::string::npos &&
+            SavedScores(user) == std::vector<int64_t>{450};
+  }
+  EXPECT_TRUE(saved) << ReadFile(log);
+  ::kill(child, SIGTERM);
+  EXPECT_EQ(WaitForExit(child), 0) << ReadFile(log);
+  for (int fd : {fill, err[0], err[1]}) ::close(fd);
+  const std::string text = ReadFile(log);
+  for (const char* line : {"Signal 15 received; closing", "Title terminated; hard-exiting process."})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(Count(text, "log line(s) were not written to the standard error stream"), 1u) << text;
+}
+
 // The terminal the program was started from has closed: it closes as SIGTERM closes it, the whole close with its
 // last saves. The hang-up may come twice (the shell's, then the terminal's own), and the second is no request to
 // skip them. The close is held up (every log line waits on a stderr nobody reads yet) until both have been taken.
