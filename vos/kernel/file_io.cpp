@@ -144,6 +144,7 @@ std::optional<std::filesystem::path> MapConsolePath(std::string_view console_pat
 }
 
 int LastFileOpenError() { return g_last_open_error.load(); }
+void NoteFileOpenError(int error) { g_last_open_error = error; }
 
 std::string OpenFilesLimitReason(int error) {
   if (error == ENFILE) return "the system has too many files open (its limit of open files is reached)";

@@ -24,6 +24,8 @@ std::optional<std::filesystem::path> MapConsolePath(std::string_view console_pat
 // The system's error of the latest CreateFileWrapper, whichever thread made it: 0 when it opened, or when it failed
 // for a cause of its own (a refused path); what a data error that follows it is said as.
 int LastFileOpenError();
+// For the title's other readers of game files (textures): the outcome of their open, as CreateFileWrapper keeps it.
+void NoteFileOpenError(int error);
 // For an open that the limit of open files refused (EMFILE, ENFILE): that cause, with the limit in force, for a
 // message after the file's name; empty for any other error. The data is not at fault there.
 std::string OpenFilesLimitReason(int error);
