@@ -170,6 +170,21 @@ struct FailureCase {
   std::function<std::string(const fs::path& dir, const fs::path& game)> expected;
 };
 
+// No thread can start (a full pids cgroup, RLIMIT_NPROC): the first one the program starts, the writer of stderr,
+// is named, and the run ends with exit code 1 before anything is made. RLIMIT_NPROC holds an account other than
+// root, here one that owns no process.
+TEST_F(ProgramTest, AThreadThatCannotStartAtStartUpIsNamedAndEndsTheRunWithOne) {
+  if (::geteuid() != 0 || std::system("command -v setpriv >/dev/null && command -v prlimit >/dev/null") != 0)
+    GTEST_SKIP() << "needs root, setpriv and prlimit to run the program as an account limited to one process";
+  Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3"}, true, true,
+                 "prlimit --nproc=1 setpriv --reuid=61987 --regid=61987 --clear-groups");
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_TRUE(Has(r, "The thread that writes the log to the standard error stream cannot start: Resource "
+                     "temporarily unavailable"))
+      << r.output;
+  EXPECT_FALSE(fs::exists(dir_ / "user")) << r.output;
+}
+
 TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
   const std::vector<FailureCase> cases = {
       {"no game folder flag", [](auto&, auto&) { return std::vector<std::string>{}; },
