@@ -65,7 +65,7 @@ Registry& R() {
   return *registry;
 }
 
-// The writer of stderr and the file's flusher do little; a stack of their own keeps them off RLIMIT_STACK.
+// The writer of stderr does little; a stack of its own keeps it off RLIMIT_STACK.
 constexpr size_t kThreadStackBytes = 1u << 20;
 
 // Starts `body(arg)` on a detached thread of its own stack size (whatever RLIMIT_STACK gives) with every signal
@@ -144,6 +144,11 @@ class ConsoleSink final : public spdlog::sinks::sink {
     lines_.push_back({std::move(text), std::exchange(dropped_, 0)});
     changed_.notify_all();
     return false;
+  }
+
+  // A text from outside the loggers (a sink's own report), under the distributor's lock as a line is.
+  void PushText(std::string text) {
+    if (Push(std::move(text))) SayWriteFailed("core", write_error_);
   }
 
   // The system's error when the writer cannot start. Its signals are all blocked, so that it never takes one
@@ -302,7 +307,7 @@ Registry::Registry() {
   sinks->set_level(spdlog::level::trace);
 }
 
-void PushToConsole(std::string text) { R().console->Push(std::move(text)); }
+void PushToConsole(std::string text) { R().console->PushText(std::move(text)); }
 
 class GuardedSink final : public spdlog::sinks::sink {
  public:
