@@ -25,7 +25,7 @@ int RunEntry(const std::vector<std::string>& args, const PlatformHooks& hooks) {
   // dropped (a run meant to stop after `-max_frames=5` would play on).
   vos::cvar::Init(args, vos::cvar::Positional::kRefused);
   vos::cvar::ApplyEnvironment();
-  vos::logging::InitLoggingEarly();
+  if (!vos::logging::InitLoggingEarly()) return EndEarly();
   if (std::string refusal = vos::CheckMainStack(); !refusal.empty()) {
     vos::logging::Core()->critical("{}", refusal);
     return EndEarly();

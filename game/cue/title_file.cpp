@@ -28,8 +28,14 @@ VOS_GUEST_TEXT(kTitleFileUnreadableFormat, "Sound file %s cannot be read; its so
 
 TitleFile* File(uint32_t file) { return vos::GuestToHost<TitleFile>(file); }
 
-// What stands in the game data folder where the file should be.
-std::string WhyNotOpened(const char* name) {
+// What stands in the game data folder where the file should be; or the limit of open files, which is no fault of
+// the data.
+std::string WhyNotOpened(const char* name, bool* data_at_fault) {
+  *data_at_fault = true;
+  if (std::string limit = vos::kernel::OpenFilesLimitReason(vos::kernel::LastFileOpenError()); !limit.empty()) {
+    *data_at_fault = false;
+    return limit;
+  }
   const std::optional<std::filesystem::path> path = vos::kernel::MapConsolePath(name);
   if (!path) return "its path lies outside the game data folder";
   std::error_code ec;
@@ -41,8 +47,11 @@ std::string WhyNotOpened(const char* name) {
 }
 
 // Like every other file of the game data, a sound file the game cannot read ends the game on the disc-error screen.
-[[noreturn]] void GameDataError(const char* name, std::string_view what) {
-  vos::logging::Core()->error("Sound file {} {}; the game data is incomplete", name, what);
+[[noreturn]] void GameDataError(const char* name, std::string_view what, bool data_at_fault = true) {
+  if (data_at_fault)
+    vos::logging::Core()->error("Sound file {} {}; the game data is incomplete", name, what);
+  else
+    vos::logging::Core()->error("Sound file {} {}", name, what);
   RaiseDiscError();
 }
 }  // namespace
@@ -51,7 +60,11 @@ uint32_t TitleFileOpen(vos::PPCContext& ctx, uint32_t name, uint32_t write) {
   if (write || !name) return 0;
   const char* text = vos::GuestToHost<const char>(name);
   FileHandle handle{kClosedFileHandle};
-  if (!FileHandle::Open(&handle, text, 0, 0)) GameDataError(text, "cannot be opened (" + WhyNotOpened(text) + ")");
+  if (!FileHandle::Open(&handle, text, 0, 0)) {
+    bool data_at_fault = true;
+    const std::string why = WhyNotOpened(text, &data_at_fault);
+    GameDataError(text, "cannot be opened (" + why + ")", data_at_fault);
+  }
   be<uint32_t> high{0u};
   const uint32_t size = k::GetFileSizeWrapper(handle.handle, &high);
   // A size the record cannot hold (4 GiB and more, or past the signed range) is refused like a short read.

@@ -213,6 +213,21 @@ struct FailureCase {
   std::function<std::string(const fs::path& dir, const fs::path& game)> expected;
 };
 
+// No thread can start (a full pids cgroup, RLIMIT_NPROC): the first one the program starts, the writer of stderr,
+// is named, and the run ends with exit code 1 before anything is made. RLIMIT_NPROC holds an account other than
+// root, here one that owns no process.
+TEST_F(ProgramTest, AThreadThatCannotStartAtStartUpIsNamedAndEndsTheRunWithOne) {
+  if (::geteuid() != 0 || std::system("command -v setpriv >/dev/null && command -v prlimit >/dev/null") != 0)
+    GTEST_SKIP() << "needs root, setpriv and prlimit to run the program as an account limited to one process";
+  Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3"}, true, true,
+                 "prlimit --nproc=1 setpriv --reuid=61987 --regid=61987 --clear-groups");
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_TRUE(Has(r, "The thread that writes the log to the standard error stream cannot start: Resource "
+                     "temporarily unavailable"))
+      << r.output;
+  EXPECT_FALSE(fs::exists(dir_ / "user")) << r.output;
+}
+
 TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
   const std::vector<FailureCase> cases = {
       {"no game folder flag", [](auto&, auto&) { return std::vector<std::string>{}; },
@@ -1003,6 +1018,40 @@ TEST_F(ProgramTest, AStderrNobodyReadsCostsOnlyItsLines) {
   for (const char* line : {"Game over: mode 5, score 450", "Title terminated; hard-exiting process."})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(SavedScores(dir_ / "user"), std::vector<int64_t>{450}) << text;
+}
+
+// As behind a terminal after Ctrl-S, or `| less` left unscrolled: the reader of stderr is there and takes nothing.
+// The round plays on and saves its score, one SIGTERM closes the program with its closing lines, and the log says
+// once how many lines stderr was not given.
+TEST_F(ProgramTest, AStderrThatTakesNoOutputHoldsUpNeitherTheSavesNorTheClose) {
+  const fs::path log = dir_ / "unread.log", user = dir_ / "user";
+  std::ostringstream cmd;
+  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --user_data_root="
+      << user.string() << " --log_file=" << log.string() << " --max_frames=1000000";
+  for (const std::string& arg : SavingRound(game_))
+    if (arg.rfind("--max_frames=", 0) != 0) cmd << " '" << arg << "'";
+  cmd << " >/dev/null";
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  const int fill = FillPipe(err[1]);  // full before the first line
+  ASSERT_GE(fill, 0);
+  pid_t child = StartInBackground(cmd.str(), err[1]);
+  ASSERT_GE(child, 0);
+  // The limit only tells a frozen program from a slow one.
+  bool saved = false;
+  for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !saved && !Ended(child); ++i) {
+    ::usleep(100000);
+    saved = ReadFile(log).find("Game over: mode 5, score 450") != std::string::npos &&
+            SavedScores(user) == std::vector<int64_t>{450};
+  }
+  EXPECT_TRUE(saved) << ReadFile(log);
+  ::kill(child, SIGTERM);
+  EXPECT_EQ(WaitForExit(child), 0) << ReadFile(log);
+  for (int fd : {fill, err[0], err[1]}) ::close(fd);
+  const std::string text = ReadFile(log);
+  for (const char* line : {"Signal 15 received; closing", "Title terminated; hard-exiting process."})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(Count(text, "log line(s) were not written to the standard error stream"), 1u) << text;
 }
 
 // The terminal the program was started from has closed: it closes as SIGTERM closes it, the whole close with its

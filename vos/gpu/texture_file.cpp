@@ -139,7 +139,10 @@ int32_t CreateTextureFromImageFile(uint32_t device, const char* name, uint32_t w
   }
   auto path = kernel::MapConsolePath(file);
   filesystem::FileContents contents;
-  if (path) contents = filesystem::ReadWholeFile(*path, kMaxImageFileBytes);
+  if (path) {
+    contents = filesystem::ReadWholeFile(*path, kMaxImageFileBytes);
+    kernel::NoteFileOpenError(contents.error);
+  }
   if (!path) {
     Log()->error("Texture file {} cannot be opened: it names no file inside the game data folder (status {:08X})",
                  file, uint32_t(kStatusFileNotFound));
@@ -151,7 +154,8 @@ int32_t CreateTextureFromImageFile(uint32_t device, const char* name, uint32_t w
     return kStatusFileNotFound;
   }
   if (!contents.read()) {
-    Log()->error("Texture file {} cannot be read: {} (status {:08X})", file, contents.reason,
+    const std::string limit = kernel::OpenFilesLimitReason(contents.error);
+    Log()->error("Texture file {} cannot be read: {} (status {:08X})", file, limit.empty() ? contents.reason : limit,
                  uint32_t(kStatusInvalidData));
     return kStatusInvalidData;
   }

@@ -1,7 +1,10 @@
 #include "vos/kernel/file_io.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -22,6 +25,8 @@ std::filesystem::path g_game_folder;
 std::filesystem::path g_user_folder;
 
 logging::Logger* Log() { return logging::Category("fs"); }
+
+std::atomic<int> g_last_open_error{0};
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -138,8 +143,21 @@ std::optional<std::filesystem::path> MapConsolePath(std::string_view console_pat
   return full;
 }
 
+int LastFileOpenError() { return g_last_open_error.load(); }
+void NoteFileOpenError(int error) { g_last_open_error = error; }
+
+std::string OpenFilesLimitReason(int error) {
+  if (error == ENFILE) return "the system has too many files open (its limit of open files is reached)";
+  if (error != EMFILE) return {};
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return "too many files are open (the limit of open files is reached)";
+  return fmt::format("too many files are open (the limit in force is {} open files)", uint64_t(limit.rlim_cur));
+}
+
 uint32_t CreateFileWrapper(const char* name, uint32_t access, uint32_t share, uint32_t security,
                            uint32_t disposition, uint32_t attributes, uint32_t template_file) {
+  g_last_open_error = 0;
   if (!name) return kInvalidFileHandle;
   std::string console_name(name, strnlen(name, 260));
   std::optional<std::filesystem::path> path = MapConsolePath(console_name);
@@ -160,8 +178,11 @@ uint32_t CreateFileWrapper(const char* name, uint32_t access, uint32_t share, ui
     filesystem::FileContents why;
     int fd = filesystem::OpenRegularFile(*path, &why);
     if (fd < 0) {
+      g_last_open_error = why.error;
       if (why.status == filesystem::FileContents::kMissing)
         Log()->warn("File not found: {}", console_name);
+      else if (std::string limit = OpenFilesLimitReason(why.error); !limit.empty())
+        Log()->warn("Cannot open file {}: {}", console_name, limit);
       else
         Log()->warn("Cannot open file {}: {}", console_name, why.reason);
       return kInvalidFileHandle;
@@ -172,7 +193,10 @@ uint32_t CreateFileWrapper(const char* name, uint32_t access, uint32_t share, ui
     file = std::fopen(path->c_str(), mode);
   }
   if (!file) {
-    Log()->warn("Cannot open file {}: {}", console_name, std::strerror(errno));
+    const int error = errno;
+    g_last_open_error = error;
+    std::string limit = OpenFilesLimitReason(error);
+    Log()->warn("Cannot open file {}: {}", console_name, limit.empty() ? std::strerror(error) : limit);
     return kInvalidFileHandle;
   }
   object_ref<XFile> object(new XFile(ActiveKernelState(), file, console_name));

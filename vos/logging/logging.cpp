@@ -2,25 +2,32 @@
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/pattern_formatter.h>
 
 #include <toml++/toml.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <chrono>
 #include <cctype>
+#include <climits>
 #include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "vos/base/fatal_error.h"
@@ -33,10 +40,12 @@
 namespace vos::logging {
 namespace {
 
+class ConsoleSink;
+
 struct Registry {
   std::mutex lock;
   std::shared_ptr<spdlog::sinks::dist_sink_mt> sinks = std::make_shared<spdlog::sinks::dist_sink_mt>();
-  std::shared_ptr<spdlog::sinks::sink> console;
+  std::shared_ptr<ConsoleSink> console;
   std::vector<std::shared_ptr<spdlog::logger>> loggers;
   std::vector<std::unique_ptr<Logger>> handles;  // by id, beside loggers
   std::unordered_map<std::string, int> ids;
@@ -58,47 +67,249 @@ Registry& R() {
   return *registry;
 }
 
-// stderr whose reader has gone (a `| head` that ended, a closed terminal): the lines go on to the other sinks,
-// and the log file says once that the console has none of them from here on. Only the sinks' distributor calls
-// it, under its lock, so the other sinks can be written from here.
+// The writer of stderr does little; a stack of its own keeps it off RLIMIT_STACK.
+constexpr size_t kThreadStackBytes = 1u << 20;
+
+// Starts `body(arg)` on a detached thread of its own stack size (whatever RLIMIT_STACK gives) with every signal
+// blocked; 0, or the system's error when it cannot start.
+int StartThread(void (*body)(void*), void* arg) {
+  struct Start {
+    void (*body)(void*);
+    void* arg;
+  };
+  pthread_attr_t attr;
+  if (int error = pthread_attr_init(&attr)) return error;
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  int error = pthread_attr_setstacksize(&attr, std::max<size_t>(kThreadStackBytes, PTHREAD_STACK_MIN));
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  auto* start = new Start{body, arg};
+  pthread_t thread;
+  if (!error)
+    error = pthread_create(
+        &thread, &attr,
+        [](void* p) -> void* {
+          const Start start = *static_cast<Start*>(p);
+          delete static_cast<Start*>(p);
+          start.body(start.arg);
+          return nullptr;
+        },
+        start);
+  if (error) delete start;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  pthread_attr_destroy(&attr);
+  return error;
+}
+
+// Lines for stderr wait in a bounded queue that a thread of its own writes out: a stderr that takes nothing (a
+// terminal after Ctrl-S, a pipe whose reader does not read) then holds up only that thread, never a logging call
+// or a save or the close. What does not fit is dropped and counted; the count is said once, in the log file and
+// on stderr where the lines are missing, when stderr takes lines again (or when the program ends). Before the
+// writer has started the lines are written at once, as by any program.
 class ConsoleSink final : public spdlog::sinks::sink {
  public:
-  ConsoleSink() : inner_(std::make_shared<spdlog::sinks::stderr_color_sink_mt>()) {}
+  ConsoleSink() : formatter_(std::make_unique<spdlog::pattern_formatter>()) {}
+
+  // Only the sinks' distributor calls these, under its lock.
   void log(const spdlog::details::log_msg& msg) override {
-    inner_->log(msg);
-    Check(msg.logger_name);
+    spdlog::memory_buf_t formatted;
+    formatter_->format(msg, formatted);
+    std::string text(formatted.data(), formatted.size());
+    if (t_mode == Mode::kCapture) {
+      if (t_captured) *t_captured = std::move(text);
+      return;
+    }
+    if (t_mode == Mode::kSkip) return;
+    if (Push(std::move(text))) SayWriteFailed(msg.logger_name, write_error_);
   }
-  void flush() override {
-    inner_->flush();
-    Check("core");
+  void flush() override {}  // nothing waits here: ::write has no buffer, and the queue is the writer's
+  void set_pattern(const std::string& pattern) override {
+    formatter_ = std::make_unique<spdlog::pattern_formatter>(pattern);
   }
-  void set_pattern(const std::string& pattern) override { inner_->set_pattern(pattern); }
-  void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override {
-    inner_->set_formatter(std::move(formatter));
+  void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override { formatter_ = std::move(formatter); }
+
+  // A text ready for stderr (a whole line); dropped and counted when the queue is full. True when it was written
+  // at once and that write failed for the first time (the caller says so: it holds the other sinks).
+  bool Push(std::string text) {
+    std::unique_lock guard(lock_);
+    if (failed_) return false;
+    if (!started_) {
+      guard.unlock();
+      return WriteOrFail(text);
+    }
+    if (lines_.size() >= kConsoleQueueLines || bytes_ + text.size() > kConsoleQueueBytes) {
+      ++dropped_;
+      return false;
+    }
+    bytes_ += text.size();
+    lines_.push_back({std::move(text), std::exchange(dropped_, 0)});
+    changed_.notify_all();
+    return false;
+  }
+
+  // A text from outside the loggers (a sink's own report), under the distributor's lock as a line is.
+  void PushText(std::string text) {
+    if (Push(std::move(text))) SayWriteFailed("core", write_error_);
+  }
+
+  // The system's error when the writer cannot start. Its signals are all blocked, so that it never takes one
+  // meant for the thread that waits for them.
+  int Start() {
+    std::lock_guard guard(lock_);
+    if (started_) return 0;
+    const int error = StartThread([](void* self) { static_cast<ConsoleSink*>(self)->WriteLines(); }, this);
+    started_ = error == 0;
+    return error;
+  }
+
+  // Lets the lines waiting reach stderr while it takes them; what it has not taken when it is stuck (a write
+  // waiting while stderr has had no room for kConsoleStallMs) or past kConsoleDrainMs is given up. The lines given
+  // up and those dropped before are said in the log file.
+  void Drain() {
+    std::unique_lock guard(lock_);
+    if (!started_) return;
+    const auto now = [] { return std::chrono::steady_clock::now(); };
+    const auto end = now() + std::chrono::milliseconds(kConsoleDrainMs);
+    auto stuck_since = std::chrono::steady_clock::time_point::max();
+    while ((!lines_.empty() || writing_) && !failed_ && now() < end) {
+      if (!writing_ || StderrHasRoom())
+        stuck_since = std::chrono::steady_clock::time_point::max();
+      else if (stuck_since == std::chrono::steady_clock::time_point::max())
+        stuck_since = now();
+      else if (now() - stuck_since >= std::chrono::milliseconds(kConsoleStallMs))
+        break;
+      changed_.wait_for(guard, std::chrono::milliseconds(10));
+    }
+    uint64_t given_up = failed_ ? 0 : dropped_ + lines_.size();
+    for (const Line& line : lines_) given_up += line.dropped_before;
+    lines_.clear();
+    bytes_ = 0;
+    dropped_ = 0;
+    guard.unlock();
+    if (given_up == 0) return;
+    t_mode = Mode::kSkip;
+    GetLogger()->warn("{} log line(s) were not written to the standard error stream, which took no more output; "
+                      "the log file has them all",
+                      given_up);
+    t_mode = Mode::kQueue;
   }
 
  private:
-  void Check(spdlog::string_view_t category) {
-    if (!std::ferror(stderr) || said_) return;
-    const int error = errno;
-    said_ = true;
-    const std::string text = fmt::format(
-        "The standard error stream cannot be written ({}); its lines go on to the log file alone from here on",
-        std::strerror(error));
-    const spdlog::details::log_msg note(category, spdlog::level::warn, text);
+  enum class Mode { kQueue, kCapture, kSkip };
+  // How this thread's next line reaches the console: queued, handed back formatted (the writer's note on a gap,
+  // written in the gap's place), or left out (a note about a stderr that takes nothing).
+  static thread_local Mode t_mode;
+  static thread_local std::string* t_captured;
+
+  struct Line {
+    std::string text;
+    uint64_t dropped_before;  // lines dropped just before this one
+  };
+
+  static bool StderrHasRoom() {
+    pollfd out{STDERR_FILENO, POLLOUT, 0};
+    return ::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT);
+  }
+
+  // True when this write failed and is the first to (the lines go to the other sinks alone from here on).
+  bool WriteOrFail(const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+      ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+      if (n > 0) {
+        done += size_t(n);
+      } else if (n < 0 && errno == EAGAIN) {
+        // A stderr shared with a program that made it non-blocking: waited for, as a blocking one would be.
+        pollfd out{STDERR_FILENO, POLLOUT, 0};
+        ::poll(&out, 1, -1);
+      } else if (n < 0 && errno != EINTR) {
+        const int error = errno;
+        std::lock_guard guard(lock_);
+        if (failed_) return false;
+        failed_ = true;
+        write_error_ = error;
+        lines_.clear();
+        bytes_ = 0;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The writer's thread; it lives as long as the process.
+  [[noreturn]] void WriteLines() {
+    std::string note;
+    for (;;) {
+      Line line;
+      {
+        std::unique_lock guard(lock_);
+        changed_.wait(guard, [&] { return !lines_.empty(); });
+        line = std::move(lines_.front());
+        lines_.pop_front();
+        bytes_ -= line.text.size();
+        writing_ = true;
+      }
+      if (line.dropped_before) {
+        // stderr has taken every line before the gap: said in the log file now, and here in the gap's place.
+        note.clear();
+        t_mode = Mode::kCapture;
+        t_captured = &note;
+        GetLogger()->warn("{} log line(s) were not written to the standard error stream while it took no "
+                          "output; the log file has them all",
+                          line.dropped_before);
+        t_mode = Mode::kQueue;
+        t_captured = nullptr;
+        line.text.insert(0, note);
+      }
+      const bool failed = WriteOrFail(line.text);
+      {
+        std::lock_guard guard(lock_);
+        writing_ = false;
+        changed_.notify_all();
+      }
+      if (failed) {
+        t_mode = Mode::kSkip;
+        SayWriteFailedFromWriter();
+        t_mode = Mode::kQueue;
+      }
+    }
+  }
+
+  // Said through every other sink; the distributor's lock is held by the caller.
+  void SayWriteFailed(spdlog::string_view_t category, int error) {
+    const spdlog::details::log_msg note(category, spdlog::level::warn, WriteFailedText(error));
     for (const auto& sink : R().sinks->sinks())
       if (sink.get() != this && sink->should_log(note.level)) sink->log(note);
   }
+  void SayWriteFailedFromWriter() { GetLogger()->warn("{}", WriteFailedText(write_error_)); }
+  static std::string WriteFailedText(int error) {
+    return fmt::format(
+        "The standard error stream cannot be written ({}); its lines go on to the log file alone from here on",
+        std::strerror(error));
+  }
 
-  std::shared_ptr<spdlog::sinks::sink> inner_;
-  bool said_ = false;
+  std::unique_ptr<spdlog::formatter> formatter_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<Line> lines_;
+  size_t bytes_ = 0;
+  uint64_t dropped_ = 0;  // since the last line let in
+  bool started_ = false;
+  bool failed_ = false;
+  int write_error_ = 0;
+  bool writing_ = false;
 };
+
+thread_local ConsoleSink::Mode ConsoleSink::t_mode = ConsoleSink::Mode::kQueue;
+thread_local std::string* ConsoleSink::t_captured = nullptr;
 
 Registry::Registry() {
   console = std::make_shared<ConsoleSink>();
   sinks->add_sink(console);
   sinks->set_level(spdlog::level::trace);
 }
+
+void PushToConsole(std::string text) { R().console->PushText(std::move(text)); }
 
 class GuardedSink final : public spdlog::sinks::sink {
  public:
@@ -124,17 +335,12 @@ class GuardedSink final : public spdlog::sinks::sink {
   }
 
  private:
-  // Straight to stderr: the loggers' own path holds the lock of the sink that failed.
+  // Past the loggers' own path, which holds the lock of the sink that failed.
   void Report(const char* reason) {
     if (reported_.exchange(true)) return;
-    std::string text = fmt::format(
+    PushToConsole(fmt::format(
         "[warning] {} cannot be written ({}); the program goes on, and log lines may be lost from here on\n", what_,
-        reason);
-    for (size_t done = 0; done < text.size();) {
-      ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-      if (n <= 0 && errno != EINTR) break;
-      if (n > 0) done += size_t(n);
-    }
+        reason));
   }
 
   std::shared_ptr<spdlog::sinks::sink> inner_;
@@ -237,12 +443,23 @@ void SetCategoryLevel(std::string_view name, spdlog::level::level_enum level) {
   GetLoggerRaw(RegisterLogCategory(name))->set_level(level);
 }
 
-void InitLoggingEarly() { GetLogger(); }
+bool InitLoggingEarly() {
+  GetLogger();
+  if (int error = R().console->Start()) {
+    GetLogger()->critical("The thread that writes the log to the standard error stream cannot start: {}",
+                          std::strerror(error));
+    return false;
+  }
+  return true;
+}
 
 void FlushLogging() {
   Registry& r = R();
-  std::lock_guard guard(r.lock);
-  for (auto& logger : r.loggers) logger->flush();
+  {
+    std::lock_guard guard(r.lock);
+    for (auto& logger : r.loggers) logger->flush();
+  }
+  r.console->Drain();
 }
 
 std::optional<spdlog::level::level_enum> ParseLevel(std::string_view text) {

@@ -29,8 +29,17 @@ std::shared_ptr<spdlog::sinks::sink> GuardSink(std::shared_ptr<spdlog::sinks::si
 // Sets the level of every category (and of those registered later).
 void SetLevel(spdlog::level::level_enum level);
 void SetCategoryLevel(std::string_view name, spdlog::level::level_enum level);
-// Console output before the configuration is read.
-void InitLoggingEarly();
+// Console output before the configuration is read, and the thread that writes it to stderr from here on (see
+// kConsoleQueueLines); false, said, when that thread cannot start.
+bool InitLoggingEarly();
+// Lines for stderr wait for its writer in a queue of at most this many lines and bytes; what does not fit (a
+// stderr that takes nothing) is dropped and counted, and never waited for. The log file has every line.
+constexpr size_t kConsoleQueueLines = 1024;
+constexpr size_t kConsoleQueueBytes = 256u << 10;
+// Flushing lets the lines waiting reach stderr: as long as it takes them, but not past kConsoleDrainMs, nor once
+// a write has waited while stderr had no room for kConsoleStallMs.
+constexpr int kConsoleStallMs = 500;
+constexpr int kConsoleDrainMs = 3000;
 
 // What InitLogging sets up: a level for every category, per-category levels and a file sink.
 struct LogConfig {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -497,23 +499,39 @@ TEST_F(TitleFileTest, WritingIsRefusedWithoutTouchingTheFile) {
 }
 
 // A sound file is game data: one that is missing, or a folder in its place, ends the game on the disc-error screen
-// (exit code 1), and the log names the file and what stands in its place.
+// (exit code 1), and the log names the file and what stands in its place. A whole file that the limit of open
+// files (lowered while the game runs) keeps shut ends it too, said as that limit, not as data at fault.
 TEST_F(TitleFileTest, AMissingSoundFileOrAFolderInItsPlaceEndsInTheDiscErrorPath) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::filesystem::create_directories(folder_ / "sound" / "game_music.osb");
+  std::ofstream(folder_ / "sound" / "kept.osb") << "a whole bank";
   struct Case {
     const char* name;
+    rlim_t open_files;  // the limit set before the open; 0 leaves it
     const char* log;
   } cases[] = {
-      {"game:\\sound\\missing.osb",
+      {"game:\\sound\\missing.osb", 0,
        "Sound file game:.sound.missing\\.osb cannot be opened .it is missing.; the game data is incomplete"},
-      {"game:\\sound\\game_music.osb",
+      {"game:\\sound\\game_music.osb", 0,
        "Sound file game:.sound.game_music\\.osb cannot be opened .it is a folder, not a file."},
+      // The line ends after the cause; the system's message gives the limit and no word of the data folder.
+      {"game:\\sound\\kept.osb", 3,
+       "Sound file game:.sound.kept\\.osb cannot be opened .too many files are open .the limit in force is 3 open "
+       "files..\n.*The game cannot open the files it needs: too many files are open .the limit in force is 3 open "
+       "files.. The game cannot continue and will now close. Raise the limit of open files"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const uint32_t name = machine.String(c.name);
-    EXPECT_EXIT(TitleFileOpen(ctx, name, 0), ::testing::ExitedWithCode(1), c.log);
+    EXPECT_EXIT(
+        {
+          rlimit limit{};
+          ::getrlimit(RLIMIT_NOFILE, &limit);
+          limit.rlim_cur = c.open_files ? c.open_files : limit.rlim_cur;
+          ::setrlimit(RLIMIT_NOFILE, &limit);
+          TitleFileOpen(ctx, name, 0);
+        },
+        ::testing::ExitedWithCode(1), c.log);
   }
 }
 

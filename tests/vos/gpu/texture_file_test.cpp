@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
+#include <sys/resource.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <filesystem>
@@ -116,6 +119,20 @@ TEST_F(TextureFileTest, FailuresReturnANegativeStatusNamingTheFile) {
   EXPECT_EQ(t, 0u);
   EXPECT_TRUE(log.Contains("Texture file game:\\..\\outside.png cannot be opened: it names no file inside the game "
                            "data folder"));
+  // A whole file that the limit of open files keeps shut is said as that limit, and the data error that follows
+  // names it (vos::kernel keeps it), not the data.
+  std::ofstream(folder_ / "whole.png") << "a whole picture";
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 3;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  const int32_t status = Load("game:\\whole.png", 4, 4, &t);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(status, kStatusInvalidData);
+  EXPECT_TRUE(log.Contains("Texture file game:\\whole.png cannot be read: too many files are open (the limit in force "
+                           "is 3 open files)"));
+  EXPECT_EQ(vos::kernel::LastFileOpenError(), EMFILE);
 }
 
 // Damaged PNG files are refused with the file named, never read past their bytes: cut short anywhere, bytes

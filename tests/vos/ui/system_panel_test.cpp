@@ -5,10 +5,12 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include <fmt/format.h>
@@ -18,6 +20,7 @@
 #include "vos/kernel/async_requests.h"
 #include "vos/kernel/console_settings.h"
 #include "vos/kernel/error_box_hook.h"
+#include "vos/kernel/file_io.h"
 #include "vos/kernel/system_library.h"
 #include "vos/ui/message_box.h"
 #include "vos/profile/console_users.h"
@@ -218,6 +221,49 @@ TEST_F(SystemPanelTest, TheUnreadableDataMessageIsShownInTheConsolesLanguageAndL
       if (line.find("The game data could not be read.") != std::string::npos) ++english;
     EXPECT_EQ(english, german ? 1u : 2u) << "the critical line is English in both";
   }
+}
+
+// After an open that the limit of open files refused (lowered while the game runs), the message names that limit
+// in either language and sends nobody to check the game data; once an open succeeds, the data's message is back.
+TEST_F(SystemPanelTest, AfterTheLimitOfOpenFilesRefusedAnOpenTheMessageNamesTheLimitNotTheData) {
+  namespace k = vos::kernel;
+  std::ofstream(root_ / "bank.osb") << "whole";
+  k::SetGameFolder(root_);
+  struct Case {
+    uint32_t language;
+    const char* box;
+  } cases[] = {
+      {1, "Message box (not shown): The game cannot open the files it needs: too many files are open (the limit in "
+          "force is 3 open files). The game cannot continue"},
+      {3, "Message box (not shown): Das Spiel kann die Dateien, die es braucht, nicht öffnen: Es sind zu viele "
+          "Dateien geöffnet (die geltende Grenze ist 3 offene Dateien)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    vos::cvar::FLAGS_console_language = c.language;
+    ozu::test::LogCapture log;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 3;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const uint32_t refused =
+        k::CreateFileWrapper("game:\\bank.osb", k::kGenericRead, k::kFileShareRead, 0, k::kOpenExisting, 0, 0);
+    k::XamShowDirtyDiscErrorUI(0);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(refused, k::kInvalidFileHandle);
+    EXPECT_TRUE(log.Contains(c.box)) << c.language;
+    EXPECT_FALSE(log.Contains("--game_data_root")) << c.language;
+  }
+  const uint32_t opened =
+      k::CreateFileWrapper("game:\\bank.osb", k::kGenericRead, k::kFileShareRead, 0, k::kOpenExisting, 0, 0);
+  ASSERT_NE(opened, k::kInvalidFileHandle);
+  k::CloseHandleWrapper(opened);
+  vos::cvar::FLAGS_console_language = 1;
+  ozu::test::LogCapture log;
+  k::XamShowDirtyDiscErrorUI(0);
+  EXPECT_TRUE(log.Contains("Message box (not shown): The game data could not be read.")) << "after a good open";
+  k::SetGameFolder({});
 }
 
 // The kernel reaches the window layer's box through a hook: the runtime installs it as it loads (the test above
