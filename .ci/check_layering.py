@@ -11,7 +11,18 @@ include folders its target is given; an angle-bracket one in those folders alone
 `..` taken as the file system takes it. An include that names a macro is refused, as the check cannot see it. What
 is found nowhere in the tree (the standard library, SDL, ...) is not the check's business.
 
+That is the text pass: quick, and it names the line. With --build, the compiler pass follows: the files that every
+compile of the build opened (ninja's record, `ninja -t deps`, with the precompiled header's files for a compile
+given one) are judged by the same rule, each file on its own floor whoever includes it: a source against every file
+its compile opened, and a header that some compile opened against what it includes itself (a header whose every
+compile opened a file it may not include is preprocessed alone with one of those compile lines, and its line markers
+give its own includes). Whatever the spelling, the ending, a link, a flag or the route, what the compiler read is
+there. A file reached through a link out of the tree is refused, and so is one outside the tree that no include
+folder of its compile holds (another checkout). The pass fails when an object of the build is missing or older
+than a file it opened: it reads a finished build.
+
   .ci/check_layering.py                 check (exit 1 on an upward include, a macro include or a folder with no floor)
+  .ci/check_layering.py --build DIR     both passes, the second on the build in DIR (Ninja; the ctest test `layering`)
   .ci/check_layering.py --list          print every include the check refuses
   .ci/check_layering.py --count         count the includes that go down, stay on their floor, or go up
   .ci/check_layering.py --root DIR      check the tree at DIR (the fixture test's fake trees)
@@ -146,10 +157,8 @@ class Tree:
         kind is "down", "within" or "up"; "fault" for what the check refuses outright."""
         for tree, path in self.sources():
             rel = self.rel(path)
-            _, unit, floor = self.place(rel)
-            if floor is None:
-                where = f"folder {tree}/{unit}/" if unit else f"the top of {tree}/"
-                yield rel, 0, "", "", "fault", f"{where} has no floor"
+            if self.no_floor(rel):
+                yield rel, 0, "", "", "fault", self.no_floor(rel)
                 continue
             for number, rest in directives(path):
                 parsed = parse(rest)
@@ -165,6 +174,13 @@ class Tree:
                 kind, why = self.verdict(rel, target)
                 yield rel, number, spelled, target, kind, why
 
+    def no_floor(self, rel):
+        """Why the file `rel` of game/ or vos/ has no floor, or None."""
+        tree, unit, floor = self.place(rel)
+        if floor is not None:
+            return None
+        return (f"folder {tree}/{unit}/" if unit else f"the top of {tree}/") + " has no floor"
+
     def verdict(self, rel, target):
         """(kind, why) of an include from the file `rel` of game/ or vos/ of the file `target` of the tree."""
         tree, unit, floor = self.place(rel)
@@ -177,7 +193,7 @@ class Tree:
         if to_floor is None:
             return "fault", f"it includes a file of {tree}/ that has no floor"
         if floor is None:
-            return "fault", f"folder {tree}/{unit}/ has no floor"
+            return "fault", self.no_floor(rel)
         if to_floor > floor:
             return "up", f"{unit} (floor {floor}) includes {to_unit} (floor {to_floor}), a higher floor"
         return ("down" if to_floor < floor else "within"), ""
@@ -244,6 +260,9 @@ class Build:
 
     def records(self):
         """{output: (valid, [paths opened])}, the paths absolute."""
+        if not os.path.isfile(os.path.join(self.folder, "build.ninja")):
+            raise BuildError(f"{self.folder} is no Ninja build: the compiler pass reads what Ninja recorded "
+                             f"(cmake -G Ninja, as build.sh configures)")
         run = subprocess.run([self.ninja(), "-C", self.folder, "-t", "deps"], capture_output=True, text=True)
         if run.returncode != 0:
             raise BuildError(f"ninja -t deps failed in {self.folder}: {run.stderr.strip()}")
@@ -395,7 +414,7 @@ class Build:
             built = mtime(c.output)
             paths = [p for p in (record[1] if record else []) if p != c.source]
             if (record is None or not record[0] or built is None
-                    or any(mtime(p) is None or mtime(p) > built for p in paths)):
+                    or any(mtime(p) is None or mtime(p) > built for p in [c.source, *paths])):
                 unbuilt.append(c)
                 continue
             search = self.search_folders(c)
@@ -410,8 +429,9 @@ class Build:
             opened[c] = (search, (mine | pch) - {None}, pch - mine)
         if unbuilt:
             shown = ", ".join(os.path.relpath(c.output, self.folder) for c in unbuilt[:3])
-            raise BuildError(f"the build in {self.folder} is not finished: {len(unbuilt)} of {len(compiles)} objects "
-                             f"are missing or older than a file they include ({shown}, ...): build it first")
+            raise BuildError(f"the build in {self.folder} is not finished: of its {len(compiles)} objects, "
+                             f"{len(unbuilt)} missing or older than a file they include ({shown}"
+                             f"{', ...' if len(unbuilt) > 3 else ''}): build it first")
 
         faults = {}
         # Each source against what its compile opened, through every header.
@@ -419,6 +439,9 @@ class Build:
         for c, (search, files, from_pch) in opened.items():
             rel = self.judged(self.where(c.source, search))
             if rel is None:
+                continue
+            if self.tree.no_floor(rel):
+                faults[(rel, 0, "")] = Fault(rel, 0, "", self.tree.no_floor(rel), None)
                 continue
             for f in sorted(files):
                 kind, why = self.verdict(rel, f)
@@ -437,6 +460,9 @@ class Build:
                     openers[f].append(c)
         suspects = []
         for header, cs in openers.items():
+            if self.tree.no_floor(header.name):
+                faults[(header.name, 0, "")] = Fault(header.name, 0, "", self.tree.no_floor(header.name), None)
+                continue
             common = set.intersection(*(opened[c][1] for c in cs)) - {header}
             if any(self.verdict(header.name, f)[0] in ("up", "fault") for f in common):
                 suspects.append((header, cs[0]))
@@ -449,7 +475,7 @@ class Build:
             for a, line, b in self.preprocess(c, path, forced=False):
                 rel = self.judged(self.where(a, search)) if not a.startswith("<") else None
                 target = self.where(b, search)
-                if rel and target:
+                if rel and target and not self.tree.no_floor(rel):
                     kind, why = self.verdict(rel, target)
                     if kind in ("up", "fault"):
                         found.append(Fault(rel, line, target.name, why,
@@ -555,11 +581,12 @@ def main(argv):
             faults.append(str(e))
             print(f"Layering: {e}")
         else:
-            compiled = [f for f in compiled if (f.file, f.target) not in named]
+            compiled = [f for f in compiled if (f.file, f.target) not in named and (f.file, "") not in named]
             for f in compiled:
                 where = f"{f.file}:{f.line}" if f.line else f.file
+                what = f" -> {f.target}" if f.target else ""
                 how = f"; the compiler opens it {f.how}" if f.how else ""
-                print(f"Layering: {where} -> {f.target}: {f.why}{how} (docs/architecture.md, Layers)")
+                print(f"Layering: {where}{what}: {f.why}{how} (docs/architecture.md, Layers)")
             faults += compiled
             print(f"Layering: {compiles} compiles read from {build}, {suspects} headers preprocessed alone")
     if not bad and not faults:
