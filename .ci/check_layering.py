@@ -393,7 +393,9 @@ class Build:
                 return "through " + ", ".join(reversed(steps))
         return "on a route the preprocessor alone does not show"
 
-    def check(self, jobs=4):
+    def check(self, named=(), jobs=4):
+        """(faults, the faults of sources that open only what an include named elsewhere brings, compiles read,
+        headers preprocessed alone); `named` holds the files the text pass named as what may not be included."""
         records = self.records()
         compiles = self.compiles()
         if not compiles:
@@ -433,9 +435,8 @@ class Build:
                              f"{len(unbuilt)} missing or older than a file they include ({shown}"
                              f"{', ...' if len(unbuilt) > 3 else ''}): build it first")
 
-        faults = {}
+        faults, routes = {}, {}
         # Each source against what its compile opened, through every header.
-        routes = 0
         for c, (search, files, from_pch) in opened.items():
             rel = self.judged(self.where(c.source, search))
             if rel is None:
@@ -446,11 +447,8 @@ class Build:
             for f in sorted(files):
                 kind, why = self.verdict(rel, f)
                 if kind in ("up", "fault") and (rel, 0, f.name) not in faults:
-                    how = None
-                    if routes < 12:
-                        routes += 1
-                        how = self.route(c, f, search, pch_of.get(c) if f in from_pch else None)
-                    faults[(rel, 0, f.name)] = Fault(rel, 0, f.name, why, how)
+                    faults[(rel, 0, f.name)] = Fault(rel, 0, f.name, why, None)
+                    routes[(rel, 0, f.name)] = (c, f, search, pch_of.get(c) if f in from_pch else None)
         # Each header against what it opened itself: what every compile that opened it opened too is suspected,
         # and the header alone is preprocessed to see its own includes.
         openers = collections.defaultdict(list)
@@ -478,15 +476,21 @@ class Build:
                 if rel and target and not self.tree.no_floor(rel):
                     kind, why = self.verdict(rel, target)
                     if kind in ("up", "fault"):
-                        found.append(Fault(rel, line, target.name, why,
-                                           f"(the header preprocessed alone with the compile line of {self.shown(c.source)})"))
+                        how = f"(the header preprocessed alone with the compile line of {self.shown(c.source)})"
+                        found.append(Fault(rel, line, target.name, why, how))
             return found
 
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
             for found in pool.map(alone, sorted(suspects)):
                 for f in found:
                     faults.setdefault((f.file, f.line, f.target), f)
-        return [faults[k] for k in sorted(faults)], len(compiles), len(suspects)
+        # A source's route is shown where no include named by either pass explains what it opened; a few are enough.
+        edges = set(named) | {f.target for f in faults.values() if f.line}
+        through = [k for k in routes if k[2] in edges]
+        for k in sorted(set(routes) - set(through))[:12]:
+            faults[k] = faults[k]._replace(how=self.route(*routes[k]))
+        return ([faults[k] for k in sorted(faults) if k not in through], [faults[k] for k in sorted(through)],
+                len(compiles), len(suspects))
 
     def shown(self, path):
         return self.tree.rel(path) if inside(os.path.realpath(path), self.tree.root) else path
@@ -575,19 +579,23 @@ def main(argv):
     if build is not None:
         # What the text pass named already is not named again.
         named = {(f.file, f.target) for f in bad}
+        unfloored = {f.file for f in bad if not f.line}
         try:
-            compiled, compiles, suspects = Build(tree, build).check()
+            compiled, through, compiles, suspects = Build(tree, build).check({f.target for f in bad if f.target})
         except BuildError as e:
             faults.append(str(e))
             print(f"Layering: {e}")
         else:
-            compiled = [f for f in compiled if (f.file, f.target) not in named and (f.file, "") not in named]
+            compiled = [f for f in compiled if (f.file, f.target) not in named and f.file not in unfloored]
             for f in compiled:
                 where = f"{f.file}:{f.line}" if f.line else f.file
                 what = f" -> {f.target}" if f.target else ""
                 how = f"; the compiler opens it {f.how}" if f.how else ""
                 print(f"Layering: {where}{what}: {f.why}{how} (docs/architecture.md, Layers)")
-            faults += compiled
+            if through:
+                print(f"Layering: what is named above is opened by the compiles of {len(through)} more "
+                      f"source{'s' if len(through) > 1 else ''} too")
+            faults += compiled + through
             print(f"Layering: {compiles} compiles read from {build}, {suspects} headers preprocessed alone")
     if not bad and not faults:
         print("Layering: no upward include")
