@@ -59,25 +59,40 @@ def built(work, tools, failures):
         target = os.path.join(tree, name)
         built_at = max(os.stat(os.path.join(f, n)).st_mtime_ns for f, _, ns in os.walk(build) for n in ns
                        if n.endswith(".o"))
+        before = open(target, "rb").read() if os.path.exists(target) else None
         shutil.copyfile(os.path.join(ways, way, name), target)
-        while os.stat(target).st_mtime_ns <= built_at:  # a clock coarser than the build was quick
-            time.sleep(0.2)
+        for _ in range(50):  # a clock coarser than the build was quick
+            if os.stat(target).st_mtime_ns > built_at:
+                break
+            time.sleep(0.1)
             os.utime(target)
-        code, out = run_check(tree, "--build", build)
-        if code != 1 or "is not finished" not in out:
-            failures.append(f"past_the_text/{way}: before the build, the check exits {code} and does not say the "
-                            f"build is not finished:\n{out}")
-        if not step(tools["ninja"], "-C", build):
-            continue
-        code, out = run_check(tree)
-        if code != 0:
-            failures.append(f"past_the_text/{way}: the text pass already refuses it (exit {code}):\n{out}")
-        code, out = run_check(tree, "--build", build)
-        named = f"Layering: {name.replace(os.sep, '/')}"
-        if code != 1 or named not in out:
-            failures.append(f"past_the_text/{way}: the compiler pass exits {code} and does not name {name}:\n{out}")
-        else:
-            print(f"ok: past_the_text/{way}: {out.strip().splitlines()[0]}")
+        try:
+            check_way(tree, build, way, name, tools, step, failures)
+        finally:
+            if before is None:
+                os.remove(target)
+            else:
+                with open(target, "wb") as f:
+                    f.write(before)
+
+
+def check_way(tree, build, way, name, tools, step, failures):
+    """The tree with one file of past_the_text/ in it: not finished, then built: past the text, not the compiler."""
+    code, out = run_check(tree, "--build", build)
+    if code != 1 or "is not finished" not in out:
+        failures.append(f"past_the_text/{way}: before the build, the check exits {code} and does not say the "
+                        f"build is not finished:\n{out}")
+    if not step(tools["ninja"], "-C", build):
+        return
+    code, out = run_check(tree)
+    if code != 0:
+        failures.append(f"past_the_text/{way}: the text pass already refuses it (exit {code}):\n{out}")
+    code, out = run_check(tree, "--build", build)
+    named = f"Layering: {name.replace(os.sep, '/')}"
+    if code != 1 or named not in out:
+        failures.append(f"past_the_text/{way}: the compiler pass exits {code} and does not name {name}:\n{out}")
+    else:
+        print(f"ok: past_the_text/{way}: {out.strip().splitlines()[0]}")
 
 
 def main(argv):
