@@ -11,7 +11,18 @@ include folders its target is given; an angle-bracket one in those folders alone
 `..` taken as the file system takes it. An include that names a macro is refused, as the check cannot see it. What
 is found nowhere in the tree (the standard library, SDL, ...) is not the check's business.
 
+That is the text pass: quick, and it names the line. With --build, the compiler pass follows: the files that every
+compile of the build opened (ninja's record, `ninja -t deps`, with the precompiled header's files for a compile
+given one) are judged by the same rule, each file on its own floor whoever includes it: a source against every file
+its compile opened, and a header that some compile opened against what it includes itself (a header whose every
+compile opened a file it may not include is preprocessed alone with one of those compile lines, and its line markers
+give its own includes). Whatever the spelling, the ending, a link, a flag or the route, what the compiler read is
+there. A file reached through a link out of the tree is refused, and so is one outside the tree that no include
+folder of its compile holds (another checkout). The pass fails when an object of the build is missing or older
+than a file it opened: it reads a finished build.
+
   .ci/check_layering.py                 check (exit 1 on an upward include, a macro include or a folder with no floor)
+  .ci/check_layering.py --build DIR     both passes, the second on the build in DIR (Ninja; the ctest test `layering`)
   .ci/check_layering.py --list          print every include the check refuses
   .ci/check_layering.py --count         count the includes that go down, stay on their floor, or go up
   .ci/check_layering.py --root DIR      check the tree at DIR (the fixture test's fake trees)
@@ -19,8 +30,12 @@ is found nowhere in the tree (the standard library, SDL, ...) is not the check's
       fail unless the include folders CMake gives each target are those stated below in INCLUDE_DIRS
 """
 import collections
+import concurrent.futures
+import json
 import os
 import re
+import shlex
+import subprocess
 import sys
 
 # Lowest first; folders on one line share a floor. "sound" is the sound engine, every folder of game/sound/; it
@@ -100,6 +115,7 @@ def parse(rest):
 class Tree:
     def __init__(self, root):
         self.root = os.path.realpath(root)
+        self.given = os.path.abspath(root)
 
     def rel(self, path):
         return os.path.relpath(path, self.root).replace(os.sep, "/")
@@ -143,10 +159,8 @@ class Tree:
         kind is "down", "within" or "up"; "fault" for what the check refuses outright."""
         for tree, path in self.sources():
             rel = self.rel(path)
-            _, unit, floor = self.place(rel)
-            if floor is None:
-                where = f"folder {tree}/{unit}/" if unit else f"the top of {tree}/"
-                yield rel, 0, "", "", "fault", f"{where} has no floor"
+            if self.no_floor(rel):
+                yield rel, 0, "", "", "fault", self.no_floor(rel)
                 continue
             for number, rest in directives(path):
                 parsed = parse(rest)
@@ -159,21 +173,333 @@ class Tree:
                 target = self.resolve(tree, path, name, quoted)
                 if target is None:
                     continue
-                to_tree, to_unit, to_floor = self.place(target)
-                if to_tree != tree:
-                    if tree == "game" and to_tree == "vos":
-                        yield rel, number, spelled, target, "down", ""
-                    else:
-                        names = {"game": "the game", "vos": "the runtime"}
-                        yield (rel, number, spelled, target, "up",
-                               f"{names[tree]} includes {names.get(to_tree, to_tree + '/')}")
-                elif to_floor is None:
-                    yield rel, number, spelled, target, "fault", f"it includes a file of {tree}/ that has no floor"
-                elif to_floor > floor:
-                    yield (rel, number, spelled, target, "up",
-                           f"{unit} (floor {floor}) includes {to_unit} (floor {to_floor}), a higher floor")
-                else:
-                    yield rel, number, spelled, target, "down" if to_floor < floor else "within", ""
+                kind, why = self.verdict(rel, target)
+                yield rel, number, spelled, target, kind, why
+
+    def no_floor(self, rel):
+        """Why the file `rel` of game/ or vos/ has no floor, or None."""
+        tree, unit, floor = self.place(rel)
+        if floor is not None:
+            return None
+        return (f"folder {tree}/{unit}/" if unit else f"the top of {tree}/") + " has no floor"
+
+    def verdict(self, rel, target):
+        """(kind, why) of an include from the file `rel` of game/ or vos/ of the file `target` of the tree."""
+        tree, unit, floor = self.place(rel)
+        to_tree, to_unit, to_floor = self.place(target)
+        if to_tree != tree:
+            if tree == "game" and to_tree == "vos":
+                return "down", ""
+            names = {"game": "the game", "vos": "the runtime"}
+            return "up", f"{names[tree]} includes {names.get(to_tree, to_tree + '/')}"
+        if to_floor is None:
+            return "fault", f"it includes a file of {tree}/ that has no floor"
+        if floor is None:
+            return "fault", self.no_floor(rel)
+        if to_floor > floor:
+            return "up", f"{unit} (floor {floor}) includes {to_unit} (floor {to_floor}), a higher floor"
+        return ("down" if to_floor < floor else "within"), ""
+
+
+# The compiler pass: the files each compile of a build opened, as the build recorded them. Whatever the spelling,
+# the file's ending, a link, a flag or the route, what the compiler read is there; each file stands on its own
+# floor, whoever includes it.
+
+Opened = collections.namedtuple("Opened", "kind name")  # "tree" (name from the top), "link" (the same), "foreign"
+Compile = collections.namedtuple("Compile", "output source directory args")
+Fault = collections.namedtuple("Fault", "file line target why how")
+
+MARKER = re.compile(r'^# (\d+) "((?:[^"\\]|\\.)*)"((?: [1-4])*)$', re.M)
+# What a compile line adds that preprocessing a header alone leaves out (the forced includes are judged with the
+# files that their compiles opened).
+DROP_WITH_VALUE = {"-o", "-MT", "-MF", "-MQ", "-include", "-imacros", "-x"}
+DROP = {"-c", "-M", "-MM", "-MD", "-MMD", "-MP", "-H", "-Winvalid-pch", "-fpch-preprocess"}
+SEARCH_FLAGS = ("-isystem", "-iquote", "-idirafter", "-I")
+
+
+def inside(path, folder):
+    return path == folder or path.startswith(folder.rstrip(os.sep) + os.sep)
+
+
+def include_edges(text):
+    """(includer, line, included) of each file the preprocessor entered, from the line markers of its output."""
+    stack, edges = [], []  # [file, line of the next output line, offset of that line]
+    for m in MARKER.finditer(text):
+        line, name, flags = int(m.group(1)), re.sub(r"\\(.)", r"\1", m.group(2)), m.group(3).split()
+        if "1" in flags and stack:
+            top = stack[-1]
+            edges.append((top[0], top[1] + text.count("\n", top[2], m.start()), name))
+            stack.append([name, line, m.end() + 1])
+        elif "2" in flags and len(stack) > 1:
+            stack.pop()
+            stack[-1] = [name, line, m.end() + 1]
+        elif stack:
+            stack[-1] = [name, line, m.end() + 1]
+        else:
+            stack.append([name, line, m.end() + 1])
+    return edges
+
+
+class Build:
+    """The compiles of one build folder (compile_commands.json) and the files each opened (ninja's record)."""
+
+    def __init__(self, tree, folder):
+        self.tree = tree
+        self.folder = os.path.realpath(folder)
+        self.folders = {self.folder, os.path.abspath(folder)}
+        self.roots = {tree.root, tree.given}
+        self.builtin = {}
+        self.known = {}
+
+    def ninja(self):
+        cache = os.path.join(self.folder, "CMakeCache.txt")
+        if os.path.isfile(cache):
+            with open(cache, encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    if line.startswith("CMAKE_MAKE_PROGRAM:"):
+                        return line.split("=", 1)[1].strip()
+        return "ninja"
+
+    def records(self):
+        """{output: (valid, [paths opened])}, the paths absolute."""
+        if not os.path.isfile(os.path.join(self.folder, "build.ninja")):
+            raise BuildError(f"{self.folder} is no Ninja build: the compiler pass reads what Ninja recorded "
+                             f"(cmake -G Ninja, as build.sh configures)")
+        run = subprocess.run([self.ninja(), "-C", self.folder, "-t", "deps"], capture_output=True, text=True)
+        if run.returncode != 0:
+            raise BuildError(f"ninja -t deps failed in {self.folder}: {run.stderr.strip()}")
+        found, current = {}, None
+        for line in run.stdout.splitlines():
+            if not line.strip():
+                continue
+            if not line[0].isspace():
+                output, _, state = line.partition(": #deps ")
+                current = []
+                found[os.path.normpath(os.path.join(self.folder, output))] = ("(VALID)" in state, current)
+            elif current is not None:
+                current.append(os.path.normpath(os.path.join(self.folder, line.strip())))
+        return found
+
+    def compiles(self):
+        path = os.path.join(self.folder, "compile_commands.json")
+        if not os.path.isfile(path):
+            raise BuildError(f"{path} is missing (CMAKE_EXPORT_COMPILE_COMMANDS)")
+        with open(path, encoding="utf-8") as f:
+            entries = json.load(f)
+        found = []
+        for e in entries:
+            if "arguments" in e:
+                args = e["arguments"]
+            elif re.search(r"[\"'\\]", e["command"]):
+                args = shlex.split(e["command"])
+            else:
+                args = e["command"].split()
+            directory = e["directory"]
+            output = e.get("output") or (args[args.index("-o") + 1] if "-o" in args else None)
+            if output is None:
+                continue
+            found.append(Compile(os.path.normpath(os.path.join(directory, output)),
+                                 os.path.normpath(os.path.join(directory, e["file"])), directory, tuple(args)))
+        return found
+
+    def search_folders(self, c):
+        """The include folders of a compile, its own and the compiler's."""
+        folders = []
+        args = c.args
+        for i, a in enumerate(args):
+            for flag in SEARCH_FLAGS:
+                if a == flag and i + 1 < len(args):
+                    folders.append(args[i + 1])
+                elif a.startswith(flag) and len(a) > len(flag) and not a.startswith("-include"):
+                    folders.append(a[len(flag):])
+        compiler = args[0]
+        if compiler not in self.builtin:
+            run = subprocess.run([compiler, "-x", "c++", "-E", "-v", "-"], stdin=subprocess.DEVNULL,
+                                 capture_output=True, text=True)
+            listed = run.stderr.split("search starts here:")[-1].split("End of search list.")[0]
+            self.builtin[compiler] = [line.strip() for line in listed.splitlines()
+                                      if line.startswith(" ") and line.strip()]
+        folders += self.builtin[compiler]
+        return tuple(os.path.normpath(os.path.join(c.directory, f)) for f in folders)
+
+    def where(self, path, search):
+        """What the file `path` is to the check: Opened, or None for what is no floor's business."""
+        key = (path, search)
+        if key not in self.known:
+            self.known[key] = self.placed(path, search)
+        return self.known[key]
+
+    def placed(self, path, search):
+        lex = os.path.normpath(path)
+        if lex not in self.known:
+            self.known[lex] = os.path.realpath(lex)
+        real = self.known[lex]
+        if any(inside(p, b) for p in (lex, real) for b in self.folders):
+            return None  # what the build made: the precompiled headers' lists, generated sources
+        if inside(real, self.tree.root):
+            return Opened("tree", self.tree.rel(real))
+        for root in self.roots:
+            if inside(lex, root):
+                return Opened("link", os.path.relpath(lex, root).replace(os.sep, "/"))
+        if any(inside(p, d) for p in (lex, real) for d in search):
+            return None
+        return Opened("foreign", real)
+
+    def judged(self, opened):
+        """The path of an opened file whose includes the floors rule, or None."""
+        if opened is not None and opened.kind in ("tree", "link") and opened.name.split("/")[0] in FLOORS:
+            return opened.name
+        return None
+
+    def verdict(self, rel, opened):
+        if opened.kind == "tree":
+            return self.tree.verdict(rel, opened.name)
+        if opened.kind == "link":
+            return "fault", f"it reaches {opened.name} through a link out of the tree"
+        return "fault", f"it opens {opened.name}, outside the tree and every include folder of its compile"
+
+    def preprocess(self, c, main, forced):
+        """The line markers' edges of preprocessing `main` with the compile line of c (its forced includes or not)."""
+        args, rest = [c.args[0]], iter(c.args[1:])
+        for a in rest:
+            if a in DROP_WITH_VALUE and not (forced and a in ("-include", "-imacros")):
+                next(rest, None)
+            elif a in DROP or a.startswith("-Werror") or os.path.normpath(os.path.join(c.directory, a)) == c.source:
+                continue
+            else:
+                args.append(a)
+        language = "c" if c.source.endswith(".c") else "c++"
+        run = subprocess.run([*args, "-E", "-x", language, main, "-o", "-"], cwd=c.directory, capture_output=True,
+                             text=True, errors="replace", env={**os.environ, "LC_ALL": "C"})
+        return [(os.path.join(c.directory, a) if not a.startswith("<") else a, line,
+                 os.path.join(c.directory, b)) for a, line, b in include_edges(run.stdout)]
+
+    def route(self, c, target, search, pch_only):
+        """How the compile c came to open `target`: the include lines from its source."""
+        if pch_only:
+            return f"through the precompiled header it is given ({pch_only})"
+        parent = {}
+        for a, line, b in self.preprocess(c, c.source, forced=True):
+            parent.setdefault(os.path.normpath(b), (a, line))
+        for b in list(parent):
+            if self.where(b, search) == target:
+                steps, at = [], b
+                while at in parent and len(steps) < 50:
+                    a, line = parent[at]
+                    if a.startswith("<"):
+                        steps.append("the compile line's -include")
+                        break
+                    shown = self.where(a, search)
+                    steps.append(f"{shown.name if shown else a}:{line}")
+                    at = os.path.normpath(a)
+                return "through " + ", ".join(reversed(steps))
+        return "on a route the preprocessor alone does not show"
+
+    def check(self, named=(), jobs=4):
+        """(faults, the faults of sources that open only what an include named elsewhere brings, compiles read,
+        headers preprocessed alone); `named` holds the files the text pass named as what may not be included."""
+        records = self.records()
+        compiles = self.compiles()
+        if not compiles:
+            raise BuildError(f"{self.folder} has no compile")
+        unbuilt, mtimes = [], {}
+
+        def mtime(path):
+            if path not in mtimes:
+                try:
+                    mtimes[path] = os.stat(path).st_mtime_ns
+                except OSError:
+                    mtimes[path] = None
+            return mtimes[path]
+
+        opened, pch_of = {}, {}
+        for c in compiles:
+            record = records.get(c.output)
+            built = mtime(c.output)
+            paths = [p for p in (record[1] if record else []) if p != c.source]
+            if (record is None or not record[0] or built is None
+                    or any(mtime(p) is None or mtime(p) > built for p in [c.source, *paths])):
+                unbuilt.append(c)
+                continue
+            search = self.search_folders(c)
+            mine = {self.where(p, search) for p in paths}
+            pch = set()
+            for i, a in enumerate(c.args[:-1]):
+                if a == "-include":
+                    forced = os.path.normpath(os.path.join(c.directory, c.args[i + 1]))
+                    if forced + ".gch" in records:
+                        pch |= {self.where(p, search) for p in records[forced + ".gch"][1]}
+                        pch_of[c] = self.tree.rel(forced) if inside(forced, self.tree.root) else forced
+            opened[c] = (search, (mine | pch) - {None}, pch - mine)
+        if unbuilt:
+            shown = ", ".join(os.path.relpath(c.output, self.folder) for c in unbuilt[:3])
+            raise BuildError(f"the build in {self.folder} is not finished: of its {len(compiles)} objects, "
+                             f"{len(unbuilt)} missing or older than a file they include ({shown}"
+                             f"{', ...' if len(unbuilt) > 3 else ''}): build it first")
+
+        faults, routes = {}, {}
+        # Each source against what its compile opened, through every header.
+        for c, (search, files, from_pch) in opened.items():
+            rel = self.judged(self.where(c.source, search))
+            if rel is None:
+                continue
+            if self.tree.no_floor(rel):
+                faults[(rel, 0, "")] = Fault(rel, 0, "", self.tree.no_floor(rel), None)
+                continue
+            for f in sorted(files):
+                kind, why = self.verdict(rel, f)
+                if kind in ("up", "fault") and (rel, 0, f.name) not in faults:
+                    faults[(rel, 0, f.name)] = Fault(rel, 0, f.name, why, None)
+                    routes[(rel, 0, f.name)] = (c, f, search, pch_of.get(c) if f in from_pch else None)
+        # Each header against what it opened itself: what every compile that opened it opened too is suspected,
+        # and the header alone is preprocessed to see its own includes.
+        openers = collections.defaultdict(list)
+        for c, (search, files, _) in opened.items():
+            for f in files:
+                if self.judged(f):
+                    openers[f].append(c)
+        suspects = []
+        for header, cs in openers.items():
+            if self.tree.no_floor(header.name):
+                faults[(header.name, 0, "")] = Fault(header.name, 0, "", self.tree.no_floor(header.name), None)
+                continue
+            common = set.intersection(*(opened[c][1] for c in cs)) - {header}
+            if any(self.verdict(header.name, f)[0] in ("up", "fault") for f in common):
+                suspects.append((header, cs[0]))
+
+        def alone(item):
+            header, c = item
+            search = opened[c][0]
+            path = os.path.join(self.tree.root if header.kind == "tree" else self.tree.given, header.name)
+            found = []
+            for a, line, b in self.preprocess(c, path, forced=False):
+                rel = self.judged(self.where(a, search)) if not a.startswith("<") else None
+                target = self.where(b, search)
+                if rel and target and not self.tree.no_floor(rel):
+                    kind, why = self.verdict(rel, target)
+                    if kind in ("up", "fault"):
+                        how = f"(the header preprocessed alone with the compile line of {self.shown(c.source)})"
+                        found.append(Fault(rel, line, target.name, why, how))
+            return found
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+            for found in pool.map(alone, sorted(suspects)):
+                for f in found:
+                    faults.setdefault((f.file, f.line, f.target), f)
+        # A source's route is shown where no include named by either pass explains what it opened; a few are enough.
+        edges = set(named) | {f.target for f in faults.values() if f.line}
+        through = [k for k in routes if k[2] in edges]
+        for k in sorted(set(routes) - set(through))[:12]:
+            faults[k] = faults[k]._replace(how=self.route(*routes[k]))
+        return ([faults[k] for k in sorted(faults) if k not in through], [faults[k] for k in sorted(through)],
+                len(compiles), len(suspects))
+
+    def shown(self, path):
+        return self.tree.rel(path) if inside(os.path.realpath(path), self.tree.root) else path
+
+
+class BuildError(Exception):
+    pass
 
 
 def check_cmake_dirs(root, specs):
@@ -203,12 +529,15 @@ def check_cmake_dirs(root, specs):
 def main(argv):
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     cmake_specs = None
+    build = None
     mode = "check"
     args = list(argv)
     while args:
         arg = args.pop(0)
         if arg == "--root" and args:
             root = args.pop(0)
+        elif arg == "--build" and args:
+            build = args.pop(0)
         elif arg == "--cmake-include-dirs":
             cmake_specs, args = args, []
         elif arg in ("--list", "--count"):
@@ -249,6 +578,27 @@ def main(argv):
         where = f"{f.file}:{f.line}" if f.line else f.file
         what = f" -> {f.target} (as {f.spelled})" if f.target else (f" -> {f.spelled}" if f.spelled else "")
         print(f"Layering: {where}{what}: {f.why} (docs/architecture.md, Layers)")
+    if build is not None:
+        # What the text pass named already is not named again.
+        named = {(f.file, f.target) for f in bad}
+        unfloored = {f.file for f in bad if not f.line}
+        try:
+            compiled, through, compiles, suspects = Build(tree, build).check({f.target for f in bad if f.target})
+        except BuildError as e:
+            faults.append(str(e))
+            print(f"Layering: {e}")
+        else:
+            compiled = [f for f in compiled if (f.file, f.target) not in named and f.file not in unfloored]
+            for f in compiled:
+                where = f"{f.file}:{f.line}" if f.line else f.file
+                what = f" -> {f.target}" if f.target else ""
+                how = f"; the compiler opens it {f.how}" if f.how else ""
+                print(f"Layering: {where}{what}: {f.why}{how} (docs/architecture.md, Layers)")
+            if through:
+                print(f"Layering: what is named above is opened by the compiles of {len(through)} more "
+                      f"source{'s' if len(through) > 1 else ''} too")
+            faults += compiled + through
+            print(f"Layering: {compiles} compiles read from {build}, {suspects} headers preprocessed alone")
     if not bad and not faults:
         print("Layering: no upward include")
     return 1 if bad or faults else 0

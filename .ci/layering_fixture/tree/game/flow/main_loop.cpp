@@ -2,3 +2,4 @@
 #include "flow/main_loop.h"
 #include \
     "state/helpers.inl"
+#include "foundation/tables.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "vos/base/byte_order.h"
