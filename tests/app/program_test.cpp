@@ -222,7 +222,7 @@ TEST_F(ProgramTest, AThreadThatCannotStartAtStartUpIsNamedAndEndsTheRunWithOne) 
   Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3"}, true, true,
                  "prlimit --nproc=1 setpriv --reuid=61987 --regid=61987 --clear-groups");
   EXPECT_EQ(r.exit_code, 1) << r.output;
-  EXPECT_TRUE(Has(r, "The thread that writes the log to the standard error stream cannot start: Resource "
+  EXPECT_TRUE(Has(r, "Cannot start the thread that writes the log to the standard error stream: Resource "
                      "temporarily unavailable"))
       << r.output;
   EXPECT_FALSE(fs::exists(dir_ / "user")) << r.output;

@@ -446,8 +446,8 @@ void SetCategoryLevel(std::string_view name, spdlog::level::level_enum level) {
 bool InitLoggingEarly() {
   GetLogger();
   if (int error = R().console->Start()) {
-    GetLogger()->critical("The thread that writes the log to the standard error stream cannot start: {}",
-                          std::strerror(error));
+    GetLogger()->critical("{}", CannotStartMessage("the thread that writes the log to the standard error stream",
+                                                   std::strerror(error)));
     return false;
   }
   return true;
