@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/flag_help.h"
+#include "support/flush_gate.h"
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
 #include "vos/kernel/crt_startup.h"
@@ -591,11 +593,12 @@ pid_t StartInBackground(const std::string& command, int stderr_fd = -1) {
 }
 
 // The program in the background on the test's game and `user` folders; its stderr on `stderr_fd` if one is given,
-// else dropped with stdout.
+// else dropped with stdout. `environment`: `NAME=value` words (quoted for the shell) set for the program alone.
 pid_t StartProgram(const fs::path& game, const fs::path& user, const fs::path& log, const std::string& extra = "",
-                   int stderr_fd = -1) {
+                   int stderr_fd = -1, const std::string& environment = "") {
   std::ostringstream cmd;
-  cmd << "exec " << ozu::test::Program().string() << " --headless=true --gpu_plugin= " << extra
+  cmd << "exec " << (environment.empty() ? "" : "env " + environment + " ") << ozu::test::Program().string()
+      << " --headless=true --gpu_plugin= " << extra
       << " --game_data_root=" << game.string() << " --user_data_root=" << user.string()
       << " --log_file=" << log.string() << (stderr_fd >= 0 ? " >/dev/null" : " >/dev/null 2>&1");
   return StartInBackground(cmd.str(), stderr_fd);
@@ -680,24 +683,45 @@ TEST_F(ProgramTest, ASecondSignalDuringTheCloseKeepsTheClosingLines) {
   EXPECT_EQ(text.find("exiting at once"), std::string::npos) << text;
 }
 
-// The first close stuck (here every log line waits on a stderr that nobody reads, as on a hung terminal, the
-// first close's own lines included): a second signal still ends the program, with the close's exit code.
+std::vector<std::string> SavingRound(const fs::path& game);
+
+// The round of SavingRound as StartProgram's flags (it gives the game folder), played on until a signal closes it.
+std::string SavingRoundUntilClosed(const fs::path& game) {
+  std::string flags = "--max_frames=1000000";
+  for (const std::string& arg : SavingRound(game))
+    if (arg.rfind("--max_frames=", 0) != 0 && arg.rfind("--game_data_root=", 0) != 0) flags += " '" + arg + "'";
+  return flags;
+}
+
+// Waits until `done` holds or `child` has ended; the limit only guards against a hang.
+bool WaitUntil(pid_t child, const std::function<bool()>& done);
+
+// The first close stuck on the save of the game over (its disk does not answer): a second signal still ends the
+// program at once, naming the save it cuts off, with exit code 1; the file keeps what it held before.
 TEST_F(ProgramTest, ASecondSignalEndsTheProgramEvenWhileTheFirstCloseIsStuck) {
-  const fs::path log = dir_ / "stuck.log";
-  int err[2];
-  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  pid_t child = StartProgram(game_, dir_ / "user", log, "--start_mode=1", err[1]);
+  const fs::path log = dir_ / "stuck.log", user = dir_ / "user", scores = user / "leaderboards.bin";
+  auto& store = vos::system::xam::LeaderboardStore::Get();
+  store.SetRoot(user);
+  ASSERT_TRUE(store.WriteScore(0, 7, "Ann", 4200));
+  store.SetRoot({});
+  const std::string saved = ReadFile(scores);
+  ozu::test::FlushGate gate(dir_, "leaderboards.bin");
+  pid_t child = StartProgram(game_, user, log, SavingRoundUntilClosed(game_), -1, gate.Environment());
   ASSERT_GE(child, 0);
-  ASSERT_TRUE(WaitForLine(log, "Round started")) << ReadFile(log);
-  const int fill = FillPipe(err[1]);
-  const int full = errno;
-  ASSERT_GE(fill, 0);
-  EXPECT_EQ(full, EAGAIN);
+  ASSERT_TRUE(WaitUntil(child, [&] { return gate.Holding(); })) << ReadFile(log);
   ::kill(child, SIGINT);
+  ASSERT_TRUE(WaitForLine(log, "Closing: waiting for the save of " + scores.string() + " to finish"))
+      << ReadFile(log);
   ::kill(child, SIGTERM);
-  // The program allows its quick close a few seconds; this limit only tells a hang from that.
-  EXPECT_EQ(WaitForExit(child, 60), 0) << ReadFile(log);
-  for (int fd : {fill, err[0], err[1]}) ::close(fd);
+  EXPECT_EQ(WaitForExit(child), 1) << ReadFile(log);
+  const std::string text = ReadFile(log);
+  for (const std::string& line :
+       {"Game over: mode 5, score 450"s, "Signal 2 received; closing"s, "Signal 15 again; exiting at once"s,
+        "The save of " + scores.string() + " is abandoned (a second signal); the file is left as it was before it",
+        "Audio output: "s, "Frames: "s})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(text.find("Title terminated"), std::string::npos) << "the first close ended it\n" << text;
+  EXPECT_EQ(ReadFile(scores), saved);
 }
 
 // One program at a time on a user folder: two would each rewrite the saves from what they read at start, and one
@@ -998,6 +1022,14 @@ bool Ended(pid_t child) {
   return ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
 }
 
+bool WaitUntil(pid_t child, const std::function<bool()>& done) {
+  for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 100 && !Ended(child); ++i) {
+    if (done()) return true;
+    ::usleep(10000);
+  }
+  return done();
+}
+
 // As behind `| grep -m1` or `| head` that has ended: every write to stderr fails (EPIPE). The log file says so once
 // and has every line; the round is played and saved.
 TEST_F(ProgramTest, AStderrNobodyReadsCostsOnlyItsLines) {
@@ -1056,43 +1088,49 @@ TEST_F(ProgramTest, AStderrThatTakesNoOutputHoldsUpNeitherTheSavesNorTheClose) {
 
 // The terminal the program was started from has closed: it closes as SIGTERM closes it, the whole close with its
 // last saves. The hang-up may come twice (the shell's, then the terminal's own), and the second is no request to
-// skip them. The close is held up (every log line waits on a stderr nobody reads yet) until both have been taken.
+// skip them: the close is held up on the save of the game over (its disk does not answer) until the program has
+// taken both and waits for signals again; then the save finishes, and is kept.
 TEST_F(ProgramTest, AHangUpClosesTheProgramAsSIGTERMDoes) {
-  const fs::path log = dir_ / "hangup.log";
-  int err[2];
-  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  pid_t child = StartProgram(game_, dir_ / "user", log, "--start_mode=1", err[1]);
+  const fs::path log = dir_ / "hangup.log", user = dir_ / "user", scores = user / "leaderboards.bin";
+  ozu::test::FlushGate gate(dir_, "leaderboards.bin");
+  pid_t child = StartProgram(game_, user, log, SavingRoundUntilClosed(game_), -1, gate.Environment());
   ASSERT_GE(child, 0);
-  ASSERT_TRUE(WaitForLine(log, "Round started")) << ReadFile(log);
-  const int fill = FillPipe(err[1]);
-  ASSERT_GE(fill, 0);
+  ASSERT_TRUE(WaitUntil(child, [&] { return gate.Holding(); })) << ReadFile(log);
+  const std::string proc = "/proc/" + std::to_string(child);
   // A signal the program has taken is no longer pending on it.
-  auto hang_up_taken = [child] {
-    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+  auto hang_up_pending = [&] {
+    std::ifstream status(proc + "/status");
     for (std::string line; std::getline(status, line);)
-      if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & 1) == 0;
-    return true;
+      if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & 1) != 0;
+    return false;
   };
-  // The limits only tell a hang from a close. A program the hang-up killed never takes it.
-  const int limit = ozu::test::kProgramTimeLimitSeconds * 100;
+  // Its watcher of signals has decided on the last one and waits for the next: the one thread blocked in sigwait.
+  auto waiting_for_signals = [&] {
+    for (const auto& task : fs::directory_iterator(proc + "/task", fs::directory_options::skip_permission_denied)) {
+      std::string call;
+      std::ifstream(task.path() / "syscall") >> call;
+      if (call == std::to_string(SYS_rt_sigtimedwait)) return true;
+    }
+    return false;
+  };
+  // A program the hang-up killed never takes it.
   for (int twice = 0; twice < 2; ++twice) {
     ::kill(child, SIGHUP);
-    for (int i = 0; i < limit && !hang_up_taken() && !Ended(child); ++i) ::usleep(10000);
+    EXPECT_TRUE(WaitUntil(child, [&] { return !hang_up_pending() && waiting_for_signals(); })) << ReadFile(log);
   }
-  ::fcntl(err[0], F_SETFL, O_NONBLOCK);
-  char drain[4096];
-  for (int i = 0; i < limit && !Ended(child); ++i) {
-    while (::read(err[0], drain, sizeof(drain)) > 0) {
-    }
-    ::usleep(10000);
-  }
-  for (int fd : {fill, err[0], err[1]}) ::close(fd);
+  EXPECT_TRUE(WaitForLine(log, "Closing: waiting for the save of " + scores.string() + " to finish"))
+      << ReadFile(log);
+  EXPECT_FALSE(Ended(child)) << ReadFile(log);
+  gate.Open();
   EXPECT_EQ(WaitForExit(child), 0) << ReadFile(log);
   const std::string text = ReadFile(log);
-  for (const char* line : {"Signal 1 received; closing", "Window closing, shutting down...", "State hash: ",
-                           "Audio output: ", "Title terminated; hard-exiting process."})
+  for (const char* line : {"Game over: mode 5, score 450", "Signal 1 received; closing",
+                           "Window closing, shutting down...", "State hash: ", "Audio output: ",
+                           "Title terminated; hard-exiting process."})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-  EXPECT_EQ(text.find("exiting at once"), std::string::npos) << text;
+  for (const char* line : {"exiting at once", "The save of "})
+    EXPECT_EQ(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(SavedScores(user), std::vector<int64_t>{450}) << text;
 }
 
 // With no file growing at all (ulimit -f 0) the saves fail as on a full disk: each said as an error, the file
