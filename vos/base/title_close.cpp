@@ -5,6 +5,7 @@
 
 #include "vos/base/fatal_error.h"
 #include "vos/base/hook.h"
+#include "vos/filesystem/saves_under_way.h"
 
 namespace vos {
 
@@ -29,6 +30,8 @@ void CloseTitleAtOnce() {
   g_quick_closer.Handler()();
   std::_Exit(ExitCodeFor(0));
 }
+
+int ExitCodeForUnfinishedClose() { return filesystem::SavesInProgress().empty() ? ExitCodeFor(0) : 1; }
 
 bool BeginTitleClose() { return g_closing.exchange(true); }
 bool TitleClosing() { return g_closing.load(); }

@@ -21,6 +21,9 @@ void SetQuickTitleCloser(QuickTitleCloser closer);
 // room to write the lines. What the close under way holds (a save on a hung disk, a log nobody reads) may hold
 // the quick close too; the program ends all the same.
 constexpr std::chrono::milliseconds kQuickCloseLimit{5000};
+// The exit code of a process ended past that limit, its quick close unfinished: a save still under way is cut off
+// there, unsaid, so the run did not end well; else the usual code.
+int ExitCodeForUnfinishedClose();
 
 // Marks the close begun; true when some thread had begun it already.
 bool BeginTitleClose();

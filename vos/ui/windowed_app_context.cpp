@@ -184,7 +184,7 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
               if (decision.action == CloseRequests::Action::kCloseAtOnce) {
                 threads->at_once.Give(decision.signal);
                 std::this_thread::sleep_for(kQuickCloseLimit);
-                std::_Exit(ExitCodeFor(0));
+                std::_Exit(ExitCodeForUnfinishedClose());
               }
             }
           },

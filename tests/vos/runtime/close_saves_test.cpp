@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "support/scratch_folder.h"
+#include "vos/base/fatal_error.h"
+#include "vos/base/title_close.h"
 #include "vos/filesystem/filesystem.h"
 #include "vos/filesystem/saves_under_way.h"
 #include "vos/logging/log_capture_sink.h"
@@ -127,6 +129,20 @@ TEST(CloseSavesTest, WhatTheCloseSaysOfASaveItGivesUpOnIsWhatTheFileHolds) {
                    (renamed ? ", the folder's flush held" : ", the file's flush held"));
       EXPECT_EXIT(CloseGivesUpOnASave(close, renamed), ::testing::ExitedWithCode(0), "");
     }
+}
+
+// A quick close that does not end within its limit leaves the process to end without it: a save under way there
+// is cut off with no line to say so, and the exit code must not say the run ended well.
+TEST(CloseSavesTest, AProcessEndedPastAnUnfinishedQuickCloseExitsWithOneWhileASaveIsUnderWay) {
+  vos::filesystem::ResetSavesForTesting();
+  vos::ResetFatalErrorForTesting();
+  const fs::path folder = ozu::test::FreshTestFolder("close_saves_unfinished");
+  EXPECT_EQ(vos::ExitCodeForUnfinishedClose(), 0);
+  {
+    vos::filesystem::SaveUnderWay save(folder / "scores.bin");
+    EXPECT_EQ(vos::ExitCodeForUnfinishedClose(), 1);
+  }
+  EXPECT_EQ(vos::ExitCodeForUnfinishedClose(), 0);
 }
 
 }  // namespace
