@@ -406,7 +406,10 @@ TEST_F(TitleSettingTest, WhenTheTitleThreadEndsTheLoopQuits) {
   EXPECT_TRUE(log.Contains("Initializing shader storage") == false);  // no GPU plug-in: no shader storage
 }
 
-TEST_F(TitleSettingTest, ASecondLaunchIsRefusedBeforeASecondTitleThreadIsMade) {
+// A suite of its own: the loop it runs to the title's end quits the shared context's loop for good.
+class SecondLaunchTest : public TitleSettingTest {};
+
+TEST_F(SecondLaunchTest, ASecondLaunchIsRefusedBeforeASecondTitleThreadIsMade) {
   app_->use_quick_runtime = true;
   ASSERT_TRUE(app_->ConstructRuntime(Paths()));
   LogCapture log;
