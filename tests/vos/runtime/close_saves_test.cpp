@@ -20,11 +20,18 @@
 #include "vos/base/title_close.h"
 #include "vos/filesystem/filesystem.h"
 #include "vos/filesystem/saves_under_way.h"
+#include "tests/vos/runtime/close_fixture.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
 #include "vos/runtime/close.h"
 
 namespace {
+
+using ozu::test::g_folder_flushes;
+using ozu::test::g_gate_holds_files;
+using ozu::test::Logged;
+using ozu::test::OpenGate;
+using ozu::test::SyncBehindGate;
 
 namespace fs = std::filesystem;
 using vos::filesystem::SaveStage;
@@ -34,35 +41,6 @@ std::atomic<int> g_exit_code{-1};
 [[noreturn]] void Park(int code) {
   g_exit_code = code;
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-}
-
-// A disk whose flushes wait for the gate: of folders alone, or of everything.
-std::mutex g_gate_lock;
-std::condition_variable g_gate_changed;
-bool g_gate_open = false;
-bool g_gate_holds_files = false;
-std::atomic<int> g_folder_flushes{0};
-
-int SyncBehindGate(int fd) {
-  struct stat st {};
-  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-  if (folder) ++g_folder_flushes;
-  if (!folder && !g_gate_holds_files) return 0;
-  std::unique_lock guard(g_gate_lock);
-  g_gate_changed.wait(guard, [] { return g_gate_open; });
-  return 0;
-}
-
-void OpenGate() {
-  std::lock_guard guard(g_gate_lock);
-  g_gate_open = true;
-  g_gate_changed.notify_all();
-}
-
-bool Logged(const vos::logging::LogCaptureSink& capture, const std::string& text) {
-  for (const auto& entry : capture.Snapshot())
-    if (entry.text.find(text) != std::string::npos) return true;
-  return false;
 }
 
 std::string ReadText(const fs::path& path) {

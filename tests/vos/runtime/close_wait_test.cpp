@@ -16,12 +16,17 @@
 #include "support/scratch_folder.h"
 #include "vos/filesystem/filesystem.h"
 #include "vos/filesystem/saves_under_way.h"
+#include "tests/vos/runtime/close_fixture.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
 #include "vos/logging/state_hash.h"
 #include "vos/runtime/close.h"
 
 namespace {
+
+using ozu::test::Logged;
+using ozu::test::OpenGate;
+using ozu::test::SyncBehindGate;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -43,29 +48,6 @@ void StartWatchdog() {
     std::this_thread::sleep_for(90s);
     std::_Exit(kHung);
   }).detach();
-}
-
-std::mutex g_gate_lock;
-std::condition_variable g_gate_changed;
-bool g_gate_open = false;
-
-// A disk on which every flush waits until the gate opens.
-int SyncBehindGate(int) {
-  std::unique_lock guard(g_gate_lock);
-  g_gate_changed.wait(guard, [] { return g_gate_open; });
-  return 0;
-}
-
-void OpenGate() {
-  std::lock_guard guard(g_gate_lock);
-  g_gate_open = true;
-  g_gate_changed.notify_all();
-}
-
-bool Logged(const vos::logging::LogCaptureSink& capture, const std::string& text) {
-  for (const auto& entry : capture.Snapshot())
-    if (entry.text.find(text) != std::string::npos) return true;
-  return false;
 }
 
 uint64_t HashOfTheWorld() { return 0x5EED; }

@@ -20,12 +20,17 @@
 #include "support/scratch_folder.h"
 #include "vos/filesystem/filesystem.h"
 #include "vos/filesystem/saves_under_way.h"
+#include "tests/vos/runtime/close_fixture.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
 #include "vos/logging/state_hash.h"
 #include "vos/runtime/close.h"
 
 namespace {
+
+using ozu::test::Logged;
+using ozu::test::OpenGate;
+using ozu::test::SyncBehindGate;
 
 std::atomic<int> g_parked{0};
 std::atomic<int> g_exit_code{-1};
@@ -72,29 +77,6 @@ TEST(TitleCloseTest, TheClosingSummaryIsWrittenOnceWhicheverCloseComesSecond) {
   // Each close alone writes it; the second writes it again never.
   EXPECT_EXIT(CloseTwice(false), ::testing::ExitedWithCode(11), "Title terminated; hard-exiting process.");
   EXPECT_EXIT(CloseTwice(true), ::testing::ExitedWithCode(11), "Title terminated; hard-exiting process.");
-}
-
-// A save on a slow disk: every flush waits here until the test opens the gate.
-std::mutex g_gate_lock;
-std::condition_variable g_gate_changed;
-bool g_gate_open = false;
-
-int SyncBehindGate(int) {
-  std::unique_lock guard(g_gate_lock);
-  g_gate_changed.wait(guard, [] { return g_gate_open; });
-  return 0;
-}
-
-void OpenGate() {
-  std::lock_guard guard(g_gate_lock);
-  g_gate_open = true;
-  g_gate_changed.notify_all();
-}
-
-bool Logged(const vos::logging::LogCaptureSink& capture, const std::string& text) {
-  for (const auto& entry : capture.Snapshot())
-    if (entry.text.find(text) != std::string::npos) return true;
-  return false;
 }
 
 std::string ReadText(const std::filesystem::path& path) {

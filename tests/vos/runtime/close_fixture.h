@@ -1,0 +1,45 @@
+// What the close tests share: a disk whose flushes wait for a gate the test opens, and a look into the captured log.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "vos/logging/log_capture_sink.h"
+
+namespace ozu::test {
+
+inline std::mutex g_gate_lock;
+inline std::condition_variable g_gate_changed;
+inline bool g_gate_open = false;
+// False: only the flushes of folders wait, so a save gets as far as its rename.
+inline bool g_gate_holds_files = true;
+inline std::atomic<int> g_folder_flushes{0};
+
+// For vos::filesystem::SetSyncForTesting.
+inline int SyncBehindGate(int fd) {
+  struct stat st {};
+  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  if (folder) ++g_folder_flushes;
+  if (!folder && !g_gate_holds_files) return 0;
+  std::unique_lock guard(g_gate_lock);
+  g_gate_changed.wait(guard, [] { return g_gate_open; });
+  return 0;
+}
+
+inline void OpenGate() {
+  std::lock_guard guard(g_gate_lock);
+  g_gate_open = true;
+  g_gate_changed.notify_all();
+}
+
+inline bool Logged(const vos::logging::LogCaptureSink& capture, const std::string& text) {
+  for (const auto& entry : capture.Snapshot())
+    if (entry.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace ozu::test
