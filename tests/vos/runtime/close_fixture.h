@@ -1,4 +1,5 @@
-// What the close tests share: a disk whose flushes wait for a gate the test opens, and a look into the captured log.
+// What the close tests share: the process exit parked, a disk whose flushes wait for a gate the test opens, and a
+// look into the captured log.
 #pragma once
 
 #include <sys/stat.h>
@@ -9,8 +10,19 @@
 #include <string>
 
 #include "vos/logging/log_capture_sink.h"
+#include "vos/thread/park.h"
 
 namespace ozu::test {
+
+// For vos::SetProcessExitForTesting: the close's exit code is kept and the thread parks, so the child's own ending
+// says what the close did.
+inline std::atomic<int> g_parked{0};
+inline std::atomic<int> g_exit_code{-1};
+[[noreturn]] inline void Park(int code) {
+  g_exit_code = code;
+  ++g_parked;
+  vos::thread::ParkForever();
+}
 
 inline std::mutex g_gate_lock;
 inline std::condition_variable g_gate_changed;

@@ -29,6 +29,8 @@ namespace {
 
 using ozu::test::g_folder_flushes;
 using ozu::test::g_gate_holds_files;
+using ozu::test::g_exit_code;
+using ozu::test::Park;
 using ozu::test::Logged;
 using ozu::test::OpenGate;
 using ozu::test::SyncBehindGate;
@@ -36,12 +38,6 @@ using ozu::test::SyncBehindGate;
 namespace fs = std::filesystem;
 using vos::filesystem::SaveStage;
 
-std::atomic<int> g_exit_code{-1};
-
-[[noreturn]] void Park(int code) {
-  g_exit_code = code;
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-}
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

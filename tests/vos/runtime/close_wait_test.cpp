@@ -24,6 +24,9 @@
 
 namespace {
 
+using ozu::test::g_exit_code;
+using ozu::test::g_parked;
+using ozu::test::Park;
 using ozu::test::Logged;
 using ozu::test::OpenGate;
 using ozu::test::SyncBehindGate;
@@ -33,14 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr int kHung = 9;  // the child's exit code when the close never ended
 
-std::atomic<int> g_parked{0};
-std::atomic<int> g_exit_code{-1};
-
-[[noreturn]] void Park(int code) {
-  g_exit_code = code;
-  ++g_parked;
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-}
 
 // Only there to end a close that hangs; a close that works ends in well under a second of its own waits.
 void StartWatchdog() {

@@ -28,18 +28,13 @@
 
 namespace {
 
+using ozu::test::g_exit_code;
+using ozu::test::g_parked;
+using ozu::test::Park;
 using ozu::test::Logged;
 using ozu::test::OpenGate;
 using ozu::test::SyncBehindGate;
 
-std::atomic<int> g_parked{0};
-std::atomic<int> g_exit_code{-1};
-
-[[noreturn]] void Park(int code) {
-  g_exit_code = code;
-  ++g_parked;
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-}
 
 void WaitForParked(int count) {
   while (g_parked.load() < count) std::this_thread::yield();
