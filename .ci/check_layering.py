@@ -8,7 +8,10 @@ through an interface or a hook of its own that the higher one installs (docs/con
 
 Every include is found as the compiler finds it: a quoted one in the including file's own folder first, then in the
 include folders its target is given; an angle-bracket one in those folders alone; whatever the file's ending, with
-`..` taken as the file system takes it. An include that names a macro is refused, as the check cannot see it. What
+`..` taken as the file system takes it; each file read as the compiler's first steps read it (a byte-order mark,
+continued lines, comments, literals, `%:`), every include whatever `#if` stands around it. An include that names a
+macro is refused, as the check cannot see it, and so is a name that its tree's include folders do not hold but those
+another part of the build is given do (a compile that includes the file finds it there). What
 is found nowhere in the tree (the standard library, SDL, ...) is not the check's business.
 
 That is the text pass: quick, and it names the line. With --build, the compiler pass follows: the files that every
@@ -29,6 +32,7 @@ than a file it opened: it reads a finished build.
   .ci/check_layering.py --cmake-include-dirs TARGET=DIR|DIR...   (from CMake: the ctest test `layering`)
       fail unless the include folders CMake gives each target are those stated below in INCLUDE_DIRS
 """
+import bisect
 import collections
 import concurrent.futures
 import json
@@ -71,11 +75,14 @@ FLOORS = {"game": GAME_FLOORS, "vos": VOS_FLOORS}
 # given: game/CMakeLists.txt gives its three libraries game/ and links them to vosruntime, which gives the top
 # (vos/CMakeLists.txt). The ctest test `layering` hands the check what CMake gives, and the check fails if it differs.
 INCLUDE_DIRS = {"game": ["game", "."], "vos": ["."]}
+# Every include folder of the tree that some compile of the build is given (the test programs and benchmarks add
+# tests/): a header is compiled with the folders of whoever includes it, so a name that its own tree's folders do
+# not hold but one of these does is found there.
+ANY_INCLUDE_DIRS = ["game", ".", "tests"]
 CMAKE_TARGETS = {"vosruntime": "vos", "ozu_foundation": "game", "ozu_sound": "game", "ozu_game": "game"}
 
 # Files of the trees that the compiler never reads.
 NOT_SOURCE = re.compile(r"(^CMakeLists\.txt|\.cmake|\.md|\.txt)$")
-DIRECTIVE = re.compile(r"^\s*#\s*(include_next|include|import)\b\s*(.*)$")
 
 
 Include = collections.namedtuple("Include", "file line spelled target kind why")
@@ -88,20 +95,64 @@ def floor_table(floors):
 FLOOR = {tree: floor_table(floors) for tree, floors in FLOORS.items()}
 
 
+# The compiler's first steps before it looks for a directive: a byte-order mark dropped, lines joined at a backslash
+# (gcc takes blanks after it too), each comment one blank; string, character and raw string literals are read
+# whole, so what they hold is neither a comment nor a directive; `%:` is `#`.
+SPLICE = re.compile(r"\\[ \t\f\v]*$")
+TOKEN = re.compile(r"""
+    (?P<block>/\*.*?(?:\*/|\Z))
+  | (?P<comment>//[^\n]*)
+  | (?P<raw>(?<![A-Za-z0-9_])(?:u8|u|U|L)?R"(?P<delim>[^ ()\\\t\v\f\n"]{0,16})\(.*?(?:\)(?P=delim)"|\Z))
+  | (?P<name>[A-Za-z_][A-Za-z0-9_]*)
+  | (?P<number>\.?[0-9](?:'[0-9A-Za-z_]|[eEpP][+-]|[0-9A-Za-z_.])*)
+  | (?P<string>"(?:\\.|[^"\\\n])*"?)
+  | (?P<char>'(?:\\.|[^'\\\n])*'?)
+  | (?P<newline>\n)
+  | (?P<blank>[ \t\f\v\r]+)
+  | (?P<other>[^A-Za-z0-9_."'/\n \t\f\v\r]+|.)
+""", re.S | re.X)
+DIRECTIVE = re.compile(r"^[ \t]*(?:#|%:)[ \t]*(include_next|include|import)\b[ \t]*(.*)$", re.S)
+
+
+def logical_lines(text):
+    """(physical line of its first token, text) of each line as the preprocessor reads it."""
+    if text.startswith("\ufeff"):
+        text = text[1:]
+    joined, starts = [], []  # starts[i]: the offset in the joined text where physical line i + 1 begins
+    offset = 0
+    for physical in text.replace("\r\n", "\n").split("\n"):
+        starts.append(offset)
+        m = SPLICE.search(physical)
+        piece = physical[:m.start()] if m else physical + "\n"
+        joined.append(piece)
+        offset += len(piece)
+    joined = "".join(joined)
+    pieces, first = [], None
+    for m in TOKEN.finditer(joined):
+        kind = m.lastgroup
+        if kind == "newline":
+            if first is not None:
+                yield bisect.bisect_right(starts, first), "".join(pieces)
+            pieces, first = [], None
+            continue
+        if kind in ("block", "comment", "blank"):
+            pieces.append(" ")
+            continue
+        if first is None:
+            first = m.start()
+        pieces.append(m.group())
+    if first is not None:
+        yield bisect.bisect_right(starts, first), "".join(pieces)
+
+
 def directives(path):
-    """(line number, text after the directive's name) of each include of a file; continued lines joined."""
+    """(line number, text after the directive's name) of each include of a file, as the compiler reads it."""
     with open(path, encoding="utf-8", errors="replace") as f:
-        lines = f.read().split("\n")
-    i = 0
-    while i < len(lines):
-        number, line = i + 1, lines[i]
-        while line.endswith("\\") and i + 1 < len(lines):
-            i += 1
-            line = line[:-1] + lines[i]
-        i += 1
+        text = f.read()
+    for number, line in logical_lines(text):
         m = DIRECTIVE.match(line)
         if m:
-            yield number, m.group(2)
+            yield number, m.group(2).strip()
 
 
 def parse(rest):
@@ -120,9 +171,9 @@ class Tree:
     def rel(self, path):
         return os.path.relpath(path, self.root).replace(os.sep, "/")
 
-    def resolve(self, tree, including, name, quoted):
+    def resolve(self, tree, including, name, quoted, dirs=None):
         """The file the compiler opens, relative to the top of the tree, or None when it is not in the tree."""
-        folders = [os.path.join(self.root, d) for d in INCLUDE_DIRS[tree]]
+        folders = [os.path.join(self.root, d) for d in (INCLUDE_DIRS[tree] if dirs is None else dirs)]
         if quoted:
             folders.insert(0, os.path.dirname(including))
         for folder in folders:
@@ -172,6 +223,12 @@ class Tree:
                 spelled = f'"{name}"' if quoted else f"<{name}>"
                 target = self.resolve(tree, path, name, quoted)
                 if target is None:
+                    elsewhere = [d for d in ANY_INCLUDE_DIRS if d not in INCLUDE_DIRS[tree]]
+                    target = self.resolve(tree, path, name, False, elsewhere)
+                    if target is not None:
+                        yield (rel, number, spelled, target, "fault",
+                               f"{tree}/'s include folders hold no {name}: it is found only through the folders "
+                               f"a compile of another part of the build is given")
                     continue
                 kind, why = self.verdict(rel, target)
                 yield rel, number, spelled, target, kind, why
@@ -334,10 +391,12 @@ class Build:
         if lex not in self.known:
             self.known[lex] = os.path.realpath(lex)
         real = self.known[lex]
-        if any(inside(p, b) for p in (lex, real) for b in self.folders):
+        if any(inside(real, b) for b in self.folders):
             return None  # what the build made: the precompiled headers' lists, generated sources
         if inside(real, self.tree.root):
-            return Opened("tree", self.tree.rel(real))
+            return Opened("tree", self.tree.rel(real))  # a link in the build folder too: where it leads counts
+        if any(inside(lex, b) for b in self.folders):
+            return None
         for root in self.roots:
             if inside(lex, root):
                 return Opened("link", os.path.relpath(lex, root).replace(os.sep, "/"))

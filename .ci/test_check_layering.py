@@ -3,8 +3,9 @@
 
 layering_fixture/tree/ is a clean tree (includes that go down or stay on their floor, spelled every way the
 compiler accepts); each folder of layering_fixture/ways/ holds one file, at its place in the tree, that reaches up
-in a way an earlier check let through. The clean tree is also built, and each folder of past_the_text/ holds one
-file that the text pass lets through and the compiler pass, reading what the build's compiles opened, refuses.
+in a way an earlier check let through. The clean tree is also built, and each folder of past_the_text/ holds the
+files (put over the tree's) of one way that the text pass lets through and the compiler pass, reading what the build's
+compiles opened, refuses.
 The ctest test `layering_fixture` runs this.
 
   .ci/test_check_layering.py [--scratch DIR] [--cmake CMAKE] [--ninja NINJA] [--cxx COMPILER]
@@ -52,32 +53,34 @@ def built(work, tools, failures):
         failures.append(f"the clean tree, built, fails the check:\n{out}")
     ways = os.path.join(FIXTURE, "past_the_text")
     for way in sorted(os.listdir(ways)):
-        name = one_file(os.path.join(ways, way))
-        if name is None:
-            failures.append(f"past_the_text/{way} holds more than one file")
-            continue
-        target = os.path.join(tree, name)
+        folder = os.path.join(ways, way)
+        names = sorted(os.path.relpath(os.path.join(f, n), folder) for f, _, ns in os.walk(folder) for n in ns)
         built_at = max(os.stat(os.path.join(f, n)).st_mtime_ns for f, _, ns in os.walk(build) for n in ns
                        if n.endswith(".o"))
-        before = open(target, "rb").read() if os.path.exists(target) else None
-        shutil.copyfile(os.path.join(ways, way, name), target)
-        for _ in range(50):  # a clock coarser than the build was quick
-            if os.stat(target).st_mtime_ns > built_at:
-                break
-            time.sleep(0.1)
-            os.utime(target)
+        before = {}
+        for name in names:
+            target = os.path.join(tree, name)
+            before[target] = open(target, "rb").read() if os.path.exists(target) else None
+            shutil.copyfile(os.path.join(folder, name), target)
+            for _ in range(50):  # a clock coarser than the build was quick
+                if os.stat(target).st_mtime_ns > built_at:
+                    break
+                time.sleep(0.1)
+                os.utime(target)
         try:
-            check_way(tree, build, way, name, tools, step, failures)
+            check_way(tree, build, way, names, tools, step, failures)
         finally:
-            if before is None:
-                os.remove(target)
-            else:
-                with open(target, "wb") as f:
-                    f.write(before)
+            for target, content in before.items():
+                if content is None:
+                    os.remove(target)
+                else:
+                    with open(target, "wb") as f:
+                        f.write(content)
 
 
-def check_way(tree, build, way, name, tools, step, failures):
-    """The tree with one file of past_the_text/ in it: not finished, then built: past the text, not the compiler."""
+def check_way(tree, build, way, names, tools, step, failures):
+    """The tree with the files of one case of past_the_text/ in it: not finished, then built: past the text, not
+    the compiler, which names one of them."""
     code, out = run_check(tree, "--build", build)
     if code != 1 or "is not finished" not in out:
         failures.append(f"past_the_text/{way}: before the build, the check exits {code} and does not say the "
@@ -88,9 +91,8 @@ def check_way(tree, build, way, name, tools, step, failures):
     if code != 0:
         failures.append(f"past_the_text/{way}: the text pass already refuses it (exit {code}):\n{out}")
     code, out = run_check(tree, "--build", build)
-    named = f"Layering: {name.replace(os.sep, '/')}"
-    if code != 1 or named not in out:
-        failures.append(f"past_the_text/{way}: the compiler pass exits {code} and does not name {name}:\n{out}")
+    if code != 1 or not any(f"Layering: {name.replace(os.sep, '/')}" in out for name in names):
+        failures.append(f"past_the_text/{way}: the compiler pass exits {code} and names none of {names}:\n{out}")
     else:
         print(f"ok: past_the_text/{way}: {out.strip().splitlines()[0]}")
 

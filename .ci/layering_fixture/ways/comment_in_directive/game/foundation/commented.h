@@ -1,0 +1,2 @@
+#pragma once
+#/* a note */include "state/game_state.h"
