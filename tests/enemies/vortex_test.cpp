@@ -215,9 +215,9 @@ TEST_F(VortexTest, TheWarningCuePlaysEveryThirtyUpdatesAtTheLimitAndAgainOnReEnt
   v->hit_points = 12;
   EnemyType4::Update(ctx, v);
   EXPECT_EQ(Cue(18), 4);
-  // The glow at the limit pulses with the count, alpha included: the same amount on each of the four, nothing at a
-  // count of 0, and over the thirty counts between two warnings it swells and comes back down to next to nothing,
-  // never going negative.
+  // The glow at the limit pulses with the count, alpha included: the same amount on each of the four. The amounts
+  // were worked out by hand: half of |sin| of the count taken in steps of 0.15 rad, so nothing at 0, the top near
+  // count 10, next to nothing at 21 and high again by the next warning at 30.
   auto added = [&](int32_t count) {
     v->pulse_counter = count;
     v->hit_points = 12;
@@ -230,20 +230,12 @@ TEST_F(VortexTest, TheWarningCuePlaysEveryThirtyUpdatesAtTheLimitAndAgainOnReEnt
       EXPECT_NEAR(pulsed[i] - float(Obj(v)->colour[i]), pulsed[0] - float(Obj(v)->colour[0]), 1e-5f) << i;
     return pulsed[3] - float(Obj(v)->colour[3]);
   };
-  EXPECT_NEAR(added(0), 0.0f, 1e-6f);
-  float top = 0.0f, low_after_top = 1.0f;
-  for (int32_t count = 1; count <= 30; ++count) {
-    SCOPED_TRACE(count);
-    const float a = added(count);
-    EXPECT_GE(a, -1e-6f);
-    if (a > top) {
-      top = a;
-      low_after_top = a;
-    }
-    low_after_top = std::min(low_after_top, a);
-  }
-  EXPECT_GT(top, 0.25f);
-  EXPECT_LT(low_after_top, 0.1f * top);
+  const struct {
+    int32_t count;
+    float added;
+  } kCases[] = {{0, 0.0f}, {5, 0.3408f}, {10, 0.4987f}, {21, 0.0042f}, {30, 0.4888f}};
+  for (const auto& c : kCases) EXPECT_NEAR(added(c.count), c.added, 5e-4f) << "count " << c.count;
+  for (int32_t count = 1; count <= 30; ++count) EXPECT_GE(added(count), -1e-6f) << "count " << count;
 }
 
 TEST_F(VortexTest, ThePullTreatsShipsVorticesTheCentreAndTheReachByTheirRules) {
