@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/guest_fixture.h"
@@ -194,6 +195,34 @@ TEST_F(SettingsDialogTest, ARefusedValueIsSaidAndNothingIsSaved) {
   Click("Save");
   RunUIThread();
   EXPECT_EQ(dialog_->status(), "No setting was changed here: nothing was saved to " + config_.string());
+  EXPECT_EQ(ReadFile(config_), kConfig);
+}
+
+// A config that cannot be written is said with its path and why, in the status line and in the log alike, and
+// never as saved; the file is left as it was.
+TEST_F(SettingsDialogTest, AConfigThatCannotBeWrittenIsSaidWithItsPathAndNeverAsSaved) {
+  const fs::path in_a_file = dir_ / "a file" / "ozu_recompiled.toml";
+  std::ofstream(in_a_file.parent_path()) << "not a folder\n";
+  ASSERT_TRUE(fs::create_directory(dir_ / "ozu_recompiled.toml.tmp"));
+  const std::pair<fs::path, const char*> cases[] = {
+      {config_, "File exists"},        // a folder stands where the new file is written first
+      {in_a_file, "Not a directory"},  // the config's folder is a file
+  };
+  for (const auto& [file, reason] : cases) {
+    SCOPED_TRACE(file.string());
+    dialog_ = std::make_unique<vos::ui::SettingsDialog>(&drawer_, file,
+                                                        [this](std::function<void()> fn) { ui_thread_.push_back(fn); });
+    Frames(2);
+    Type("dialog_text", "typed");
+    ozu::test::LogCapture log;
+    Click("Save");
+    RunUIThread();
+    const std::string said =
+        "Failed to save config " + file.string() + ": cannot create " + file.string() + ".tmp: " + reason;
+    EXPECT_EQ(dialog_->status(), said);
+    EXPECT_TRUE(log.Contains("[error] " + said)) << testing::PrintToString(log.lines());
+    EXPECT_FALSE(log.Contains("Settings saved to")) << testing::PrintToString(log.lines());
+  }
   EXPECT_EQ(ReadFile(config_), kConfig);
 }
 
