@@ -1,6 +1,7 @@
 // A saved file that is whole but out of reach (a read error, a link on the way) is not damage: each store says why,
 // leaves it exactly as it is, keeps the session's changes in memory, and never writes over it or through the link;
-// once the file can be read again, the next start reads it whole.
+// once the file can be read again, the next start reads it whole. A save whose folder fails its flush after the
+// rename is made, and said so with the reason.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sched.h>
@@ -11,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
 #include "vos/filesystem/filesystem.h"
+#include "vos/filesystem/saves_under_way.h"
 #include "vos/profile/atomic_file.h"
 #include "vos/profile/console_users.h"
 #include "vos/profile/content_manager.h"
@@ -358,6 +362,42 @@ TEST_F(SavesHeldBackTest, AFileThatFailsToReadForAnotherReasonThanPermissionIsHe
           << testing::PrintToString(log.lines());
     }
     EXPECT_EQ(Bytes(path), before);
+  }
+}
+
+// A folder's flush that fails after the rename (an I/O error of the disk) leaves the new file in place, though a
+// crash may still show the old one: each store counts the save as made and says so with the file and the reason.
+TEST_F(SavesHeldBackTest, AFolderFlushThatFailsAfterTheRenameIsSaidByEveryStore) {
+  struct FailingFolderFlush {
+    FailingFolderFlush() {
+      vos::filesystem::SetSyncForTesting([](int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+        errno = EIO;
+        return -1;
+      });
+    }
+    ~FailingFolderFlush() { vos::filesystem::SetSyncForTesting(nullptr); }
+  };
+  for (const Store& store : Stores()) {
+    const fs::path path = store.path();
+    SCOPED_TRACE(std::string(store.kind) + ": " + path.string());
+    ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
+    const std::string before = Bytes(path);
+    ozu::test::LogCapture log;
+    {
+      FailingFolderFlush failing;
+      EXPECT_TRUE(store.save_new());
+    }
+    const std::string said = " file " + path.string() + " is saved, but the flush of its folder " +
+                             path.parent_path().string() +
+                             " failed (Input/output error): until the system writes the folder, a crash may still "
+                             "show the old file";
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find("[error] ") != std::string::npos && line.find(said) != std::string::npos;
+    })) << testing::PrintToString(lines);
+    EXPECT_NE(Bytes(path), before) << "the new file is not in place";
   }
 }
 
