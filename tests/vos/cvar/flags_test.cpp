@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "vos/cvar/config_load.h"
 #include "vos/cvar/cvar.h"
 #include "vos/cvar/runtime_flags.h"
+#include "vos/filesystem/saves_under_way.h"
 
 namespace {
 
@@ -376,6 +378,31 @@ TEST(FlagsTest, SavingNeverOverwritesAFileThatDoesNotParseAndReplacesByRename) {
   ASSERT_TRUE(vos::cvar::LoadConfig(file));
   EXPECT_EQ(g_test_int, 42);
   vos::cvar::TakeFlagWarnings();
+}
+
+// A folder's flush that fails after the rename leaves the new file in place, though a crash may still show the old
+// one: the save is made, and said so with the file and the reason.
+TEST(FlagsTest, AFolderFlushThatFailsAfterTheSaveIsSaid) {
+  const fs::path dir = ozu::test::FreshTestFolder("config_unflushed");
+  const fs::path file = dir / "config.toml";
+  std::ofstream(file) << "[Mine]\nkept = 1\n";
+  g_test_int = 31;
+  vos::filesystem::SetSyncForTesting([](int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+    errno = EIO;
+    return -1;
+  });
+  ozu::test::LogCapture log;
+  std::string error;
+  const bool saved = vos::cvar::SaveConfig(file, {"test_int"}, &error);
+  vos::filesystem::SetSyncForTesting(nullptr);
+  EXPECT_TRUE(saved) << error;
+  EXPECT_TRUE(log.Contains("[error] Config file " + file.string() + " is saved, but the flush of its folder " +
+                           dir.string() + " failed (Input/output error)"))
+      << testing::PrintToString(log.lines());
+  EXPECT_EQ(ReadFile(file), "[Mine]\nkept = 1\n\n[Test]\ntest_int = 31\n");
+  g_test_int = 5;
 }
 
 // A save changes the saved flags' values and nothing else of the file: its comments, order, keys of no flag and
