@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,8 +79,10 @@ TEST(ProcessStartTest, ThreadsGetTheProgramsStackUnderALowStackLimit) {
   ::close(out[1]);
   std::string said;
   char chunk[256];
-  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) != 0;)
+  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) != 0;) {
     if (n > 0) said.append(chunk, size_t(n));
+    else if (errno != EINTR) break;
+  }
   ::close(out[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
