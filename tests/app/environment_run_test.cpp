@@ -71,7 +71,7 @@ class EnvironmentRunTest : public ::testing::Test {
 
   // The program on the test's game data, with a user folder and a log named after `name`.
   std::vector<std::string> Program(const std::string& name, bool headless = true) const {
-    return {std::string(OZU_BINARY_DIR) + "/ozu_recompiled", headless ? "--headless=true" : "--headless=false",
+    return {ozu::test::Program().string(), headless ? "--headless=true" : "--headless=false",
             "--gpu_plugin=",
             "--game_data_root=" + game_.string(), "--user_data_root=" + (dir_ / name).string(),
             "--log_file=" + (dir_ / (name + ".log")).string()};

@@ -1058,7 +1058,7 @@ TEST_F(ProgramTest, AStderrNobodyReadsCostsOnlyItsLines) {
 TEST_F(ProgramTest, AStderrThatTakesNoOutputHoldsUpNeitherTheSavesNorTheClose) {
   const fs::path log = dir_ / "unread.log", user = dir_ / "user";
   std::ostringstream cmd;
-  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --user_data_root="
+  cmd << "exec " << ozu::test::Program().string() << " --headless=true --gpu_plugin= --user_data_root="
       << user.string() << " --log_file=" << log.string() << " --max_frames=1000000";
   for (const std::string& arg : SavingRound(game_))
     if (arg.rfind("--max_frames=", 0) != 0) cmd << " '" << arg << "'";
