@@ -26,6 +26,12 @@ std::string ReadFile(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
 // A pids control group of the test's own (cgroup v1, the pids hierarchy), removed at the end.
 class PidsGroup {
  public:
@@ -126,10 +132,18 @@ class EnvironmentRunTest : public ::testing::Test {
   fs::path game_;
 };
 
-// However few threads are left to it, the start-up ends with a line naming what could not start and exit code 1
-// (the program's own threads, the log's, the title's workers one after another), or the run is played whole.
+// However few threads are left to it, the start-up ends at the first thread that cannot start, with the one line
+// naming it and exit code 1 (the program's own threads, the log's, the title's workers one after another), or the
+// run is played whole. The program's own start one by one before anything else: with one fewer each time, the
+// line names the next of them, and nothing comes after it.
 TEST_F(EnvironmentRunTest, WithTooFewThreadsTheStartUpSaysWhatCouldNotStartAndEndsWithOne) {
   if (!PidsGroup().usable()) GTEST_SKIP() << "needs root and the cgroup v1 pids hierarchy";
+  // In the order the start-up starts them; the process itself takes the first of the group's count.
+  const std::vector<std::string> own = {"the thread that writes the log to the standard error stream",
+                                        "the thread that closes the program on a signal",
+                                        "the thread that ends the program at once on a second signal",
+                                        "the thread that watches for the signals that close the program",
+                                        "the log file's flusher thread"};
   int played = 0;
   for (int max = 1; max <= 40 && played == 0; ++max) {
     SCOPED_TRACE("pids.max " + std::to_string(max));
@@ -146,10 +160,16 @@ TEST_F(EnvironmentRunTest, WithTooFewThreadsTheStartUpSaysWhatCouldNotStartAndEn
       continue;
     }
     EXPECT_EQ(exit_code, 1) << text;
-    EXPECT_NE(text.find("Cannot start "), std::string::npos) << text;
+    EXPECT_EQ(Count(text, "Cannot start "), 1u) << text;
     EXPECT_EQ(text.find("Cannot open log file"), std::string::npos) << text;
+    if (max > int(own.size())) continue;
+    const std::string line = "Cannot start " + own[size_t(max) - 1] + ": ";
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find('\n', at), text.size() - 1) << "lines after it\n" << text;
+    EXPECT_FALSE(fs::exists(dir_ / name)) << "the user folder was made\n" << text;
   }
-  EXPECT_GT(played, 4) << "never played, or played with fewer threads than the program's own";
+  EXPECT_GT(played, int(own.size())) << "never played, or played with fewer threads than the program's own";
 }
 
 // With every thread the group allows in use, one SIGTERM still closes the program: the close needs no new thread.
