@@ -1,13 +1,17 @@
 // The program in a hostile environment: no thread to be had (a full pids control group, as a service's TasksMax
-// gives) at any point of the start-up or while it plays, a small stack limit, a display that goes away. Each ends
-// said, with exit code 1, or closes as asked; none ends by a signal or without its closing lines.
+// gives) at any point of the start-up or while it plays, a small stack limit, a display that goes away, a second
+// copy started from a terminal. Each ends said, with exit code 1, or closes as asked; none ends by a signal or
+// without its closing lines, and none waits for a click.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +20,7 @@
 
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
+#include "vos/filesystem/folder_lock.h"
 
 namespace {
 
@@ -24,6 +29,12 @@ namespace fs = std::filesystem;
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
 }
 
 // A pids control group of the test's own (cgroup v1, the pids hierarchy), removed at the end.
@@ -60,6 +71,48 @@ class PidsGroup {
   std::string procs_;
 };
 
+// An X server of the test's own (Xvfb) until the test ends; no display when there is no Xvfb.
+class XServer {
+ public:
+  XServer() {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(ready[1], 3);  // Xvfb writes the number of the display it took there
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(ready[1]);
+    std::string number;
+    for (char c; pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n';) number += c;
+    ::close(ready[0]);
+    if (number.empty())
+      Stop();
+    else
+      display_ = ":" + number;
+  }
+  ~XServer() { Stop(); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  const std::string& display() const { return display_; }
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
 class EnvironmentRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,7 +124,7 @@ class EnvironmentRunTest : public ::testing::Test {
 
   // The program on the test's game data, with a user folder and a log named after `name`.
   std::vector<std::string> Program(const std::string& name, bool headless = true) const {
-    return {std::string(OZU_BINARY_DIR) + "/ozu_recompiled", headless ? "--headless=true" : "--headless=false",
+    return {ozu::test::Program().string(), headless ? "--headless=true" : "--headless=false",
             "--gpu_plugin=",
             "--game_data_root=" + game_.string(), "--user_data_root=" + (dir_ / name).string(),
             "--log_file=" + (dir_ / (name + ".log")).string()};
@@ -126,10 +179,18 @@ class EnvironmentRunTest : public ::testing::Test {
   fs::path game_;
 };
 
-// However few threads are left to it, the start-up ends with a line naming what could not start and exit code 1
-// (the program's own threads, the log's, the title's workers one after another), or the run is played whole.
+// However few threads are left to it, the start-up ends at the first thread that cannot start, with the one line
+// naming it and exit code 1 (the program's own threads, the log's, the title's workers one after another), or the
+// run is played whole. The program's own start one by one before anything else: with one fewer each time, the
+// line names the next of them, and nothing comes after it.
 TEST_F(EnvironmentRunTest, WithTooFewThreadsTheStartUpSaysWhatCouldNotStartAndEndsWithOne) {
   if (!PidsGroup().usable()) GTEST_SKIP() << "needs root and the cgroup v1 pids hierarchy";
+  // In the order the start-up starts them; the process itself takes the first of the group's count.
+  const std::vector<std::string> own = {"the thread that writes the log to the standard error stream",
+                                        "the thread that closes the program on a signal",
+                                        "the thread that ends the program at once on a second signal",
+                                        "the thread that watches for the signals that close the program",
+                                        "the log file's flusher thread"};
   int played = 0;
   for (int max = 1; max <= 40 && played == 0; ++max) {
     SCOPED_TRACE("pids.max " + std::to_string(max));
@@ -146,10 +207,16 @@ TEST_F(EnvironmentRunTest, WithTooFewThreadsTheStartUpSaysWhatCouldNotStartAndEn
       continue;
     }
     EXPECT_EQ(exit_code, 1) << text;
-    EXPECT_NE(text.find("Cannot start "), std::string::npos) << text;
+    EXPECT_EQ(Count(text, "Cannot start "), 1u) << text;
     EXPECT_EQ(text.find("Cannot open log file"), std::string::npos) << text;
+    if (max > int(own.size())) continue;
+    const std::string line = "Cannot start " + own[size_t(max) - 1] + ": ";
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find('\n', at), text.size() - 1) << "lines after it\n" << text;
+    EXPECT_FALSE(fs::exists(dir_ / name)) << "the user folder was made\n" << text;
   }
-  EXPECT_GT(played, 4) << "never played, or played with fewer threads than the program's own";
+  EXPECT_GT(played, int(own.size())) << "never played, or played with fewer threads than the program's own";
 }
 
 // With every thread the group allows in use, one SIGTERM still closes the program: the close needs no new thread.
@@ -196,27 +263,9 @@ TEST_F(EnvironmentRunTest, AStackLimitTooSmallIsRefusedAndOneLargeEnoughPlays) {
 // The X server going away mid-round (as it does when a remote session's forwarding drops) closes the program as a
 // hang-up does: the line naming the display, the closing lines, exit code 1.
 TEST_F(EnvironmentRunTest, ALostDisplayClosesTheProgramWithItsClosingLines) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t server = ::fork();
-  if (server == 0) {
-    ::dup2(ready[1], 3);  // Xvfb writes the number of the display it took there
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24",
-             static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(ready[1]);
-  std::string number;
-  for (char c; ::read(ready[0], &c, 1) == 1 && c != '\n';) number += c;
-  ::close(ready[0]);
-  if (number.empty()) {
-    ::waitpid(server, nullptr, 0);
-    GTEST_SKIP() << "no Xvfb here";
-  }
-  const std::string display = ":" + number;
+  XServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb here";
+  const std::string display = server.display();
   std::vector<std::string> args = Program("display", /*headless=*/false);
   args.push_back("--start_mode=1");
   const fs::path log = dir_ / "display.log";
@@ -227,14 +276,74 @@ TEST_F(EnvironmentRunTest, ALostDisplayClosesTheProgramWithItsClosingLines) {
   });
   ASSERT_GT(child, 0);
   const bool started = WaitForLine(log, "Round started");
-  ::kill(server, SIGTERM);
-  ::waitpid(server, nullptr, 0);
+  server.Stop();
   ASSERT_TRUE(started) << ReadFile(dir_ / "display.out");
   EXPECT_EQ(WaitForExit(child), 1) << ReadFile(dir_ / "display.out");
   const std::string text = ReadFile(log);
   for (const std::string& line : {"The display " + display + " is gone", std::string("State hash: "),
                                  std::string("Audio output: "), std::string("Title terminated; hard-exiting process.")})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+// A second copy refused on a folder in use, started from a terminal on a display: the refusal is said on that
+// terminal and the copy ends with exit code 1 at once, with no box that would hold the terminal until clicked.
+TEST_F(EnvironmentRunTest, ASecondCopyStartedFromATerminalIsRefusedThereWithoutABoxToClick) {
+  XServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb here";
+  const std::string display = server.display();
+  const fs::path user = dir_ / "held";
+  fs::create_directories(user);
+  using vos::filesystem::FolderLock;
+  FolderLock::Outcome outcome = FolderLock::Outcome::kFailed;
+  long holder = 0;
+  std::string error;
+  // This process is the other copy.
+  std::unique_ptr<FolderLock> held = FolderLock::Take(user / "ozu_recompiled.lock", &outcome, &holder, &error);
+  ASSERT_EQ(outcome, FolderLock::Outcome::kHeld) << error;
+
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  pid_t child = Start(Program("held", /*headless=*/false), dir_ / "held.out", [&display, terminal] {
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (::dup2(terminal, STDERR_FILENO) < 0) ::_exit(126);
+  });
+  ::close(terminal);
+  ASSERT_GT(child, 0);
+  // What the terminal shows, read as it comes so that it never fills. The limit only ends a copy that waits.
+  std::string shown;
+  auto take = [&] {
+    pollfd ready{master, POLLIN, 0};
+    char buffer[4096];
+    const ssize_t n =
+        ::poll(&ready, 1, 100) > 0 && (ready.revents & POLLIN) ? ::read(master, buffer, sizeof buffer) : 0;
+    if (n > 0) shown.append(buffer, size_t(n));
+    return n > 0;
+  };
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  bool ended = false;
+  while (!(ended = ::waitpid(child, &status, WNOHANG) == child) && std::chrono::steady_clock::now() < limit)
+    if (!take()) ::usleep(10000);  // a terminal closed by the copy answers at once
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  while (take()) {
+  }
+  ::close(master);
+  const std::string log = ReadFile(dir_ / "held.log");
+  ASSERT_TRUE(ended) << "still running after 60 s: waiting for a click\n" << log;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << log;
+  const std::string refusal = "The user data folder " + user.string() +
+                              " is in use by another copy of the program (process " + std::to_string(::getpid()) + ")";
+  EXPECT_NE(shown.find(refusal), std::string::npos) << shown;
+  EXPECT_NE(log.find("Message box (not shown): " + refusal), std::string::npos) << log;
 }
 
 }  // namespace

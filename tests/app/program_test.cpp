@@ -34,6 +34,12 @@ struct Result {
   std::string output;  // stdout, stderr and the log file
 };
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -227,6 +233,7 @@ TEST_F(ProgramTest, AThreadThatCannotStartAtStartUpIsNamedAndEndsTheRunWithOne) 
   EXPECT_TRUE(Has(r, "Cannot start the thread that writes the log to the standard error stream: Resource "
                      "temporarily unavailable"))
       << r.output;
+  EXPECT_EQ(Count(r.output, "Cannot start "), 1u) << "the start-up went on past it\n" << r.output;
   EXPECT_FALSE(fs::exists(dir_ / "user")) << r.output;
 }
 
@@ -1010,12 +1017,6 @@ std::vector<int64_t> SavedScores(const fs::path& user) {
   return saved;
 }
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // Whether `child` has ended, leaving it to be waited for.
 bool Ended(pid_t child) {
   siginfo_t info{};
@@ -1058,7 +1059,7 @@ TEST_F(ProgramTest, AStderrNobodyReadsCostsOnlyItsLines) {
 TEST_F(ProgramTest, AStderrThatTakesNoOutputHoldsUpNeitherTheSavesNorTheClose) {
   const fs::path log = dir_ / "unread.log", user = dir_ / "user";
   std::ostringstream cmd;
-  cmd << "exec " << OZU_BINARY_DIR << "/ozu_recompiled --headless=true --gpu_plugin= --user_data_root="
+  cmd << "exec " << ozu::test::Program().string() << " --headless=true --gpu_plugin= --user_data_root="
       << user.string() << " --log_file=" << log.string() << " --max_frames=1000000";
   for (const std::string& arg : SavingRound(game_))
     if (arg.rfind("--max_frames=", 0) != 0) cmd << " '" << arg << "'";
