@@ -26,16 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-  return count;
-}
+using ozu::test::Count;
+using ozu::test::ReadFile;
+using ozu::test::WaitForExit;
 
 // A pids control group of the test's own (cgroup v1, the pids hierarchy), removed at the end.
 class PidsGroup {
@@ -153,18 +146,6 @@ class EnvironmentRunTest : public ::testing::Test {
       ::_exit(127);
     }
     return child;
-  }
-
-  // The exit code, or -1 when a signal ended it or it outlived the limit (which only tells a hang).
-  static int WaitForExit(pid_t child) {
-    int status = 0;
-    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10; ++i) {
-      if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      ::usleep(100000);
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    return -1;
   }
 
   static bool WaitForLine(const fs::path& log, const std::string& text) {

@@ -28,17 +28,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using ozu::test::Count;
+using ozu::test::ReadFile;
+using ozu::test::WaitForExit;
 
 struct Result {
   int exit_code = -1;
   std::string output;  // stdout, stderr and the log file
 };
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -435,11 +432,6 @@ TEST_F(ProgramTest, FilesystemErrorNamesThePath) {
   EXPECT_TRUE(Has(r, "(path: " + (dir_ / "blocker").string())) << r.output;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The log keeps the previous run's trail, and a file that is not a log (the game image, a save) is never written.
 TEST_F(ProgramTest, TheLogIsAppendedToAndAnyOtherFileIsLeftWhole) {
   const std::string log = "--log_file=" + (dir_ / "kept.log").string();
@@ -629,22 +621,6 @@ bool WaitForLine(const fs::path& log, const std::string& text) {
     ::usleep(100000);
   }
   return false;
-}
-
-// The exit code, or -1 when it ended by a signal or not by itself (killed after the limit).
-int WaitForExit(pid_t child, int limit_seconds = ozu::test::kProgramTimeLimitSeconds) {
-  int status = 0;
-  bool ended = false;
-  for (int i = 0; i < limit_seconds * 10 && !ended; ++i) {
-    ended = ::waitpid(child, &status, WNOHANG) == child;
-    if (!ended) ::usleep(100000);
-  }
-  if (!ended) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // SIGINT, SIGTERM and SIGXCPU (the soft CPU time limit) close the program as its close button does: the hash

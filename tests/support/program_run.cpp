@@ -1,10 +1,13 @@
 #include "support/program_run.h"
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -14,6 +17,28 @@
 namespace ozu::test {
 
 namespace fs = std::filesystem;
+
+int WaitForExit(pid_t child, int limit_seconds) {
+  int status = 0;
+  for (int i = 0; i < limit_seconds * 10; ++i) {
+    if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ::usleep(100000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return -1;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
 
 fs::path ProgramIn(const fs::path& folder, const fs::path& built) {
   const fs::path from = built.empty() ? fs::path(OZU_BINARY_DIR) / "ozu_recompiled" : built;

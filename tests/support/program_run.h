@@ -2,6 +2,9 @@
 // user's own folder), under a time limit that holds on a busy two-core machine.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -30,6 +33,15 @@ std::filesystem::path ProgramIn(const std::filesystem::path& folder, const std::
 // made fresh in the process's scratch folder (support/scratch_folder.h) and removed afterwards unless `keep_in` names
 // a folder to use.
 ProgramRun RunProgram(const std::string& args, const std::filesystem::path& keep_in = {});
+
+// The exit code of a started child, or -1 when a signal ended it or it outlived `limit_seconds` (then it is killed:
+// the limit only tells a hang).
+int WaitForExit(pid_t child, int limit_seconds = kProgramTimeLimitSeconds);
+
+// The whole of a file; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+// How often `part` stands in `text`, counted without overlap.
+size_t Count(const std::string& text, const std::string& part);
 
 // The built game data (image, records, strings, pictures, sound) copied into `to`, made if missing: a test may damage
 // or remove a file of its copy, never of the build's.
