@@ -20,8 +20,9 @@ bool IsNotFound(const std::error_code& ec) {
          ec == std::errc::filename_too_long || ec == std::errc::invalid_argument;
 }
 
-bool Fail(std::string* error, std::string text) {
+bool Fail(std::string* error, std::string text, int* system_error, int code) {
   if (error) *error = std::move(text);
+  if (system_error) *system_error = code;
   return false;
 }
 
@@ -112,6 +113,45 @@ UserFolder ChooseUserFolder(const char* xdg_data_home, const char* home,
 }
 
 UserFolder GetUserFolder() { return ChooseUserFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), AccountHome); }
+
+void MakeFolders(const std::filesystem::path& folder, std::error_code& ec) {
+  namespace fs = std::filesystem;
+  ec.clear();
+  if (folder.empty()) return;
+  // The missing folders from the top down: each is made, then given the owner's rights the umask took.
+  std::vector<fs::path> missing;
+  for (fs::path step = folder; !step.empty(); step = step.parent_path()) {
+    std::error_code there_ec;
+    if (fs::exists(fs::status(step, there_ec))) break;
+    missing.push_back(step);
+    if (step == step.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0777) != 0) {
+      const int error = errno;
+      std::error_code dir_ec;
+      if (error == EEXIST && fs::is_directory(*it, dir_ec)) continue;  // another made it meanwhile
+      ec = std::error_code(error, std::generic_category());
+      return;
+    }
+    struct stat made {};
+    if (::stat(it->c_str(), &made) == 0 && (made.st_mode & S_IRWXU) != S_IRWXU)
+      ::chmod(it->c_str(), (made.st_mode & 07777) | S_IRWXU);
+  }
+  // What stands there must be a folder, as create_directories would say.
+  if (!ec && !fs::is_directory(folder, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+}
+
+void MakeFolders(const std::filesystem::path& folder) {
+  std::error_code ec;
+  MakeFolders(folder, ec);
+  if (ec) throw std::filesystem::filesystem_error("create_directories", folder, ec);
+}
+
+bool IsPassingError(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOMEM || error == EINTR || error == EAGAIN ||
+         error == ENOBUFS;
+}
 
 std::filesystem::file_status QueryStatus(const std::filesystem::path& path) {
   std::error_code ec;
@@ -253,12 +293,13 @@ std::string DanglingLinkOnTheWay(const std::filesystem::path& path) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& data, std::string* error,
-                         const std::filesystem::path& temporary, std::string* unflushed) {
+                         const std::filesystem::path& temporary, std::string* unflushed, int* system_error) {
   namespace fs = std::filesystem;
   SaveUnderWay under_way(path);
   if (unflushed) unflushed->clear();
+  if (system_error) *system_error = 0;
   std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
+  MakeFolders(path.parent_path(), ec);
   fs::path temp = temporary;
   if (temp.empty()) {
     // A name of its own per writer, so two writers never share a temporary file.
@@ -269,19 +310,22 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
   // A folder there stays, and fails the open; anything else there is no file of anyone's.
   if (fs::symlink_status(temp, ec).type() != fs::file_type::directory) fs::remove(temp, ec);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return Fail(error, "cannot create " + temp.string() + ": " + std::strerror(errno));
+  if (fd < 0) {
+    const int saved = errno;
+    return Fail(error, "cannot create " + temp.string() + ": " + std::strerror(saved), system_error, saved);
+  }
   bool ok = WriteAll(fd, data.data(), data.size()) && SyncToDisk(fd) == 0;
   int saved = errno;
   ::close(fd);
   if (!ok) {
     fs::remove(temp, ec);
-    return Fail(error, "cannot write " + temp.string() + ": " + std::strerror(saved));
+    return Fail(error, "cannot write " + temp.string() + ": " + std::strerror(saved), system_error, saved);
   }
   under_way.PuttingInPlace();
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     saved = errno;
     fs::remove(temp, ec);
-    return Fail(error, "cannot replace " + path.string() + ": " + std::strerror(saved));
+    return Fail(error, "cannot replace " + path.string() + ": " + std::strerror(saved), system_error, saved);
   }
   under_way.InPlace();
   // Until the folder reaches the disk, a crash may still show the old file under the name.

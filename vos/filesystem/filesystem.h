@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vos::filesystem {
@@ -29,6 +30,17 @@ UserFolder ChooseUserFolder(const char* xdg_data_home, const char* home,
                             const std::function<std::string()>& account_home);
 // The same from this process's environment and account.
 UserFolder GetUserFolder();
+
+// Makes `folder` and the folders above it that are missing, each usable by its owner whatever the umask takes (the
+// umask still takes the other rights): a folder its owner cannot enter would hold no save. The first error, as
+// std::filesystem::create_directories gives it.
+void MakeFolders(const std::filesystem::path& folder, std::error_code& ec);
+// The same, raising filesystem_error for the operation "create_directories".
+void MakeFolders(const std::filesystem::path& folder);
+
+// An error of the moment that says nothing about the file it came from (too many open files, no memory, an
+// interrupted call): the same step may well succeed later.
+bool IsPassingError(int error);
 
 // False for the not-found results (no such file, a path component that is not a folder, a name too long);
 // raises std::filesystem::filesystem_error for the operation "exists" on any other error.
@@ -74,9 +86,9 @@ std::string DanglingLinkOnTheWay(const std::filesystem::path& path);
 // alone, unless `temporary` names one; whatever stands at its name (a link to another file, a FIFO) is neither
 // written through nor waited on. False (and the old file untouched) when any step fails; `error` then says which.
 // True once the new file is in place; `unflushed` is then empty, or says why its folder's flush failed, for a line
-// after "<the file> is saved, but ".
+// after "<the file> is saved, but ". `system_error` gets the failing step's errno (0 when it succeeded).
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& data,
                          std::string* error = nullptr, const std::filesystem::path& temporary = {},
-                         std::string* unflushed = nullptr);
+                         std::string* unflushed = nullptr, int* system_error = nullptr);
 
 }  // namespace vos::filesystem

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "vos/filesystem/unsaved_changes.h"
 #include "vos/logging/log.h"
 #include "vos/memory/guest_layout.h"
 #include "vos/memory/guest_memory.h"
@@ -32,6 +33,8 @@ void KernelState::TerminateTitle() {
   terminating_ = true;
   if (user_profile_ && !user_profile_->Flush())
     logging::Core()->error("Some profile settings could not be saved");
+  // What an error of the moment put off (too many open files for a while) is tried once more.
+  filesystem::SaveUnsavedAgain();
 }
 
 uint32_t KernelState::AllocateStackRegion(uint32_t size) {

@@ -38,6 +38,7 @@ SavedFile ReadSavedFile(const fs::path& root, const fs::path& path, uint64_t max
   } else if (file.error != 0) {
     saved.status = SavedFile::kHeldBack;
     saved.reason = "cannot be read (" + file.reason + ")";
+    saved.passing = filesystem::IsPassingError(file.error);
   } else {
     saved.status = SavedFile::kDamaged;
     saved.reason = std::move(file.reason);
@@ -45,7 +46,8 @@ SavedFile ReadSavedFile(const fs::path& root, const fs::path& path, uint64_t max
   return saved;
 }
 
-std::string SaveHeldBack(const fs::path& root, const fs::path& path) {
+std::string SaveHeldBack(const fs::path& root, const fs::path& path, bool* passing) {
+  if (passing) *passing = false;
   if (std::string link = LinkRefusal(root, path); !link.empty()) return link;
   filesystem::FileContents why;
   int fd = filesystem::OpenRegularFile(path, &why);
@@ -53,6 +55,7 @@ std::string SaveHeldBack(const fs::path& root, const fs::path& path) {
     ::close(fd);
     return {};
   }
+  if (passing) *passing = filesystem::IsPassingError(why.error);
   return why.error != 0 ? "cannot be read (" + why.reason + ")" : std::string();
 }
 

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "vos/filesystem/filesystem.h"
+#include "vos/filesystem/unsaved_changes.h"
 
 namespace vos::system::xam {
 
@@ -30,11 +32,16 @@ struct SavedFile {
   // (Permission denied)", or "cannot be used: it is a link to T, and the program never reads or writes through
   // a link in the user folder".
   std::string reason;
+  // kHeldBack for an error of the moment that says nothing about the file (too many open files, no memory): the
+  // file is read again at the next save instead of being held back for the session.
+  bool passing = false;
 };
 SavedFile ReadSavedFile(const std::filesystem::path& root, const std::filesystem::path& path, uint64_t max_bytes);
 // Why a save to `path` in `root` must not be written, as ReadSavedFile's kHeldBack says it: a link on the way, or a
 // file there that cannot be read (replacing it would lose what it holds). Empty when the save may go ahead.
-std::string SaveHeldBack(const std::filesystem::path& root, const std::filesystem::path& path);
+// `passing` tells an error of the moment, as SavedFile's.
+std::string SaveHeldBack(const std::filesystem::path& root, const std::filesystem::path& path,
+                         bool* passing = nullptr);
 
 // What a store says of a file it holds back: at the read that found it out of reach (an error), and at each save
 // that is held back (a warning). `kind` names the file ("Leaderboard file"), `kept` what the save keeps ("the new
@@ -42,6 +49,15 @@ std::string SaveHeldBack(const std::filesystem::path& root, const std::filesyste
 void SayHeldBack(const char* kind, const std::filesystem::path& path, const std::string& reason);
 void SaySaveHeldBack(const char* kind, const std::filesystem::path& path, const std::string& reason,
                      const char* kept);
+// The same for an error of the moment, at the read that met it (`at_read`) or at a save it put off.
+void SayPutOff(const char* kind, const std::filesystem::path& path, const std::string& reason, const char* kept,
+               bool at_read);
+// A save an error of the moment put off is made.
+void SaySavedAtLast(const char* kind, const std::filesystem::path& path);
+// Hands the close a file whose changes are in memory only: "<kind> <path> is not saved: it <reason>; <kept> kept in
+// memory only<changes>". `retry` saves them again (empty for a file held back).
+void KeepUnsavedChanges(const char* kind, const std::filesystem::path& path, const std::string& reason,
+                        const char* kept, const std::string& changes, std::function<void()> retry);
 
 // The files of a store that no save of this session may replace (unreadable, or behind a link), each with what the
 // session gave it since (`Kept`), for the store's reads to find.
@@ -51,8 +67,15 @@ class HeldBackFiles {
   struct File {
     std::string reason;  // as ReadSavedFile says it
     Kept kept{};
+    // Put off by an error of the moment rather than held: the next save looks again. `unread`: it met the read,
+    // so what the file holds is not known until a read succeeds.
+    bool passing = false;
+    bool unread = false;
   };
   HeldBackFiles(const char* kind, const char* kept) : kind_(kind), kept_(kept) {}
+  ~HeldBackFiles() { Clear(); }
+  HeldBackFiles(const HeldBackFiles&) = delete;
+  HeldBackFiles& operator=(const HeldBackFiles&) = delete;
   File* Find(const std::filesystem::path& path) {
     auto it = files_.find(path);
     return it == files_.end() ? nullptr : &it->second;
@@ -62,22 +85,69 @@ class HeldBackFiles {
     SayHeldBack(kind_, path, reason);
     File& file = files_[path];
     file.reason = std::move(reason);
+    file.passing = file.unread = false;
     return file;
   }
-  // Before a save of `path` in the user folder `root`: the held file, held now when SaveHeldBack finds a reason;
-  // null when the save may go ahead.
+  // A read (`unread`) or a write met an error of the moment: put off until the next save.
+  File& PutOff(const std::filesystem::path& path, std::string reason, bool unread) {
+    SayPutOff(kind_, path, reason, kept_, unread);
+    File& file = files_[path];
+    file.reason = std::move(reason);
+    file.passing = true;
+    file.unread = file.unread || unread;
+    return file;
+  }
+  // A read of `path` succeeded: a file put off for its read is known again. What it kept, for the store to join
+  // to what it read; null when it was not put off.
+  std::optional<Kept> Read(const std::filesystem::path& path) {
+    auto it = files_.find(path);
+    if (it == files_.end() || !it->second.passing) return std::nullopt;
+    std::optional<Kept> kept(std::move(it->second.kept));
+    files_.erase(it);
+    return kept;
+  }
+  // Before a save of `path` in the user folder `root`: the held file, held now when SaveHeldBack finds a reason
+  // (put off when that is an error of the moment); null when the save may go ahead.
   File* BeforeSave(const std::filesystem::path& root, const std::filesystem::path& path) {
     File* file = Find(path);
-    if (!file) {
-      std::string why = SaveHeldBack(root, path);
-      if (why.empty()) return nullptr;
-      file = &files_[path];
-      file->reason = std::move(why);
+    if (file && (!file->passing || file->unread)) {
+      if (file->passing)
+        SayPutOff(kind_, path, file->reason, kept_, false);
+      else
+        SaySaveHeldBack(kind_, path, file->reason, kept_);
+      return file;
     }
-    SaySaveHeldBack(kind_, path, file->reason, kept_);
+    bool passing = false;
+    std::string why = SaveHeldBack(root, path, &passing);
+    if (why.empty()) return nullptr;
+    if (!file) file = &files_[path];
+    file->reason = std::move(why);
+    file->passing = passing;
+    if (passing)
+      SayPutOff(kind_, path, file->reason, kept_, false);
+    else
+      SaySaveHeldBack(kind_, path, file->reason, kept_);
     return file;
   }
-  void Clear() { files_.clear(); }
+  // The save of `path` is made: nothing of it waits any more.
+  void Saved(const std::filesystem::path& path) {
+    auto it = files_.find(path);
+    if (it != files_.end() && it->second.passing) {
+      files_.erase(it);
+      SaySavedAtLast(kind_, path);
+    }
+    filesystem::ForgetUnsaved(path);
+  }
+  // The changes of a save that `file` kept from being made are in memory only, for the close to name; a file put
+  // off is saved again by `retry` at the close.
+  void Unsaved(const std::filesystem::path& path, const File& file, const std::string& changes,
+               std::function<void()> retry) {
+    KeepUnsavedChanges(kind_, path, file.reason, kept_, changes, file.passing ? std::move(retry) : nullptr);
+  }
+  void Clear() {
+    for (const auto& [path, file] : files_) filesystem::ForgetUnsaved(path);
+    files_.clear();
+  }
 
  private:
   const char* kind_;

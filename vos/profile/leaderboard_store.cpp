@@ -93,12 +93,16 @@ void LeaderboardStore::SetRoot(fs::path root) {
   std::lock_guard guard(lock_);
   root_ = std::move(root);
   loaded_ = false;
+  unread_ = false;
+  unsaved_.clear();
   held_back_.Clear();
 }
 
 void LeaderboardStore::Reset() {
   std::lock_guard guard(lock_);
   loaded_ = false;
+  unread_ = false;
+  unsaved_.clear();
   fail_next_save_ = false;
   held_back_.Clear();
 }
@@ -154,20 +158,52 @@ std::vector<std::pair<uint64_t, std::string>> LeaderboardStore::Friends() {
   return friends_;
 }
 
-void LeaderboardStore::LoadLocked() {
-  if (loaded_) return;
+void LeaderboardStore::LoadLocked(bool for_save) {
+  if (loaded_ && !(unread_ && for_save)) return;
+  const bool joining = unread_;
+  std::vector<Stored> mine[kLeaderboardViewCount];
+  for (uint32_t v = 0; v < kLeaderboardViewCount; ++v) mine[v] = std::move(views_[v]);
   loaded_ = true;
+  unread_ = false;
+  ReadFileLocked();
+  if (!joining) return;
+  // The scores this session kept while the file could not be read join what it holds, each player's best kept, in
+  // the order they were reached.
+  for (uint32_t v = 0; v < kLeaderboardViewCount; ++v)
+    for (Stored& s : mine[v]) {
+      std::vector<Stored>& view = views_[v];
+      auto same = std::find_if(view.begin(), view.end(), [&](const Stored& o) { return o.player_id == s.player_id; });
+      if (same == view.end()) {
+        s.order = next_order_++;
+        view.push_back(std::move(s));
+        continue;
+      }
+      if (!s.name.empty()) same->name = s.name;
+      if (s.score > same->score) {
+        same->score = s.score;
+        same->order = next_order_++;
+      }
+    }
+}
+
+void LeaderboardStore::ReadFileLocked() {
   for (auto& view : views_) view.clear();
   next_order_ = 1;
   fs::path path = FilePath();
   if (path.empty()) return;
   SavedFile file = ReadSavedFile(path.parent_path(), path, kMaxFileSize);
-  if (file.status == SavedFile::kMissing) return;
   if (file.status == SavedFile::kHeldBack) {
     // Every other player's scores may be in it: a save now would write this session's alone over them.
-    held_back_.Hold(path, std::move(file.reason));
+    if (file.passing) {
+      unread_ = true;
+      held_back_.PutOff(path, std::move(file.reason), true);
+    } else {
+      held_back_.Hold(path, std::move(file.reason));
+    }
     return;
   }
+  held_back_.Read(path);
+  if (file.status == SavedFile::kMissing) return;
   const std::vector<uint8_t>& data = file.bytes;
   std::string problem;
   uint32_t count = 0;
@@ -291,12 +327,27 @@ bool LeaderboardStore::SaveLocked() {
     }
   }
   PutBE(out, Checksum(out.data(), out.size()), 8);
-  if (held_back_.BeforeSave(path.parent_path(), path)) return true;
+  auto unsaved = [&](const HeldBackFiles<NothingKept>::File& held) {
+    std::string changes;
+    for (const std::string& score : unsaved_) changes += (changes.empty() ? "" : ", ") + score;
+    held_back_.Unsaved(path, held, changes, [this] {
+      std::lock_guard guard(lock_);
+      LoadLocked(true);
+      SaveLocked();
+    });
+    return true;
+  };
+  if (auto* held = held_back_.BeforeSave(path.parent_path(), path)) return unsaved(*held);
   std::string error, unflushed;
-  if (!WriteFileAtomically(path, out, &error, {}, &unflushed)) {
+  int system_error = 0;
+  if (!WriteFileAtomically(path, out, &error, {}, &unflushed, &system_error)) {
     logging::Core()->error("Leaderboard file {} could not be written: {}", path.string(), error);
-    return false;
+    if (!filesystem::IsPassingError(system_error)) return false;
+    return unsaved(held_back_.PutOff(path, fmt::format("could not be written ({})", std::strerror(system_error)),
+                                     false));
   }
+  held_back_.Saved(path);
+  unsaved_.clear();
   if (!unflushed.empty()) logging::Core()->error("Leaderboard file {} is saved, but {}", path.string(), unflushed);
   return true;
 }
@@ -304,7 +355,7 @@ bool LeaderboardStore::SaveLocked() {
 bool LeaderboardStore::WriteScore(uint32_t view_id, uint64_t player_id, std::string_view name, int64_t score) {
   if (view_id >= kLeaderboardViewCount) return false;
   std::lock_guard guard(lock_);
-  LoadLocked();
+  LoadLocked(true);
   std::vector<Stored>& view = views_[view_id];
   auto it = std::find_if(view.begin(), view.end(), [&](const Stored& s) { return s.player_id == player_id; });
   std::string kept_name(name.substr(0, kMaxGamertagLength));
@@ -320,7 +371,9 @@ bool LeaderboardStore::WriteScore(uint32_t view_id, uint64_t player_id, std::str
       it->order = next_order_++;
     }
   }
+  unsaved_.push_back(fmt::format("{} {} in view {}", kept_name, score, view_id));
   if (!SaveLocked()) {
+    unsaved_.pop_back();
     view = std::move(before);
     next_order_ = order_before;
     return false;

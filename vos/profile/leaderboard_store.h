@@ -151,7 +151,9 @@ class LeaderboardStore {
     int64_t score;
     uint64_t order;  // when the score was reached; earlier ranks first among equals
   };
-  void LoadLocked();
+  // `for_save`: a file not read for an error of the moment is read again (a read for the title's views is not).
+  void LoadLocked(bool for_save = false);
+  void ReadFileLocked();
   bool SaveLocked();
   std::vector<LeaderboardEntry> RankedLocked(uint32_t view_id);
   std::string NameOfLocked(uint64_t player_id);
@@ -164,6 +166,11 @@ class LeaderboardStore {
   bool fail_next_save_ = false;
   // The file when this session's saves are held back (it could not be read, or lies behind a link).
   HeldBackFiles<NothingKept> held_back_{"Leaderboard file", "the new scores are"};
+  // The file was not read for an error of the moment: the views hold this session's scores alone, until a read
+  // joins them to the file's.
+  bool unread_ = false;
+  // The scores written since the last save that was made, for the close to name ("Pilot 6425 in view 3").
+  std::vector<std::string> unsaved_;
   uint64_t next_order_ = 1;
   std::vector<Stored> views_[kLeaderboardViewCount];
   std::vector<std::pair<uint64_t, std::string>> friends_;

@@ -34,6 +34,7 @@ void AchievementStore::SetRoot(fs::path root) {
   std::lock_guard guard(lock_);
   root_ = std::move(root);
   held_back_.Clear();
+  unsaved_.clear();
 }
 
 namespace {
@@ -69,18 +70,31 @@ std::vector<uint32_t> AchievementStore::ReadLocked(uint64_t player_id) {
   std::vector<uint32_t> ids;
   fs::path path = PathOf(player_id);
   if (path.empty()) return ids;
-  if (auto* held = held_back_.Find(path)) return held->kept;
+  auto* held = held_back_.Find(path);
+  if (held && !held->passing) return held->kept;
   SavedFile file = ReadSavedFile(RootLocked(), path, kMaxAchievementFileBytes);
-  if (file.status == SavedFile::kMissing) return ids;
   if (file.status == SavedFile::kHeldBack) {
     // Every earlier award may be in it: a save now would write this session's alone over them.
-    held_back_.Hold(path, std::move(file.reason));
-    return ids;
+    std::vector<uint32_t> kept = held ? held->kept : ids;
+    auto& now = file.passing ? held_back_.PutOff(path, std::move(file.reason), true)
+                             : held_back_.Hold(path, std::move(file.reason));
+    now.kept = kept;
+    return kept;
   }
+  // What the session kept while an error of the moment stood joins what the file holds.
+  std::optional<std::vector<uint32_t>> kept = held_back_.Read(path);
+  auto joined = [&kept](std::vector<uint32_t> read) {
+    if (kept)
+      for (uint32_t id : *kept)
+        if (std::find(read.begin(), read.end(), id) == read.end()) read.push_back(id);
+    std::sort(read.begin(), read.end());
+    return read;
+  };
+  if (file.status == SavedFile::kMissing) return joined(std::move(ids));
   if (file.status == SavedFile::kDamaged) {
     logging::Core()->error("Achievement file {} is damaged ({}); {}", path.string(), file.reason,
                            SetAsideDamaged(path));
-    return ids;
+    return joined(std::move(ids));
   }
   std::string text(file.bytes.begin(), file.bytes.end());
   // One id per line after the header, the file ending in a newline: anything else is not ours.
@@ -101,7 +115,7 @@ std::vector<uint32_t> AchievementStore::ReadLocked(uint64_t player_id) {
     logging::Core()->error("Achievement file {} is damaged; {}", path.string(), SetAsideDamaged(path));
     ids.clear();
   }
-  return ids;
+  return joined(std::move(ids));
 }
 
 std::vector<uint32_t> AchievementStore::Read(uint64_t player_id) {
@@ -139,18 +153,41 @@ bool AchievementStore::AwardLocked(uint64_t player_id, const std::vector<uint32_
     }
   if (added->empty()) return true;
   std::sort(ids.begin(), ids.end());
-  if (auto* held = held_back_.BeforeSave(RootLocked(), path)) {
-    held->kept = std::move(ids);
-    return true;
-  }
-  std::string text = kAchievementFileMagic;
-  for (uint32_t id : ids) text += fmt::format("{:X}\n", id);
-  std::string error, unflushed;
-  if (!WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()), &error, {}, &unflushed)) {
-    logging::Core()->error("Achievements of {:016X} could not be saved: {}", player_id, error);
+  std::vector<uint32_t>& unsaved = unsaved_[path];
+  unsaved.insert(unsaved.end(), added->begin(), added->end());
+  if (!SaveLocked(player_id, std::move(ids))) {
+    unsaved.resize(unsaved.size() - added->size());
     added->clear();
     return false;
   }
+  return true;
+}
+
+bool AchievementStore::SaveLocked(uint64_t player_id, std::vector<uint32_t> ids) {
+  const fs::path path = PathOf(player_id);
+  auto keep = [&](HeldBackFiles<std::vector<uint32_t>>::File& held) {
+    held.kept = std::move(ids);
+    std::string changes = "achievements";
+    for (uint32_t id : unsaved_[path]) changes += fmt::format(" {:X}", id);
+    held_back_.Unsaved(path, held, changes, [this, player_id] {
+      std::lock_guard guard(lock_);
+      SaveLocked(player_id, ReadLocked(player_id));
+    });
+    return true;
+  };
+  if (auto* held = held_back_.BeforeSave(RootLocked(), path)) return keep(*held);
+  std::string text = kAchievementFileMagic;
+  for (uint32_t id : ids) text += fmt::format("{:X}\n", id);
+  std::string error, unflushed;
+  int system_error = 0;
+  if (!WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()), &error, {}, &unflushed,
+                           &system_error)) {
+    logging::Core()->error("Achievements of {:016X} could not be saved: {}", player_id, error);
+    if (!filesystem::IsPassingError(system_error)) return false;
+    return keep(held_back_.PutOff(path, fmt::format("could not be written ({})", std::strerror(system_error)), false));
+  }
+  held_back_.Saved(path);
+  unsaved_.erase(path);
   if (!unflushed.empty()) logging::Core()->error("Achievements file {} is saved, but {}", path.string(), unflushed);
   return true;
 }

@@ -61,10 +61,14 @@ class AchievementStore {
  private:
   std::vector<uint32_t> ReadLocked(uint64_t player_id);
   bool AwardLocked(uint64_t player_id, const std::vector<uint32_t>& ids, std::vector<uint32_t>* added);
+  // Writes `ids` as the player's file, or keeps them in memory when the file is held back or put off.
+  bool SaveLocked(uint64_t player_id, std::vector<uint32_t> ids);
   std::filesystem::path RootLocked();
   std::mutex lock_;
   std::filesystem::path root_;
   HeldBackFiles<std::vector<uint32_t>> held_back_{"Achievement file", "the new awards are"};  // the ids earned
+  // By file: the ids awarded since its last save that was made, for the close to name.
+  std::map<std::filesystem::path, std::vector<uint32_t>> unsaved_;
   std::mutex listeners_lock_;
   std::map<uint64_t, AchievementCallback> listeners_;
   uint64_t next_listener_ = 1;

@@ -61,14 +61,20 @@ std::optional<std::vector<uint8_t>> ProfileSettingsStore::Read(uint64_t player_i
   std::lock_guard guard(lock_);
   fs::path path = PathOf(player_id, setting_id);
   if (path.empty()) return std::nullopt;
-  if (auto* held = held_back_.Find(path)) return held->kept;
+  auto* held = held_back_.Find(path);
+  // A setting is replaced whole: what the session saved is newer than the file, whatever stops its save.
+  if (held && (!held->passing || held->kept)) return held->kept;
   uint32_t expected = ExpectedSize(setting_id);
   SavedFile file = ReadSavedFile(RootLocked(), path, kMaxSettingSize);
-  if (file.status == SavedFile::kMissing) return std::nullopt;
   if (file.status == SavedFile::kHeldBack) {
-    held_back_.Hold(path, std::move(file.reason));
+    if (file.passing)
+      held_back_.PutOff(path, std::move(file.reason), true);
+    else
+      held_back_.Hold(path, std::move(file.reason));
     return std::nullopt;
   }
+  held_back_.Read(path);
+  if (file.status == SavedFile::kMissing) return std::nullopt;
   if (file.status == SavedFile::kDamaged || (expected && file.bytes.size() != expected)) {
     // Keep the damaged file for a person to look at; the player starts from no saved data.
     std::string what = file.status == SavedFile::kRead ? fmt::format("{} bytes", file.bytes.size()) : file.reason;
@@ -82,15 +88,29 @@ bool ProfileSettingsStore::Write(uint64_t player_id, uint32_t setting_id, const 
   std::lock_guard guard(lock_);
   fs::path path = PathOf(player_id, setting_id);
   if (path.empty()) return false;
-  if (auto* held = held_back_.BeforeSave(RootLocked(), path)) {
-    held->kept = data;
+  auto keep = [&](HeldBackFiles<std::optional<std::vector<uint8_t>>>::File& held) {
+    held.kept = data;
+    held_back_.Unsaved(path, held, {}, [this, player_id, setting_id] {
+      std::optional<std::vector<uint8_t>> kept;
+      {
+        std::lock_guard guard(lock_);
+        if (auto* waiting = held_back_.Find(PathOf(player_id, setting_id))) kept = waiting->kept;
+      }
+      if (kept) Write(player_id, setting_id, *kept);
+    });
     return true;
-  }
+  };
+  // The file's own content no longer counts: this save replaces it whole.
+  if (auto* held = held_back_.Find(path); held && held->passing) held->unread = false;
+  if (auto* held = held_back_.BeforeSave(RootLocked(), path)) return keep(*held);
   std::string error, unflushed;
-  if (!WriteFileAtomically(path, data, &error, {}, &unflushed)) {
+  int system_error = 0;
+  if (!WriteFileAtomically(path, data, &error, {}, &unflushed, &system_error)) {
     logging::Core()->error("Profile setting file {} could not be written: {}", path.string(), error);
-    return false;
+    if (!filesystem::IsPassingError(system_error)) return false;
+    return keep(held_back_.PutOff(path, fmt::format("could not be written ({})", std::strerror(system_error)), false));
   }
+  held_back_.Saved(path);
   if (!unflushed.empty()) logging::Core()->error("Profile setting file {} is saved, but {}", path.string(), unflushed);
   return true;
 }

@@ -52,13 +52,16 @@ UserProfile::Setting* UserProfile::GetSetting(uint32_t id) {
   if (it != settings_.end()) return it->second.get();
   if (!content_) return nullptr;
   std::filesystem::path path = content_->ResolveGameUserContentPath() / fmt::format("{:08X}", id);
-  if (held_back_.Find(path)) return nullptr;
+  if (auto* held = held_back_.Find(path); held && !held->passing) return nullptr;
   SavedFile file = ReadSavedFile(content_->user_root(), path, kMaxSettingSize);
-  if (file.status == SavedFile::kMissing) return nullptr;
   if (file.status == SavedFile::kHeldBack) {
-    held_back_.Hold(path, std::move(file.reason));
+    if (file.passing)
+      held_back_.PutOff(path, std::move(file.reason), false);
+    else
+      held_back_.Hold(path, std::move(file.reason));
     return nullptr;
   }
+  if (file.status == SavedFile::kMissing) return nullptr;
   if (file.status == SavedFile::kDamaged) {
     // Kept for a person to look at; the title starts from its default.
     logging::Core()->error("Profile setting file {} is damaged ({}); {}", path.string(), file.reason,
@@ -94,15 +97,26 @@ bool UserProfile::Flush() {
     if (it == settings_.end()) continue;
     std::vector<uint8_t> data = it->second->Serialize();
     std::filesystem::path path = folder / fmt::format("{:08X}", id);
-    // Kept in memory, where the reads find it; not pending, for no write of this session may replace the file.
-    if (held_back_.BeforeSave(content_->user_root(), path)) continue;
+    // Kept in memory, where the reads find it; pending only when an error of the moment put it off, for no write
+    // of this session may replace a file held back. The next flush (the close's among them) tries it again.
+    if (auto* held = held_back_.BeforeSave(content_->user_root(), path)) {
+      if (held->passing) still_dirty.push_back(id);
+      held_back_.Unsaved(path, *held, {}, {});
+      continue;
+    }
     std::string error, unflushed;
-    if (!WriteFileAtomically(path, data, &error, {}, &unflushed)) {
+    int system_error = 0;
+    if (!WriteFileAtomically(path, data, &error, {}, &unflushed, &system_error)) {
       logging::Core()->error("Failed to save profile setting {:08X} to {}: {}", id, path.string(), error);
       still_dirty.push_back(id);
       ok = false;
-    } else if (!unflushed.empty()) {
-      logging::Core()->error("Profile setting file {} is saved, but {}", path.string(), unflushed);
+      // Queued, so in memory only until a flush makes it.
+      const std::string reason = fmt::format("could not be written ({})", std::strerror(system_error));
+      if (filesystem::IsPassingError(system_error)) held_back_.PutOff(path, reason, false);
+      KeepUnsavedChanges("Profile setting file", path, reason, "the new setting is", {}, {});
+    } else {
+      held_back_.Saved(path);
+      if (!unflushed.empty()) logging::Core()->error("Profile setting file {} is saved, but {}", path.string(), unflushed);
     }
   }
   dirty_ = std::move(still_dirty);

@@ -14,6 +14,7 @@
 #include "vos/audio/audio_library.h"
 #include "vos/base/fatal_error.h"
 #include "vos/filesystem/saves_under_way.h"
+#include "vos/filesystem/unsaved_changes.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/logging/logging.h"
@@ -109,6 +110,11 @@ void SayUnfinished(const filesystem::SaveInProgress& save, long long seconds) {
                            path.string());
     code = 1;
   }
+  // Changes that no save took: they end with the process.
+  if (filesystem::SayUnsaved([](const std::string& what) {
+        logging::Core()->error("Closing: {}; they are lost with this exit", what);
+      }) > 0)
+    code = 1;
   if (code && FatalErrorNoted()) logging::Core()->error("A fatal error was reported earlier; exit code {}", code);
   logging::FlushLogging();
   EndProcess(code);

@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -26,6 +27,7 @@
 #include "support/scratch_folder.h"
 #include "vos/filesystem/filesystem.h"
 #include "vos/filesystem/saves_under_way.h"
+#include "vos/filesystem/unsaved_changes.h"
 #include "vos/profile/atomic_file.h"
 #include "vos/profile/console_users.h"
 #include "vos/profile/content_manager.h"
@@ -78,7 +80,45 @@ struct Store {
   std::function<bool()> holds_old;
   std::function<bool()> holds_new;
   std::function<bool()> holds_nothing;
+  // What a new start reads once a save that an error of the moment put off is made: the old and the new joined, or
+  // the new alone for a file that a save replaces whole.
+  std::function<bool()> holds_both;
+  // The close's try of what was put off.
+  std::function<void()> retry;
 };
+
+// Every descriptor this process may open is in use while the guard lives (as under a lowered open-files limit):
+// any open fails with "Too many open files".
+class NoFreeDescriptor {
+ public:
+  NoFreeDescriptor() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    int highest = 2;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+      highest = std::max(highest, std::stoi(entry.path().filename().string()));
+    rlimit lowered = saved_;
+    lowered.rlim_cur = rlim_t(highest) + 1;
+    ok_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    for (int fd; ok_ && (fd = ::dup(0)) >= 0;) taken_.push_back(fd);
+    ok_ = ok_ && errno == EMFILE;
+  }
+  ~NoFreeDescriptor() {
+    for (int fd : taken_) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  std::vector<int> taken_;
+  bool ok_ = false;
+};
+
+std::vector<std::string> Unsaved() {
+  std::vector<std::string> said;
+  vos::filesystem::SayUnsaved([&](const std::string& what) { said.push_back(what); });
+  return said;
+}
 
 class SavesHeldBackTest : public ::testing::Test {
  protected:
@@ -120,14 +160,17 @@ class SavesHeldBackTest : public ::testing::Test {
          [=] { return LeaderboardStore::Get().WriteScore(0, rival, "Rival", 900); },
          [=] { return LeaderboardStore::Get().WriteScore(0, ann, "Ann", 100); },
          [=] { return board_has(rival) && !board_has(ann); }, [=] { return board_has(ann) && !board_has(rival); },
-         [] { return LeaderboardStore::Get().TotalRows(0) == 0; }},
+         [] { return LeaderboardStore::Get().TotalRows(0) == 0; },
+         [=] { return board_has(rival) && board_has(ann); }, vos::filesystem::SaveUnsavedAgain},
         {"Profile setting", [=] { return ProfileSettingsStore::Get().FileOf(ann, kTitleSettingId); },
          [root = root_] { ProfileSettingsStore::Get().SetRoot(root); },
          [=] { return ProfileSettingsStore::Get().Write(ann, kTitleSettingId, old_slot); },
          [=] { return ProfileSettingsStore::Get().Write(ann, kTitleSettingId, new_slot); },
          [=] { return ProfileSettingsStore::Get().Read(ann, kTitleSettingId) == old_slot; },
          [=] { return ProfileSettingsStore::Get().Read(ann, kTitleSettingId) == new_slot; },
-         [=] { return !ProfileSettingsStore::Get().Read(ann, kTitleSettingId); }},
+         [=] { return !ProfileSettingsStore::Get().Read(ann, kTitleSettingId); },
+         [=] { return ProfileSettingsStore::Get().Read(ann, kTitleSettingId) == new_slot; },
+         vos::filesystem::SaveUnsavedAgain},
         {"Achievement", [=] { return AchievementStore::Get().PathOf(ann); },
          [root = root_] { AchievementStore::Get().SetRoot(root); },
          [=] {
@@ -138,12 +181,15 @@ class SavesHeldBackTest : public ::testing::Test {
            return AchievementStore::Get().Read(ann) == std::vector<uint32_t>{1, 2};
          },
          [=] { return AchievementStore::Get().Read(ann) == std::vector<uint32_t>{7}; },
-         [=] { return AchievementStore::Get().Read(ann).empty(); }},
+         [=] { return AchievementStore::Get().Read(ann).empty(); },
+         [=] { return AchievementStore::Get().Read(ann) == std::vector<uint32_t>{1, 2, 7}; },
+         vos::filesystem::SaveUnsavedAgain},
         {"Profile setting", [=] { return content->ResolveGameUserContentPath() / "63E83FFF"; }, fresh_profile,
          [=] { return (*profile)->WriteSetting(kTitleSettingId, old_slot) && (*profile)->Flush(); },
          [=] { return (*profile)->WriteSetting(kTitleSettingId, new_slot) && (*profile)->Flush(); },
          [=] { return setting_is(old_slot); }, [=] { return setting_is(new_slot); },
-         [=] { return (*profile)->GetSetting(kTitleSettingId) == nullptr; }},
+         [=] { return (*profile)->GetSetting(kTitleSettingId) == nullptr; },
+         [=] { return setting_is(new_slot); }, [profile] { (*profile)->Flush(); }},
     };
   }
 
@@ -193,6 +239,68 @@ TEST_F(SavesHeldBackTest, AFileThatCannotBeReadIsSaidLeftAsItIsAndReadWholeOnceI
     store.start();
     EXPECT_TRUE(store.holds_old());
   }
+}
+
+// An error that says nothing of the file (no descriptor left for a while) holds nothing back for good: the
+// session's changes wait in memory, named for the close, and the next save (the close's) reads the file again and
+// makes them, joined to what the file holds.
+TEST_F(SavesHeldBackTest, AnErrorOfTheMomentPutsTheSaveOffUntilTheNextOne) {
+  for (const Store& store : Stores()) {
+    SCOPED_TRACE(store.kind);
+    const fs::path path = store.path();
+    ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
+    store.start();
+    {
+      ozu::test::LogCapture log;
+      {
+        NoFreeDescriptor none;
+        ASSERT_TRUE(none.ok());
+        EXPECT_TRUE(store.save_new());
+      }
+      EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string())) << testing::PrintToString(log.lines());
+      EXPECT_TRUE(log.Contains("(Too many open files), an error of the moment")) << testing::PrintToString(log.lines());
+      EXPECT_FALSE(log.Contains("held back")) << testing::PrintToString(log.lines());
+    }
+    const std::vector<std::string> unsaved = Unsaved();
+    ASSERT_EQ(unsaved.size(), 1u);
+    EXPECT_EQ(unsaved[0].rfind(std::string(store.kind) + " file " + path.string() + " is not saved: it ", 0), 0u)
+        << unsaved[0];
+    EXPECT_NE(unsaved[0].find("kept in memory only"), std::string::npos) << unsaved[0];
+    store.retry();
+    EXPECT_TRUE(Unsaved().empty()) << testing::PrintToString(Unsaved());
+    store.start();
+    EXPECT_TRUE(store.holds_both());
+  }
+}
+
+// A file held back for a reason of its own stays so, and the close names what its saves kept in memory.
+TEST_F(SavesHeldBackTest, TheChangesOfAFileHeldBackAreNamedForTheClose) {
+  for (const Store& store : Stores()) {
+    SCOPED_TRACE(store.kind);
+    const fs::path path = store.path();
+    ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
+    const std::string before = Bytes(path);
+    store.start();
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    {
+      NoReadOverride unprivileged;
+      ASSERT_TRUE(unprivileged.ok());
+      EXPECT_TRUE(store.save_new());
+      store.retry();
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(Bytes(path), before);
+    const std::vector<std::string> unsaved = Unsaved();
+    ASSERT_EQ(unsaved.size(), 1u);
+    EXPECT_EQ(unsaved[0].rfind(std::string(store.kind) + " file " + path.string() +
+                                   " is not saved: it cannot be read (Permission denied); ",
+                               0),
+              0u)
+        << unsaved[0];
+    store.start();
+    EXPECT_TRUE(Unsaved().empty());
+  }
+  LeaderboardStore::Get().Reset();
 }
 
 // A save that no read came before (a setting written before it is ever asked for) finds the file out of reach
