@@ -1,9 +1,12 @@
 #include "app/vos_app.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "vos/audio/audio_library.h"
 #include "vos/audio/sdl_audio_device.h"
@@ -480,17 +483,38 @@ bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
   user_folder_lock_.reset();
   // Two copies on one folder would each rewrite the saves from what they read at start, losing the other's.
   std::error_code made;
-  std::filesystem::create_directories(folder, made);
+  vos::filesystem::MakeFolders(folder, made);
+  // Which folder it is, for a person to mend or replace.
+  const std::string from =
+      default_user_folder_.origin.empty()
+          ? std::string("given by --user_data_root")
+          : "from " + default_user_folder_.origin + "; give another with --user_data_root=<folder>";
   if (made) {
     // Said as "File exists" by the system: a link on the way that leads nowhere. Its target is never made, for
     // it may lie anywhere (a disk not mounted).
-    if (std::string why = vos::filesystem::DanglingLinkOnTheWay(folder); !why.empty()) {
-      std::string message = fmt::format("The user data folder {} cannot be made: {}", folder.string(), why);
-      Core()->critical("{}", message);
-      ShowError(message);
-      return false;
-    }
-    throw fs::filesystem_error("cannot make the user data folder", folder, made);
+    std::string why = vos::filesystem::DanglingLinkOnTheWay(folder);
+    if (why.empty()) why = made.message();
+    std::string message = fmt::format("The user data folder {} ({}) cannot be made: {}", folder.string(), from, why);
+    vos::NoteFatalError();
+    Core()->critical("{}", message);
+    ShowError(message);
+    return false;
+  }
+  // A folder its owner cannot enter (made under a umask that takes the owner's rights, or changed since) holds no
+  // save: said with its mode, not as a lock or cache that fails.
+  if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) {
+    const int error = errno;
+    struct stat info {};
+    ::stat(folder.c_str(), &info);
+    std::string message = fmt::format(
+        "The user data folder {} ({}) cannot be used: {} (its mode is {:04o}, its owner uid {}; this program runs as "
+        "uid {}); if it is yours, give it back its owner's rights with chmod u+rwx {}",
+        folder.string(), from, std::strerror(error), unsigned(info.st_mode & 07777), unsigned(info.st_uid),
+        unsigned(::geteuid()), folder.string());
+    vos::NoteFatalError();
+    Core()->critical("{}", message);
+    ShowError(message);
+    return false;
   }
   FolderLock::Outcome outcome = FolderLock::Outcome::kFailed;
   long holder = 0;

@@ -83,6 +83,7 @@ UserFolder ChooseUserFolder(const char* xdg_data_home, const char* home,
   if (xdg_data_home && *xdg_data_home) {
     if (std::filesystem::path(xdg_data_home).is_absolute()) {
       out.path = xdg_data_home;
+      out.origin = std::string("XDG_DATA_HOME=") + xdg_data_home;
       return out;
     }
     out.warning = std::string("XDG_DATA_HOME is ") + xdg_data_home +
@@ -95,20 +96,23 @@ UserFolder ChooseUserFolder(const char* xdg_data_home, const char* home,
       return out;
     }
     out.path = std::filesystem::path(home) / ".local" / "share";
+    out.origin = std::string("HOME=") + home;
     return out;
   }
+  const std::string unset = home ? "HOME is empty" : "HOME is not set";
   const std::string account = account_home();
   if (account.empty()) {
-    out.error = "HOME is not set, and the account has no home folder in the password database";
+    out.error = unset + ", and the account has no home folder in the password database";
     out.error += fix;
     return out;
   }
   if (std::string why = NotAHome(account); !why.empty()) {
-    out.error = "HOME is not set, and the account's home folder " + account + " " + why + fix;
+    out.error = unset + ", and the account's home folder " + account + " " + why + fix;
     return out;
   }
   out.path = std::filesystem::path(account) / ".local" / "share";
-  out.info = "HOME is not set: the user data folder is under the account's home folder " + account;
+  out.info = unset + ": the user data folder is under the account's home folder " + account;
+  out.origin = "the account's home folder " + account + " (" + unset + ")";
   return out;
 }
 

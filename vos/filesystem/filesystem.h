@@ -21,6 +21,7 @@ struct UserFolder {
   std::string error;           // then: why, naming the variable and its value, ending in what to do
   std::string warning;         // a setting that was not followed, and why
   std::string info;            // where the folder came from when the environment did not say
+  std::string origin;          // with a path: where it came from, as "XDG_DATA_HOME=/x" or "HOME=/home/ann"
 };
 // $XDG_DATA_HOME when it is an absolute path (a relative one is ignored), else $HOME/.local/share, else the
 // account's home folder's .local/share. A HOME (or account's home) that is no folder gives none: the folder would

@@ -34,6 +34,7 @@
 #include "vos/base/thread_start.h"
 #include "vos/base/utf8.h"
 #include "vos/cvar/config_file.h"
+#include "vos/filesystem/filesystem.h"
 #include "vos/cvar/cvar.h"
 #include "vos/logging/log_target.h"
 
@@ -539,7 +540,7 @@ bool InitLogging(const LogConfig& config) {
       GetLogger()->error("Cannot use {} as the log file: {}", path.string(), refusal);
       return false;
     }
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    if (path.has_parent_path()) ::vos::filesystem::MakeFolders(path.parent_path());
     // Appending keeps the previous run's trail (a crash's last words included); a long log moves to one
     // numbered copy first so the file does not grow without end. That copy replaces only an older log.
     std::error_code ec;

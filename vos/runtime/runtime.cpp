@@ -46,8 +46,8 @@ Runtime::Runtime(std::filesystem::path game_root, std::filesystem::path user_roo
       cache_root_(std::move(cache_root)),
       metadata_root_(std::move(metadata_root)) {
   // The title writes here; a folder that cannot be made is a filesystem error for the launcher to report.
-  if (!user_root_.empty()) std::filesystem::create_directories(user_root_);
-  if (!cache_root_.empty()) std::filesystem::create_directories(cache_root_);
+  if (!user_root_.empty()) filesystem::MakeFolders(user_root_);
+  if (!cache_root_.empty()) filesystem::MakeFolders(cache_root_);
   // The title's devices ("game:\\", "d:\\") name this runtime's game folder.
   kernel::SetGameFolder(game_root_);
   kernel::SetUserFolder(user_root_);

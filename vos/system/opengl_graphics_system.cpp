@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
+#include "vos/filesystem/filesystem.h"
 #include "vos/gpu/gl_driver_pin.h"
 #include "vos/logging/log.h"
 #include "vos/ui/immediate_drawer.h"
@@ -158,7 +159,7 @@ void OpenGLGraphicsSystem::InitializeShaderStorage(const std::filesystem::path& 
                                                    bool blocking) {
   shader_storage_ = cache_root / "shaders" / fmt::format("{:08X}", title_id);
   std::error_code ec;
-  std::filesystem::create_directories(shader_storage_, ec);
+  ::vos::filesystem::MakeFolders(shader_storage_, ec);
   if (ec) logging::Core()->warn("Cannot create shader storage {}: {}", shader_storage_.string(), ec.message());
 }
 
