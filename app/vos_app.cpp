@@ -487,14 +487,14 @@ bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
   // Which folder it is, for a person to mend or replace.
   const std::string from =
       default_user_folder_.origin.empty()
-          ? std::string("given by --user_data_root")
-          : "from " + default_user_folder_.origin + "; give another with --user_data_root=<folder>";
+          ? std::string("it is the one --user_data_root gives")
+          : "it comes from " + default_user_folder_.origin + "; give another with --user_data_root=<folder>";
   if (made) {
     // Said as "File exists" by the system: a link on the way that leads nowhere. Its target is never made, for
     // it may lie anywhere (a disk not mounted).
     std::string why = vos::filesystem::DanglingLinkOnTheWay(folder);
     if (why.empty()) why = made.message();
-    std::string message = fmt::format("The user data folder {} ({}) cannot be made: {}", folder.string(), from, why);
+    std::string message = fmt::format("The user data folder {} cannot be made: {}; {}", folder.string(), why, from);
     vos::NoteFatalError();
     Core()->critical("{}", message);
     ShowError(message);
@@ -507,10 +507,10 @@ bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
     struct stat info {};
     ::stat(folder.c_str(), &info);
     std::string message = fmt::format(
-        "The user data folder {} ({}) cannot be used: {} (its mode is {:04o}, its owner uid {}; this program runs as "
-        "uid {}); if it is yours, give it back its owner's rights with chmod u+rwx {}",
-        folder.string(), from, std::strerror(error), unsigned(info.st_mode & 07777), unsigned(info.st_uid),
-        unsigned(::geteuid()), folder.string());
+        "The user data folder {} cannot be used: {} (its mode is {:04o}, its owner uid {}; this program runs as "
+        "uid {}); if it is yours, give it back its owner's rights with chmod u+rwx {}; {}",
+        folder.string(), std::strerror(error), unsigned(info.st_mode & 07777), unsigned(info.st_uid),
+        unsigned(::geteuid()), folder.string(), from);
     vos::NoteFatalError();
     Core()->critical("{}", message);
     ShowError(message);

@@ -361,7 +361,10 @@ TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
          return std::vector<std::string>{"--game_data_root=" + g.string(),
                                          "--user_data_root=" + (d / "blocker" / "user").string()};
        },
-       [](const fs::path& d, auto&) { return "Filesystem error while starting: "; }},
+       [](const fs::path& d, auto&) {
+         return "The user data folder " + (d / "blocker" / "user").string() +
+                " cannot be made: Not a directory; it is the one --user_data_root gives";
+       }},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -425,11 +428,13 @@ TEST_F(ProgramTest, ARecordFileThatFailsValidationExitsWithOneEvenAtTheFrameLimi
   }
 }
 
-TEST_F(ProgramTest, FilesystemErrorNamesThePath) {
+TEST_F(ProgramTest, AUserFolderThatCannotBeMadeIsNamedWithTheFlag) {
   std::ofstream(dir_ / "blocker").put('x');
   Result r = Run({"--game_data_root=" + game_.string(), "--user_data_root=" + (dir_ / "blocker" / "user").string()});
   EXPECT_EQ(r.exit_code, 1) << r.output;
-  EXPECT_TRUE(Has(r, "(path: " + (dir_ / "blocker").string())) << r.output;
+  EXPECT_TRUE(Has(r, "The user data folder " + (dir_ / "blocker" / "user").string() + " cannot be made: ")) << r.output;
+  EXPECT_TRUE(Has(r, "--user_data_root")) << r.output;
+  EXPECT_FALSE(Has(r, "Filesystem error while starting")) << r.output;
 }
 
 // The log keeps the previous run's trail, and a file that is not a log (the game image, a save) is never written.

@@ -82,8 +82,14 @@ TEST_F(SavesOutOfReachTest, SavedFilesThatCannotBeReadAreLeftWholeAndReadOnceThe
   ASSERT_EQ(before.size(), 3u) << testing::PrintToString(before);
   for (const auto& [path, bytes] : before) fs::permissions(path, fs::perms::none);
 
+  // Held back for the session, and named at the close as lost, which is no clean exit.
   const std::string log = Round(true);
-  EXPECT_EQ(exit_code_, 0) << log;
+  EXPECT_EQ(exit_code_, 1) << log;
+  EXPECT_NE(log.find("leaderboards.bin is not saved: it cannot be read (Permission denied); the new scores are kept "
+                     "in memory only"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("they are lost with this exit"), std::string::npos) << log;
   for (const auto& [path, bytes] : before) {
     EXPECT_NE(log.find(path.string() + " cannot be read (Permission denied); it is left as it is, and this "
                                        "session's saves of it are held back"),
@@ -124,7 +130,8 @@ TEST_F(SavesOutOfReachTest, ALinkedPlayersFolderIsSaidAndNothingIsWrittenWhereIt
   there[half] = "half";
 
   const std::string log = Round();
-  EXPECT_EQ(exit_code_, 0) << log;
+  EXPECT_EQ(exit_code_, 1) << log;
+  EXPECT_NE(log.find("they are lost with this exit"), std::string::npos) << log;
   EXPECT_NE(log.find((user_ / "profiles").string() + " is a link to " + outside.string() +
                      "; the program never reads or writes through a link in the user folder"),
             std::string::npos)
