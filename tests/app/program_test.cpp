@@ -923,8 +923,8 @@ TEST_F(ProgramTest, AnUnknownFlagIsLogged) {
   EXPECT_EQ(stderr_text.find("Unknown flag", first + 1), std::string::npos) << stderr_text;
 }
 
-// With no display SDL offers a driver with no window: said as a warning, and only a run that needs no person
-// goes on with it.
+// With no display the program gives SDL a driver with no window before any library looks for one: its own line
+// comes first (no Wayland "XDG_RUNTIME_DIR is invalid"), a warning, and only a run that needs no person goes on.
 TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
   const std::string kSaid =
       "[warning] no display: the game runs without a window; set DISPLAY, or pass --headless=true for a run "
@@ -932,7 +932,9 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
   const std::string kEnds =
       "[error] no display: the game cannot open its window and ends (exit code 1); set DISPLAY, or pass "
       "--headless=true for a run without one";
-  const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
+  const std::string no_display =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR SDL_AUDIODRIVER=dummy";
+  auto first_line = [](const std::string& text) { return text.substr(0, text.find('\n')); };
   {
     // A run that waits for a person ends before the game loads; one that goes on is stopped as soon as it has
     // loaded the game, so the failure shows at once, not at the time limit.
@@ -940,7 +942,7 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
     std::ostringstream cmd;
     cmd << "exec " << no_display << " " << ozu::test::Program().string() << " --gpu_plugin= --game_data_root="
         << game_.string() << " --user_data_root=" << (dir_ / "user").string() << " --log_file=" << log.string()
-        << " >/dev/null 2>&1";
+        << " >" << (dir_ / "waits.out").string() << " 2>&1";
     pid_t child = StartInBackground(cmd.str());
     ASSERT_GE(child, 0);
     int status = 0;
@@ -959,11 +961,13 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
     EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << text;
     EXPECT_NE(text.find(kEnds), std::string::npos) << text;
     EXPECT_EQ(text.find(kSaid), std::string::npos) << text;
+    const std::string said = ReadFile(dir_ / "waits.out");
+    EXPECT_NE(first_line(said).find(kEnds), std::string::npos) << said;
   }
 
   Result ran = Run({"--game_data_root=" + game_.string(), "--max_frames=5"}, true, false, no_display);
   EXPECT_EQ(ran.exit_code, 0) << ran.output;
-  EXPECT_TRUE(Has(ran, kSaid)) << ran.output;
+  EXPECT_NE(first_line(ran.output).find(kSaid), std::string::npos) << ran.output;
   EXPECT_TRUE(Has(ran, "Title terminated; hard-exiting process.")) << ran.output;
 }
 
