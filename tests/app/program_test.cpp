@@ -234,12 +234,22 @@ TEST_F(ProgramTest, AThreadThatCannotStartAtStartUpIsNamedAndEndsTheRunWithOne) 
   EXPECT_FALSE(fs::exists(dir_ / "user")) << r.output;
 }
 
+// What the tests' program says without a game folder: where the build puts one, beside the program, and how to
+// give it.
+std::string NotProvided() {
+  const fs::path folder = ozu::test::Program().parent_path();
+  return "--game_data_root was not provided. The build makes the game data in " + (folder / "game").string() +
+         ", beside the program; give its folder with --game_data_root=<folder>, or as game_data_root = "
+         "\"<folder>\" under [Storage] in " +
+         (folder / "ozu_recompiled.toml").string() + " (a relative folder there is taken from that file's folder).";
+}
+
 TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
   const std::vector<FailureCase> cases = {
       {"no game folder flag", [](auto&, auto&) { return std::vector<std::string>{}; },
-       [](auto&, auto&) { return std::string("--game_data_root was not provided."); }},
+       [](auto&, auto&) { return NotProvided(); }},
       {"empty game folder flag", [](auto&, auto&) { return std::vector<std::string>{"--game_data_root="}; },
-       [](auto&, auto&) { return std::string("--game_data_root was not provided."); }},
+       [](auto&, auto&) { return NotProvided(); }},
       {"missing game folder",
        [](const fs::path& d, auto&) { return std::vector<std::string>{"--game_data_root=" + (d / "nope").string()}; },
        [](const fs::path& d, auto&) { return "--game_data_root does not exist: " + (d / "nope").string(); }},
@@ -397,6 +407,31 @@ TEST_F(ProgramTest, APlayersConfigBesideTheBuiltProgramChangesNoTestsOutcome) {
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_TRUE(Has(r, "--game_data_root was not provided.")) << r.output;
   EXPECT_FALSE(Has(r, "Window closing")) << r.output;
+}
+
+// The build's folder as the build leaves it (the program, its starting config, the game data beside them): the
+// program started from any folder plays; without the game data there, it says where the build puts it and how to
+// give it. Shown on a program folder of the test's own.
+TEST_F(ProgramTest, TheBuiltProgramPlaysOnTheGameDataBesideItFromAnyFolder) {
+  const fs::path build = dir_ / "build";
+  program_ = ozu::test::ProgramIn(build);
+  fs::copy_file(fs::path(OZU_SOURCE_DIR) / "app" / "ozu_recompiled.default.toml", build / "ozu_recompiled.toml");
+  fs::rename(game_, build / "game");
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  Result played = Run({"--max_frames=3"}, true, true, "env -C " + elsewhere.string());
+  EXPECT_EQ(played.exit_code, 0) << played.output;
+  EXPECT_TRUE(Has(played, "Title terminated; hard-exiting process.")) << played.output;
+
+  fs::rename(build / "game", game_);
+  Result r = Run({"--max_frames=3"}, true, true, "env -C " + elsewhere.string());
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_TRUE(Has(r, "--game_data_root does not exist: " + (build / "game").string() +
+                         ". The build makes the game data in " + (build / "game").string() +
+                         ", beside the program; give its folder with --game_data_root=<folder>, or as "
+                         "game_data_root = \"<folder>\" under [Storage] in " +
+                         (build / "ozu_recompiled.toml").string()))
+      << r.output;
 }
 
 // The data error path keeps presenting frames: the frame limit must not close it as a success.
@@ -873,7 +908,8 @@ TEST_F(ProgramTest, HelpAndVersionAnswerAndStartNothing) {
     Result r = Run({ask, "--game_data_root=" + game_.string()});
     EXPECT_EQ(r.exit_code, 0) << r.output;
     for (const char* text : {"Usage: ozu_recompiled --game_data_root=<folder>", "OZU_<name>=value",
-                             "ozu_recompiled.toml", "  --game_data_root=<path>  [Storage]  default: (required)",
+                             "ozu_recompiled.toml",
+                             "  --game_data_root=<path>  [Storage]  default: (required; game in the shipped config)",
                              "  --max_frames=<number>  [Testing]  default: 0", "  --headless[=true|false]",
                              "  --bind_console=<key>  [Binds]  default: Backtick", "  --version"})
       EXPECT_TRUE(Has(r, text)) << text << "\n" << r.output;
