@@ -35,13 +35,18 @@ class ProfilePromptTest : public OnlineTest {
     input->pressed_raw = buttons;
     MenuSystem::Update(ctx(), input.get());
   }
-  // Steps until the prompt shows a menu or continues; the title of the menu, or 0 when it continued.
+  // Steps until the prompt shows a menu or continues; the title of the menu, or 0 when it continued. Only the
+  // steps with the workers idle count: a worker's thread takes as long as the machine lets it.
   int32_t Settle() {
-    for (int i = 0; i < 400; ++i) {
+    for (int steps = 0, waits = 0; steps < 400 && waits < 100000;) {
       if (Continued()) return 0;
       if (g_menu_state->item_count > 0) return g_menu_state->title_id;
+      const bool idle = AreTaskWorkersIdle();
       Step();
-      if (i > 50) vos::kernel::Sleep(1);
+      if (idle)
+        ++steps;
+      else if (++waits > 50)
+        vos::kernel::Sleep(1);
     }
     ADD_FAILURE() << "the prompt never settled";
     return -1;
