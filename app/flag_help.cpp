@@ -26,7 +26,8 @@ struct FlagNote {
 };
 
 constexpr FlagNote kNotes[] = {
-    {"game_data_root", "(required)", "the build writes one to `build/game/`"},
+    {"game_data_root", "(required; `game` in the shipped config)",
+     "the build writes one to `build/game/`, beside the program, and its config names it"},
     {"user_data_root", "`~/.local/share/ozu_recompiled`",
      "under `$XDG_DATA_HOME` when that is absolute, else `$HOME/.local/share`, else the account's home's; a HOME that "
      "does not exist ends start-up with exit code 1; holds the profile, achievements and scores"},

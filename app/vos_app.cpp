@@ -81,6 +81,13 @@ std::string ValidateConsoleFlags() {
   return {};
 }
 
+// Where the game data comes from and how to give it: what a player who started the built program wants to read.
+std::string GameFolderHint(const std::filesystem::path& config_file) {
+  return fmt::format("The build makes the game data in {}, beside the program; give its folder with "
+                     "--game_data_root=<folder>, or as game_data_root = \"<folder>\" under [Storage] in {} (a "
+                     "relative folder there is taken from that file's folder).",
+                     (config_file.parent_path() / "game").string(), config_file.string());
+}
 }  // namespace
 
 std::string GpuPluginFlag() { return vos::cvar::ReadString(g_gpu_plugin); }
@@ -386,7 +393,7 @@ std::unique_ptr<vos::Runtime> VosApp::CreateRuntime(const PathConfig& paths) {
 
 bool VosApp::ConstructRuntime(const PathConfig& paths) {
   if (paths.game_data.empty()) {
-    const std::string message = "--game_data_root was not provided.";
+    const std::string message = "--game_data_root was not provided. " + GameFolderHint(config_file_);
     Core()->error("{}", message);
     ShowError(message);
     return false;
@@ -394,8 +401,10 @@ bool VosApp::ConstructRuntime(const PathConfig& paths) {
   std::filesystem::file_status status = vos::filesystem::QueryStatus(paths.game_data);
   if (!std::filesystem::is_directory(status)) {
     std::string message = std::filesystem::exists(status)
-                              ? fmt::format("--game_data_root is not a folder: {}", paths.game_data.string())
-                              : fmt::format("--game_data_root does not exist: {}", paths.game_data.string());
+                              ? fmt::format("--game_data_root is not a folder: {}. {}", paths.game_data.string(),
+                                            GameFolderHint(config_file_))
+                              : fmt::format("--game_data_root does not exist: {}. {}", paths.game_data.string(),
+                                            GameFolderHint(config_file_));
     Core()->error("{}", message);
     ShowError(message);
     return false;

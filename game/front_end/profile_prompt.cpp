@@ -45,7 +45,7 @@ void ShowMenu(int32_t title, std::initializer_list<std::pair<int32_t, uint32_t>>
 
 void Reopen(vos::PPCContext& ctx) {
   const ProfilePromptState& p = Prompt();
-  ProfilePrompt::Open(ctx, p.continuation, p.underlying_draw, p.immediate);
+  ProfilePrompt::Open(ctx, p.continuation, p.underlying_draw, p.quiet_start);
 }
 
 }  // namespace
@@ -53,12 +53,12 @@ void Reopen(vos::PPCContext& ctx) {
 void ProfilePrompt::SetFlagA() { Prompt().save_requested = 1; }
 void ProfilePrompt::SetFlagB() { Prompt().awards_requested = 1; }
 
-void ProfilePrompt::Open(vos::PPCContext& ctx, uint32_t continuation, uint32_t underlying_draw, uint8_t immediate) {
+void ProfilePrompt::Open(vos::PPCContext& ctx, uint32_t continuation, uint32_t underlying_draw, uint8_t quiet) {
   ProfilePromptState& p = Prompt();
   p.elapsed = 0.0f;
   p.continuation = continuation;
   p.underlying_draw = underlying_draw;
-  p.immediate = (underlying_draw == 0 || immediate != 0) ? 1 : 0;
+  p.quiet_start = (underlying_draw == 0 || quiet != 0) ? 1 : 0;
   p.check_pending = 0;
   p.first_save = 0;
   if (!p.save_requested && !p.awards_requested) {
@@ -80,7 +80,7 @@ void ProfilePrompt::OpenFromMenu(vos::PPCContext& ctx, uint32_t continuation, ui
   p.elapsed = 0.0f;
   p.continuation = continuation;
   p.underlying_draw = underlying_draw;
-  p.immediate = 1;
+  p.quiet_start = 1;
   p.check_pending = 1;
   p.first_save = 0;
   ShowWaitingScreen();
@@ -95,7 +95,8 @@ void ProfilePrompt::Update(vos::PPCContext& ctx, MenuInput* input) {
   ProfilePromptState& p = Prompt();
   const float elapsed = p.elapsed + *g_frame_delta;
   p.elapsed = elapsed;
-  const float delay = p.immediate ? 0.0f : kPromptQuietTime;
+  // A quiet prompt tries to end every frame of its quiet time; once the title is up it holds it a second at least.
+  const float delay = p.quiet_start ? kPromptQuietTime : 0.0f;
   float limit = 0.0f;
   if (elapsed > delay) {
     MenuSystem::SetTitleId(kPromptWaitTitle);

@@ -29,8 +29,9 @@ constexpr int32_t kPromptRetryItem = 20;
 constexpr int32_t kPromptSkipItem = 21;
 constexpr int32_t kPromptResetItem = 27;
 
-// Seconds: how long a prompt with a backdrop waits before it shows its waiting title, and the times the prompt
-// may end from once the title is up (at the earliest after one second; after kPromptTitleHold at kPromptLateLimit).
+// Seconds: how long a quiet prompt stays silent, ending as soon as it can, before it shows its waiting title; and
+// the times a prompt may end from once the title is up (at the earliest after one second; after kPromptTitleHold
+// at kPromptLateLimit).
 constexpr float kPromptQuietTime = 0.5f;
 constexpr float kPromptTitleHold = 2.0f;
 constexpr float kPromptLateLimit = 2.0f;
@@ -38,7 +39,7 @@ constexpr float kPromptLateLimit = 2.0f;
 struct ProfilePromptState {
   /* 0x00 */ uint8_t first_save;     // the awaited write is the first save of a profile that had none
   /* 0x01 */ uint8_t check_pending;  // the next refresh examines the menu user's slot flags
-  /* 0x02 */ uint8_t immediate;      // the waiting title shows without a delay
+  /* 0x02 */ uint8_t quiet_start;    // silent for kPromptQuietTime before the waiting title (else title at once)
   /* 0x03 */ uint8_t pad_03;
   /* 0x04 */ be<float> elapsed;
   /* 0x08 */ gaddr underlying_draw;  // the screen shown behind the prompt, 0 for none
@@ -59,7 +60,7 @@ extern vos::GuestGlobal<ProfilePromptState> g_profile_prompt;
 struct ProfilePrompt {
   static void SetFlagA();  // a profile write is awaited
   static void SetFlagB();  // an achievement award is awaited
-  static void Open(vos::PPCContext& ctx, uint32_t continuation, uint32_t underlying_draw, uint8_t immediate);
+  static void Open(vos::PPCContext& ctx, uint32_t continuation, uint32_t underlying_draw, uint8_t quiet);
   static void OpenFromMenu(vos::PPCContext& ctx, uint32_t continuation, uint32_t underlying_draw);
   static void Draw(vos::PPCContext& ctx);
   static void Update(vos::PPCContext& ctx, MenuInput* input);

@@ -234,12 +234,22 @@ TEST_F(ProgramTest, AThreadThatCannotStartAtStartUpIsNamedAndEndsTheRunWithOne) 
   EXPECT_FALSE(fs::exists(dir_ / "user")) << r.output;
 }
 
+// What the tests' program says without a game folder: where the build puts one, beside the program, and how to
+// give it.
+std::string NotProvided() {
+  const fs::path folder = ozu::test::Program().parent_path();
+  return "--game_data_root was not provided. The build makes the game data in " + (folder / "game").string() +
+         ", beside the program; give its folder with --game_data_root=<folder>, or as game_data_root = "
+         "\"<folder>\" under [Storage] in " +
+         (folder / "ozu_recompiled.toml").string() + " (a relative folder there is taken from that file's folder).";
+}
+
 TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
   const std::vector<FailureCase> cases = {
       {"no game folder flag", [](auto&, auto&) { return std::vector<std::string>{}; },
-       [](auto&, auto&) { return std::string("--game_data_root was not provided."); }},
+       [](auto&, auto&) { return NotProvided(); }},
       {"empty game folder flag", [](auto&, auto&) { return std::vector<std::string>{"--game_data_root="}; },
-       [](auto&, auto&) { return std::string("--game_data_root was not provided."); }},
+       [](auto&, auto&) { return NotProvided(); }},
       {"missing game folder",
        [](const fs::path& d, auto&) { return std::vector<std::string>{"--game_data_root=" + (d / "nope").string()}; },
        [](const fs::path& d, auto&) { return "--game_data_root does not exist: " + (d / "nope").string(); }},
@@ -400,6 +410,31 @@ TEST_F(ProgramTest, APlayersConfigBesideTheBuiltProgramChangesNoTestsOutcome) {
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_TRUE(Has(r, "--game_data_root was not provided.")) << r.output;
   EXPECT_FALSE(Has(r, "Window closing")) << r.output;
+}
+
+// The build's folder as the build leaves it (the program, its starting config, the game data beside them): the
+// program started from any folder plays; without the game data there, it says where the build puts it and how to
+// give it. Shown on a program folder of the test's own.
+TEST_F(ProgramTest, TheBuiltProgramPlaysOnTheGameDataBesideItFromAnyFolder) {
+  const fs::path build = dir_ / "build";
+  program_ = ozu::test::ProgramIn(build);
+  fs::copy_file(fs::path(OZU_SOURCE_DIR) / "app" / "ozu_recompiled.default.toml", build / "ozu_recompiled.toml");
+  fs::rename(game_, build / "game");
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  Result played = Run({"--max_frames=3"}, true, true, "env -C " + elsewhere.string());
+  EXPECT_EQ(played.exit_code, 0) << played.output;
+  EXPECT_TRUE(Has(played, "Title terminated; hard-exiting process.")) << played.output;
+
+  fs::rename(build / "game", game_);
+  Result r = Run({"--max_frames=3"}, true, true, "env -C " + elsewhere.string());
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_TRUE(Has(r, "--game_data_root does not exist: " + (build / "game").string() +
+                         ". The build makes the game data in " + (build / "game").string() +
+                         ", beside the program; give its folder with --game_data_root=<folder>, or as "
+                         "game_data_root = \"<folder>\" under [Storage] in " +
+                         (build / "ozu_recompiled.toml").string()))
+      << r.output;
 }
 
 // The data error path keeps presenting frames: the frame limit must not close it as a success.
@@ -878,7 +913,8 @@ TEST_F(ProgramTest, HelpAndVersionAnswerAndStartNothing) {
     Result r = Run({ask, "--game_data_root=" + game_.string()});
     EXPECT_EQ(r.exit_code, 0) << r.output;
     for (const char* text : {"Usage: ozu_recompiled --game_data_root=<folder>", "OZU_<name>=value",
-                             "ozu_recompiled.toml", "  --game_data_root=<path>  [Storage]  default: (required)",
+                             "ozu_recompiled.toml",
+                             "  --game_data_root=<path>  [Storage]  default: (required; game in the shipped config)",
                              "  --max_frames=<number>  [Testing]  default: 0", "  --headless[=true|false]",
                              "  --bind_console=<key>  [Binds]  default: Backtick", "  --version"})
       EXPECT_TRUE(Has(r, text)) << text << "\n" << r.output;
@@ -928,8 +964,8 @@ TEST_F(ProgramTest, AnUnknownFlagIsLogged) {
   EXPECT_EQ(stderr_text.find("Unknown flag", first + 1), std::string::npos) << stderr_text;
 }
 
-// With no display SDL offers a driver with no window: said as a warning, and only a run that needs no person
-// goes on with it.
+// With no display the program gives SDL a driver with no window before any library looks for one: its own line
+// comes first (no Wayland "XDG_RUNTIME_DIR is invalid"), a warning, and only a run that needs no person goes on.
 TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
   const std::string kSaid =
       "[warning] no display: the game runs without a window; set DISPLAY, or pass --headless=true for a run "
@@ -937,7 +973,9 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
   const std::string kEnds =
       "[error] no display: the game cannot open its window and ends (exit code 1); set DISPLAY, or pass "
       "--headless=true for a run without one";
-  const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
+  const std::string no_display =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR SDL_AUDIODRIVER=dummy";
+  auto first_line = [](const std::string& text) { return text.substr(0, text.find('\n')); };
   {
     // A run that waits for a person ends before the game loads; one that goes on is stopped as soon as it has
     // loaded the game, so the failure shows at once, not at the time limit.
@@ -945,7 +983,7 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
     std::ostringstream cmd;
     cmd << "exec " << no_display << " " << ozu::test::Program().string() << " --gpu_plugin= --game_data_root="
         << game_.string() << " --user_data_root=" << (dir_ / "user").string() << " --log_file=" << log.string()
-        << " >/dev/null 2>&1";
+        << " >" << (dir_ / "waits.out").string() << " 2>&1";
     pid_t child = StartInBackground(cmd.str());
     ASSERT_GE(child, 0);
     int status = 0;
@@ -964,11 +1002,13 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
     EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << text;
     EXPECT_NE(text.find(kEnds), std::string::npos) << text;
     EXPECT_EQ(text.find(kSaid), std::string::npos) << text;
+    const std::string said = ReadFile(dir_ / "waits.out");
+    EXPECT_NE(first_line(said).find(kEnds), std::string::npos) << said;
   }
 
   Result ran = Run({"--game_data_root=" + game_.string(), "--max_frames=5"}, true, false, no_display);
   EXPECT_EQ(ran.exit_code, 0) << ran.output;
-  EXPECT_TRUE(Has(ran, kSaid)) << ran.output;
+  EXPECT_NE(first_line(ran.output).find(kSaid), std::string::npos) << ran.output;
   EXPECT_TRUE(Has(ran, "Title terminated; hard-exiting process.")) << ran.output;
 }
 

@@ -227,6 +227,14 @@ void WatchForALostDisplay() {
   DisplayName() = display ? display : "(DISPLAY unset)";
   set_handler(&OnDisplayLost);
 }
+
+bool DisplayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
 }  // namespace
 
 bool SDLWindowedAppContext::Initialize() {
@@ -234,6 +242,10 @@ bool SDLWindowedAppContext::Initialize() {
     // An environment choice (for example the dummy driver) still wins over these hints.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  } else if (!DisplayNamed()) {
+    // Decided here, before SDL tries its drivers: their libraries would say it first, in their own words (Wayland's
+    // "XDG_RUNTIME_DIR is invalid"). CheckDisplay says it once logging is up; SDL_VIDEODRIVER still wins.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     logging::Core()->error("Failed to initialize SDL: {}", SDL_GetError());

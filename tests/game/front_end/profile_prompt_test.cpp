@@ -35,13 +35,18 @@ class ProfilePromptTest : public OnlineTest {
     input->pressed_raw = buttons;
     MenuSystem::Update(ctx(), input.get());
   }
-  // Steps until the prompt shows a menu or continues; the title of the menu, or 0 when it continued.
+  // Steps until the prompt shows a menu or continues; the title of the menu, or 0 when it continued. Only the
+  // steps with the workers idle count: a worker's thread takes as long as the machine lets it.
   int32_t Settle() {
-    for (int i = 0; i < 400; ++i) {
+    for (int steps = 0, waits = 0; steps < 400 && waits < 100000;) {
       if (Continued()) return 0;
       if (g_menu_state->item_count > 0) return g_menu_state->title_id;
+      const bool idle = AreTaskWorkersIdle();
       Step();
-      if (i > 50) vos::kernel::Sleep(1);
+      if (idle)
+        ++steps;
+      else if (++waits > 50)
+        vos::kernel::Sleep(1);
     }
     ADD_FAILURE() << "the prompt never settled";
     return -1;
@@ -70,9 +75,7 @@ TEST_F(ProfilePromptTest, WaitsForWorkerBThenContinuesOnceWithTheFlagsClear) {
   ProfilePrompt::Open(ctx(), Continuation(), vos::GuestAddressOf<&HudScreen::Draw>(), 0);
   EXPECT_EQ(uint32_t(g_menu_state->screen_draw), vos::GuestAddressOf<&ProfilePrompt::Draw>());
   EXPECT_EQ(g_menu_state->draw_flag_b, 1);
-  // However long the worker stays busy, nothing changes but the waiting title after its delay.
-  Step();
-  EXPECT_EQ(int32_t(g_menu_state->title_id), 0);  // 0.25 s: still quiet
+  // However long the worker stays busy, nothing changes but the waiting title.
   for (int i = 0; i < 40; ++i) Step();
   EXPECT_FALSE(Continued());
   EXPECT_EQ(int32_t(g_menu_state->title_id), kPromptWaitTitle);
@@ -83,17 +86,19 @@ TEST_F(ProfilePromptTest, WaitsForWorkerBThenContinuesOnceWithTheFlagsClear) {
   EXPECT_EQ(g_profile_prompt->awards_requested, 0);
 }
 
-// With no screen behind it, or asked to, the prompt shows its waiting title at once rather than after its quiet
-// half second; and once the title is up it ends one second after it opened at the earliest, however soon the
-// worker is free. Each opening starts its own clock.
-TEST_F(ProfilePromptTest, AnImmediatePromptShowsItsTitleAtOnceAndEndsAfterASecond) {
+// A quiet prompt (no screen behind it, asked to be quiet, or opened from a menu) says nothing for its quiet half
+// second and ends in the first frame after its work is done; one over the game shows its waiting title at once and
+// ends one second after it opened at the earliest, however soon the worker is free. Frames are 0.25 s.
+TEST_F(ProfilePromptTest, AQuietPromptEndsInItsQuietTimeAndOneOverTheGameHoldsItsTitleASecond) {
   struct Case {
     const char* what;
     uint32_t draw;
-    uint8_t immediate;
+    uint8_t quiet;
+    bool quiet_start;
   } cases[] = {
-      {"nothing behind it", 0, 0},
-      {"asked to", vos::GuestAddressOf<&HudScreen::Draw>(), 1},
+      {"nothing behind it", 0, 0, true},
+      {"asked to be quiet", vos::GuestAddressOf<&HudScreen::Draw>(), 1, true},
+      {"over the game", vos::GuestAddressOf<&HudScreen::Draw>(), 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -101,29 +106,55 @@ TEST_F(ProfilePromptTest, AnImmediatePromptShowsItsTitleAtOnceAndEndsAfterASecon
     AsyncRequests::Get().HoldPending(true);
     RequestProfileWrite(0);
     ProfilePrompt::SetFlagA();
-    ProfilePrompt::Open(ctx(), Continuation(), c.draw, c.immediate);
+    ProfilePrompt::Open(ctx(), Continuation(), c.draw, c.quiet);
+    EXPECT_EQ(g_profile_prompt->quiet_start, c.quiet_start ? 1 : 0);
     Step();  // 0.25 s
-    EXPECT_EQ(int32_t(g_menu_state->title_id), kPromptWaitTitle);
+    EXPECT_FALSE(Continued());
+    EXPECT_EQ(int32_t(g_menu_state->title_id), c.quiet_start ? 0 : kPromptWaitTitle);
     AsyncRequests::Get().HoldPending(false);
     DrainWorkers();
     Step();  // 0.5 s
+    if (c.quiet_start) {
+      EXPECT_TRUE(Continued());
+      continue;
+    }
     Step();  // 0.75 s
     EXPECT_FALSE(Continued());
     Step();  // 1 s
     EXPECT_TRUE(Continued());
   }
-  // A prompt that waited long, opened again over a screen: quiet again for its first half second.
+
+  // The start menu's Play over a profile already read: the mode select follows in the first frame, untitled.
+  PlayerSlots::Reset(0);
+  RequestProfileRead(0);  // what the writes above stored
+  DrainWorkers();
+  ASSERT_EQ(PlayerSlots::GetFlagB(0), 1);
+  ASSERT_EQ(PlayerSlots::GetFlagA(0), 0);
+  g_game_flow->menu_user = 0;
+  MenuSystem::GoToScreen(kSlotPauseMenu, 0, 0, 0, 0, 0);
+  ProfilePrompt::OpenFromMenu(ctx(), Continuation(), vos::GuestAddressOf<&StartMenu::Draw>());
+  EXPECT_EQ(g_profile_prompt->quiet_start, 1);
+  EXPECT_FALSE(Continued());
+  Step();
+  EXPECT_TRUE(Continued());
+
+  // A quiet prompt whose work outlasts its quiet time shows the title, and then holds it until the timer
+  // reaches 1.0 like any other.
+  MenuSystem::GoToScreen(kSlotPauseMenu, 0, 0, 0, 0, 0);
   AsyncRequests::Get().HoldPending(true);
   RequestProfileWrite(0);
   ProfilePrompt::SetFlagA();
   ProfilePrompt::Open(ctx(), Continuation(), 0, 0);
-  for (int i = 0; i < 20; ++i) Step();
-  ASSERT_EQ(int32_t(g_menu_state->title_id), kPromptWaitTitle);
-  ProfilePrompt::Open(ctx(), Continuation(), vos::GuestAddressOf<&HudScreen::Draw>(), 0);
   Step();
+  Step();  // 0.5 s
   EXPECT_EQ(int32_t(g_menu_state->title_id), 0);
   AsyncRequests::Get().HoldPending(false);
-  EXPECT_EQ(Settle(), 0);
+  DrainWorkers();
+  Step();  // 0.75 s
+  EXPECT_EQ(int32_t(g_menu_state->title_id), kPromptWaitTitle);
+  EXPECT_FALSE(Continued());
+  Step();  // 1 s
+  EXPECT_TRUE(Continued());
 }
 
 TEST_F(ProfilePromptTest, AFailedSaveShowsItsMenuAndARetrySucceeds) {
