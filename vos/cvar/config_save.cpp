@@ -50,6 +50,15 @@ std::string Quoted(std::string_view text) {
   return out + "\"";
 }
 
+// A path as a save writes it: whole, since the file's relative paths are taken from its folder and one given
+// relative to the working folder would lead elsewhere at the next start.
+std::string WholePath(const std::string& value) {
+  if (value.empty()) return value;
+  std::error_code ec;
+  std::filesystem::path whole = std::filesystem::absolute(value, ec);
+  return ec ? value : whole.lexically_normal().string();
+}
+
 // The flag's current value as a TOML value; none when its text is no value of its kind.
 std::optional<std::string> ValueText(const FlagInfo& flag) {
   switch (flag.type) {
@@ -67,17 +76,27 @@ std::optional<std::string> ValueText(const FlagInfo& flag) {
       if (flag.value.find_first_not_of("-0123456789") == std::string::npos) return flag.value + ".0";
       return flag.value;
     }
-    case kFlagPath: {
-      // The file's relative paths are taken from its folder: one given relative to the working folder would lead
-      // elsewhere at the next start.
-      if (flag.value.empty()) return Quoted("");
-      std::error_code ec;
-      std::filesystem::path whole = std::filesystem::absolute(flag.value, ec);
-      return Quoted(ec ? flag.value : whole.lexically_normal().string());
-    }
+    case kFlagPath:
+      return Quoted(WholePath(flag.value));
     default:
       return Quoted(flag.value);
   }
+}
+
+// The file a save replaces: the config, or the file its link (or chain of links) names, so that the link stays a
+// link and the file it names takes the change. A link that leads nowhere, or round, is the config itself: its read
+// has refused it.
+std::filesystem::path FileTheLinkNames(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  fs::path at = path;
+  for (int links = 0; links < 40; ++links) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+    fs::path target = fs::read_symlink(at, ec);
+    if (ec) return path;
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return path;
 }
 
 // The text with the byte offsets of its lines, to turn the parser's positions (line and column, both from 1,
@@ -252,6 +271,11 @@ bool SaveConfig(const std::filesystem::path& path, const std::vector<std::string
   } else if (contents.status != filesystem::FileContents::kMissing) {
     why = fmt::format("Cannot read config {}: {}; the settings were not saved", file, contents.reason);
     return false;
+  } else if (std::error_code ec; std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+    // The next start refuses it too: a file made at its end would be one nobody looks for.
+    why = fmt::format("Cannot read config {}: it is a link to {}, which does not exist; the settings were not saved",
+                      file, std::filesystem::read_symlink(path, ec).string());
+    return false;
   }
 
   std::set<std::string, std::less<>> flag_names;
@@ -275,6 +299,12 @@ bool SaveConfig(const std::filesystem::path& path, const std::vector<std::string
     if (it->for_scripts) {
       why = fmt::format("Flag {} is for tests and scripts and never saved; the settings were not saved to {}", name,
                         file);
+      return false;
+    }
+    if (it->type == kFlagPath && WholePath(it->value).size() > kMaxPathBytes) {
+      why = fmt::format("Flag {} holds a relative path that is {} bytes once it is made whole from the working "
+                        "folder, more than the {} a path flag takes; the settings were not saved to {}",
+                        name, WholePath(it->value).size(), kMaxPathBytes, file);
       return false;
     }
     std::optional<std::string> value = ValueText(*it);
@@ -348,18 +378,28 @@ bool SaveConfig(const std::filesystem::path& path, const std::vector<std::string
     }
   }
 
-  // A crash or a full disk mid-save must leave the old file whole. The temporary has one fixed name beside the
-  // program, so a save killed half-way leaves nothing that the next one does not replace.
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
+  if (edited.size() > kMaxConfigBytes) {
+    why = fmt::format("The settings would make config {} {} bytes, more than the {} a start reads; it was left as "
+                      "it was",
+                      file, edited.size(), kMaxConfigBytes);
+    return false;
+  }
+
+  // A crash or a full disk mid-save must leave the old file whole.
   std::string reason, unflushed;
-  if (!filesystem::WriteFileAtomically(path, std::vector<uint8_t>(edited.begin(), edited.end()), &reason,
-                                       temporary, &unflushed)) {
+  if (!filesystem::WriteFileAtomically(FileTheLinkNames(path), std::vector<uint8_t>(edited.begin(), edited.end()),
+                                       &reason, &unflushed)) {
     why = fmt::format("Failed to save config {}: {}", file, reason);
     return false;
   }
   if (!unflushed.empty()) logging::Core()->error("Config file {} is saved, but {}", file, unflushed);
   return true;
+}
+
+int RemoveInterruptedConfigSaves(const std::filesystem::path& path) {
+  const std::filesystem::path saved = FileTheLinkNames(path);
+  const std::string name = saved.filename().string();
+  return filesystem::RemoveStaleTemporaries(saved.parent_path(), [&name](std::string_view owner) { return owner == name; });
 }
 
 }  // namespace vos::cvar

@@ -293,7 +293,7 @@ bool LeaderboardStore::SaveLocked() {
   PutBE(out, Checksum(out.data(), out.size()), 8);
   if (held_back_.BeforeSave(path.parent_path(), path)) return true;
   std::string error, unflushed;
-  if (!WriteFileAtomically(path, out, &error, {}, &unflushed)) {
+  if (!WriteFileAtomically(path, out, &error, &unflushed)) {
     logging::Core()->error("Leaderboard file {} could not be written: {}", path.string(), error);
     return false;
   }

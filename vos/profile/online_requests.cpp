@@ -146,7 +146,7 @@ bool AchievementStore::AwardLocked(uint64_t player_id, const std::vector<uint32_
   std::string text = kAchievementFileMagic;
   for (uint32_t id : ids) text += fmt::format("{:X}\n", id);
   std::string error, unflushed;
-  if (!WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()), &error, {}, &unflushed)) {
+  if (!WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()), &error, &unflushed)) {
     logging::Core()->error("Achievements of {:016X} could not be saved: {}", player_id, error);
     added->clear();
     return false;

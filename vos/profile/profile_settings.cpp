@@ -87,7 +87,7 @@ bool ProfileSettingsStore::Write(uint64_t player_id, uint32_t setting_id, const 
     return true;
   }
   std::string error, unflushed;
-  if (!WriteFileAtomically(path, data, &error, {}, &unflushed)) {
+  if (!WriteFileAtomically(path, data, &error, &unflushed)) {
     logging::Core()->error("Profile setting file {} could not be written: {}", path.string(), error);
     return false;
   }

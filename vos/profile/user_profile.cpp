@@ -97,7 +97,7 @@ bool UserProfile::Flush() {
     // Kept in memory, where the reads find it; not pending, for no write of this session may replace the file.
     if (held_back_.BeforeSave(content_->user_root(), path)) continue;
     std::string error, unflushed;
-    if (!WriteFileAtomically(path, data, &error, {}, &unflushed)) {
+    if (!WriteFileAtomically(path, data, &error, &unflushed)) {
       logging::Core()->error("Failed to save profile setting {:08X} to {}: {}", id, path.string(), error);
       still_dirty.push_back(id);
       ok = false;
