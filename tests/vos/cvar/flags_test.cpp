@@ -437,6 +437,8 @@ TEST(FlagsTest, ASavedConfigStaysAsThePersonKeepsIt) {
   g_test_int = 2;
   std::string error;
   ASSERT_TRUE(vos::cvar::SaveConfig(config, {"test_int"}, &error)) << error;
+  ASSERT_TRUE(fs::is_symlink(fs::symlink_status(config)) && fs::is_symlink(fs::symlink_status(hop)))
+      << "a link was replaced by a file";
   EXPECT_EQ(fs::read_symlink(config), "hop.toml");
   EXPECT_EQ(fs::read_symlink(hop), fs::path("dotfiles") / "ozu.toml");
   EXPECT_EQ(ReadFile(kept), "[Test]\ntest_int = 2\n");
