@@ -455,7 +455,8 @@ TEST(FlagsTest, ASavedConfigStaysAsThePersonKeepsIt) {
   ASSERT_EQ(::chmod(kept.c_str(), 0444), 0);
   g_test_int = 3;
   EXPECT_FALSE(vos::cvar::SaveConfig(config, {"test_int"}, &error));
-  EXPECT_EQ(error, "Failed to save config " + config.string() + ": it is read-only (mode 0444), so it is left as it is");
+  EXPECT_EQ(error,
+            "Failed to save config " + config.string() + ": it is read-only (mode 0444), so it is left as it is");
   EXPECT_EQ(ReadFile(kept), "[Test]\ntest_int = 2\n");
   ASSERT_EQ(::stat(kept.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
@@ -505,7 +506,8 @@ TEST(FlagsTest, ASaveTheNextStartWouldRefuseIsNotWritten) {
   EXPECT_EQ(ReadFile(file), at_limit);
 
   std::string path;
-  vos::cvar::FlagRegistrar path_flag(vos::cvar::MakeStringFlag("test_path", &path, vos::cvar::kFlagPath, "Test", "a path"));
+  vos::cvar::FlagRegistrar path_flag(
+      vos::cvar::MakeStringFlag("test_path", &path, vos::cvar::kFlagPath, "Test", "a path"));
   const std::string relative(vos::cvar::kMaxPathBytes - 1, 'p');
   ASSERT_TRUE(vos::cvar::SetFlag("test_path", relative));
   std::ofstream(file, std::ios::trunc) << "[Test]\n";
