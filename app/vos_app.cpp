@@ -236,6 +236,9 @@ bool VosApp::SetupEnvironment() {
     ShowError(errors.front());
     return false;
   }
+  // What a save of the settings killed half-way left beside the config; the config itself is whole.
+  if (int removed = vos::cvar::RemoveInterruptedConfigSaves(config_file_))
+    log->info("Removed {} temporary file(s) left by an interrupted save of {}", removed, config_file_.string());
   if (log->should_log(vos::logging::Level::debug)) {
     if (vos::filesystem::PathExists(config_file_))
       log->debug("Loaded config: {}", config_file_.filename().string());

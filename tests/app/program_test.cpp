@@ -550,6 +550,12 @@ TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
   };
   for (const fs::path& file : stale) make(file);
   for (const fs::path& file : kept) make(file);
+  // Beside the config too, the program's own folder: a save of the settings killed half-way.
+  program_ = ozu::test::ProgramIn(dir_ / "bin");
+  const fs::path config = dir_ / "bin" / "ozu_recompiled.toml";
+  const fs::path config_stale = config.string() + "." + gone + ".0.tmp", config_kept = config.string() + ".tmp";
+  make(config_stale);
+  make(config_kept);
   fs::create_directory_symlink(dir_ / "elsewhere", user / "profiles" / "0009EA662032B062");
   // A link with a stale temporary's name: the writer makes plain files only, so it is someone else's.
   const fs::path link = profile / ("achievements." + gone + ".2.tmp");
@@ -557,7 +563,10 @@ TEST_F(ProgramTest, TemporaryFilesOfAKilledSaveAreRemovedAtTheNextStart) {
   fs::create_symlink(dir_ / "linked_target", link);
   Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3"});
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_TRUE(Has(r, "Removed 5 temporary file(s) left by an interrupted save")) << r.output;
+  EXPECT_TRUE(Has(r, "Removed 5 temporary file(s) left by an interrupted save\n")) << r.output;
+  EXPECT_TRUE(Has(r, "Removed 1 temporary file(s) left by an interrupted save of " + config.string())) << r.output;
+  EXPECT_FALSE(fs::exists(config_stale));
+  EXPECT_EQ(ReadFile(config_kept), config_kept.filename().string());
   for (const fs::path& file : stale) EXPECT_FALSE(fs::exists(file)) << file;
   for (const fs::path& file : kept) EXPECT_EQ(ReadFile(file), file.filename().string()) << file;
   EXPECT_TRUE(fs::is_symlink(link)) << link;

@@ -24,6 +24,7 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// Not toml++'s formatter: it writes \b, \f and \r in their short forms, where a save has written \u0008 and its kin.
 std::string Quoted(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
@@ -50,6 +51,15 @@ std::string Quoted(std::string_view text) {
   return out + "\"";
 }
 
+// A path as a save writes it: whole, since the file's relative paths are taken from its folder and one given
+// relative to the working folder would lead elsewhere at the next start.
+std::string WholePath(const std::string& value) {
+  if (value.empty()) return value;
+  std::error_code ec;
+  std::filesystem::path whole = std::filesystem::absolute(value, ec);
+  return ec ? value : whole.lexically_normal().string();
+}
+
 // The flag's current value as a TOML value; none when its text is no value of its kind.
 std::optional<std::string> ValueText(const FlagInfo& flag) {
   switch (flag.type) {
@@ -67,17 +77,27 @@ std::optional<std::string> ValueText(const FlagInfo& flag) {
       if (flag.value.find_first_not_of("-0123456789") == std::string::npos) return flag.value + ".0";
       return flag.value;
     }
-    case kFlagPath: {
-      // The file's relative paths are taken from its folder: one given relative to the working folder would lead
-      // elsewhere at the next start.
-      if (flag.value.empty()) return Quoted("");
-      std::error_code ec;
-      std::filesystem::path whole = std::filesystem::absolute(flag.value, ec);
-      return Quoted(ec ? flag.value : whole.lexically_normal().string());
-    }
+    case kFlagPath:
+      return Quoted(WholePath(flag.value));
     default:
       return Quoted(flag.value);
   }
+}
+
+// The file a save replaces: the config, or the file its link (or chain of links) names, so that the link stays a
+// link and the file it names takes the change. A link that leads nowhere, or round, is the config itself: its read
+// has refused it.
+std::filesystem::path FileTheLinkNames(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  fs::path at = path;
+  for (int links = 0; links < 40; ++links) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+    fs::path target = fs::read_symlink(at, ec);
+    if (ec) return path;
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return path;
 }
 
 // The text with the byte offsets of its lines, to turn the parser's positions (line and column, both from 1,
@@ -232,6 +252,128 @@ std::vector<std::pair<std::string, toml::table>> Placements(const Text& text, co
   return out;
 }
 
+// A flag to save, as the file will say it.
+struct Change {
+  const FlagInfo* flag;
+  std::string value;   // as TOML writes it
+  std::string line;    // name = value
+  toml::table parsed;  // the line as the parser reads it
+};
+
+// The file's text and what it means now (both empty when there is no file yet); false, with why, when a save must
+// not replace it.
+bool ReadForSave(const std::filesystem::path& path, std::string* text, toml::table* root, std::string* why) {
+  const std::string file = path.string();
+  filesystem::FileContents contents = filesystem::ReadWholeFile(path, kMaxConfigBytes);
+  if (contents.read()) {
+    text->assign(contents.bytes.begin(), contents.bytes.end());
+    std::string reason;
+    if (ParseConfigText(*text, path, root, &reason)) return true;
+    // What it holds would be lost: the person must mend the file first.
+    *why = reason + "; the settings were not saved over it";
+    return false;
+  }
+  std::string unreadable = contents.reason;
+  if (contents.status == filesystem::FileContents::kMissing) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return true;
+    // The next start refuses it too: a file made at its end would be one nobody looks for.
+    unreadable = "it is a link to " + std::filesystem::read_symlink(path, ec).string() + ", which does not exist";
+  }
+  *why = fmt::format("Cannot read config {}: {}; the settings were not saved", file, unreadable);
+  return false;
+}
+
+// The flags `names` gives (each once), as the file will say them; false, with why, for one no save writes.
+bool CollectChanges(const std::vector<FlagInfo>& flags, const std::vector<std::string>& names,
+                    const std::string& file, std::vector<Change>* changes, std::string* why) {
+  std::set<std::string> seen;
+  for (const std::string& name : names) {
+    if (!seen.insert(name).second) continue;
+    auto it = std::find_if(flags.begin(), flags.end(), [&](const FlagInfo& f) { return f.name == name; });
+    if (it == flags.end()) {
+      *why = fmt::format("There is no flag {}; the settings were not saved to {}", logging::Printable(name), file);
+      return false;
+    }
+    if (it->for_scripts) {
+      *why = fmt::format("Flag {} is for tests and scripts and never saved; the settings were not saved to {}", name,
+                         file);
+      return false;
+    }
+    if (it->type == kFlagPath && WholePath(it->value).size() > kMaxPathBytes) {
+      *why = fmt::format("Flag {} holds a relative path that is {} bytes once it is made whole from the working "
+                         "folder, more than the {} a path flag takes; the settings were not saved to {}",
+                         name, WholePath(it->value).size(), kMaxPathBytes, file);
+      return false;
+    }
+    std::optional<std::string> value = ValueText(*it);
+    std::optional<toml::table> parsed;
+    if (value) parsed = ParseLine(name + " = " + *value);
+    if (!parsed) {
+      *why = fmt::format("Flag {} holds '{}', which cannot be written; the settings were not saved to {}", name,
+                         logging::Printable(it->value), file);
+      return false;
+    }
+    changes->push_back({&*it, *value, name + " = " + *value, std::move(*parsed)});
+  }
+  return true;
+}
+
+// Each value of a change that the file gives (every copy a load reads) replaced where it stands, into `edited`;
+// `expected` is then what it means, and `missing` the changes it gives no value of. False when the replacements
+// would mean anything else.
+bool ReplaceInPlace(const std::string& original, toml::table& root, const std::vector<FlagInfo>& flags,
+                    const std::vector<Change>& changes, const std::filesystem::path& path, std::string* edited,
+                    toml::table* expected, std::vector<const Change*>* missing) {
+  std::set<std::string, std::less<>> flag_names;
+  for (const FlagInfo& f : flags) flag_names.insert(f.name);
+  const Text text(original);
+  *expected = root;
+  std::vector<std::pair<std::pair<size_t, size_t>, std::string>> edits;
+  for (const Change& change : changes) {
+    std::vector<std::pair<toml::table*, toml::node*>> found;
+    FindValues(root, change.flag->name, flag_names, "", &found);
+    std::vector<std::pair<toml::table*, toml::node*>> in_expected;
+    FindValues(*expected, change.flag->name, flag_names, "", &in_expected);
+    if (found.empty()) missing->push_back(&change);
+    for (size_t i = 0; i < found.size(); ++i) {
+      const toml::source_region& region = found[i].second->source();
+      std::optional<size_t> begin = text.Offset(region.begin), end = text.Offset(region.end);
+      const bool tables = found[i].second->is_array() && found[i].second->as_array()->is_array_of_tables();
+      if (!begin || !end || *end < *begin || tables) return false;
+      edits.push_back({{*begin, *end}, change.value});
+      in_expected[i].first->insert_or_assign(change.flag->name, *change.parsed.get(change.flag->name));
+    }
+  }
+  std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first.first > b.first.first; });
+  *edited = text.str();
+  for (size_t i = 0; i < edits.size(); ++i) {
+    if (i && edits[i].first.second > edits[i - 1].first.first) return false;
+    edited->replace(edits[i].first.first, edits[i].first.second - edits[i].first.first, edits[i].second);
+  }
+  return Means(*edited, *expected, path);
+}
+
+// Each of `missing` added to `edited` where a load finds it, the best place first (see Placements); false when
+// none keeps what else the file says.
+bool AddMissing(const std::vector<const Change*>& missing, const std::filesystem::path& path, std::string* edited,
+                toml::table* expected) {
+  for (const Change* change : missing) {
+    const std::string category = change->flag->category.empty() ? "General" : change->flag->category;
+    bool placed = false;
+    for (auto& [candidate, meaning] :
+         Placements(Text(*edited), *expected, category, change->flag->name, change->line, change->parsed)) {
+      if (!Means(candidate, meaning, path)) continue;
+      *edited = std::move(candidate);
+      *expected = std::move(meaning);
+      placed = true;
+      break;
+    }
+    if (!placed) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SaveConfig(const std::filesystem::path& path, const std::vector<std::string>& names, std::string* error) {
@@ -240,126 +382,44 @@ bool SaveConfig(const std::filesystem::path& path, const std::vector<std::string
   const std::string file = path.string();
   std::string original;
   toml::table root;
-  filesystem::FileContents contents = filesystem::ReadWholeFile(path, kMaxConfigBytes);
-  if (contents.read()) {
-    original.assign(contents.bytes.begin(), contents.bytes.end());
-    std::string reason;
-    if (!ParseConfigText(original, path, &root, &reason)) {
-      // What it holds would be lost: the person must mend the file first.
-      why = reason + "; the settings were not saved over it";
-      return false;
-    }
-  } else if (contents.status != filesystem::FileContents::kMissing) {
-    why = fmt::format("Cannot read config {}: {}; the settings were not saved", file, contents.reason);
-    return false;
-  }
-
-  std::set<std::string, std::less<>> flag_names;
-  std::vector<FlagInfo> flags = ListFlags();
-  for (const FlagInfo& f : flags) flag_names.insert(f.name);
-  struct Change {
-    const FlagInfo* flag;
-    std::string value;  // as TOML writes it
-    std::string line;   // name = value
-    toml::table parsed;  // the line as the parser reads it
-  };
+  if (!ReadForSave(path, &original, &root, &why)) return false;
+  const std::vector<FlagInfo> flags = ListFlags();
   std::vector<Change> changes;
-  std::set<std::string> seen;
-  for (const std::string& name : names) {
-    if (!seen.insert(name).second) continue;
-    auto it = std::find_if(flags.begin(), flags.end(), [&](const FlagInfo& f) { return f.name == name; });
-    if (it == flags.end()) {
-      why = fmt::format("There is no flag {}; the settings were not saved to {}", logging::Printable(name), file);
-      return false;
-    }
-    if (it->for_scripts) {
-      why = fmt::format("Flag {} is for tests and scripts and never saved; the settings were not saved to {}", name,
-                        file);
-      return false;
-    }
-    std::optional<std::string> value = ValueText(*it);
-    if (!value) {
-      why = fmt::format("Flag {} holds '{}', which cannot be written; the settings were not saved to {}", name,
-                        logging::Printable(it->value), file);
-      return false;
-    }
-    const std::string line = name + " = " + *value;
-    std::optional<toml::table> parsed = ParseLine(line);
-    if (!parsed) {
-      why = fmt::format("Flag {} holds '{}', which cannot be written; the settings were not saved to {}", name,
-                        logging::Printable(it->value), file);
-      return false;
-    }
-    changes.push_back({&*it, *value, line, std::move(*parsed)});
-  }
+  if (!CollectChanges(flags, names, file, &changes, &why)) return false;
 
-  // Each value the file gives is replaced where it stands; the flags it lacks are added after.
-  const std::string failed = fmt::format("The settings could not be written into {} without changing what else it "
-                                         "says; it was left as it was",
-                                         file);
-  Text text(original);
-  toml::table expected = root;
-  std::vector<std::pair<std::pair<size_t, size_t>, std::string>> edits;
+  std::string edited;
+  toml::table expected;
   std::vector<const Change*> missing;
-  for (const Change& change : changes) {
-    std::vector<std::pair<toml::table*, toml::node*>> found;
-    FindValues(root, change.flag->name, flag_names, "", &found);
-    std::vector<std::pair<toml::table*, toml::node*>> in_expected;
-    FindValues(expected, change.flag->name, flag_names, "", &in_expected);
-    if (found.empty()) missing.push_back(&change);
-    for (size_t i = 0; i < found.size(); ++i) {
-      const toml::source_region& region = found[i].second->source();
-      std::optional<size_t> begin = text.Offset(region.begin), end = text.Offset(region.end);
-      if (!begin || !end || *end < *begin || (found[i].second->is_array() && found[i].second->as_array()->is_array_of_tables())) {
-        why = failed;
-        return false;
-      }
-      edits.push_back({{*begin, *end}, change.value});
-      in_expected[i].first->insert_or_assign(change.flag->name, *change.parsed.get(change.flag->name));
-    }
-  }
-  std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first.first > b.first.first; });
-  std::string edited = text.str();
-  for (size_t i = 0; i < edits.size(); ++i) {
-    if (i && edits[i].first.second > edits[i - 1].first.first) {
-      why = failed;
-      return false;
-    }
-    edited.replace(edits[i].first.first, edits[i].first.second - edits[i].first.first, edits[i].second);
-  }
-  if (!Means(edited, expected, path)) {
-    why = failed;
+  if (!ReplaceInPlace(original, root, flags, changes, path, &edited, &expected, &missing) ||
+      !AddMissing(missing, path, &edited, &expected)) {
+    why = fmt::format("The settings could not be written into {} without changing what else it says; it was left "
+                      "as it was",
+                      file);
     return false;
   }
-  for (const Change* change : missing) {
-    const std::string category = change->flag->category.empty() ? "General" : change->flag->category;
-    bool placed = false;
-    for (auto& [candidate, meaning] :
-         Placements(Text(edited), expected, category, change->flag->name, change->line, change->parsed)) {
-      if (!Means(candidate, meaning, path)) continue;
-      edited = std::move(candidate);
-      expected = std::move(meaning);
-      placed = true;
-      break;
-    }
-    if (!placed) {
-      why = failed;
-      return false;
-    }
+  if (edited.size() > kMaxConfigBytes) {
+    why = fmt::format("The settings would make config {} {} bytes, more than the {} a start reads; it was left as "
+                      "it was",
+                      file, edited.size(), kMaxConfigBytes);
+    return false;
   }
 
-  // A crash or a full disk mid-save must leave the old file whole. The temporary has one fixed name beside the
-  // program, so a save killed half-way leaves nothing that the next one does not replace.
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
+  // A crash or a full disk mid-save must leave the old file whole.
   std::string reason, unflushed;
-  if (!filesystem::WriteFileAtomically(path, std::vector<uint8_t>(edited.begin(), edited.end()), &reason,
-                                       temporary, &unflushed)) {
+  if (!filesystem::WriteFileAtomically(FileTheLinkNames(path), std::vector<uint8_t>(edited.begin(), edited.end()),
+                                       &reason, &unflushed)) {
     why = fmt::format("Failed to save config {}: {}", file, reason);
     return false;
   }
   if (!unflushed.empty()) logging::Core()->error("Config file {} is saved, but {}", file, unflushed);
   return true;
+}
+
+int RemoveInterruptedConfigSaves(const std::filesystem::path& path) {
+  const std::filesystem::path saved = FileTheLinkNames(path);
+  const std::string name = saved.filename().string();
+  return filesystem::RemoveStaleTemporaries(saved.parent_path(),
+                                            [&name](std::string_view owner) { return owner == name; });
 }
 
 }  // namespace vos::cvar

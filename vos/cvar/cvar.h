@@ -94,9 +94,14 @@ bool LoadConfig(const std::filesystem::path& path);
 // gives (every copy of the key, at any depth) is replaced where it stands, a flag it lacks is added under the table
 // of its category; comments, order, other keys and tables stay as they were. A path is written whole (a relative one
 // is taken from the working folder), so it means what it meant here. A file that does not exist is made; one that
-// cannot be read or does not parse is never overwritten. The new file replaces the old one by a rename, so an
-// interrupted save leaves the old file whole. False with the reason (naming the file) in `error`.
+// cannot be read or does not parse is never overwritten, nor is one the user may not write, nor one that the next
+// start would refuse (larger than kMaxConfigBytes, a path longer than kMaxPathBytes once made whole). A config
+// that is a link stays one: the file it names is saved. The new file replaces the old one by a rename, keeping its
+// mode, so an interrupted save leaves the old file whole. False with the reason (naming the file) in `error`.
 bool SaveConfig(const std::filesystem::path& path, const std::vector<std::string>& names, std::string* error);
+// Removes the temporary files that a save of the config at `path` killed half-way left beside the file it saves;
+// returns how many went.
+int RemoveInterruptedConfigSaves(const std::filesystem::path& path);
 // The values refused while reading the command line, the environment and configuration files since the last call,
 // one message each naming the flag, where the value came from and what was expected.
 std::vector<std::string> TakeFlagErrors();

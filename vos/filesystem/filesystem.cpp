@@ -2,13 +2,15 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "vos/filesystem/saves_under_way.h"
 
@@ -296,39 +298,97 @@ std::string DanglingLinkOnTheWay(const std::filesystem::path& path) {
   return {};
 }
 
+namespace {
+
+// Why the file at `path` (`st` its status) must not be saved over: the user took the write permission off it (root,
+// whom no mode stops, by its mode alone), or it lies on a read-only file system. Empty when it may be.
+std::string ReadOnlyReason(const std::filesystem::path& path, const struct stat& st) {
+  char mode[16];
+  std::snprintf(mode, sizeof(mode), "%04o", unsigned(st.st_mode & 07777));
+  const std::string read_only = std::string("it is read-only (mode ") + mode + "), so it is left as it is";
+  if (::access(path.c_str(), W_OK) != 0) {
+    if (errno == EROFS) return "it lies on a read-only file system, so it is left as it is";
+    if (errno == EACCES || errno == EPERM) return read_only;
+  } else if (::geteuid() == 0 && (st.st_mode & 0222) == 0) {
+    return read_only;
+  }
+  return {};
+}
+
+// "<path>.<pid>.<n>.tmp", made here with the first n no file has: nothing of anyone else's is opened, written
+// through or removed. A descriptor, or -1 with `error` set.
+constexpr int kTemporaryNames = 100;
+int CreateTemporary(const std::filesystem::path& path, mode_t mode, std::filesystem::path* temp, std::string* error,
+                    int* system_error) {
+  const std::string stem = path.string() + "." + std::to_string(::getpid()) + ".";
+  for (int n = 0; n < kTemporaryNames; ++n) {
+    *temp = stem + std::to_string(n) + ".tmp";
+    int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) {
+      const int saved = errno;
+      Fail(error, "cannot create " + temp->string() + ": " + std::strerror(saved), system_error, saved);
+      return -1;
+    }
+  }
+  Fail(error, "cannot create a temporary file beside it: " + stem + "0.tmp to " + stem +
+                  std::to_string(kTemporaryNames - 1) + ".tmp are all taken",
+       system_error, EEXIST);
+  return -1;
+}
+
+// The old file's owner and group to the new one, or its group alone, or neither: what the system lets this
+// process give.
+void GiveOwnerBack(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
+  if (::fchown(fd, uid_t(-1), old.st_gid) == 0) return;
+}
+
+// Removes the temporary this writer made, and nothing that has taken its name since.
+void RemoveOwnTemporary(const std::filesystem::path& temp, const struct stat& made) {
+  struct stat now {};
+  if (::lstat(temp.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+    ::unlink(temp.c_str());
+}
+
+}  // namespace
+
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& data, std::string* error,
-                         const std::filesystem::path& temporary, std::string* unflushed, int* system_error) {
+                         std::string* unflushed, int* system_error) {
   namespace fs = std::filesystem;
   SaveUnderWay under_way(path);
   if (unflushed) unflushed->clear();
   if (system_error) *system_error = 0;
   std::error_code ec;
   MakeFolders(path.parent_path(), ec);
-  fs::path temp = temporary;
-  if (temp.empty()) {
-    // A name of its own per writer, so two writers never share a temporary file.
-    static std::atomic<uint32_t> serial{0};
-    temp = path;
-    temp += "." + std::to_string(::getpid()) + "." + std::to_string(serial.fetch_add(1)) + ".tmp";
+  // The file replaced is the user's as they keep it: its mode, owner and group go to the new one.
+  struct stat old {};
+  const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (replacing)
+    if (std::string why = ReadOnlyReason(path, old); !why.empty()) return Fail(error, why, system_error, EACCES);
+  fs::path temp;
+  // Private until its mode is the old file's.
+  int fd = CreateTemporary(path, replacing ? 0600 : 0644, &temp, error, system_error);
+  if (fd < 0) return false;
+  struct stat made {};
+  bool ok = ::fstat(fd, &made) == 0;
+  if (ok && replacing) {
+    // Owner and group first: a change of owner clears the set-id bits. Another's file stays ours where the
+    // system does not let us give it back.
+    if (old.st_uid != made.st_uid || old.st_gid != made.st_gid) GiveOwnerBack(fd, old);
+    ok = ::fchmod(fd, old.st_mode & 07777) == 0;
   }
-  // A folder there stays, and fails the open; anything else there is no file of anyone's.
-  if (fs::symlink_status(temp, ec).type() != fs::file_type::directory) fs::remove(temp, ec);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    const int saved = errno;
-    return Fail(error, "cannot create " + temp.string() + ": " + std::strerror(saved), system_error, saved);
-  }
-  bool ok = WriteAll(fd, data.data(), data.size()) && SyncToDisk(fd) == 0;
+  ok = ok && WriteAll(fd, data.data(), data.size()) && SyncToDisk(fd) == 0;
   int saved = errno;
   ::close(fd);
   if (!ok) {
-    fs::remove(temp, ec);
+    RemoveOwnTemporary(temp, made);
     return Fail(error, "cannot write " + temp.string() + ": " + std::strerror(saved), system_error, saved);
   }
   under_way.PuttingInPlace();
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (RenameIntoPlace(temp.c_str(), path.c_str()) != 0) {
     saved = errno;
-    fs::remove(temp, ec);
+    RemoveOwnTemporary(temp, made);
     return Fail(error, "cannot replace " + path.string() + ": " + std::strerror(saved), system_error, saved);
   }
   under_way.InPlace();
@@ -346,6 +406,45 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
     *unflushed = "the flush of its folder " + folder.string() + " failed (" + std::strerror(saved) +
                  "): until the system writes the folder, a crash may still show the old file";
   return true;
+}
+
+namespace {
+// The saved file's name and the writer's pid of "<name>.<pid>.<n>.tmp"; pid 0 when the name is not of that shape.
+std::pair<std::string_view, long> TemporaryOwner(std::string_view name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) return {{}, 0};
+  std::string_view stem = name.substr(0, name.size() - kSuffix.size());
+  auto digits_before = [](std::string_view text, size_t end) {
+    size_t start = end;
+    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+    return start;
+  };
+  size_t serial = digits_before(stem, stem.size());
+  if (serial == stem.size() || serial < 2 || stem[serial - 1] != '.') return {{}, 0};
+  size_t pid = digits_before(stem, serial - 1);
+  if (pid == serial - 1 || pid < 2 || stem[pid - 1] != '.' || serial - 1 - pid > 9) return {{}, 0};
+  return {stem.substr(0, pid - 1), std::stol(std::string(stem.substr(pid, serial - 1 - pid)))};
+}
+}  // namespace
+
+int RemoveStaleTemporaries(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& saved) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  int removed = 0;
+  fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    // The writer makes plain files only: a link of that name is someone else's.
+    std::error_code type_ec;
+    if (it->symlink_status(type_ec).type() != fs::file_type::regular) continue;
+    const std::string name = it->path().filename().string();
+    // Only the writer's own form names a temporary: "<name>.tmp" may be a file of the user's. Another copy of the
+    // program may be writing this one right now.
+    auto [owner, pid] = TemporaryOwner(name);
+    const bool stale = pid > 0 && saved(owner) && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    std::error_code remove_ec;
+    if (stale && fs::remove(it->path(), remove_ec)) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace vos::filesystem

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -83,13 +84,19 @@ std::string LinkOnTheWay(const std::filesystem::path& root, const std::filesyste
 std::string DanglingLinkOnTheWay(const std::filesystem::path& path);
 
 // Replaces the file at `path` with `data` so that a crash or a full disk at any step leaves the old file or the new
-// one whole: written beside it, synced, renamed over it. The temporary is "<path>.<pid>.<n>.tmp", of this writer
-// alone, unless `temporary` names one; whatever stands at its name (a link to another file, a FIFO) is neither
-// written through nor waited on. False (and the old file untouched) when any step fails; `error` then says which.
-// True once the new file is in place; `unflushed` is then empty, or says why its folder's flush failed, for a line
-// after "<the file> is saved, but ". `system_error` gets the failing step's errno (0 when it succeeded).
+// one whole: written beside it, synced, renamed over it. The temporary is "<path>.<pid>.<n>.tmp" with the first n
+// that no file has, made by this writer alone: whatever stands at a name it passes (a file of the user's, a link, a
+// FIFO) is left as it is. The new file takes the old one's mode, and its owner and group where the system lets it;
+// an old file the user may not write (read-only to them, or on a read-only file system) is not replaced. False (and
+// the old file untouched) when any step fails; `error` then says why, for a line after "<the file>: ". True once the
+// new file is in place; `unflushed` is then empty, or says why its folder's flush failed, for a line after "<the
+// file> is saved, but ". `system_error` gets the failing step's errno (0 when it succeeded).
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& data,
-                         std::string* error = nullptr, const std::filesystem::path& temporary = {},
-                         std::string* unflushed = nullptr, int* system_error = nullptr);
+                         std::string* error = nullptr, std::string* unflushed = nullptr,
+                         int* system_error = nullptr);
+// Removes what a writer killed mid-save left in `folder` (never below it) beside the files whose names `saved`
+// accepts: the plain files "<name>.<pid>.<n>.tmp" of a process that is no longer running. A folder holds the user's
+// own files too: no other name, and no link, is touched. Returns how many went.
+int RemoveStaleTemporaries(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& saved);
 
 }  // namespace vos::filesystem

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <utility>
 
@@ -47,6 +48,7 @@ std::vector<SaveInProgress> InProgressLocked(const Record& r) {
 }
 
 std::atomic<int (*)(int)> g_sync{nullptr};
+std::atomic<int (*)(const char*, const char*)> g_rename{nullptr};
 }  // namespace
 
 SaveUnderWay::SaveUnderWay(const std::filesystem::path& path) {
@@ -141,6 +143,13 @@ void SetSyncForTesting(int (*sync)(int fd)) { g_sync.store(sync); }
 int SyncToDisk(int fd) {
   if (auto sync = g_sync.load()) return sync(fd);
   return ::fsync(fd);
+}
+
+void SetRenameForTesting(int (*rename)(const char* from, const char* to)) { g_rename.store(rename); }
+
+int RenameIntoPlace(const char* from, const char* to) {
+  if (auto rename = g_rename.load()) return rename(from, to);
+  return ::rename(from, to);
 }
 
 void ResetSavesForTesting() {

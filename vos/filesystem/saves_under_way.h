@@ -60,6 +60,10 @@ uint64_t SavesStoppedBeforeTheirRename();
 // fsync back.
 void SetSyncForTesting(int (*sync)(int fd));
 int SyncToDisk(int fd);
+// The rename that puts a save's new file in place. A test holds it here to see a close meet a save at that step;
+// null puts rename back.
+void SetRenameForTesting(int (*rename)(const char* from, const char* to));
+int RenameIntoPlace(const char* from, const char* to);
 // For a test that closes more than once in one process: saves are let through again and the record starts empty.
 void ResetSavesForTesting();
 

@@ -1,10 +1,6 @@
 #include "vos/profile/atomic_file.h"
 
-#include <signal.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include <fmt/format.h>
 
@@ -81,44 +77,6 @@ std::string SetAsideDamaged(const fs::path& path) {
   fs::rename(path, aside, ec);
   if (ec) return fmt::format("it could not be set aside ({}) and stays as it is", ec.message());
   return "set aside as " + aside.filename().string();
-}
-
-namespace {
-// The saved file's name and the writer's pid of "<name>.<pid>.<n>.tmp"; pid 0 when the name is not of that shape.
-std::pair<std::string_view, long> TemporaryOwner(std::string_view name) {
-  constexpr std::string_view kSuffix = ".tmp";
-  if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) return {{}, 0};
-  std::string_view stem = name.substr(0, name.size() - kSuffix.size());
-  auto digits_before = [](std::string_view text, size_t end) {
-    size_t start = end;
-    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
-    return start;
-  };
-  size_t serial = digits_before(stem, stem.size());
-  if (serial == stem.size() || serial < 2 || stem[serial - 1] != '.') return {{}, 0};
-  size_t pid = digits_before(stem, serial - 1);
-  if (pid == serial - 1 || pid < 2 || stem[pid - 1] != '.' || serial - 1 - pid > 9) return {{}, 0};
-  return {stem.substr(0, pid - 1), std::stol(std::string(stem.substr(pid, serial - 1 - pid)))};
-}
-}  // namespace
-
-int RemoveStaleTemporaries(const fs::path& folder, const std::function<bool(std::string_view)>& saved) {
-  std::error_code ec;
-  int removed = 0;
-  fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    // The writer makes plain files only: a link of that name is someone else's.
-    std::error_code type_ec;
-    if (it->symlink_status(type_ec).type() != fs::file_type::regular) continue;
-    const std::string name = it->path().filename().string();
-    // Only the writer's own form names a temporary: "<name>.tmp" may be a file of the user's. Another copy of the
-    // program may be writing this one right now.
-    auto [owner, pid] = TemporaryOwner(name);
-    const bool stale = pid > 0 && saved(owner) && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-    std::error_code remove_ec;
-    if (stale && fs::remove(it->path(), remove_ec)) ++removed;
-  }
-  return removed;
 }
 
 std::vector<fs::path> FoldersIn(const fs::path& folder, const std::function<bool(std::string_view)>& named) {

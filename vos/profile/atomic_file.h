@@ -18,6 +18,7 @@
 
 namespace vos::system::xam {
 
+using ::vos::filesystem::RemoveStaleTemporaries;
 using ::vos::filesystem::WriteFileAtomically;
 
 // A store's file in the user folder `root`, read whole and never through a link below `root`.
@@ -160,10 +161,6 @@ struct NothingKept {};
 // Moves a damaged file to "<name>.damaged" (or ".damagedN", never over an earlier one) and says what happened, for
 // the log: "set aside as X", or why it could not be and that it stays where it was.
 std::string SetAsideDamaged(const std::filesystem::path& path);
-// Removes what a writer killed mid-save left in `folder` (never below it) beside the files whose names `saved`
-// accepts: the plain files "<name>.<pid>.<n>.tmp" of a process that is no longer running. A folder holds the user's
-// own files too: no other name, and no link, is touched. Returns how many went.
-int RemoveStaleTemporaries(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& saved);
 // The folders directly in `folder` whose names `named` accepts, never a link (none when `folder` is a link or
 // cannot be read).
 std::vector<std::filesystem::path> FoldersIn(const std::filesystem::path& folder,

@@ -340,7 +340,7 @@ bool LeaderboardStore::SaveLocked() {
   if (auto* held = held_back_.BeforeSave(path.parent_path(), path)) return unsaved(*held);
   std::string error, unflushed;
   int system_error = 0;
-  if (!WriteFileAtomically(path, out, &error, {}, &unflushed, &system_error)) {
+  if (!WriteFileAtomically(path, out, &error, &unflushed, &system_error)) {
     logging::Core()->error("Leaderboard file {} could not be written: {}", path.string(), error);
     if (!filesystem::IsPassingError(system_error)) return false;
     return unsaved(held_back_.PutOff(path, fmt::format("could not be written ({})", std::strerror(system_error)),

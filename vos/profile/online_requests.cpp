@@ -180,7 +180,7 @@ bool AchievementStore::SaveLocked(uint64_t player_id, std::vector<uint32_t> ids)
   for (uint32_t id : ids) text += fmt::format("{:X}\n", id);
   std::string error, unflushed;
   int system_error = 0;
-  if (!WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()), &error, {}, &unflushed,
+  if (!WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()), &error, &unflushed,
                            &system_error)) {
     logging::Core()->error("Achievements of {:016X} could not be saved: {}", player_id, error);
     if (!filesystem::IsPassingError(system_error)) return false;

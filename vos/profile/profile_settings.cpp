@@ -105,7 +105,7 @@ bool ProfileSettingsStore::Write(uint64_t player_id, uint32_t setting_id, const 
   if (auto* held = held_back_.BeforeSave(RootLocked(), path)) return keep(*held);
   std::string error, unflushed;
   int system_error = 0;
-  if (!WriteFileAtomically(path, data, &error, {}, &unflushed, &system_error)) {
+  if (!WriteFileAtomically(path, data, &error, &unflushed, &system_error)) {
     logging::Core()->error("Profile setting file {} could not be written: {}", path.string(), error);
     if (!filesystem::IsPassingError(system_error)) return false;
     return keep(held_back_.PutOff(path, fmt::format("could not be written ({})", std::strerror(system_error)), false));

@@ -106,7 +106,7 @@ bool UserProfile::Flush() {
     }
     std::string error, unflushed;
     int system_error = 0;
-    if (!WriteFileAtomically(path, data, &error, {}, &unflushed, &system_error)) {
+    if (!WriteFileAtomically(path, data, &error, &unflushed, &system_error)) {
       logging::Core()->error("Failed to save profile setting {:08X} to {}: {}", id, path.string(), error);
       still_dirty.push_back(id);
       ok = false;

@@ -1,6 +1,8 @@
 // Flags from their three sources, the configuration file's parser and its saving, and the change callbacks.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -338,35 +340,43 @@ TEST(FlagsTest, SavingNeverOverwritesAFileThatDoesNotParseAndReplacesByRename) {
   EXPECT_NE(error.find("the settings were not saved over it"), std::string::npos) << error;
   EXPECT_EQ(ReadFile(file), broken);
 
-  // A save that cannot finish (here its temporary file cannot be made) leaves the old file whole.
+  // A save that cannot finish (here its rename fails) leaves the old file whole, and takes its temporary away.
   const std::string good = "[Mine]\nkept = 1\n";
   std::ofstream(file, std::ios::trunc) << good;
-  fs::create_directory(dir / "config.toml.tmp");
-  EXPECT_FALSE(vos::cvar::SaveConfig(file, names, &error));
-  EXPECT_NE(error.find("Failed to save config " + file.string()), std::string::npos) << error;
+  vos::filesystem::SetRenameForTesting([](const char*, const char*) {
+    errno = EIO;
+    return -1;
+  });
+  const bool saved = vos::cvar::SaveConfig(file, names, &error);
+  vos::filesystem::SetRenameForTesting(nullptr);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(error, "Failed to save config " + file.string() + ": cannot replace " + file.string() +
+                       ": Input/output error");
   EXPECT_EQ(ReadFile(file), good);
-  fs::remove(dir / "config.toml.tmp");
-  ASSERT_TRUE(vos::cvar::SaveConfig(file, names, &error)) << error;
-  EXPECT_NE(ReadFile(file).find("kept = 1"), std::string::npos);
-  EXPECT_NE(ReadFile(file).find("test_int = "), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir / "config.toml.tmp"));
-  // What else stands in the temporary's place is neither written through (a link to a file of someone else's)
-  // nor waited on (a FIFO with no reader): the save goes on beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  // What stands at the temporary's names (a file of the user's, a link to another file, a FIFO with no reader, a
+  // folder) is neither written through, nor waited on, nor removed: the save goes on beside it.
   const fs::path other = dir / "other.txt";
   std::ofstream(other) << "not the config\n";
-  const std::pair<const char*, std::function<void()>> places[] = {
-      {"a link", [&] { fs::create_symlink(other, dir / "config.toml.tmp"); }},
-      {"a FIFO", [&] { ASSERT_EQ(::mkfifo((dir / "config.toml.tmp").c_str(), 0600), 0); }},
-  };
-  for (const auto& [what, make] : places) {
-    SCOPED_TRACE(what);
-    make();
-    EXPECT_TRUE(vos::cvar::SaveConfig(file, names, &error)) << error;
-    EXPECT_EQ(ReadFile(other), "not the config\n");
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
-    EXPECT_NE(ReadFile(file).find("kept = 1"), std::string::npos);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "config.toml.tmp")));
-  }
+  const std::string taken = file.string() + "." + std::to_string(::getpid()) + ".";
+  std::ofstream(dir / "config.toml.tmp") << "mine\n";
+  fs::create_symlink(other, taken + "0.tmp");
+  ASSERT_EQ(::mkfifo((taken + "1.tmp").c_str(), 0600), 0);
+  fs::create_directory(taken + "2.tmp");
+  std::ofstream(taken + "3.tmp") << "mine too\n";
+  ASSERT_TRUE(vos::cvar::SaveConfig(file, names, &error)) << error;
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+  EXPECT_NE(ReadFile(file).find("kept = 1"), std::string::npos);
+  EXPECT_NE(ReadFile(file).find("test_int = "), std::string::npos);
+  EXPECT_EQ(ReadFile(other), "not the config\n");
+  EXPECT_EQ(ReadFile(dir / "config.toml.tmp"), "mine\n");
+  EXPECT_TRUE(fs::is_symlink(taken + "0.tmp"));
+  EXPECT_TRUE(fs::is_fifo(taken + "1.tmp"));
+  EXPECT_TRUE(fs::is_directory(taken + "2.tmp"));
+  EXPECT_EQ(ReadFile(taken + "3.tmp"), "mine too\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 7) << "a temporary is left";
+  for (const char* n : {"0", "1", "2", "3"}) fs::remove(taken + n + ".tmp");
+  fs::remove(dir / "config.toml.tmp");
 
   // Every copy of a flag in the file takes the value, whichever of them a load reads last.
   std::ofstream(file, std::ios::trunc) << "test_int = 1\n[Mine]\nkept = 1\ntest_int = 2\n[Test]\ntest_int = 3\n";
@@ -402,6 +412,111 @@ TEST(FlagsTest, AFolderFlushThatFailsAfterTheSaveIsSaid) {
                            dir.string() + " failed (Input/output error)"))
       << testing::PrintToString(log.lines());
   EXPECT_EQ(ReadFile(file), "[Mine]\nkept = 1\n\n[Test]\ntest_int = 31\n");
+  g_test_int = 5;
+}
+
+// A config kept by a dotfile manager is a link into a folder of its own: the file it names takes the change and
+// the link stays. The file keeps its mode, owner and group; one its user made read-only is not saved over; a link
+// that leads nowhere is refused as the next start refuses it. Temporaries of a killed save go from beside the file.
+TEST(FlagsTest, ASavedConfigStaysAsThePersonKeepsIt) {
+  const fs::path dir = ozu::test::FreshTestFolder("config_kept");
+  const fs::path kept = dir / "dotfiles" / "ozu.toml", config = dir / "config.toml", hop = dir / "hop.toml";
+  fs::create_directories(kept.parent_path());
+  fs::create_symlink("hop.toml", config);
+  fs::create_symlink(fs::path("dotfiles") / "ozu.toml", hop);
+  std::ofstream(kept) << "[Test]\ntest_int = 1\n";
+  ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+  // Another account's file, as root may keep one: given back to it.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(kept.c_str(), 4321, 8765), 0);
+  }
+  auto count = [](const fs::path& folder) {
+    return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+  };
+  g_test_int = 2;
+  std::string error;
+  ASSERT_TRUE(vos::cvar::SaveConfig(config, {"test_int"}, &error)) << error;
+  ASSERT_TRUE(fs::is_symlink(fs::symlink_status(config)) && fs::is_symlink(fs::symlink_status(hop)))
+      << "a link was replaced by a file";
+  EXPECT_EQ(fs::read_symlink(config), "hop.toml");
+  EXPECT_EQ(fs::read_symlink(hop), fs::path("dotfiles") / "ozu.toml");
+  EXPECT_EQ(ReadFile(kept), "[Test]\ntest_int = 2\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+  }
+  EXPECT_EQ(count(dir), 3);
+  EXPECT_EQ(count(kept.parent_path()), 1);
+
+  ASSERT_EQ(::chmod(kept.c_str(), 0444), 0);
+  g_test_int = 3;
+  EXPECT_FALSE(vos::cvar::SaveConfig(config, {"test_int"}, &error));
+  EXPECT_EQ(error,
+            "Failed to save config " + config.string() + ": it is read-only (mode 0444), so it is left as it is");
+  EXPECT_EQ(ReadFile(kept), "[Test]\ntest_int = 2\n");
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(count(kept.parent_path()), 1);
+
+  pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string gone = std::to_string(dead);
+  const std::pair<fs::path, bool> left[] = {
+      {kept.string() + "." + gone + ".0.tmp", true},
+      {kept.string() + ".tmp", false},                       // the user's, perhaps
+      {dir / "dotfiles" / ("other.toml." + gone + ".0.tmp"), false},  // beside no file of the program's
+      {config.string() + "." + gone + ".0.tmp", false},      // beside the link, where no save writes
+  };
+  for (const auto& [file, stale] : left) std::ofstream(file) << "x";
+  EXPECT_EQ(vos::cvar::RemoveInterruptedConfigSaves(config), 1);
+  for (const auto& [file, stale] : left) EXPECT_EQ(fs::exists(file), !stale) << file;
+  for (const auto& [file, stale] : left) fs::remove(file);
+
+  fs::remove(kept);
+  EXPECT_FALSE(vos::cvar::SaveConfig(config, {"test_int"}, &error));
+  EXPECT_EQ(error, "Cannot read config " + config.string() +
+                       ": it is a link to hop.toml, which does not exist; the settings were not saved");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(kept)));
+  EXPECT_EQ(count(kept.parent_path()), 0);
+  g_test_int = 5;
+}
+
+// What the next start would refuse is not written: a text past the read limit (one at the limit is), a relative
+// path that is longer than a path flag takes once it is made whole.
+TEST(FlagsTest, ASaveTheNextStartWouldRefuseIsNotWritten) {
+  const fs::path file = ozu::test::FreshTestFolder("config_refused") / "config.toml";
+  const std::string head = "[Test]\ntest_int = 1\n#";
+  const std::string full = head + std::string(vos::cvar::kMaxConfigBytes - head.size() - 1, '.') + "\n";
+  std::ofstream(file, std::ios::binary) << full;
+  g_test_int = 2;
+  std::string error;
+  ASSERT_TRUE(vos::cvar::SaveConfig(file, {"test_int"}, &error)) << error;
+  const std::string at_limit = ReadFile(file);
+  EXPECT_EQ(at_limit.size(), vos::cvar::kMaxConfigBytes);
+  g_test_int = 10;
+  EXPECT_FALSE(vos::cvar::SaveConfig(file, {"test_int"}, &error));
+  EXPECT_EQ(error, "The settings would make config " + file.string() + " 1048577 bytes, more than the 1048576 a "
+                   "start reads; it was left as it was");
+  EXPECT_EQ(ReadFile(file), at_limit);
+
+  std::string path;
+  vos::cvar::FlagRegistrar path_flag(
+      vos::cvar::MakeStringFlag("test_path", &path, vos::cvar::kFlagPath, "Test", "a path"));
+  const std::string relative(vos::cvar::kMaxPathBytes - 1, 'p');
+  ASSERT_TRUE(vos::cvar::SetFlag("test_path", relative));
+  std::ofstream(file, std::ios::trunc) << "[Test]\n";
+  EXPECT_FALSE(vos::cvar::SaveConfig(file, {"test_path"}, &error));
+  EXPECT_EQ(error, "Flag test_path holds a relative path that is " +
+                       std::to_string((fs::current_path() / relative).string().size()) +
+                       " bytes once it is made whole from the working folder, more than the 4095 a path flag takes; "
+                       "the settings were not saved to " + file.string());
+  EXPECT_EQ(ReadFile(file), "[Test]\n");
   g_test_int = 5;
 }
 
@@ -448,6 +563,8 @@ TEST(FlagsTest, SavingChangesOnlyTheSavedValuesInTheFilesText) {
        "[Test]\ntest_int = 5\ntest_bool = true\n"},
       {"a byte-order mark", "\xEF\xBB\xBF[Test]\ntest_int = 5\n", {"test_int"},
        "\xEF\xBB\xBF[Test]\ntest_int = 7\n"},
+      {"a byte-order mark before a value on the first line", "\xEF\xBB\xBFtest_int = 5 # mine\n[Test]\n",
+       {"test_int"}, "\xEF\xBB\xBFtest_int = 7 # mine\n[Test]\n"},
       {"no file yet", "-", {"test_int", "test_bool"}, "[Test]\ntest_int = 7\ntest_bool = true\n"},
   };
   const fs::path file = ozu::test::FreshTestFolder("config_text") / "config.toml";

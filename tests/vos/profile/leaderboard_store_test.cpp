@@ -332,19 +332,32 @@ TEST(SavedFileTest, AWriteThatStopsPartWayLeavesTheOldFileWhole) {
   fs::remove_all(dir);
 }
 
-// A link planted at a name the writer will take is not written through: the file it points to stays whole.
-TEST(SavedFileTest, ALinkInTheTemporarysPlaceIsNotWrittenThrough) {
+// Links planted at the names the writer takes are neither written through nor removed: it takes the first name
+// free, or fails when none is. The new file keeps the old one's mode.
+TEST(SavedFileTest, ALinkInTheTemporarysPlaceIsNotWrittenThroughNorRemoved) {
   fs::path dir = ozu::test::FreshScratchFolder("planted_link");
   std::ofstream(dir / "other") << "someone else's";
-  // Every name this process's writer could take next (its count of writes so far is far below this).
-  for (int n = 0; n < 1024; ++n)
-    fs::create_symlink(dir / "other", dir / ("f." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp"));
+  ASSERT_TRUE(WriteFileAtomically(dir / "f", std::vector<uint8_t>(4, 0x11)));
+  ASSERT_EQ(::chmod((dir / "f").c_str(), 0600), 0);
+  std::vector<fs::path> links;
+  for (int n = 0; n < 100; ++n) {
+    links.push_back(dir / ("f." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp"));
+    fs::create_symlink(dir / "other", links.back());
+  }
   std::string error;
+  EXPECT_FALSE(WriteFileAtomically(dir / "f", std::vector<uint8_t>(8, 0x22), &error));
+  EXPECT_NE(error.find("cannot create a temporary file beside it: " + links.front().string() + " to " +
+                       links.back().string() + " are all taken"),
+            std::string::npos)
+      << error;
+  fs::remove(links[57]);
   ASSERT_TRUE(WriteFileAtomically(dir / "f", std::vector<uint8_t>(8, 0x22), &error)) << error;
   const std::vector<uint8_t> other = vos::filesystem::ReadWholeFile(dir / "other").bytes;
   EXPECT_EQ(std::string(other.begin(), other.end()), "someone else's");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "f")));
   EXPECT_EQ(vos::filesystem::ReadWholeFile(dir / "f").bytes, std::vector<uint8_t>(8, 0x22));
+  EXPECT_EQ(fs::status(dir / "f").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  for (size_t n = 0; n < links.size(); ++n) EXPECT_EQ(fs::is_symlink(fs::symlink_status(links[n])), n != 57) << n;
   fs::remove_all(dir);
 }
 

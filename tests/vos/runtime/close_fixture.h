@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -40,6 +41,20 @@ inline int SyncBehindGate(int fd) {
   std::unique_lock guard(g_gate_lock);
   g_gate_changed.wait(guard, [] { return g_gate_open; });
   return 0;
+}
+
+inline std::atomic<int> g_renames_held{0};
+inline std::atomic<int> g_renames_done{0};
+// For vos::filesystem::SetRenameForTesting: the rename that puts a save's file in place waits for the gate.
+inline int RenameBehindGate(const char* from, const char* to) {
+  ++g_renames_held;
+  {
+    std::unique_lock guard(g_gate_lock);
+    g_gate_changed.wait(guard, [] { return g_gate_open; });
+  }
+  const int result = std::rename(from, to);
+  ++g_renames_done;
+  return result;
 }
 
 inline void OpenGate() {

@@ -29,10 +29,13 @@ namespace {
 
 using ozu::test::g_folder_flushes;
 using ozu::test::g_gate_holds_files;
+using ozu::test::g_renames_done;
+using ozu::test::g_renames_held;
 using ozu::test::g_exit_code;
 using ozu::test::Park;
 using ozu::test::Logged;
 using ozu::test::OpenGate;
+using ozu::test::RenameBehindGate;
 using ozu::test::SyncBehindGate;
 
 namespace fs = std::filesystem;
@@ -61,28 +64,46 @@ void StartClose(Close close) {
   }
 }
 
-// In the child: "old" is saved, then "new" is saved on a disk that holds the flush of the folder (after the rename)
-// or of the file (before it). The close gives up on it. Ends with 0 when the close's line and the file agree, and
-// the exit code is 1.
-[[noreturn]] void CloseGivesUpOnASave(Close close, bool renamed) {
+// Where the save of "new" waits: the flush of its file (before the rename), the rename itself, or the flush of its
+// folder (after it).
+enum class Held { kFileFlush, kRename, kFolderFlush };
+
+// In the child: "old" is saved, then "new" is saved on a disk that holds it at `held`. The close gives up on it.
+// Ends with 0 when the close's line and the file agree, and the exit code is 1.
+[[noreturn]] void CloseGivesUpOnASave(Close close, Held held) {
   auto capture = std::make_shared<vos::logging::LogCaptureSink>();
   vos::logging::AddSink(capture);
   vos::SetProcessExitForTesting(&Park);
   const fs::path dir = ozu::test::FreshScratchFolder("given_up");
   const fs::path file = dir / "scores";
   if (!vos::filesystem::WriteFileAtomically(file, {'o', 'l', 'd'})) std::_Exit(2);
-  g_gate_holds_files = !renamed;
+  g_gate_holds_files = held == Held::kFileFlush;
   vos::filesystem::SetSyncForTesting(&SyncBehindGate);
+  if (held == Held::kRename) vos::filesystem::SetRenameForTesting(&RenameBehindGate);
   std::thread([file] { vos::filesystem::WriteFileAtomically(file, {'n', 'e', 'w'}); }).detach();
-  while (!Reached(renamed ? SaveStage::kInPlace : SaveStage::kWriting)) std::this_thread::yield();
+  if (held == Held::kRename)
+    while (g_renames_held.load() == 0) std::this_thread::yield();
+  else
+    while (!Reached(held == Held::kFolderFlush ? SaveStage::kInPlace : SaveStage::kWriting)) std::this_thread::yield();
   StartClose(close);
   while (g_exit_code.load() < 0) std::this_thread::yield();
   if (g_exit_code.load() != 1) std::_Exit(3);
   const std::string said = "The save of " + file.string();
-  if (renamed) {
+  if (held == Held::kFolderFlush) {
     if (!Logged(*capture, said + " is made, but the flush of its folder")) std::_Exit(4);
     if (!Logged(*capture, "the file holds the new data, perhaps not yet on the disk")) std::_Exit(4);
     if (Logged(*capture, "left as it was before it")) std::_Exit(5);
+    if (ReadText(file) != "new") std::_Exit(6);
+    std::_Exit(0);
+  }
+  if (held == Held::kRename) {
+    if (!Logged(*capture, said) || !Logged(*capture, " while its new file was being put in place; the file holds "
+                                                     "either what it held before or the new data, whole"))
+      std::_Exit(4);
+    if (Logged(*capture, "left as it was before it")) std::_Exit(5);
+    // Once said, it stays true: the rename ends, and the file is the one or the other, whole.
+    OpenGate();
+    while (g_renames_done.load() == 0) std::this_thread::yield();
     if (ReadText(file) != "new") std::_Exit(6);
     std::_Exit(0);
   }
@@ -97,11 +118,15 @@ void StartClose(Close close) {
 
 TEST(CloseSavesTest, WhatTheCloseSaysOfASaveItGivesUpOnIsWhatTheFileHolds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::pair<Held, const char*> stages[] = {
+      {Held::kFolderFlush, ", the folder's flush held"},
+      {Held::kRename, ", the rename held"},
+      {Held::kFileFlush, ", the file's flush held"},
+  };
   for (Close close : {Close::kOutwaited, Close::kSecondSignal})
-    for (bool renamed : {true, false}) {
-      SCOPED_TRACE(std::string(close == Close::kOutwaited ? "outwaited close" : "second signal") +
-                   (renamed ? ", the folder's flush held" : ", the file's flush held"));
-      EXPECT_EXIT(CloseGivesUpOnASave(close, renamed), ::testing::ExitedWithCode(0), "");
+    for (const auto& [held, what] : stages) {
+      SCOPED_TRACE(std::string(close == Close::kOutwaited ? "outwaited close" : "second signal") + what);
+      EXPECT_EXIT(CloseGivesUpOnASave(close, held), ::testing::ExitedWithCode(0), "");
     }
 }
 

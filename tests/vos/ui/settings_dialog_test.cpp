@@ -1,6 +1,8 @@
 // The settings overlay as a person uses it, through ImGui's own input: fields clicked and typed into, Enter or not,
 // then Save; and what the configuration file holds after.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <SDL2/SDL.h>
 #include <imgui/imgui.h>
@@ -203,10 +205,12 @@ TEST_F(SettingsDialogTest, ARefusedValueIsSaidAndNothingIsSaved) {
 TEST_F(SettingsDialogTest, AConfigThatCannotBeWrittenIsSaidWithItsPathAndNeverAsSaved) {
   const fs::path in_a_file = dir_ / "a file" / "ozu_recompiled.toml";
   std::ofstream(in_a_file.parent_path()) << "not a folder\n";
-  ASSERT_TRUE(fs::create_directory(dir_ / "ozu_recompiled.toml.tmp"));
-  const std::pair<fs::path, const char*> cases[] = {
-      {config_, "File exists"},        // a folder stands where the new file is written first
-      {in_a_file, "Not a directory"},  // the config's folder is a file
+  // The user took the write permission off it to keep it as it is.
+  ASSERT_EQ(::chmod(config_.c_str(), 0444), 0);
+  const std::pair<fs::path, std::string> cases[] = {
+      {config_, "it is read-only (mode 0444), so it is left as it is"},
+      {in_a_file, "cannot create " + in_a_file.string() + "." + std::to_string(::getpid()) +
+                      ".0.tmp: Not a directory"},  // the config's folder is a file
   };
   for (const auto& [file, reason] : cases) {
     SCOPED_TRACE(file.string());
@@ -217,13 +221,13 @@ TEST_F(SettingsDialogTest, AConfigThatCannotBeWrittenIsSaidWithItsPathAndNeverAs
     ozu::test::LogCapture log;
     Click("Save");
     RunUIThread();
-    const std::string said =
-        "Failed to save config " + file.string() + ": cannot create " + file.string() + ".tmp: " + reason;
+    const std::string said = "Failed to save config " + file.string() + ": " + reason;
     EXPECT_EQ(dialog_->status(), said);
     EXPECT_TRUE(log.Contains("[error] " + said)) << testing::PrintToString(log.lines());
     EXPECT_FALSE(log.Contains("Settings saved to")) << testing::PrintToString(log.lines());
   }
   EXPECT_EQ(ReadFile(config_), kConfig);
+  EXPECT_EQ(fs::status(config_).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
 // At a few frames a second a click, or a key's press and release, comes whole between two frames: each still
