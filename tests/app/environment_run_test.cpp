@@ -179,7 +179,8 @@ TEST_F(EnvironmentRunTest, WithTooFewThreadsTheStartUpSaysWhatCouldNotStartAndEn
       played = max;
       continue;
     }
-    EXPECT_EQ(exit_code, 1) << text;
+    // One killed as stuck ends the test: the next would stick as long.
+    ASSERT_EQ(exit_code, 1) << text;
     EXPECT_EQ(Count(text, "Cannot start "), 1u) << text;
     EXPECT_EQ(text.find("Cannot open log file"), std::string::npos) << text;
     if (max > int(own.size())) continue;

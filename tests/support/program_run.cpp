@@ -27,35 +27,41 @@ std::string HowEnded(pid_t child) {
   return (info.si_code == CLD_EXITED ? "exit code " : "signal ") + std::to_string(info.si_status);
 }
 
-// Whether no thread of `pid` can run: each is asleep (or has ended), none running, waiting for the processor, in
-// the disk or stopped.
-bool Asleep(pid_t pid) {
+// The time the threads of `pid` have run and waited to run, together (ns); -1 when it cannot be read.
+int64_t Demand(pid_t pid) {
   std::error_code ec;
+  int64_t total = 0;
   int threads = 0;
   for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    const std::string stat = ReadFile(task.path() / "stat");
-    const size_t name_end = stat.rfind(')');  // the state follows the name, which may hold anything
-    if (name_end == std::string::npos || name_end + 2 >= stat.size()) return false;
-    const char state = stat[name_end + 2];
-    if (state != 'S' && state != 'Z') return false;
+    std::istringstream stat(ReadFile(task.path() / "schedstat"));
+    int64_t run = 0, wait = 0;
+    if (!(stat >> run >> wait)) return -1;
+    total += run + wait;
     ++threads;
   }
-  return !ec && threads > 0;
+  return ec || threads == 0 ? -1 : total;
 }
 
-// Polls `done` until it holds; "" then, else why it can no longer come.
+// Polls `done` until it holds; "" then, else why it can no longer come. A program that runs, however slowly a busy
+// machine lets it, keeps a thread running or waiting to run; one that waits for what does not come asks for the
+// processor only in the wake-ups of its polls and timers.
 std::string Await(pid_t child, const std::function<bool()>& done, int limit_seconds) {
-  constexpr int kPollsASecond = 20, kPollsASample = 2;  // a look at the threads ten times a second
-  int asleep = 0;                                       // samples in a row with every thread asleep
+  constexpr int kPollsASecond = 20;
+  constexpr int64_t kIdleDemand = 250'000'000;  // ns in a second: a quarter of a core
+  int64_t last = -1;
+  int idle = 0;  // seconds in a row below kIdleDemand
   for (int poll = 0; poll < limit_seconds * kPollsASecond; ++poll) {
     if (done()) return "";
     if (const std::string ended = HowEnded(child); !ended.empty())
       return done() ? "" : "the program ended first (" + ended + ")";
-    if (poll % kPollsASample == 0) {
-      asleep = Asleep(child) ? asleep + 1 : 0;
-      if (asleep > kStuckSeconds * kPollsASecond / kPollsASample)
+    if (poll % kPollsASecond == 0) {
+      const int64_t demand = Demand(child);
+      idle = last >= 0 && demand >= last && demand - last < kIdleDemand ? idle + 1 : 0;
+      last = demand;
+      if (idle >= kStuckSeconds)
         return done() ? ""
-                      : "the program is stuck: every thread of it asleep for " + std::to_string(kStuckSeconds) + " s";
+                      : "the program is stuck: for " + std::to_string(kStuckSeconds) +
+                            " s its threads have hardly run or asked to";
     }
     ::usleep(1000000 / kPollsASecond);
   }

@@ -36,16 +36,16 @@ std::filesystem::path ProgramIn(const std::filesystem::path& folder, const std::
 // a folder to use.
 ProgramRun RunProgram(const std::string& args, const std::filesystem::path& keep_in = {});
 
-// How long every thread of a started program may be asleep before a test takes it for stuck, waiting for what does
-// not come: well past the program's own longest waits (a close waits 3 s for the title, then up to 5 s for its
-// saves); a busy machine slows the threads that run and puts none of them to sleep.
+// How long a started program may hardly run before a test takes it for stuck, waiting for what does not come: well
+// past the program's own longest waits (a close waits 3 s for the title, then up to 5 s for its saves). A busy
+// machine slows a program but leaves its threads asking for the processor, which counts as running.
 constexpr int kStuckSeconds = 20;
 
 // Whether `child` has ended, leaving it to be waited for.
 bool Ended(pid_t child);
 
 // Waits until `done` holds. Fails, saying that it waited for `what`, as soon as that can no longer come: `child`
-// has ended, or every thread of it has been asleep for kStuckSeconds. The time limit only ends a child that runs
+// has ended, or it has hardly run for kStuckSeconds. The time limit only ends a child that runs
 // without end. `child` is the program itself (exec'd), not a shell that waits for it.
 testing::AssertionResult WaitUntil(pid_t child, const std::function<bool()>& done, const std::string& what);
 // WaitUntil `text` stands in the log `log` of `child`.
