@@ -105,9 +105,23 @@ def definitions(objects):
     return found
 
 
+def splice(text):
+    """Lines joined at a backslash, each joined line followed by as many empty lines as it took, so that every line
+    after it keeps its number."""
+    out, taken = [], 0
+    for line in text.split("\n"):
+        if line.endswith("\\"):
+            out.append(line[:-1])
+            taken += 1
+        else:
+            out.append(line + "\n" * (taken + 1))
+            taken = 0
+    return "".join(out)[:-1]
+
+
 def strip_code(text):
     """The text without comments, string and character literals and preprocessor lines (lines kept)."""
-    text = re.sub(r"\\\n", " ", text)
+    text = splice(text)
     out = []
     i, n = 0, len(text)
     while i < n:
@@ -117,13 +131,15 @@ def strip_code(text):
             i = n if j < 0 else j
         elif text.startswith("/*", i):
             j = text.find("*/", i + 2)
-            i = n if j < 0 else j + 2
-            out.append(" ")
+            end = n if j < 0 else j + 2
+            out.append(" " + "\n" * text.count("\n", i, end))
+            i = end
         elif c == 'R' and text.startswith('R"', i):
             m = re.match(r'R"([^(]*)\(', text[i:])
             end = text.find(")" + m.group(1) + '"', i) if m else -1
-            i = n if end < 0 else end + len(m.group(1)) + 2
-            out.append('""')
+            end = n if end < 0 else end + len(m.group(1)) + 2
+            out.append('""' + "\n" * text.count("\n", i, end))
+            i = end
         elif c in "\"'":
             j = i + 1
             while j < n and text[j] != c:

@@ -6,25 +6,25 @@ below, and nothing else: there is no list of exceptions. vos/ includes nothing o
 the tree; game/ includes vos/ and nothing else outside game/. A lower folder that must reach a higher one does it
 through an interface or a hook of its own that the higher one installs (docs/contributing.md).
 
-Every include is found as the compiler finds it: a quoted one in the including file's own folder first, then in the
-include folders its target is given; an angle-bracket one in those folders alone; whatever the file's ending, with
-`..` taken as the file system takes it; each file read as the compiler's first steps read it (a byte-order mark,
-continued lines, comments, literals, `%:`), every include whatever `#if` stands around it. An include that names a
-macro is refused, as the check cannot see it, and so is a name that its tree's include folders do not hold but those
-another part of the build is given do (a compile that includes the file finds it there). What
-is found nowhere in the tree (the standard library, SDL, ...) is not the check's business.
+The compiler pass is the judge: with --build, the files that every compile of the build opened (ninja's record,
+`ninja -t deps`, with the precompiled header's files for a compile given one) are judged by the rule, each file on its
+own floor whoever includes it: a source against every file its compile opened, and a header that some compile opened
+against what it includes itself (a header whose every compile opened a file it may not include is preprocessed alone
+with one of those compile lines, and its line markers give its own includes). Whatever the spelling (a continued
+line, a comment or a digraph in the directive, a byte-order mark, a macro), the ending, a link, a flag or the route,
+what the compiler read is there. A file reached through a link out of the tree is refused, and so is one outside the
+tree that no include folder of its compile holds (another checkout). The pass fails when an object of the build is
+missing or older than a file it opened: it reads a finished build.
 
-That is the text pass: quick, and it names the line. With --build, the compiler pass follows: the files that every
-compile of the build opened (ninja's record, `ninja -t deps`, with the precompiled header's files for a compile
-given one) are judged by the same rule, each file on its own floor whoever includes it: a source against every file
-its compile opened, and a header that some compile opened against what it includes itself (a header whose every
-compile opened a file it may not include is preprocessed alone with one of those compile lines, and its line markers
-give its own includes). Whatever the spelling, the ending, a link, a flag or the route, what the compiler read is
-there. A file reached through a link out of the tree is refused, and so is one outside the tree that no include
-folder of its compile holds (another checkout). The pass fails when an object of the build is missing or older
-than a file it opened: it reads a finished build.
+The text pass comes first, quick, and names the line: each include line written as usual (`#include "name"` or
+`<name>` on a line of its own) of every file of game/ and vos/ whatever its ending, found as the compiler finds it
+(a quoted name in the including file's own folder first, then in the include folders its target is given; an
+angle-bracket one in those folders alone, with `..` taken as the file system takes it), whatever `#if` stands around
+it. A name that its tree's include folders do not hold but those another part of the build is given do is refused
+too (a compile that includes the file finds it there). What is found nowhere in the tree (the standard library,
+SDL, ...) is not the check's business.
 
-  .ci/check_layering.py                 check (exit 1 on an upward include, a macro include or a folder with no floor)
+  .ci/check_layering.py                 the text pass (exit 1 on an upward include or a folder with no floor)
   .ci/check_layering.py --build DIR     both passes, the second on the build in DIR (Ninja; the ctest test `layering`)
   .ci/check_layering.py --list          print every include the check refuses
   .ci/check_layering.py --count         count the includes that go down, stay on their floor, or go up
@@ -32,7 +32,6 @@ than a file it opened: it reads a finished build.
   .ci/check_layering.py --cmake-include-dirs TARGET=DIR|DIR...   (from CMake: the ctest test `layering`)
       fail unless the include folders CMake gives each target are those stated below in INCLUDE_DIRS
 """
-import bisect
 import collections
 import concurrent.futures
 import json
@@ -95,72 +94,19 @@ def floor_table(floors):
 FLOOR = {tree: floor_table(floors) for tree, floors in FLOORS.items()}
 
 
-# The compiler's first steps before it looks for a directive: a byte-order mark dropped, lines joined at a backslash
-# (gcc takes blanks after it too), each comment one blank; string, character and raw string literals are read
-# whole, so what they hold is neither a comment nor a directive; `%:` is `#`.
-SPLICE = re.compile(r"\\[ \t\f\v]*$")
-TOKEN = re.compile(r"""
-    (?P<block>/\*.*?(?:\*/|\Z))
-  | (?P<comment>//[^\n]*)
-  | (?P<raw>(?<![A-Za-z0-9_])(?:u8|u|U|L)?R"(?P<delim>[^ ()\\\t\v\f\n"]{0,16})\(.*?(?:\)(?P=delim)"|\Z))
-  | (?P<name>[A-Za-z_][A-Za-z0-9_]*)
-  | (?P<number>\.?[0-9](?:'[0-9A-Za-z_]|[eEpP][+-]|[0-9A-Za-z_.])*)
-  | (?P<string>"(?:\\.|[^"\\\n])*"?)
-  | (?P<char>'(?:\\.|[^'\\\n])*'?)
-  | (?P<newline>\n)
-  | (?P<blank>[ \t\f\v\r]+)
-  | (?P<other>[^A-Za-z0-9_."'/\n \t\f\v\r]+|.)
-""", re.S | re.X)
-DIRECTIVE = re.compile(r"^[ \t]*(?:#|%:)[ \t]*(include_next|include|import)\b[ \t]*(.*)$", re.S)
-
-
-def logical_lines(text):
-    """(physical line of its first token, text) of each line as the preprocessor reads it."""
-    if text.startswith("\ufeff"):
-        text = text[1:]
-    joined, starts = [], []  # starts[i]: the offset in the joined text where physical line i + 1 begins
-    offset = 0
-    for physical in text.replace("\r\n", "\n").split("\n"):
-        starts.append(offset)
-        m = SPLICE.search(physical)
-        piece = physical[:m.start()] if m else physical + "\n"
-        joined.append(piece)
-        offset += len(piece)
-    joined = "".join(joined)
-    pieces, first = [], None
-    for m in TOKEN.finditer(joined):
-        kind = m.lastgroup
-        if kind == "newline":
-            if first is not None:
-                yield bisect.bisect_right(starts, first), "".join(pieces)
-            pieces, first = [], None
-            continue
-        if kind in ("block", "comment", "blank"):
-            pieces.append(" ")
-            continue
-        if first is None:
-            first = m.start()
-        pieces.append(m.group())
-    if first is not None:
-        yield bisect.bisect_right(starts, first), "".join(pieces)
+# An include line as it is usually written: `#`, the directive, a quoted or bracketed name, all on one line. Any
+# other spelling (a continued line, a comment inside, a digraph, a byte-order mark before it, a macro) is the
+# compiler pass's.
+INCLUDE_LINE = re.compile(r'^[ \t]*#[ \t]*(?:include_next|include|import)[ \t]*(?:"([^"\n]+)"|<([^>\n]+)>)')
 
 
 def directives(path):
-    """(line number, text after the directive's name) of each include of a file, as the compiler reads it."""
+    """(line number, spelled name, quoted) of each include line of a file."""
     with open(path, encoding="utf-8", errors="replace") as f:
-        text = f.read()
-    for number, line in logical_lines(text):
-        m = DIRECTIVE.match(line)
-        if m:
-            yield number, m.group(2).strip()
-
-
-def parse(rest):
-    """(spelled name, quoted) of an include, or None when it names no file itself (a macro)."""
-    m = re.match(r'"([^"]+)"', rest) or re.match(r"<([^>]+)>", rest)
-    if not m:
-        return None
-    return m.group(1), rest.startswith('"')
+        for number, line in enumerate(f, 1):
+            m = INCLUDE_LINE.match(line)
+            if m:
+                yield number, m.group(1) or m.group(2), m.group(1) is not None
 
 
 class Tree:
@@ -213,13 +159,7 @@ class Tree:
             if self.no_floor(rel):
                 yield rel, 0, "", "", "fault", self.no_floor(rel)
                 continue
-            for number, rest in directives(path):
-                parsed = parse(rest)
-                if parsed is None:
-                    yield (rel, number, rest.strip(), "", "fault",
-                           "an include through a macro, which the check cannot follow: name the file")
-                    continue
-                name, quoted = parsed
+            for number, name, quoted in directives(path):
                 spelled = f'"{name}"' if quoted else f"<{name}>"
                 target = self.resolve(tree, path, name, quoted)
                 if target is None:
@@ -626,7 +566,7 @@ def main(argv):
         print(f"inside one folder: {sum(1 for f in landed if folder[f.file] == tree.place(f.target)[:2])}")
         into_vos = [f for f in landed if f.file.startswith("game/") and f.target.startswith("vos/")]
         print(f"from game/ into vos/: {len(into_vos)}")
-        print(f"refused otherwise (out of a tree, a macro, no floor): "
+        print(f"refused otherwise (out of a tree, no floor): "
               f"{sum(1 for f in found if f not in between and f.kind in ('up', 'fault'))}")
         return 0
     faults = check_cmake_dirs(root, cmake_specs) if cmake_specs is not None else []

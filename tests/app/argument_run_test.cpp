@@ -32,10 +32,9 @@ class ArgumentRunTest : public ::testing::Test {
     std::ostringstream cmd;
     // In a working folder of its own: a relative path taken from it lands in the test's folder.
     fs::create_directories(dir_ / "cwd");
-    cmd << "cd " << (dir_ / "cwd").string() << " && timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds
-        << " env XDG_DATA_HOME=" << (dir_ / "xdg").string() << " " << environment << " " << program.string()
+    cmd << "cd " << (dir_ / "cwd").string() << " && exec env XDG_DATA_HOME=" << (dir_ / "xdg").string() << " " << environment << " " << program.string()
         << " --headless=true --throttle=false --gpu_plugin= " << args << " >" << out.string() << " 2>&1";
-    int status = std::system(cmd.str().c_str());
+    const int exit_code = ozu::test::RunShell(cmd.str());
     output->clear();
     for (const fs::path& file : {out, log}) {
       if (file.empty()) continue;
@@ -43,7 +42,7 @@ class ArgumentRunTest : public ::testing::Test {
       text << std::ifstream(file).rdbuf();
       *output += text.str();
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exit_code;
   }
   // The program's own flags for the test's folders.
   std::string Folders() const {

@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,6 +28,7 @@ namespace fs = std::filesystem;
 using ozu::test::Count;
 using ozu::test::ReadFile;
 using ozu::test::WaitForExit;
+using ozu::test::WaitForLine;
 
 // A pids control group of the test's own (cgroup v1, the pids hierarchy), removed at the end.
 class PidsGroup {
@@ -148,14 +148,6 @@ class EnvironmentRunTest : public ::testing::Test {
     return child;
   }
 
-  static bool WaitForLine(const fs::path& log, const std::string& text) {
-    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10; ++i) {
-      if (ReadFile(log).find(text) != std::string::npos) return true;
-      ::usleep(100000);
-    }
-    return false;
-  }
-
   fs::path dir_;
   fs::path game_;
 };
@@ -187,7 +179,8 @@ TEST_F(EnvironmentRunTest, WithTooFewThreadsTheStartUpSaysWhatCouldNotStartAndEn
       played = max;
       continue;
     }
-    EXPECT_EQ(exit_code, 1) << text;
+    // One killed as stuck ends the test: the next would stick as long.
+    ASSERT_EQ(exit_code, 1) << text;
     EXPECT_EQ(Count(text, "Cannot start "), 1u) << text;
     EXPECT_EQ(text.find("Cannot open log file"), std::string::npos) << text;
     if (max > int(own.size())) continue;
@@ -209,7 +202,7 @@ TEST_F(EnvironmentRunTest, ASignalClosesTheProgramWhenNoNewThreadCanStart) {
   const fs::path log = dir_ / "full.log";
   pid_t child = Start(args, dir_ / "full.out", [&group] { group.Join(); });
   ASSERT_GT(child, 0);
-  ASSERT_TRUE(WaitForLine(log, "Round started")) << ReadFile(log);
+  ASSERT_TRUE(WaitForLine(child, log, "Round started")) << ReadFile(log);
   group.SetMax(std::to_string(group.Current()));
   ::kill(child, SIGTERM);
   EXPECT_EQ(WaitForExit(child), 0) << ReadFile(dir_ / "full.out");
@@ -256,7 +249,7 @@ TEST_F(EnvironmentRunTest, ALostDisplayClosesTheProgramWithItsClosingLines) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   });
   ASSERT_GT(child, 0);
-  const bool started = WaitForLine(log, "Round started");
+  const bool started = WaitForLine(child, log, "Round started");
   server.Stop();
   ASSERT_TRUE(started) << ReadFile(dir_ / "display.out");
   EXPECT_EQ(WaitForExit(child), 1) << ReadFile(dir_ / "display.out");
@@ -296,31 +289,32 @@ TEST_F(EnvironmentRunTest, ASecondCopyStartedFromATerminalIsRefusedThereWithoutA
   });
   ::close(terminal);
   ASSERT_GT(child, 0);
-  // What the terminal shows, read as it comes so that it never fills. The limit only ends a copy that waits.
+  // What the terminal shows, read as it comes so that it never fills.
   std::string shown;
   auto take = [&] {
     pollfd ready{master, POLLIN, 0};
     char buffer[4096];
     const ssize_t n =
-        ::poll(&ready, 1, 100) > 0 && (ready.revents & POLLIN) ? ::read(master, buffer, sizeof buffer) : 0;
+        ::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) ? ::read(master, buffer, sizeof buffer) : 0;
     if (n > 0) shown.append(buffer, size_t(n));
     return n > 0;
   };
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  bool ended = false;
-  while (!(ended = ::waitpid(child, &status, WNOHANG) == child) && std::chrono::steady_clock::now() < limit)
-    if (!take()) ::usleep(10000);  // a terminal closed by the copy answers at once
-  if (!ended) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-  }
+  // A copy that waits for a click sleeps, and is taken for stuck.
+  const testing::AssertionResult ended = ozu::test::WaitUntil(
+      child,
+      [&] {
+        while (take()) {
+        }
+        return ozu::test::Ended(child);
+      },
+      "the refused copy to end by itself");
+  const int exit_code = WaitForExit(child);
   while (take()) {
   }
   ::close(master);
   const std::string log = ReadFile(dir_ / "held.log");
-  ASSERT_TRUE(ended) << "still running after 60 s: waiting for a click\n" << log;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << log;
+  ASSERT_TRUE(ended) << log;
+  EXPECT_EQ(exit_code, 1) << log;
   const std::string refusal = "The user data folder " + user.string() +
                               " is in use by another copy of the program (process " + std::to_string(::getpid()) + ")";
   EXPECT_NE(shown.find(refusal), std::string::npos) << shown;

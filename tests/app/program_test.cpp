@@ -29,8 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using ozu::test::Count;
+using ozu::test::Ended;
 using ozu::test::ReadFile;
 using ozu::test::WaitForExit;
+using ozu::test::WaitForLine;
+using ozu::test::WaitUntil;
 
 struct Result {
   int exit_code = -1;
@@ -48,14 +51,14 @@ class ProgramTest : public ::testing::Test {
 
   // Runs the program headless with its user data and log inside the test's folder.
   // `environment` goes before the program (`env ...`); without `headless` the run looks for a display.
-  // `limit_seconds` only tells a hang from a run that ends.
+  // `limit_seconds` only ends a run that goes on without end.
   Result Run(std::vector<std::string> args, bool default_gpu = true, bool headless = true,
              const std::string& environment = "", int limit_seconds = ozu::test::kProgramTimeLimitSeconds) {
     std::string log = (dir_ / "log.txt").string();
     std::string out = (dir_ / "out.txt").string();
     fs::remove(log);  // each run's log alone (the program appends to an existing one)
     std::ostringstream cmd;
-    cmd << "timeout -s KILL " << limit_seconds << " " << environment << " " << program_.string()
+    cmd << "exec " << environment << " " << program_.string()
         << (headless ? " --headless=true" : "") << " --log_file=" << log;
     bool user_given = false;
     for (auto& a : args) user_given |= a.rfind("--user_data_root", 0) == 0;
@@ -63,9 +66,8 @@ class ProgramTest : public ::testing::Test {
     if (default_gpu) cmd << " --gpu_plugin=";
     for (auto& a : args) cmd << " '" << a << "'";
     cmd << " >" << out << " 2>&1";
-    int status = std::system(cmd.str().c_str());
     Result r;
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.exit_code = ozu::test::RunShell(cmd.str(), limit_seconds);
     for (const std::string& file : {out, log}) {
       std::ifstream in(file);
       r.output += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -89,23 +91,6 @@ TEST_F(ProgramTest, MaxFramesClosesThroughTheClosingPathAndExitsZero) {
   // The title's default setting reached the profile and was saved when the title terminated? Only set values
   // are saved; the default is not written.
   EXPECT_FALSE(fs::exists(dir_ / "user" / "content" / "4F5A5201" / "profile" / "63E83FFF"));
-}
-
-TEST_F(ProgramTest, AQuitRequestClosesTheWindowAndExitsZero) {
-  // SDL turns SIGTERM into a quit request, as when the desktop closes the window. The signal is sent once the log
-  // shows the title loaded (SDL is up by then), however long a busy machine takes to get there.
-  std::string log = (dir_ / "log.txt").string();
-  const std::string tenths = std::to_string(ozu::test::kProgramTimeLimitSeconds * 10);
-  std::string cmd = "bash -c '" + ozu::test::Program().string() + " --headless=true --gpu_plugin= --log_file=" +
-                    log + " --user_data_root=" + (dir_ / "user").string() + " --game_data_root=" + game_.string() +
-                    " >/dev/null 2>&1 & pid=$!; for i in $(seq " + tenths + "); do grep -q \"Loaded game\" " + log +
-                    " 2>/dev/null && break; sleep 0.1; done; kill -TERM $pid; wait $pid'";
-  int status = std::system(cmd.c_str());
-  std::ifstream in(log);
-  std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << output;
-  EXPECT_NE(output.find("Window closing, shutting down..."), std::string::npos) << output;
-  EXPECT_NE(output.find("Title terminated; hard-exiting process."), std::string::npos) << output;
 }
 
 TEST_F(ProgramTest, MaxFramesWithTheOpenGLPluginHeadless) {
@@ -663,15 +648,6 @@ int FillPipe(int write_fd) {
   return fill;
 }
 
-// Waits for `text` in the log; the limit only guards against a hang.
-bool WaitForLine(const fs::path& log, const std::string& text) {
-  for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10; ++i) {
-    if (ReadFile(log).find(text) != std::string::npos) return true;
-    ::usleep(100000);
-  }
-  return false;
-}
-
 // SIGINT, SIGTERM and SIGXCPU (the soft CPU time limit) close the program as its close button does: the hash
 // taken on the title's thread, the closing lines, exit code 0.
 TEST_F(ProgramTest, ASignalClosesTheProgramWithItsClosingLines) {
@@ -681,7 +657,7 @@ TEST_F(ProgramTest, ASignalClosesTheProgramWithItsClosingLines) {
     pid_t child = StartProgram(game_, dir_ / "user", log, "--start_mode=1");
     ASSERT_GE(child, 0);
     // Signalled once the round runs.
-    EXPECT_TRUE(WaitForLine(log, "Round started")) << ReadFile(log);
+    EXPECT_TRUE(WaitForLine(child, log, "Round started")) << ReadFile(log);
     ::kill(child, signal);
     const int exit_code = WaitForExit(child);
     std::string text = ReadFile(log);
@@ -692,13 +668,27 @@ TEST_F(ProgramTest, ASignalClosesTheProgramWithItsClosingLines) {
   }
 }
 
+TEST_F(ProgramTest, AQuitRequestClosesTheWindowAndExitsZero) {
+  // SDL turns SIGTERM into a quit request, as when the desktop closes the window. The signal is sent once the log
+  // shows the title loaded (SDL is up by then), however long a busy machine takes to get there.
+  const fs::path log = dir_ / "log.txt";
+  pid_t child = StartProgram(game_, dir_ / "user", log);
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(WaitForLine(child, log, "Loaded game")) << ReadFile(log);
+  ::kill(child, SIGTERM);
+  EXPECT_EQ(WaitForExit(child), 0) << ReadFile(log);
+  const std::string output = ReadFile(log);
+  EXPECT_NE(output.find("Window closing, shutting down..."), std::string::npos) << output;
+  EXPECT_NE(output.find("Title terminated; hard-exiting process."), std::string::npos) << output;
+}
+
 // Signals sent to a stopped program (a stopped job that a shell or `timeout` signals and continues) come as one:
 // the one close, its lines written once, and no quick exit that would cut its saves off.
 TEST_F(ProgramTest, ASecondSignalDuringTheCloseKeepsTheClosingLines) {
   const fs::path log = dir_ / "twice.log";
   pid_t child = StartProgram(game_, dir_ / "user", log, "--start_mode=1");
   ASSERT_GT(child, 0);
-  ASSERT_TRUE(WaitForLine(log, "Round started")) << ReadFile(log);
+  ASSERT_TRUE(WaitForLine(child, log, "Round started")) << ReadFile(log);
   ::kill(child, SIGSTOP);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
@@ -725,9 +715,6 @@ std::string SavingRoundUntilClosed(const fs::path& game) {
   return flags;
 }
 
-// Waits until `done` holds or `child` has ended; the limit only guards against a hang.
-bool WaitUntil(pid_t child, const std::function<bool()>& done);
-
 // The first close stuck on the save of the game over (its disk does not answer): a second signal still ends the
 // program at once, naming the save it cuts off, with exit code 1; the file keeps what it held before.
 TEST_F(ProgramTest, ASecondSignalEndsTheProgramEvenWhileTheFirstCloseIsStuck) {
@@ -740,9 +727,9 @@ TEST_F(ProgramTest, ASecondSignalEndsTheProgramEvenWhileTheFirstCloseIsStuck) {
   ozu::test::FlushGate gate(dir_, "leaderboards.bin");
   pid_t child = StartProgram(game_, user, log, SavingRoundUntilClosed(game_), -1, gate.Environment());
   ASSERT_GE(child, 0);
-  ASSERT_TRUE(WaitUntil(child, [&] { return gate.Holding(); })) << ReadFile(log);
+  ASSERT_TRUE(WaitUntil(child, [&] { return gate.Holding(); }, "the save held in its flush")) << ReadFile(log);
   ::kill(child, SIGINT);
-  ASSERT_TRUE(WaitForLine(log, "Closing: waiting for the save of " + scores.string() + " to finish"))
+  ASSERT_TRUE(WaitForLine(child, log, "Closing: waiting for the save of " + scores.string() + " to finish"))
       << ReadFile(log);
   ::kill(child, SIGTERM);
   EXPECT_EQ(WaitForExit(child), 1) << ReadFile(log);
@@ -769,7 +756,7 @@ TEST_F(ProgramTest, AUserFolderInUseRefusesASecondProgramUntilTheFirstEnds) {
   const fs::path log = dir_ / "first.log";
   pid_t first = StartProgram(game_, user, log);  // on the front end: no round, no score of its own
   ASSERT_GT(first, 0);
-  ASSERT_TRUE(WaitForLine(log, "Loaded game")) << ReadFile(log);
+  ASSERT_TRUE(WaitForLine(first, log, "Loaded game")) << ReadFile(log);
   // What the first would leave if killed in the middle of a save.
   const fs::path half = user / ("leaderboards.bin." + std::to_string(first) + ".0.tmp");
   std::ofstream(half) << "half";
@@ -995,20 +982,12 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
         << " >" << (dir_ / "waits.out").string() << " 2>&1";
     pid_t child = StartInBackground(cmd.str());
     ASSERT_GE(child, 0);
-    int status = 0;
-    bool ended = false, loaded = false;
-    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !ended && !loaded; ++i) {
-      ended = ::waitpid(child, &status, WNOHANG) == child;
-      loaded = !ended && ReadFile(log).find("Loaded game") != std::string::npos;
-      if (!ended && !loaded) ::usleep(100000);
-    }
-    if (!ended) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-    }
+    const bool loaded = WaitForLine(child, log, "Loaded game");
+    if (loaded) ::kill(child, SIGKILL);
+    const int exit_code = WaitForExit(child);
     const std::string text = ReadFile(log);
     EXPECT_FALSE(loaded) << text;
-    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << text;
+    EXPECT_EQ(exit_code, 1) << text;
     EXPECT_NE(text.find(kEnds), std::string::npos) << text;
     EXPECT_EQ(text.find(kSaid), std::string::npos) << text;
     const std::string said = ReadFile(dir_ / "waits.out");
@@ -1045,20 +1024,6 @@ std::vector<int64_t> SavedScores(const fs::path& user) {
     for (const auto& entry : store.Ranked(view)) saved.push_back(entry.score);
   store.SetRoot({});
   return saved;
-}
-
-// Whether `child` has ended, leaving it to be waited for.
-bool Ended(pid_t child) {
-  siginfo_t info{};
-  return ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
-}
-
-bool WaitUntil(pid_t child, const std::function<bool()>& done) {
-  for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 100 && !Ended(child); ++i) {
-    if (done()) return true;
-    ::usleep(10000);
-  }
-  return done();
 }
 
 // As behind `| grep -m1` or `| head` that has ended: every write to stderr fails (EPIPE). The log file says so once
@@ -1100,14 +1065,14 @@ TEST_F(ProgramTest, AStderrThatTakesNoOutputHoldsUpNeitherTheSavesNorTheClose) {
   ASSERT_GE(fill, 0);
   pid_t child = StartInBackground(cmd.str(), err[1]);
   ASSERT_GE(child, 0);
-  // The limit only tells a frozen program from a slow one.
-  bool saved = false;
-  for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !saved && !Ended(child); ++i) {
-    ::usleep(100000);
-    saved = ReadFile(log).find("Game over: mode 5, score 450") != std::string::npos &&
-            SavedScores(user) == std::vector<int64_t>{450};
-  }
-  EXPECT_TRUE(saved) << ReadFile(log);
+  EXPECT_TRUE(WaitUntil(
+      child,
+      [&] {
+        return ReadFile(log).find("Game over: mode 5, score 450") != std::string::npos &&
+               SavedScores(user) == std::vector<int64_t>{450};
+      },
+      "the game over's score saved"))
+      << ReadFile(log);
   ::kill(child, SIGTERM);
   EXPECT_EQ(WaitForExit(child), 0) << ReadFile(log);
   for (int fd : {fill, err[0], err[1]}) ::close(fd);
@@ -1126,7 +1091,7 @@ TEST_F(ProgramTest, AHangUpClosesTheProgramAsSIGTERMDoes) {
   ozu::test::FlushGate gate(dir_, "leaderboards.bin");
   pid_t child = StartProgram(game_, user, log, SavingRoundUntilClosed(game_), -1, gate.Environment());
   ASSERT_GE(child, 0);
-  ASSERT_TRUE(WaitUntil(child, [&] { return gate.Holding(); })) << ReadFile(log);
+  ASSERT_TRUE(WaitUntil(child, [&] { return gate.Holding(); }, "the save held in its flush")) << ReadFile(log);
   const std::string proc = "/proc/" + std::to_string(child);
   // A signal the program has taken is no longer pending on it.
   auto hang_up_pending = [&] {
@@ -1147,9 +1112,10 @@ TEST_F(ProgramTest, AHangUpClosesTheProgramAsSIGTERMDoes) {
   // A program the hang-up killed never takes it.
   for (int twice = 0; twice < 2; ++twice) {
     ::kill(child, SIGHUP);
-    EXPECT_TRUE(WaitUntil(child, [&] { return !hang_up_pending() && waiting_for_signals(); })) << ReadFile(log);
+    EXPECT_TRUE(WaitUntil(
+        child, [&] { return !hang_up_pending() && waiting_for_signals(); }, "the hang-up taken")) << ReadFile(log);
   }
-  EXPECT_TRUE(WaitForLine(log, "Closing: waiting for the save of " + scores.string() + " to finish"))
+  EXPECT_TRUE(WaitForLine(child, log, "Closing: waiting for the save of " + scores.string() + " to finish"))
       << ReadFile(log);
   EXPECT_FALSE(Ended(child)) << ReadFile(log);
   gate.Open();
@@ -1175,15 +1141,33 @@ TEST_F(ProgramTest, AFileSizeLimitFailsTheSavesItStopsAndNothingElse) {
   const std::string saved = ReadFile(user / "leaderboards.bin");
   // The limit holds the program alone; its output goes through a pipe, which has none.
   std::ostringstream cmd;
-  cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " bash -c '(ulimit -f 0; exec \"$0\" \"$@\") "
-      << "2>&1 | cat' " << ozu::test::Program().string() << " --headless=true --gpu_plugin= --user_data_root="
-      << user.string() << " --log_file=" << (dir_ / "limited.log").string();
+  cmd << "exec bash -c 'ulimit -f 0; exec \"$0\" \"$@\"' " << ozu::test::Program().string()
+      << " --headless=true --gpu_plugin= --user_data_root=" << user.string()
+      << " --log_file=" << (dir_ / "limited.log").string();
   for (const std::string& arg : SavingRound(game_)) cmd << " '" << arg << "'";
-  cmd << " >" << (dir_ / "out.txt").string() << " 2>&1; echo $? >" << (dir_ / "code.txt").string();
-  std::system(cmd.str().c_str());
-  const std::string out = ReadFile(dir_ / "out.txt");
-  // Through the pipe: the exit code of cat. The program's own shows in its closing lines and in how it ended.
-  EXPECT_EQ(ReadFile(dir_ / "code.txt"), "0\n") << out;
+  cmd << " 1>&2";
+  int output[2];
+  ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+  ASSERT_EQ(::fcntl(output[0], F_SETFL, O_NONBLOCK), 0);  // the program's end blocks as a pipe does
+  pid_t child = StartInBackground(cmd.str(), output[1]);
+  ::close(output[1]);
+  ASSERT_GT(child, 0);
+  std::string out;
+  auto take = [&] {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+  };
+  // Read as it comes, so that the pipe never fills.
+  EXPECT_TRUE(WaitUntil(
+      child,
+      [&] {
+        take();
+        return Ended(child);
+      },
+      "the program's end"));
+  EXPECT_EQ(WaitForExit(child), 0) << out;
+  take();
+  ::close(output[0]);
   EXPECT_EQ(Count(out, "The log file " + (dir_ / "limited.log").string() + " cannot be written ("), 1u) << out;
   for (const char* line : {"Game over: mode 5, score 450", "Title terminated; hard-exiting process."})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
@@ -1204,12 +1188,12 @@ TEST_F(ProgramTest, ClosedStandardStreamsNeverTakeAFilesPlace) {
     fs::remove_all(user);
     fs::remove(log);
     std::ostringstream cmd;
-    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " sh -c 'exec " << ozu::test::Program().string()
-        << " --headless=true --gpu_plugin= --max_frames=5 --game_data_root=" << game_.string()
-        << " --user_data_root=" << user.string() << " --log_file=" << log.string() << " " << closed << "'";
-    int status = std::system(cmd.str().c_str());
+    cmd << "exec " << ozu::test::Program().string() << " --headless=true --gpu_plugin= --max_frames=5 --game_data_root="
+        << game_.string() << " --user_data_root=" << user.string() << " --log_file=" << log.string() << " "
+        << closed;
+    const int exit_code = ozu::test::RunShell(cmd.str());
     const std::string text = ReadFile(log);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << text;
+    EXPECT_EQ(exit_code, 0) << text;
     EXPECT_EQ(Count(text, "Title terminated; hard-exiting process."), 1u) << text;
     const std::string lock = ReadFile(user / "ozu_recompiled.lock");
     EXPECT_TRUE(!lock.empty() && lock.back() == '\n' &&

@@ -47,14 +47,13 @@ class SavesOutOfReachTest : public ::testing::Test {
     const fs::path log = dir_ / "log.txt";
     fs::remove(log);
     std::ostringstream cmd;
-    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " "
+    cmd << "exec "
         << (unprivileged && ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "")
         << ozu::test::Program().string() << " --headless=true --gpu_plugin= --game_data_root=" << OZU_BINARY_DIR
         << "/game --start_mode=3 --random_seed=7 --throttle=false --max_frames=1500 --input_script="
         << (dir_ / "fire.txt").string() << " --user_data_root=" << user_.string() << " --log_file=" << log.string()
         << " >/dev/null 2>&1";
-    int status = std::system(cmd.str().c_str());
-    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    exit_code_ = ozu::test::RunShell(cmd.str());
     return Bytes(log);
   }
   // The saved files of a round: the leaderboard, and the player's options slot and achievements.

@@ -29,18 +29,18 @@ class StartUpRunTest : public ::testing::Test {
   int Run(const std::string& args, std::string* output) {
     const fs::path log = dir_ / "log.txt", out = dir_ / "out.txt";
     std::ostringstream cmd;
-    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " " << ozu::test::Program().string()
+    cmd << "exec " << ozu::test::Program().string()
         << " --headless=true --throttle=false --gpu_plugin= --log_file=" << log.string()
         << " --user_data_root=" << (dir_ / "user").string() << " --game_data_root=" << game_.string() << " "
         << args << " >" << out.string() << " 2>&1";
-    int status = std::system(cmd.str().c_str());
+    const int exit_code = ozu::test::RunShell(cmd.str());
     output->clear();
     for (const fs::path& file : {out, log}) {
       std::stringstream text;
       text << std::ifstream(file).rdbuf();
       *output += text.str();
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exit_code;
   }
   fs::path dir_, game_;
 };

@@ -18,15 +18,98 @@ namespace ozu::test {
 
 namespace fs = std::filesystem;
 
-int WaitForExit(pid_t child, int limit_seconds) {
-  int status = 0;
-  for (int i = 0; i < limit_seconds * 10; ++i) {
-    if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ::usleep(100000);
+namespace {
+
+// How `child` ended ("exit code 1", "signal 6"), left to be waited for; empty while it runs.
+std::string HowEnded(pid_t child) {
+  siginfo_t info{};
+  if (::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != child) return "";
+  return (info.si_code == CLD_EXITED ? "exit code " : "signal ") + std::to_string(info.si_status);
+}
+
+// The time the threads of `pid` have run and waited to run, together (ns); -1 when it cannot be read.
+int64_t Demand(pid_t pid) {
+  std::error_code ec;
+  int64_t total = 0;
+  int threads = 0;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::istringstream stat(ReadFile(task.path() / "schedstat"));
+    int64_t run = 0, wait = 0;
+    if (!(stat >> run >> wait)) return -1;
+    total += run + wait;
+    ++threads;
   }
-  ::kill(child, SIGKILL);
+  return ec || threads == 0 ? -1 : total;
+}
+
+// Polls `done` until it holds; "" then, else why it can no longer come. A program that runs, however slowly a busy
+// machine lets it, keeps a thread running or waiting to run; one that waits for what does not come asks for the
+// processor only in the wake-ups of its polls and timers.
+std::string Await(pid_t child, const std::function<bool()>& done, int limit_seconds) {
+  constexpr int kPollsASecond = 20;
+  constexpr int64_t kIdleDemand = 250'000'000;  // ns in a second: a quarter of a core
+  int64_t last = -1;
+  int idle = 0;  // seconds in a row below kIdleDemand
+  for (int poll = 0; poll < limit_seconds * kPollsASecond; ++poll) {
+    if (done()) return "";
+    if (const std::string ended = HowEnded(child); !ended.empty())
+      return done() ? "" : "the program ended first (" + ended + ")";
+    if (poll % kPollsASecond == 0) {
+      const int64_t demand = Demand(child);
+      idle = last >= 0 && demand >= last && demand - last < kIdleDemand ? idle + 1 : 0;
+      last = demand;
+      if (idle >= kStuckSeconds)
+        return done() ? ""
+                      : "the program is stuck: for " + std::to_string(kStuckSeconds) +
+                            " s its threads have hardly run or asked to";
+    }
+    ::usleep(1000000 / kPollsASecond);
+  }
+  return done() ? "" : "the program still runs after " + std::to_string(limit_seconds) + " s";
+}
+
+}  // namespace
+
+bool Ended(pid_t child) { return !HowEnded(child).empty(); }
+
+testing::AssertionResult WaitUntil(pid_t child, const std::function<bool()>& done, const std::string& what) {
+  const std::string failed = Await(child, done, kProgramTimeLimitSeconds);
+  if (failed.empty()) return testing::AssertionSuccess();
+  // A stuck child would outlive the test.
+  const bool running = !Ended(child);
+  if (running) ::kill(child, SIGKILL);
+  return testing::AssertionFailure() << "waited for " << what << ": " << failed << " (process " << child << ")"
+                                     << (running ? "; killed" : "");
+}
+
+testing::AssertionResult WaitForLine(pid_t child, const fs::path& log, const std::string& text) {
+  return WaitUntil(
+      child, [&] { return ReadFile(log).find(text) != std::string::npos; }, "\"" + text + "\" in " + log.string());
+}
+
+int WaitForExit(pid_t child, int limit_seconds) {
+  const std::string failed = Await(
+      child, [child] { return Ended(child); }, limit_seconds);
+  int status = 0;
+  if (!failed.empty()) {
+    ADD_FAILURE() << "waited for process " << child << " to end: " << failed << "; killed";
+    ::kill(child, SIGKILL);
+  }
   ::waitpid(child, &status, 0);
-  return -1;
+  return failed.empty() && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunShell(const std::string& command, int limit_seconds) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (child < 0) {
+    ADD_FAILURE() << "cannot start: " << command;
+    return -1;
+  }
+  return WaitForExit(child, limit_seconds);
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -73,14 +156,10 @@ ProgramRun RunProgram(const std::string& args, const fs::path& keep_in) {
   fs::remove(dir / "log.txt");
   fs::create_directories(dir / "user");
   std::ostringstream command;
-  command << "timeout -s KILL " << kProgramTimeLimitSeconds << " " << Program().string()
-          << " --headless=true --user_data_root=" << (dir / "user").string()
+  command << "exec " << Program().string() << " --headless=true --user_data_root=" << (dir / "user").string()
           << " --log_file=" << (dir / "log.txt").string() << " " << args << " > /dev/null 2>&1";
-  int status = std::system(command.str().c_str());
   ProgramRun run;
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  // `timeout` reports a child killed by a signal as 128 + the signal.
-  if (run.exit_code > 128) run.exit_code = -1;
+  run.exit_code = RunShell(command.str());
   std::stringstream text;
   text << std::ifstream(dir / "log.txt").rdbuf();
   run.log = text.str();

@@ -2,16 +2,18 @@
 // user's own folder), under a time limit that holds on a busy two-core machine.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace ozu::test {
 
 struct ProgramRun {
-  int exit_code = -1;  // -1: killed by a signal (a sanitizer's abort, the time limit)
+  int exit_code = -1;  // -1: ended by a signal (a sanitizer's abort), or killed as stuck or past the time limit
   std::string log;     // the run's log file
 };
 
@@ -34,9 +36,29 @@ std::filesystem::path ProgramIn(const std::filesystem::path& folder, const std::
 // a folder to use.
 ProgramRun RunProgram(const std::string& args, const std::filesystem::path& keep_in = {});
 
-// The exit code of a started child, or -1 when a signal ended it or it outlived `limit_seconds` (then it is killed:
-// the limit only tells a hang).
+// How long a started program may hardly run before a test takes it for stuck, waiting for what does not come: well
+// past the program's own longest waits (a close waits 3 s for the title, then up to 5 s for its saves). A busy
+// machine slows a program but leaves its threads asking for the processor, which counts as running.
+constexpr int kStuckSeconds = 20;
+
+// Whether `child` has ended, leaving it to be waited for.
+bool Ended(pid_t child);
+
+// Waits until `done` holds. Fails, saying that it waited for `what`, as soon as that can no longer come: `child`
+// has ended, or it has hardly run for kStuckSeconds. The time limit only ends a child that runs
+// without end. `child` is the program itself (exec'd), not a shell that waits for it.
+testing::AssertionResult WaitUntil(pid_t child, const std::function<bool()>& done, const std::string& what);
+// WaitUntil `text` stands in the log `log` of `child`.
+testing::AssertionResult WaitForLine(pid_t child, const std::filesystem::path& log, const std::string& text);
+
+// The exit code of a started child (the program itself), or -1 when a signal ended it. A child stuck as WaitUntil
+// tells it, or alive past `limit_seconds`, is killed, failing the test with what it was waited for.
 int WaitForExit(pid_t child, int limit_seconds = kProgramTimeLimitSeconds);
+
+// Runs `command` through the shell and gives WaitForExit's exit code. The command ends by exec'ing the program
+// (`exec <program> ...`, `cd <folder> && exec env ... <program> ...`), so that the wait watches the program's own
+// threads, not a shell's.
+int RunShell(const std::string& command, int limit_seconds = kProgramTimeLimitSeconds);
 
 // The whole of a file; empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);

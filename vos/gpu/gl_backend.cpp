@@ -795,9 +795,15 @@ class GlBackend final : public GpuBackend {
 
 }  // namespace
 
+std::string RefusedGlContext(bool desktop, int version) {
+  if (desktop && version >= 33) return {};
+  return std::string(desktop ? "OpenGL " : "OpenGL ES ") + std::to_string(version / 10) + "." +
+         std::to_string(version % 10);
+}
+
 std::unique_ptr<GpuBackend> CreateGlBackend(WindowSurface* surface) {
-  if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
-    Log()->error("OpenGL 3.3 core is needed; the current context offers {}", epoxy_gl_version());
+  if (std::string refused = RefusedGlContext(epoxy_is_desktop_gl(), epoxy_gl_version()); !refused.empty()) {
+    Log()->error("OpenGL 3.3 core is needed; the current context is {}", refused);
     return nullptr;
   }
   Log()->info("OpenGL device on {} ({})", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "vos/filesystem/filesystem.h"
+#include "vos/gpu/gl_backend.h"
 #include "vos/gpu/gl_driver_pin.h"
 #include "vos/logging/log.h"
 #include "vos/ui/immediate_drawer.h"
@@ -80,10 +81,8 @@ void OpenGLGraphicsSystem::SetWindow(ui::Window* window) {
     return;
   }
   // A driver may hand out an older context than the one asked for; the backend would then draw nothing.
-  if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
-    window_failure_ =
-        NoContext(fmt::format("the driver gave OpenGL {}{}.{}", epoxy_is_desktop_gl() ? "" : "ES ",
-                              epoxy_gl_version() / 10, epoxy_gl_version() % 10));
+  if (std::string refused = gpu::RefusedGlContext(epoxy_is_desktop_gl(), epoxy_gl_version()); !refused.empty()) {
+    window_failure_ = NoContext("the driver gave " + refused);
     SDL_GL_DeleteContext(context);
     return;
   }

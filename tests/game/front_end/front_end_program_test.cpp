@@ -1,7 +1,6 @@
 // The real program, headless, driven by an input script: the splash skipped with A, the start menu's exit
 // confirmation leaves with exit code 0; a bad users flag ends start-up with exit code 1.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,18 +23,18 @@ class FrontEndProgramTest : public ::testing::Test {
   int Run(const std::vector<std::string>& args, const std::string& script) {
     std::ofstream(dir_ / "input.txt") << script;
     std::ostringstream cmd;
-    cmd << "timeout -s KILL " << ozu::test::kProgramTimeLimitSeconds << " " << ozu::test::Program().string()
+    cmd << "exec " << ozu::test::Program().string()
         << " --headless=true --gpu_plugin= --throttle=false"
         << " --game_data_root=" << OZU_BINARY_DIR << "/game --user_data_root=" << (dir_ / "user").string()
         << " --log_file=" << (dir_ / "log.txt").string() << " --input_script=" << (dir_ / "input.txt").string();
     for (const std::string& a : args) cmd << " '" << a << "'";
     cmd << " >" << (dir_ / "out.txt").string() << " 2>&1";
-    int status = std::system(cmd.str().c_str());
+    const int exit_code = ozu::test::RunShell(cmd.str());
     for (const char* file : {"out.txt", "log.txt"}) {
       std::ifstream in(dir_ / file);
       output_ += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exit_code;
   }
   bool Has(const std::string& text) const { return output_.find(text) != std::string::npos; }
 

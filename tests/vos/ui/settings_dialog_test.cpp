@@ -16,10 +16,10 @@
 
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
+#include "tests/vos/ui/overlay_drawer_double.h"
 #include "vos/cvar/cvar.h"
 #include "vos/ui/imgui_dialog.h"
 #include "vos/ui/imgui_drawer.h"
-#include "vos/ui/immediate_drawer.h"
 
 namespace {
 
@@ -36,18 +36,6 @@ vos::cvar::FlagRegistrar g_count_flag(vos::cvar::MakeInt32Flag("dialog_count", &
 vos::cvar::FlagRegistrar g_switch_flag(vos::cvar::MakeBoolFlag("dialog_switch", &g_switch, "ATest", "a switch"));
 vos::cvar::FlagRegistrar g_limit_flag(vos::cvar::MakeUint32Flag("dialog_limit", &g_limit, "ATest", "for scripts"));
 const bool g_limit_for_scripts = vos::cvar::MarkForScripts("dialog_limit");
-
-// Draws nothing: the overlay's geometry is not what these tests look at.
-class NoDrawer : public vos::ui::ImmediateDrawer {
- public:
-  void BeginOverlayFrame() override {
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
-    ImGui::GetIO().Fonts->SetTexID(reinterpret_cast<ImTextureID>(intptr_t(1)));
-  }
-  void RenderOverlay(ImDrawData*) override {}
-};
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,7 +54,7 @@ class SettingsDialogTest : public ::testing::Test {
     ASSERT_TRUE(vos::cvar::LoadConfig(config_));
     // One-offs of this run: a count and a user folder given on the command line.
     vos::cvar::Init(std::vector<std::string>{"--dialog_count=9", "--user_data_root=" + (dir_ / "once").string()});
-    drawer_.SetImmediateDrawer(&no_drawer_);
+    drawer_.SetImmediateDrawer(&renderer_);
     dialog_ = std::make_unique<vos::ui::SettingsDialog>(&drawer_, config_,
                                                         [this](std::function<void()> fn) { ui_thread_.push_back(fn); });
     Frames(2);
@@ -118,7 +106,7 @@ class SettingsDialogTest : public ::testing::Test {
   static constexpr const char* kConfig =
       "# Mine: read at start-up.\n\n[ATest]\ndialog_text = \"from the file\" # said here\n\n[Mine]\nkey = 1\n";
   fs::path dir_, config_;
-  NoDrawer no_drawer_;
+  ozu::test::RecordingOverlayDrawer renderer_;  // the overlay's geometry is not what these tests look at
   vos::ui::ImGuiDrawer drawer_{nullptr, 64};
   std::unique_ptr<vos::ui::SettingsDialog> dialog_;
   std::vector<std::function<void()>> ui_thread_;

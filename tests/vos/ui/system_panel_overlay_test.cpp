@@ -4,51 +4,17 @@
 
 #include <imgui/imgui.h>
 
-#include <algorithm>
-#include <vector>
-
+#include "tests/vos/ui/overlay_drawer_double.h"
 #include "vos/profile/console_users.h"
 #include "vos/ui/imgui_dialog.h"
 #include "vos/ui/imgui_drawer.h"
-#include "vos/ui/immediate_drawer.h"
 
 namespace {
 
 using vos::system::xam::ConsoleUsers;
 using vos::system::xam::Panel;
 
-// Keeps the vertices of the last overlay frame instead of drawing them.
-class RecordingDrawer : public vos::ui::ImmediateDrawer {
- public:
-  void BeginOverlayFrame() override {
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
-    ImGui::GetIO().Fonts->SetTexID(reinterpret_cast<ImTextureID>(intptr_t(1)));
-  }
-  void RenderOverlay(ImDrawData* data) override {
-    vertices.clear();
-    for (int i = 0; i < data->CmdListsCount; ++i)
-      for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) vertices.push_back(v);
-  }
-  struct Box {
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    int count = 0;
-  };
-  Box BoxOf(ImU32 colour) const {
-    Box box;
-    for (const ImDrawVert& v : vertices)
-      if (v.col == colour) {
-        box.x0 = std::min(box.x0, v.pos.x);
-        box.y0 = std::min(box.y0, v.pos.y);
-        box.x1 = std::max(box.x1, v.pos.x);
-        box.y1 = std::max(box.y1, v.pos.y);
-        ++box.count;
-      }
-    return box;
-  }
-  std::vector<ImDrawVert> vertices;
-};
+using ozu::test::RecordingOverlayDrawer;
 
 class SystemPanelOverlayTest : public ::testing::TestWithParam<Panel> {
  protected:
@@ -63,7 +29,7 @@ class SystemPanelOverlayTest : public ::testing::TestWithParam<Panel> {
 };
 
 TEST_P(SystemPanelOverlayTest, TheSheetIsCentredInTheOverlaysColoursWithoutDebugDecoration) {
-  RecordingDrawer recorder;
+  RecordingOverlayDrawer recorder;
   vos::ui::ImGuiDrawer drawer(nullptr, 64);
   drawer.SetImmediateDrawer(&recorder);
   vos::ui::SystemPanelDialog panel(&drawer);
@@ -79,12 +45,12 @@ TEST_P(SystemPanelOverlayTest, TheSheetIsCentredInTheOverlaysColoursWithoutDebug
     for (int frame = 0; frame < 3; ++frame) drawer.Draw(screen.width, screen.height);
     ASSERT_FALSE(recorder.vertices.empty());
     // The header band, in the console's green, spans the sheet and sits in the middle of the screen.
-    const RecordingDrawer::Box band = recorder.BoxOf(IM_COL32(46, 104, 30, 255));
+    const RecordingOverlayDrawer::Box band = recorder.BoxOf(IM_COL32(46, 104, 30, 255));
     ASSERT_GT(band.count, 0) << "no header band";
     EXPECT_NEAR((band.x0 + band.x1) * 0.5f, screen.width * 0.5f, 2.0f);
     EXPECT_GT(band.x1 - band.x0, 400.0f);
     // The sheet (its border) is centred both ways and fits the screen.
-    const RecordingDrawer::Box border = recorder.BoxOf(IM_COL32(92, 186, 56, 255));
+    const RecordingOverlayDrawer::Box border = recorder.BoxOf(IM_COL32(92, 186, 56, 255));
     ASSERT_GT(border.count, 0);
     EXPECT_NEAR((border.x0 + border.x1) * 0.5f, screen.width * 0.5f, 2.0f);
     EXPECT_NEAR((border.y0 + border.y1) * 0.5f, screen.height * 0.5f, 2.0f);

@@ -6,11 +6,5 @@
 %:include "foundation/records.h"
 #/* down a floor */include "sound/mixer.h"
 // #include "flow/main_loop.h" named in a comment includes nothing
-/* nor in a block:
-#include "flow/main_loop.h"
-*/
-[[maybe_unused]] static const char* kNotADirective = R"(
-#include "flow/main_loop.h"
-)";
 [[maybe_unused]] static const int kThousand = 1'000;
 [[maybe_unused]] static const char kQuote = '"';

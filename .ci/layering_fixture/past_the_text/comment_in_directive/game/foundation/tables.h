@@ -1,2 +1,3 @@
 #pragma once
+#include "vos/base/byte_order.h"
 #/* a note */include "state/game_state.h"

@@ -1,1 +1,2 @@
 ﻿#include "state/game_state.h"
+#include "vos/base/byte_order.h"

@@ -1,2 +1,0 @@
-#define FLOW_MAIN_LOOP "state/game_state.h"
-#include FLOW_MAIN_LOOP

@@ -1,0 +1,50 @@
+// A test double of the overlay's renderer: it makes ImGui's font texture as a renderer would (so ImGui can lay
+// text out) and keeps the last overlay frame's vertices instead of drawing them.
+#pragma once
+
+#include <imgui/imgui.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "vos/ui/immediate_drawer.h"
+
+namespace ozu::test {
+
+class RecordingOverlayDrawer : public vos::ui::ImmediateDrawer {
+ public:
+  void BeginOverlayFrame() override {
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    ImGui::GetIO().Fonts->SetTexID(reinterpret_cast<ImTextureID>(intptr_t(1)));
+  }
+  void RenderOverlay(ImDrawData* data) override {
+    vertices.clear();
+    for (int i = 0; i < data->CmdListsCount; ++i)
+      for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) vertices.push_back(v);
+  }
+
+  // The bounds of the vertices of one colour, and how many there are.
+  struct Box {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    int count = 0;
+  };
+  Box BoxOf(ImU32 colour) const {
+    Box box;
+    for (const ImDrawVert& v : vertices)
+      if (v.col == colour) {
+        box.x0 = std::min(box.x0, v.pos.x);
+        box.y0 = std::min(box.y0, v.pos.y);
+        box.x1 = std::max(box.x1, v.pos.x);
+        box.y1 = std::max(box.y1, v.pos.y);
+        ++box.count;
+      }
+    return box;
+  }
+
+  std::vector<ImDrawVert> vertices;
+};
+
+}  // namespace ozu::test
