@@ -20,10 +20,12 @@
 #include <chrono>
 #include <cctype>
 #include <climits>
+#include <limits.h>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -35,6 +37,7 @@
 #include "vos/base/utf8.h"
 #include "vos/cvar/config_file.h"
 #include "vos/cvar/cvar.h"
+#include "vos/logging/console_queue.h"
 #include "vos/logging/log_target.h"
 
 namespace vos::logging {
@@ -113,14 +116,21 @@ class ConsoleSink final : public spdlog::sinks::sink {
 
   // Only the sinks' distributor calls these, under its lock.
   void log(const spdlog::details::log_msg& msg) override {
-    spdlog::memory_buf_t formatted;
-    formatter_->format(msg, formatted);
-    std::string text(formatted.data(), formatted.size());
+    if (t_mode == Mode::kSkip) return;
+    std::string text;
+    try {
+      spdlog::memory_buf_t formatted;
+      formatter_->format(msg, formatted);
+      text.assign(formatted.data(), formatted.size());
+    } catch (const std::bad_alloc&) {
+      // No memory for the line: one stderr never gets, and counts. The other sinks may still have room for it.
+      if (t_mode == Mode::kQueue) CountDropped();
+      return;
+    }
     if (t_mode == Mode::kCapture) {
       if (t_captured) *t_captured = std::move(text);
       return;
     }
-    if (t_mode == Mode::kSkip) return;
     if (Push(std::move(text))) SayWriteFailed(msg.logger_name, write_error_);
   }
   void flush() override {}  // nothing waits here: ::write has no buffer, and the queue is the writer's
@@ -138,13 +148,11 @@ class ConsoleSink final : public spdlog::sinks::sink {
       guard.unlock();
       return WriteOrFail(text);
     }
-    if (lines_.size() >= kConsoleQueueLines || bytes_ + text.size() > kConsoleQueueBytes) {
-      ++dropped_;
-      return false;
+    try {
+      if (queue_.Push(std::move(text))) changed_.notify_all();
+    } catch (const std::bad_alloc&) {
+      queue_.CountDropped();
     }
-    bytes_ += text.size();
-    lines_.push_back({std::move(text), std::exchange(dropped_, 0)});
-    changed_.notify_all();
     return false;
   }
 
@@ -164,16 +172,17 @@ class ConsoleSink final : public spdlog::sinks::sink {
   }
 
   // Lets the lines waiting reach stderr while it takes them; what it has not taken when it is stuck (a write
-  // waiting while stderr has had no room for kConsoleStallMs) or past kConsoleDrainMs is given up. The lines given
-  // up and those dropped before are said in the log file.
+  // waiting while stderr has had no room for kConsoleStallMs) or past kConsoleDrainMs is given up, the line the
+  // writer holds among them: it is never written after. The lines given up and those dropped before are said in
+  // the log file.
   void Drain() {
     std::unique_lock guard(lock_);
     if (!started_) return;
     const auto now = [] { return std::chrono::steady_clock::now(); };
     const auto end = now() + std::chrono::milliseconds(kConsoleDrainMs);
     auto stuck_since = std::chrono::steady_clock::time_point::max();
-    while ((!lines_.empty() || writing_) && !failed_ && now() < end) {
-      if (!writing_ || StderrHasRoom())
+    while ((!queue_.empty() || Holding()) && !failed_ && now() < end) {
+      if (!Holding() || StderrHasRoom())
         stuck_since = std::chrono::steady_clock::time_point::max();
       else if (stuck_since == std::chrono::steady_clock::time_point::max())
         stuck_since = now();
@@ -181,11 +190,9 @@ class ConsoleSink final : public spdlog::sinks::sink {
         break;
       changed_.wait_for(guard, std::chrono::milliseconds(10));
     }
-    uint64_t given_up = failed_ ? 0 : dropped_ + lines_.size();
-    for (const Line& line : lines_) given_up += line.dropped_before;
-    lines_.clear();
-    bytes_ = 0;
-    dropped_ = 0;
+    uint64_t given_up = queue_.GiveUp();
+    if (Holding() && !failed_) given_up += GiveUpHeldLine(guard) ? 1 : 0;
+    if (failed_) given_up = 0;
     guard.unlock();
     if (given_up == 0) return;
     t_mode = Mode::kSkip;
@@ -201,15 +208,59 @@ class ConsoleSink final : public spdlog::sinks::sink {
   // written in the gap's place), or left out (a note about a stderr that takes nothing).
   static thread_local Mode t_mode;
   static thread_local std::string* t_captured;
-
-  struct Line {
-    std::string text;
-    uint64_t dropped_before;  // lines dropped just before this one
-  };
+  // How long the writer waits for stderr's room before it looks whether its line was given up.
+  static constexpr int kGiveUpLookMs = 100;
 
   static bool StderrHasRoom() {
     pollfd out{STDERR_FILENO, POLLOUT, 0};
     return ::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT);
+  }
+
+  void CountDropped() {
+    std::lock_guard guard(lock_);
+    if (started_ && !failed_) queue_.CountDropped();
+  }
+
+  // Under lock_: the writer has taken a line it has not finished.
+  bool Holding() const { return finished_ != taken_; }
+
+  // Under lock_: the line the writer holds is never to be written from here on. True when it was not written
+  // whole: the writer had not begun it, or its write did not end within kConsoleStallMs (the process ends
+  // around a write that waits).
+  bool GiveUpHeldLine(std::unique_lock<std::mutex>& guard) {
+    const uint64_t held = taken_;
+    give_up_through_ = held;
+    changed_.wait_for(guard, std::chrono::milliseconds(kConsoleStallMs), [&] { return !in_write_; });
+    return written_ != held;
+  }
+
+  // Writes the line the writer holds, `id`; true when this write failed and is the first to. Each part is one
+  // write of at most PIPE_BUF bytes, begun only once stderr has room, so that a pipe takes it whole at once and
+  // the writer waits in poll, where it sees that its line was given up.
+  bool WriteHeld(const std::string& text, uint64_t id) {
+    for (size_t done = 0; done < text.size();) {
+      pollfd out{STDERR_FILENO, POLLOUT, 0};
+      const int ready = ::poll(&out, 1, kGiveUpLookMs);
+      const int poll_error = errno;
+      {
+        std::lock_guard guard(lock_);
+        if (give_up_through_ >= id || failed_) return false;
+        if (ready == 0 || (ready < 0 && poll_error == EINTR)) continue;
+        in_write_ = true;
+      }
+      const ssize_t n = ::write(STDERR_FILENO, text.data() + done, std::min<size_t>(text.size() - done, PIPE_BUF));
+      const int error = errno;
+      std::lock_guard guard(lock_);
+      in_write_ = false;
+      changed_.notify_all();
+      if (n > 0) {
+        done += size_t(n);
+        if (done == text.size()) written_ = id;
+      } else if (n < 0 && error != EAGAIN && error != EINTR) {
+        return Fail(error);
+      }
+    }
+    return false;
   }
 
   // True when this write failed and is the first to (the lines go to the other sinks alone from here on).
@@ -225,29 +276,32 @@ class ConsoleSink final : public spdlog::sinks::sink {
       } else if (n < 0 && errno != EINTR) {
         const int error = errno;
         std::lock_guard guard(lock_);
-        if (failed_) return false;
-        failed_ = true;
-        write_error_ = error;
-        lines_.clear();
-        bytes_ = 0;
-        return true;
+        return Fail(error);
       }
     }
     return false;
+  }
+
+  // Under lock_: stderr failed with `error`; true when it is the first failure.
+  bool Fail(int error) {
+    if (failed_) return false;
+    failed_ = true;
+    write_error_ = error;
+    queue_.GiveUp();
+    return true;
   }
 
   // The writer's thread; it lives as long as the process.
   [[noreturn]] void WriteLines() {
     std::string note;
     for (;;) {
-      Line line;
+      ConsoleQueue::Line line;
+      uint64_t id = 0;
       {
         std::unique_lock guard(lock_);
-        changed_.wait(guard, [&] { return !lines_.empty(); });
-        line = std::move(lines_.front());
-        lines_.pop_front();
-        bytes_ -= line.text.size();
-        writing_ = true;
+        changed_.wait(guard, [&] { return !queue_.empty(); });
+        line = std::move(*queue_.Pop());
+        id = ++taken_;
       }
       if (line.dropped_before) {
         // stderr has taken every line before the gap: said in the log file now, and here in the gap's place.
@@ -259,12 +313,16 @@ class ConsoleSink final : public spdlog::sinks::sink {
                           line.dropped_before);
         t_mode = Mode::kQueue;
         t_captured = nullptr;
-        line.text.insert(0, note);
+        try {
+          line.text.insert(0, note);
+        } catch (const std::bad_alloc&) {
+          // The note is in the log file; stderr has the line without it.
+        }
       }
-      const bool failed = WriteOrFail(line.text);
+      const bool failed = WriteHeld(line.text, id);
       {
         std::lock_guard guard(lock_);
-        writing_ = false;
+        finished_ = id;
         changed_.notify_all();
       }
       if (failed) {
@@ -291,13 +349,17 @@ class ConsoleSink final : public spdlog::sinks::sink {
   std::unique_ptr<spdlog::formatter> formatter_;
   std::mutex lock_;
   std::condition_variable changed_;
-  std::deque<Line> lines_;
-  size_t bytes_ = 0;
-  uint64_t dropped_ = 0;  // since the last line let in
+  ConsoleQueue queue_{kConsoleQueueLines, kConsoleQueueBytes};
   bool started_ = false;
   bool failed_ = false;
   int write_error_ = 0;
-  bool writing_ = false;
+  // The writer's lines by number: the last taken, the last it is done with, the last written whole, and the last
+  // it is to give up.
+  uint64_t taken_ = 0;
+  uint64_t finished_ = 0;
+  uint64_t written_ = 0;
+  uint64_t give_up_through_ = 0;
+  bool in_write_ = false;
 };
 
 thread_local ConsoleSink::Mode ConsoleSink::t_mode = ConsoleSink::Mode::kQueue;
@@ -315,9 +377,11 @@ class GuardedSink final : public spdlog::sinks::sink {
  public:
   GuardedSink(std::shared_ptr<spdlog::sinks::sink> inner, std::string what)
       : inner_(std::move(inner)), what_(std::move(what)) {}
+  // A line there is no memory for is lost alone: the file is not said to be unwritable for it.
   void log(const spdlog::details::log_msg& msg) override {
     try {
       inner_->log(msg);
+    } catch (const std::bad_alloc&) {
     } catch (const std::exception& e) {
       Report(e.what());
     }
@@ -325,6 +389,7 @@ class GuardedSink final : public spdlog::sinks::sink {
   void flush() override {
     try {
       inner_->flush();
+    } catch (const std::bad_alloc&) {
     } catch (const std::exception& e) {
       Report(e.what());
     }
@@ -413,11 +478,21 @@ Level Logger::level() const { return Level(int(GetLoggerRaw(id_)->level())); }
 void Logger::set_level(Level level) { GetLoggerRaw(id_)->set_level(ToSpdlog(level)); }
 void Logger::flush() { GetLoggerRaw(id_)->flush(); }
 
+// With no memory left a line is left out, never thrown at its caller: a close must go on to its saves whatever it
+// cannot say.
 void Logger::Write(Level level, fmt::string_view format, fmt::format_args args) {
-  WriteText(level, fmt::vformat(format, args));
+  try {
+    WriteText(level, fmt::vformat(format, args));
+  } catch (const std::bad_alloc&) {
+  }
 }
 
-void Logger::WriteText(Level level, std::string_view text) { GetLoggerRaw(id_)->log(ToSpdlog(level), text); }
+void Logger::WriteText(Level level, std::string_view text) {
+  try {
+    GetLoggerRaw(id_)->log(ToSpdlog(level), text);
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 std::shared_ptr<spdlog::sinks::sink> GuardSink(std::shared_ptr<spdlog::sinks::sink> inner, std::string what) {
   return std::make_shared<GuardedSink>(std::move(inner), std::move(what));
@@ -455,9 +530,11 @@ bool InitLoggingEarly() {
 
 void FlushLogging() {
   Registry& r = R();
-  {
+  try {
     std::lock_guard guard(r.lock);
     for (auto& logger : r.loggers) logger->flush();
+  } catch (const std::bad_alloc&) {
+    // spdlog's report of a failed flush needs memory; the next flush may have it.
   }
   r.console->Drain();
 }

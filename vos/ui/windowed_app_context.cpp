@@ -10,7 +10,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "vos/kernel/xthread.h"
 #include "vos/logging/log.h"
 #include "vos/ui/close_requests.h"
+#include "vos/ui/message_box.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/window.h"
 #include "vos/video/video.h"
@@ -115,15 +118,32 @@ struct SignalThreads {
   SignalHandOver first_said;  // the log keeps the order the signals came in: the first one's line first
 };
 
+// The signals of one arrival: each of the watched ones is pending at most once.
+struct Arrival {
+  int signals[8] = {};
+  size_t count = 0;
+};
+
 // The signal just taken and, when the program has just been continued from a stop, every other that came while
-// it was stopped: taken together, as one arrival.
-std::vector<int> TakeArrival(const sigset_t& set, int first) {
-  std::vector<int> arrival{first};
+// it was stopped: taken together, as one arrival. Nothing here allocates: a machine with no memory left is
+// closed as any other.
+Arrival TakeArrival(const sigset_t& set, int first) {
+  Arrival arrival;
+  arrival.signals[arrival.count++] = first;
   sigset_t pending;
   if (first != SIGCONT && (sigpending(&pending) != 0 || !sigismember(&pending, SIGCONT))) return arrival;
   const timespec no_wait{};
-  for (int signal; (signal = sigtimedwait(&set, nullptr, &no_wait)) > 0;) arrival.push_back(signal);
+  for (int signal; arrival.count < std::size(arrival.signals) && (signal = sigtimedwait(&set, nullptr, &no_wait)) > 0;)
+    arrival.signals[arrival.count++] = signal;
   return arrival;
+}
+
+// A signal while a refused start-up's box waits for a person: no title runs, so there is nothing to close; the
+// box goes with the program.
+[[noreturn]] void EndRefusedStart(int signal) {
+  logging::Core()->info("Signal {} received while the refused start-up's message box shows; ending", signal);
+  logging::FlushLogging();
+  std::_Exit(1);
 }
 }  // namespace
 
@@ -149,12 +169,14 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
   if (!StartDetachedThread(
           [threads] {
             const int signal = threads->close.Take();
+            if (StartRefused()) EndRefusedStart(signal);
             logging::Core()->info("Signal {} received; closing", signal);
             threads->first_said.Give(1);
             SDL_Event event{};
             event.type = SDL_QUIT;
             SDL_PushEvent(&event);
             std::this_thread::sleep_for(kSignalCloseWait);
+            if (StartRefused() && !TitleClosing()) EndRefusedStart(signal);
             if (!TitleClosing())
               logging::Core()->warn("The window did not close within {} s of the signal; closing from here",
                                     kSignalCloseWait.count());
@@ -166,6 +188,7 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
           [threads] {
             const int signal = threads->at_once.Take();
             threads->first_said.Take();
+            if (StartRefused() && !TitleClosing()) EndRefusedStart(signal);
             logging::Core()->warn("Signal {} again; exiting at once", signal);
             CloseTitleAtOnce();
           },
@@ -178,8 +201,9 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
               int signal = 0;
               while (sigwait(&set, &signal) != 0) {
               }
-              const CloseRequests::Decision decision =
-                  requests.Take(TakeArrival(set, signal), std::chrono::steady_clock::now());
+              const Arrival arrival = TakeArrival(set, signal);
+              const CloseRequests::Decision decision = requests.Take(
+                  std::span<const int>(arrival.signals, arrival.count), std::chrono::steady_clock::now());
               if (decision.action == CloseRequests::Action::kClose) threads->close.Give(decision.signal);
               if (decision.action == CloseRequests::Action::kCloseAtOnce) {
                 threads->at_once.Give(decision.signal);
@@ -203,6 +227,8 @@ std::string& DisplayName() {
 // Xlib's handler for a connection that broke (the X server ended, a remote session's forwarding dropped). Xlib
 // ends the process once it returns; this one never does: it hands over to the close, with its saves.
 int OnDisplayLost(void*) {
+  // The box's child has the program's handler too; the program itself closes.
+  if (InMessageBoxChild()) std::_Exit(1);
   if (!g_display_lost.exchange(true)) {
     NoteFatalError();
     logging::Core()->error("The display {} is gone (its connection broke: the X server ended, or a remote "
