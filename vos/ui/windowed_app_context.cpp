@@ -138,12 +138,15 @@ Arrival TakeArrival(const sigset_t& set, int first) {
   return arrival;
 }
 
-// A signal while a refused start-up's box waits for a person: no title runs, so there is nothing to close; the
-// box goes with the program.
-[[noreturn]] void EndRefusedStart(int signal) {
-  logging::Core()->info("Signal {} received while the refused start-up's message box shows; ending", signal);
+// A refused start-up (its box shows, or has shown): no title runs, so there is nothing for the close to end, and
+// the box goes with the program.
+[[noreturn]] void EndRefusedStart() {
   logging::FlushLogging();
   std::_Exit(1);
+}
+[[noreturn]] void EndRefusedStart(int signal) {
+  logging::Core()->info("Signal {} received while the refused start-up's message box shows; ending", signal);
+  EndRefusedStart();
 }
 }  // namespace
 
@@ -169,7 +172,7 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
   if (!StartDetachedThread(
           [threads] {
             const int signal = threads->close.Take();
-            if (StartRefused()) EndRefusedStart(signal);
+            if (StartRefused() && !TitleClosing()) EndRefusedStart(signal);
             logging::Core()->info("Signal {} received; closing", signal);
             threads->first_said.Give(1);
             SDL_Event event{};
@@ -235,6 +238,7 @@ int OnDisplayLost(void*) {
                            "session's forwarding dropped); closing",
                            DisplayName());
   }
+  if (StartRefused() && !TitleClosing()) EndRefusedStart();
   // The title's own thread may be the one that found it out (presenting); another caller parks in the close.
   kernel::XThread* current = kernel::XThread::Current();
   CloseTitle(current && !current->created_by_title());
