@@ -7,12 +7,8 @@
 #include <toml++/toml.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -20,9 +16,6 @@
 #include <chrono>
 #include <cctype>
 #include <climits>
-#include <limits.h>
-#include <condition_variable>
-#include <deque>
 #include <fstream>
 #include <mutex>
 #include <new>
@@ -37,13 +30,11 @@
 #include "vos/base/utf8.h"
 #include "vos/cvar/config_file.h"
 #include "vos/cvar/cvar.h"
-#include "vos/logging/console_queue.h"
+#include "vos/logging/console_sink.h"
 #include "vos/logging/log_target.h"
 
 namespace vos::logging {
 namespace {
-
-class ConsoleSink;
 
 struct Registry {
   std::mutex lock;
@@ -56,7 +47,7 @@ struct Registry {
   std::unordered_map<std::string, spdlog::level::level_enum> category_levels;
   std::shared_ptr<spdlog::sinks::sink> file;
   std::filesystem::path file_path;
-  std::once_flag flusher_started;
+  bool flusher_started = false;
 
   Registry();
 };
@@ -70,303 +61,8 @@ Registry& R() {
   return *registry;
 }
 
-// The writer of stderr does little; a stack of its own keeps it off RLIMIT_STACK.
-constexpr size_t kThreadStackBytes = 1u << 20;
-
-// Starts `body(arg)` on a detached thread of its own stack size (whatever RLIMIT_STACK gives) with every signal
-// blocked; 0, or the system's error when it cannot start.
-int StartThread(void (*body)(void*), void* arg) {
-  struct Start {
-    void (*body)(void*);
-    void* arg;
-  };
-  pthread_attr_t attr;
-  if (int error = pthread_attr_init(&attr)) return error;
-  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  int error = pthread_attr_setstacksize(&attr, std::max<size_t>(kThreadStackBytes, PTHREAD_STACK_MIN));
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  auto* start = new Start{body, arg};
-  pthread_t thread;
-  if (!error)
-    error = pthread_create(
-        &thread, &attr,
-        [](void* p) -> void* {
-          const Start start = *static_cast<Start*>(p);
-          delete static_cast<Start*>(p);
-          start.body(start.arg);
-          return nullptr;
-        },
-        start);
-  if (error) delete start;
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  pthread_attr_destroy(&attr);
-  return error;
-}
-
-// Lines for stderr wait in a bounded queue that a thread of its own writes out: a stderr that takes nothing (a
-// terminal after Ctrl-S, a pipe whose reader does not read) then holds up only that thread, never a logging call
-// or a save or the close. What does not fit is dropped and counted; the count is said once, in the log file and
-// on stderr where the lines are missing, when stderr takes lines again (or when the program ends). Before the
-// writer has started the lines are written at once, as by any program.
-class ConsoleSink final : public spdlog::sinks::sink {
- public:
-  ConsoleSink() : formatter_(std::make_unique<spdlog::pattern_formatter>()) {}
-
-  // Only the sinks' distributor calls these, under its lock.
-  void log(const spdlog::details::log_msg& msg) override {
-    if (t_mode == Mode::kSkip) return;
-    std::string text;
-    try {
-      spdlog::memory_buf_t formatted;
-      formatter_->format(msg, formatted);
-      text.assign(formatted.data(), formatted.size());
-    } catch (const std::bad_alloc&) {
-      // No memory for the line: one stderr never gets, and counts. The other sinks may still have room for it.
-      if (t_mode == Mode::kQueue) CountDropped();
-      return;
-    }
-    if (t_mode == Mode::kCapture) {
-      if (t_captured) *t_captured = std::move(text);
-      return;
-    }
-    if (Push(std::move(text))) SayWriteFailed(msg.logger_name, write_error_);
-  }
-  void flush() override {}  // nothing waits here: ::write has no buffer, and the queue is the writer's
-  void set_pattern(const std::string& pattern) override {
-    formatter_ = std::make_unique<spdlog::pattern_formatter>(pattern);
-  }
-  void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override { formatter_ = std::move(formatter); }
-
-  // A text ready for stderr (a whole line); dropped and counted when the queue is full. True when it was written
-  // at once and that write failed for the first time (the caller says so: it holds the other sinks).
-  bool Push(std::string text) {
-    std::unique_lock guard(lock_);
-    if (failed_) return false;
-    if (!started_) {
-      guard.unlock();
-      return WriteOrFail(text);
-    }
-    try {
-      if (queue_.Push(std::move(text))) changed_.notify_all();
-    } catch (const std::bad_alloc&) {
-      queue_.CountDropped();
-    }
-    return false;
-  }
-
-  // A text from outside the loggers (a sink's own report), under the distributor's lock as a line is.
-  void PushText(std::string text) {
-    if (Push(std::move(text))) SayWriteFailed("core", write_error_);
-  }
-
-  // The system's error when the writer cannot start. Its signals are all blocked, so that it never takes one
-  // meant for the thread that waits for them.
-  int Start() {
-    std::lock_guard guard(lock_);
-    if (started_) return 0;
-    const int error = StartThread([](void* self) { static_cast<ConsoleSink*>(self)->WriteLines(); }, this);
-    started_ = error == 0;
-    return error;
-  }
-
-  // Lets the lines waiting reach stderr while it takes them; what it has not taken when it is stuck (a write
-  // waiting while stderr has had no room for kConsoleStallMs) or past kConsoleDrainMs is given up, the line the
-  // writer holds among them: it is never written after. The lines given up and those dropped before are said in
-  // the log file.
-  void Drain() {
-    std::unique_lock guard(lock_);
-    if (!started_) return;
-    const auto now = [] { return std::chrono::steady_clock::now(); };
-    const auto end = now() + std::chrono::milliseconds(kConsoleDrainMs);
-    auto stuck_since = std::chrono::steady_clock::time_point::max();
-    while ((!queue_.empty() || Holding()) && !failed_ && now() < end) {
-      if (!Holding() || StderrHasRoom())
-        stuck_since = std::chrono::steady_clock::time_point::max();
-      else if (stuck_since == std::chrono::steady_clock::time_point::max())
-        stuck_since = now();
-      else if (now() - stuck_since >= std::chrono::milliseconds(kConsoleStallMs))
-        break;
-      changed_.wait_for(guard, std::chrono::milliseconds(10));
-    }
-    uint64_t given_up = queue_.GiveUp();
-    if (Holding() && !failed_) given_up += GiveUpHeldLine(guard) ? 1 : 0;
-    if (failed_) given_up = 0;
-    guard.unlock();
-    if (given_up == 0) return;
-    t_mode = Mode::kSkip;
-    GetLogger()->warn("{} log line(s) were not written to the standard error stream, which took no more output; "
-                      "the log file has them all",
-                      given_up);
-    t_mode = Mode::kQueue;
-  }
-
- private:
-  enum class Mode { kQueue, kCapture, kSkip };
-  // How this thread's next line reaches the console: queued, handed back formatted (the writer's note on a gap,
-  // written in the gap's place), or left out (a note about a stderr that takes nothing).
-  static thread_local Mode t_mode;
-  static thread_local std::string* t_captured;
-  // How long the writer waits for stderr's room before it looks whether its line was given up.
-  static constexpr int kGiveUpLookMs = 100;
-
-  static bool StderrHasRoom() {
-    pollfd out{STDERR_FILENO, POLLOUT, 0};
-    return ::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT);
-  }
-
-  void CountDropped() {
-    std::lock_guard guard(lock_);
-    if (started_ && !failed_) queue_.CountDropped();
-  }
-
-  // Under lock_: the writer has taken a line it has not finished.
-  bool Holding() const { return finished_ != taken_; }
-
-  // Under lock_: the line the writer holds is never to be written from here on. True when it was not written
-  // whole: the writer had not begun it, or its write did not end within kConsoleStallMs (the process ends
-  // around a write that waits).
-  bool GiveUpHeldLine(std::unique_lock<std::mutex>& guard) {
-    const uint64_t held = taken_;
-    give_up_through_ = held;
-    changed_.wait_for(guard, std::chrono::milliseconds(kConsoleStallMs), [&] { return !in_write_; });
-    return written_ != held;
-  }
-
-  // Writes the line the writer holds, `id`; true when this write failed and is the first to. Each part is one
-  // write of at most PIPE_BUF bytes, begun only once stderr has room, so that a pipe takes it whole at once and
-  // the writer waits in poll, where it sees that its line was given up.
-  bool WriteHeld(const std::string& text, uint64_t id) {
-    for (size_t done = 0; done < text.size();) {
-      pollfd out{STDERR_FILENO, POLLOUT, 0};
-      const int ready = ::poll(&out, 1, kGiveUpLookMs);
-      const int poll_error = errno;
-      {
-        std::lock_guard guard(lock_);
-        if (give_up_through_ >= id || failed_) return false;
-        if (ready == 0 || (ready < 0 && poll_error == EINTR)) continue;
-        in_write_ = true;
-      }
-      const ssize_t n = ::write(STDERR_FILENO, text.data() + done, std::min<size_t>(text.size() - done, PIPE_BUF));
-      const int error = errno;
-      std::lock_guard guard(lock_);
-      in_write_ = false;
-      changed_.notify_all();
-      if (n > 0) {
-        done += size_t(n);
-        if (done == text.size()) written_ = id;
-      } else if (n < 0 && error != EAGAIN && error != EINTR) {
-        return Fail(error);
-      }
-    }
-    return false;
-  }
-
-  // True when this write failed and is the first to (the lines go to the other sinks alone from here on).
-  bool WriteOrFail(const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-      ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-      if (n > 0) {
-        done += size_t(n);
-      } else if (n < 0 && errno == EAGAIN) {
-        // A stderr shared with a program that made it non-blocking: waited for, as a blocking one would be.
-        pollfd out{STDERR_FILENO, POLLOUT, 0};
-        ::poll(&out, 1, -1);
-      } else if (n < 0 && errno != EINTR) {
-        const int error = errno;
-        std::lock_guard guard(lock_);
-        return Fail(error);
-      }
-    }
-    return false;
-  }
-
-  // Under lock_: stderr failed with `error`; true when it is the first failure.
-  bool Fail(int error) {
-    if (failed_) return false;
-    failed_ = true;
-    write_error_ = error;
-    queue_.GiveUp();
-    return true;
-  }
-
-  // The writer's thread; it lives as long as the process.
-  [[noreturn]] void WriteLines() {
-    std::string note;
-    for (;;) {
-      ConsoleQueue::Line line;
-      uint64_t id = 0;
-      {
-        std::unique_lock guard(lock_);
-        changed_.wait(guard, [&] { return !queue_.empty(); });
-        line = std::move(*queue_.Pop());
-        id = ++taken_;
-      }
-      if (line.dropped_before) {
-        // stderr has taken every line before the gap: said in the log file now, and here in the gap's place.
-        note.clear();
-        t_mode = Mode::kCapture;
-        t_captured = &note;
-        GetLogger()->warn("{} log line(s) were not written to the standard error stream while it took no "
-                          "output; the log file has them all",
-                          line.dropped_before);
-        t_mode = Mode::kQueue;
-        t_captured = nullptr;
-        try {
-          line.text.insert(0, note);
-        } catch (const std::bad_alloc&) {
-          // The note is in the log file; stderr has the line without it.
-        }
-      }
-      const bool failed = WriteHeld(line.text, id);
-      {
-        std::lock_guard guard(lock_);
-        finished_ = id;
-        changed_.notify_all();
-      }
-      if (failed) {
-        t_mode = Mode::kSkip;
-        SayWriteFailedFromWriter();
-        t_mode = Mode::kQueue;
-      }
-    }
-  }
-
-  // Said through every other sink; the distributor's lock is held by the caller.
-  void SayWriteFailed(spdlog::string_view_t category, int error) {
-    const spdlog::details::log_msg note(category, spdlog::level::warn, WriteFailedText(error));
-    for (const auto& sink : R().sinks->sinks())
-      if (sink.get() != this && sink->should_log(note.level)) sink->log(note);
-  }
-  void SayWriteFailedFromWriter() { GetLogger()->warn("{}", WriteFailedText(write_error_)); }
-  static std::string WriteFailedText(int error) {
-    return fmt::format(
-        "The standard error stream cannot be written ({}); its lines go on to the log file alone from here on",
-        std::strerror(error));
-  }
-
-  std::unique_ptr<spdlog::formatter> formatter_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  ConsoleQueue queue_{kConsoleQueueLines, kConsoleQueueBytes};
-  bool started_ = false;
-  bool failed_ = false;
-  int write_error_ = 0;
-  // The writer's lines by number: the last taken, the last it is done with, the last written whole, and the last
-  // it is to give up.
-  uint64_t taken_ = 0;
-  uint64_t finished_ = 0;
-  uint64_t written_ = 0;
-  uint64_t give_up_through_ = 0;
-  bool in_write_ = false;
-};
-
-thread_local ConsoleSink::Mode ConsoleSink::t_mode = ConsoleSink::Mode::kQueue;
-thread_local std::string* ConsoleSink::t_captured = nullptr;
-
 Registry::Registry() {
-  console = std::make_shared<ConsoleSink>();
+  console = std::make_shared<ConsoleSink>(*sinks);
   sinks->add_sink(console);
   sinks->set_level(spdlog::level::trace);
 }
@@ -414,20 +110,25 @@ class GuardedSink final : public spdlog::sinks::sink {
 };
 
 // Info lines wait in the file's buffer; this thread pushes them out once a second. It lives as long as the
-// process (the registry is never destroyed) and holds no lock while it sleeps.
-void StartFlusher() {
-  std::call_once(R().flusher_started, [] {
-    std::thread([] {
-      for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kFlushIntervalMs));
-        // An exception out of this thread would end the program; the file's own guard has said why.
-        try {
-          R().sinks->flush();
-        } catch (const std::exception&) {
+// process (the registry is never destroyed) and holds no lock while it sleeps. Empty, or why it cannot start.
+std::string StartFlusher() {
+  Registry& r = R();
+  std::lock_guard guard(r.lock);
+  if (r.flusher_started) return {};
+  std::string error;
+  r.flusher_started = StartDetachedThread(
+      [] {
+        for (;;) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(kFlushIntervalMs));
+          // An exception out of this thread would end the program; the file's own guard has said why.
+          try {
+            R().sinks->flush();
+          } catch (const std::exception&) {
+          }
         }
-      }
-    }).detach();
-  });
+      },
+      &error);
+  return error;
 }
 
 }  // namespace
@@ -522,7 +223,7 @@ bool InitLoggingEarly() {
   GetLogger();
   if (int error = R().console->Start()) {
     GetLogger()->critical("{}", CannotStartMessage("the thread that writes the log to the standard error stream",
-                                                   std::strerror(error)));
+                                                   ThreadStartError(error)));
     return false;
   }
   return true;
@@ -635,12 +336,10 @@ bool InitLogging(const LogConfig& config) {
     r.file = sink;
     r.file_path = path;
     g_raw_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    try {
-      StartFlusher();
-    } catch (const std::system_error& e) {
+    if (std::string error = StartFlusher(); !error.empty()) {
       // The file is fine: what is missing is a thread, and the run cannot go on without threads.
       NoteFatalError();
-      GetLogger()->critical("{}", CannotStartMessage("the log file's flusher thread", e.what()));
+      GetLogger()->critical("{}", CannotStartMessage("the log file's flusher thread", error));
       return false;
     }
   } catch (const std::exception& e) {

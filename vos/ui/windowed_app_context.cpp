@@ -7,8 +7,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <iterator>
 #include <mutex>
@@ -89,34 +89,23 @@ SDLWindowedAppContext::~SDLWindowedAppContext() {
 }
 
 namespace {
-// One signal number handed from the watcher to a thread that waits for it; the watcher never waits on the taker.
-class SignalHandOver {
- public:
-  void Give(int signal) {
-    {
-      std::lock_guard guard(lock_);
-      signal_ = signal;
-    }
-    given_.notify_all();
-  }
-  int Take() {
-    std::unique_lock guard(lock_);
-    given_.wait(guard, [this] { return signal_ != 0; });
-    return signal_;
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable given_;
-  int signal_ = 0;
-};
-
-// What the signals need is ready from the start: a close never waits for a thread that may not start then.
+// What the signals need is ready from the start: a close never waits for a thread that may not start then. The
+// watcher hands a signal over with a store and a wake-up, never waiting on the thread that takes it, and nothing
+// here allocates.
 struct SignalThreads {
-  SignalHandOver close;
-  SignalHandOver at_once;
-  SignalHandOver first_said;  // the log keeps the order the signals came in: the first one's line first
+  std::atomic<int> close{0};
+  std::atomic<int> at_once{0};
+  std::atomic_flag first_said;  // the log keeps the order the signals came in: the first one's line first
 };
+
+void Give(std::atomic<int>& hand_over, int signal) {
+  hand_over.store(signal);
+  hand_over.notify_all();
+}
+int Take(std::atomic<int>& hand_over) {
+  hand_over.wait(0);
+  return hand_over.load();
+}
 
 // The signals of one arrival: each of the watched ones is pending at most once.
 struct Arrival {
@@ -171,10 +160,11 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
   // disk, a log nobody reads, down to the line saying the signal came) never keeps the next signal out.
   if (!StartDetachedThread(
           [threads] {
-            const int signal = threads->close.Take();
+            const int signal = Take(threads->close);
             if (StartRefused() && !TitleClosing()) EndRefusedStart(signal);
             logging::Core()->info("Signal {} received; closing", signal);
-            threads->first_said.Give(1);
+            threads->first_said.test_and_set();
+            threads->first_said.notify_all();
             SDL_Event event{};
             event.type = SDL_QUIT;
             SDL_PushEvent(&event);
@@ -189,8 +179,8 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
     return fail("the thread that closes the program on a signal", error);
   if (!StartDetachedThread(
           [threads] {
-            const int signal = threads->at_once.Take();
-            threads->first_said.Take();
+            const int signal = Take(threads->at_once);
+            threads->first_said.wait(false);
             if (StartRefused() && !TitleClosing()) EndRefusedStart(signal);
             logging::Core()->warn("Signal {} again; exiting at once", signal);
             CloseTitleAtOnce();
@@ -207,9 +197,9 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
               const Arrival arrival = TakeArrival(set, signal);
               const CloseRequests::Decision decision = requests.Take(
                   std::span<const int>(arrival.signals, arrival.count), std::chrono::steady_clock::now());
-              if (decision.action == CloseRequests::Action::kClose) threads->close.Give(decision.signal);
+              if (decision.action == CloseRequests::Action::kClose) Give(threads->close, decision.signal);
               if (decision.action == CloseRequests::Action::kCloseAtOnce) {
-                threads->at_once.Give(decision.signal);
+                Give(threads->at_once, decision.signal);
                 std::this_thread::sleep_for(kQuickCloseLimit);
                 std::_Exit(ExitCodeForUnfinishedClose());
               }
