@@ -68,7 +68,11 @@ const GpuPluginFlagRegistrar g_register_gpu_plugin_flag;
 
 vos::logging::Logger* Core() { return vos::logging::Core(); }
 
-void ShowError(const std::string& text) { vos::ui::ShowSimpleMessageBox(vos::ui::MessageBoxType::kError, text); }
+// A refused start-up's box: the run has failed before the box waits for a person, however the box then ends.
+void ShowError(const std::string& text) {
+  vos::NoteStartRefused();
+  vos::ui::ShowSimpleMessageBox(vos::ui::MessageBoxType::kError, text);
+}
 
 // The services read these flags on first use, which may be the end of a round; refuse them before anything runs.
 std::string ValidateConsoleFlags() {
@@ -537,7 +541,7 @@ bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
         "The user data folder {} is in use by another copy of the program{}; close it or give this one "
         "another --user_data_root",
         folder.string(), holder > 0 ? fmt::format(" (process {})", holder) : "");
-    vos::NoteFatalError();
+    vos::NoteStartRefused();
     Core()->critical("{}", message);
     // Started from a terminal, the person reads it there; a box would leave that terminal looking stuck.
     vos::ui::ShowMessageBoxUnlessTerminal(vos::ui::MessageBoxType::kError, message);

@@ -11,8 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -319,6 +323,109 @@ TEST_F(EnvironmentRunTest, ASecondCopyStartedFromATerminalIsRefusedThereWithoutA
                               " is in use by another copy of the program (process " + std::to_string(::getpid()) + ")";
   EXPECT_NE(shown.find(refusal), std::string::npos) << shown;
   EXPECT_NE(log.find("Message box (not shown): " + refusal), std::string::npos) << log;
+}
+
+// Whether `child` has ended, leaving it to be waited for.
+bool HasEnded(pid_t child) {
+  siginfo_t info{};
+  return ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+}
+
+// Whether the X server of `display` shows a top-level window named `name` (xwininfo asks it); nullopt without
+// xwininfo.
+std::optional<bool> ShowsWindow(const std::string& display, const std::string& name) {
+  FILE* in = ::popen(("xwininfo -display " + display + " -root -children 2>/dev/null").c_str(), "r");
+  if (!in) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+  const int status = ::pclose(in);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return std::nullopt;
+  return text.find("\"" + name + "\": ()") != std::string::npos;
+}
+
+// A start-up refused with a box that waits for a person (here a config that does not parse): however the box
+// ends, the run ends with exit code 1 and the refusal's line, and nothing said of a close, for no title ran. A
+// signal while it shows ends it at once; a display that goes away while it shows is said once, by the program
+// alone: the box's forked child ends without a line.
+TEST_F(EnvironmentRunTest, ARefusedStartUpEndsWithOneAndItsRefusalHoweverItsBoxEnds) {
+  enum class End { kSignal, kDisplayLost };
+  for (End end : {End::kSignal, End::kDisplayLost}) {
+    const std::string name = end == End::kSignal ? "refused_signal" : "refused_display";
+    SCOPED_TRACE(name);
+    XServer server;
+    if (server.display().empty()) GTEST_SKIP() << "no Xvfb here";
+    const std::string display = server.display();
+    const fs::path folder = dir_ / name;
+    std::vector<std::string> args = Program(name, /*headless=*/false);
+    args[0] = ozu::test::ProgramIn(folder).string();
+    std::ofstream(folder / "ozu_recompiled.toml") << "[General\nx = 1\n";
+    const fs::path log = dir_ / (name + ".log");
+    pid_t child = Start(args, dir_ / (name + ".out"), [&display] {
+      ::setenv("DISPLAY", display.c_str(), 1);
+      ::setenv("SDL_VIDEODRIVER", "x11", 1);
+      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    });
+    ASSERT_GT(child, 0);
+    std::optional<bool> shows = false;
+    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !HasEnded(child); ++i) {
+      shows = ShowsWindow(display, "ozu_recompiled");
+      if (!shows || *shows) break;
+      ::usleep(100000);
+    }
+    if (!shows) {
+      ::kill(child, SIGKILL);
+      WaitForExit(child);
+      GTEST_SKIP() << "no xwininfo here to see the box";
+    }
+    ASSERT_TRUE(*shows) << ReadFile(log);
+    if (end == End::kSignal)
+      ::kill(child, SIGTERM);
+    else
+      server.Stop();
+    EXPECT_EQ(WaitForExit(child), 1) << ReadFile(log);
+    const std::string text = ReadFile(log);
+    EXPECT_EQ(Count(text, "[critical] Failed to parse config " + (folder / "ozu_recompiled.toml").string()), 1u) << text;
+    for (const char* unsaid : {"did not close within", "State hash", "Title terminated", "Frames: ",
+                               "were not written to the standard error stream"})
+      EXPECT_EQ(text.find(unsaid), std::string::npos) << unsaid << "\n" << text;
+    EXPECT_LE(Count(text, " is gone"), 1u) << text;
+  }
+}
+
+// A stderr that takes nothing at the end (a pipe of one page nobody reads, filled by the warnings of unknown
+// flags): the count the log gives of the lines stderr never took is exact, the line its writer held among them.
+TEST_F(EnvironmentRunTest, TheCountOfLinesAStuckStderrNeverTookIsExact) {
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  ASSERT_EQ(::fcntl(out[1], F_SETPIPE_SZ, 4096), 4096);
+  std::vector<std::string> args = Program("stuck");
+  args.push_back("--max_frames=5");
+  for (int i = 0; i < 200; ++i) args.push_back("--zz_unknown_" + std::to_string(i) + "=1");
+  pid_t child = Start(args, dir_ / "stuck.out", [&out] {
+    if (::dup2(out[1], STDERR_FILENO) < 0) ::_exit(126);
+  });
+  ::close(out[1]);
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(WaitForExit(child), 0) << ReadFile(dir_ / "stuck.log");
+  std::string taken;
+  ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) taken.append(buffer, size_t(n));
+  ::close(out[0]);
+
+  const std::regex note("(\\d+) log line\\(s\\) were not written to the standard error stream");
+  long said = 0, missing = 0;
+  std::istringstream lines(ReadFile(dir_ / "stuck.log"));
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, note))
+      said += std::stol(match[1]);
+    else if (taken.find(line + "\n") == std::string::npos)
+      ++missing;
+  }
+  EXPECT_GT(missing, 0) << "stderr took every line: the pipe was never stuck";
+  EXPECT_EQ(said, missing) << taken;
 }
 
 }  // namespace

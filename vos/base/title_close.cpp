@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <new>
 
 #include "vos/base/fatal_error.h"
 #include "vos/base/hook.h"
@@ -31,7 +32,13 @@ void CloseTitleAtOnce() {
   std::_Exit(ExitCodeFor(0));
 }
 
-int ExitCodeForUnfinishedClose() { return filesystem::SavesInProgress().empty() ? ExitCodeFor(0) : 1; }
+int ExitCodeForUnfinishedClose() {
+  try {
+    return filesystem::SavesInProgress().empty() ? ExitCodeFor(0) : 1;
+  } catch (const std::bad_alloc&) {
+    return 1;  // an empty list needs no memory: a save is under way
+  }
+}
 
 bool BeginTitleClose() { return g_closing.exchange(true); }
 bool TitleClosing() { return g_closing.load(); }

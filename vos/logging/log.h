@@ -32,7 +32,7 @@ class Logger {
   // A message as it stands: no format fields are read from it.
   template <typename T>
   void log(Level level, const T& message) {
-    if (should_log(level)) WriteText(level, fmt::format("{}", message));
+    if (should_log(level)) Write(level, "{}", fmt::make_format_args(message));
   }
 
 #define VOS_LOG_LEVEL_METHODS(name, lvl)                                   \

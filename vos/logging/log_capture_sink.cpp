@@ -1,8 +1,10 @@
 #include "vos/logging/log_capture_sink.h"
 
+#include <new>
+
 namespace vos::logging {
 
-void LogCaptureSink::sink_it_(const spdlog::details::log_msg& msg) {
+void LogCaptureSink::sink_it_(const spdlog::details::log_msg& msg) try {
   std::string logger(msg.logger_name.data(), msg.logger_name.size());
   spdlog::memory_buf_t formatted;
   formatter_->format(msg, formatted);
@@ -16,6 +18,8 @@ void LogCaptureSink::sink_it_(const spdlog::details::log_msg& msg) {
   head_ = (head_ + 1) & (kCapacity - 1);
   if (count_ != kCapacity) ++count_;
   ++total_;
+} catch (const std::bad_alloc&) {
+  // With no memory for its copy the overlay misses the line; the log file may still have it.
 }
 
 std::vector<LogCaptureSink::Entry> LogCaptureSink::Snapshot() const {

@@ -7,12 +7,8 @@
 #include <toml++/toml.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -20,10 +16,9 @@
 #include <chrono>
 #include <cctype>
 #include <climits>
-#include <condition_variable>
-#include <deque>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -36,12 +31,11 @@
 #include "vos/cvar/config_file.h"
 #include "vos/filesystem/filesystem.h"
 #include "vos/cvar/cvar.h"
+#include "vos/logging/console_sink.h"
 #include "vos/logging/log_target.h"
 
 namespace vos::logging {
 namespace {
-
-class ConsoleSink;
 
 struct Registry {
   std::mutex lock;
@@ -54,7 +48,7 @@ struct Registry {
   std::unordered_map<std::string, spdlog::level::level_enum> category_levels;
   std::shared_ptr<spdlog::sinks::sink> file;
   std::filesystem::path file_path;
-  std::once_flag flusher_started;
+  bool flusher_started = false;
 
   Registry();
 };
@@ -68,244 +62,8 @@ Registry& R() {
   return *registry;
 }
 
-// The writer of stderr does little; a stack of its own keeps it off RLIMIT_STACK.
-constexpr size_t kThreadStackBytes = 1u << 20;
-
-// Starts `body(arg)` on a detached thread of its own stack size (whatever RLIMIT_STACK gives) with every signal
-// blocked; 0, or the system's error when it cannot start.
-int StartThread(void (*body)(void*), void* arg) {
-  struct Start {
-    void (*body)(void*);
-    void* arg;
-  };
-  pthread_attr_t attr;
-  if (int error = pthread_attr_init(&attr)) return error;
-  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  int error = pthread_attr_setstacksize(&attr, std::max<size_t>(kThreadStackBytes, PTHREAD_STACK_MIN));
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  auto* start = new Start{body, arg};
-  pthread_t thread;
-  if (!error)
-    error = pthread_create(
-        &thread, &attr,
-        [](void* p) -> void* {
-          const Start start = *static_cast<Start*>(p);
-          delete static_cast<Start*>(p);
-          start.body(start.arg);
-          return nullptr;
-        },
-        start);
-  if (error) delete start;
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  pthread_attr_destroy(&attr);
-  return error;
-}
-
-// Lines for stderr wait in a bounded queue that a thread of its own writes out: a stderr that takes nothing (a
-// terminal after Ctrl-S, a pipe whose reader does not read) then holds up only that thread, never a logging call
-// or a save or the close. What does not fit is dropped and counted; the count is said once, in the log file and
-// on stderr where the lines are missing, when stderr takes lines again (or when the program ends). Before the
-// writer has started the lines are written at once, as by any program.
-class ConsoleSink final : public spdlog::sinks::sink {
- public:
-  ConsoleSink() : formatter_(std::make_unique<spdlog::pattern_formatter>()) {}
-
-  // Only the sinks' distributor calls these, under its lock.
-  void log(const spdlog::details::log_msg& msg) override {
-    spdlog::memory_buf_t formatted;
-    formatter_->format(msg, formatted);
-    std::string text(formatted.data(), formatted.size());
-    if (t_mode == Mode::kCapture) {
-      if (t_captured) *t_captured = std::move(text);
-      return;
-    }
-    if (t_mode == Mode::kSkip) return;
-    if (Push(std::move(text))) SayWriteFailed(msg.logger_name, write_error_);
-  }
-  void flush() override {}  // nothing waits here: ::write has no buffer, and the queue is the writer's
-  void set_pattern(const std::string& pattern) override {
-    formatter_ = std::make_unique<spdlog::pattern_formatter>(pattern);
-  }
-  void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override { formatter_ = std::move(formatter); }
-
-  // A text ready for stderr (a whole line); dropped and counted when the queue is full. True when it was written
-  // at once and that write failed for the first time (the caller says so: it holds the other sinks).
-  bool Push(std::string text) {
-    std::unique_lock guard(lock_);
-    if (failed_) return false;
-    if (!started_) {
-      guard.unlock();
-      return WriteOrFail(text);
-    }
-    if (lines_.size() >= kConsoleQueueLines || bytes_ + text.size() > kConsoleQueueBytes) {
-      ++dropped_;
-      return false;
-    }
-    bytes_ += text.size();
-    lines_.push_back({std::move(text), std::exchange(dropped_, 0)});
-    changed_.notify_all();
-    return false;
-  }
-
-  // A text from outside the loggers (a sink's own report), under the distributor's lock as a line is.
-  void PushText(std::string text) {
-    if (Push(std::move(text))) SayWriteFailed("core", write_error_);
-  }
-
-  // The system's error when the writer cannot start. Its signals are all blocked, so that it never takes one
-  // meant for the thread that waits for them.
-  int Start() {
-    std::lock_guard guard(lock_);
-    if (started_) return 0;
-    const int error = StartThread([](void* self) { static_cast<ConsoleSink*>(self)->WriteLines(); }, this);
-    started_ = error == 0;
-    return error;
-  }
-
-  // Lets the lines waiting reach stderr while it takes them; what it has not taken when it is stuck (a write
-  // waiting while stderr has had no room for kConsoleStallMs) or past kConsoleDrainMs is given up. The lines given
-  // up and those dropped before are said in the log file.
-  void Drain() {
-    std::unique_lock guard(lock_);
-    if (!started_) return;
-    const auto now = [] { return std::chrono::steady_clock::now(); };
-    const auto end = now() + std::chrono::milliseconds(kConsoleDrainMs);
-    auto stuck_since = std::chrono::steady_clock::time_point::max();
-    while ((!lines_.empty() || writing_) && !failed_ && now() < end) {
-      if (!writing_ || StderrHasRoom())
-        stuck_since = std::chrono::steady_clock::time_point::max();
-      else if (stuck_since == std::chrono::steady_clock::time_point::max())
-        stuck_since = now();
-      else if (now() - stuck_since >= std::chrono::milliseconds(kConsoleStallMs))
-        break;
-      changed_.wait_for(guard, std::chrono::milliseconds(10));
-    }
-    uint64_t given_up = failed_ ? 0 : dropped_ + lines_.size();
-    for (const Line& line : lines_) given_up += line.dropped_before;
-    lines_.clear();
-    bytes_ = 0;
-    dropped_ = 0;
-    guard.unlock();
-    if (given_up == 0) return;
-    t_mode = Mode::kSkip;
-    GetLogger()->warn("{} log line(s) were not written to the standard error stream, which took no more output; "
-                      "the log file has them all",
-                      given_up);
-    t_mode = Mode::kQueue;
-  }
-
- private:
-  enum class Mode { kQueue, kCapture, kSkip };
-  // How this thread's next line reaches the console: queued, handed back formatted (the writer's note on a gap,
-  // written in the gap's place), or left out (a note about a stderr that takes nothing).
-  static thread_local Mode t_mode;
-  static thread_local std::string* t_captured;
-
-  struct Line {
-    std::string text;
-    uint64_t dropped_before;  // lines dropped just before this one
-  };
-
-  static bool StderrHasRoom() {
-    pollfd out{STDERR_FILENO, POLLOUT, 0};
-    return ::poll(&out, 1, 0) == 1 && (out.revents & POLLOUT);
-  }
-
-  // True when this write failed and is the first to (the lines go to the other sinks alone from here on).
-  bool WriteOrFail(const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-      ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-      if (n > 0) {
-        done += size_t(n);
-      } else if (n < 0 && errno == EAGAIN) {
-        // A stderr shared with a program that made it non-blocking: waited for, as a blocking one would be.
-        pollfd out{STDERR_FILENO, POLLOUT, 0};
-        ::poll(&out, 1, -1);
-      } else if (n < 0 && errno != EINTR) {
-        const int error = errno;
-        std::lock_guard guard(lock_);
-        if (failed_) return false;
-        failed_ = true;
-        write_error_ = error;
-        lines_.clear();
-        bytes_ = 0;
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // The writer's thread; it lives as long as the process.
-  [[noreturn]] void WriteLines() {
-    std::string note;
-    for (;;) {
-      Line line;
-      {
-        std::unique_lock guard(lock_);
-        changed_.wait(guard, [&] { return !lines_.empty(); });
-        line = std::move(lines_.front());
-        lines_.pop_front();
-        bytes_ -= line.text.size();
-        writing_ = true;
-      }
-      if (line.dropped_before) {
-        // stderr has taken every line before the gap: said in the log file now, and here in the gap's place.
-        note.clear();
-        t_mode = Mode::kCapture;
-        t_captured = &note;
-        GetLogger()->warn("{} log line(s) were not written to the standard error stream while it took no "
-                          "output; the log file has them all",
-                          line.dropped_before);
-        t_mode = Mode::kQueue;
-        t_captured = nullptr;
-        line.text.insert(0, note);
-      }
-      const bool failed = WriteOrFail(line.text);
-      {
-        std::lock_guard guard(lock_);
-        writing_ = false;
-        changed_.notify_all();
-      }
-      if (failed) {
-        t_mode = Mode::kSkip;
-        SayWriteFailedFromWriter();
-        t_mode = Mode::kQueue;
-      }
-    }
-  }
-
-  // Said through every other sink; the distributor's lock is held by the caller.
-  void SayWriteFailed(spdlog::string_view_t category, int error) {
-    const spdlog::details::log_msg note(category, spdlog::level::warn, WriteFailedText(error));
-    for (const auto& sink : R().sinks->sinks())
-      if (sink.get() != this && sink->should_log(note.level)) sink->log(note);
-  }
-  void SayWriteFailedFromWriter() { GetLogger()->warn("{}", WriteFailedText(write_error_)); }
-  static std::string WriteFailedText(int error) {
-    return fmt::format(
-        "The standard error stream cannot be written ({}); its lines go on to the log file alone from here on",
-        std::strerror(error));
-  }
-
-  std::unique_ptr<spdlog::formatter> formatter_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::deque<Line> lines_;
-  size_t bytes_ = 0;
-  uint64_t dropped_ = 0;  // since the last line let in
-  bool started_ = false;
-  bool failed_ = false;
-  int write_error_ = 0;
-  bool writing_ = false;
-};
-
-thread_local ConsoleSink::Mode ConsoleSink::t_mode = ConsoleSink::Mode::kQueue;
-thread_local std::string* ConsoleSink::t_captured = nullptr;
-
 Registry::Registry() {
-  console = std::make_shared<ConsoleSink>();
+  console = std::make_shared<ConsoleSink>(*sinks);
   sinks->add_sink(console);
   sinks->set_level(spdlog::level::trace);
 }
@@ -316,9 +74,11 @@ class GuardedSink final : public spdlog::sinks::sink {
  public:
   GuardedSink(std::shared_ptr<spdlog::sinks::sink> inner, std::string what)
       : inner_(std::move(inner)), what_(std::move(what)) {}
+  // A line there is no memory for is lost alone: the file is not said to be unwritable for it.
   void log(const spdlog::details::log_msg& msg) override {
     try {
       inner_->log(msg);
+    } catch (const std::bad_alloc&) {
     } catch (const std::exception& e) {
       Report(e.what());
     }
@@ -326,6 +86,7 @@ class GuardedSink final : public spdlog::sinks::sink {
   void flush() override {
     try {
       inner_->flush();
+    } catch (const std::bad_alloc&) {
     } catch (const std::exception& e) {
       Report(e.what());
     }
@@ -350,20 +111,25 @@ class GuardedSink final : public spdlog::sinks::sink {
 };
 
 // Info lines wait in the file's buffer; this thread pushes them out once a second. It lives as long as the
-// process (the registry is never destroyed) and holds no lock while it sleeps.
-void StartFlusher() {
-  std::call_once(R().flusher_started, [] {
-    std::thread([] {
-      for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kFlushIntervalMs));
-        // An exception out of this thread would end the program; the file's own guard has said why.
-        try {
-          R().sinks->flush();
-        } catch (const std::exception&) {
+// process (the registry is never destroyed) and holds no lock while it sleeps. Empty, or why it cannot start.
+std::string StartFlusher() {
+  Registry& r = R();
+  std::lock_guard guard(r.lock);
+  if (r.flusher_started) return {};
+  std::string error;
+  r.flusher_started = StartDetachedThread(
+      [] {
+        for (;;) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(kFlushIntervalMs));
+          // An exception out of this thread would end the program; the file's own guard has said why.
+          try {
+            R().sinks->flush();
+          } catch (const std::exception&) {
+          }
         }
-      }
-    }).detach();
-  });
+      },
+      &error);
+  return error;
 }
 
 }  // namespace
@@ -414,11 +180,21 @@ Level Logger::level() const { return Level(int(GetLoggerRaw(id_)->level())); }
 void Logger::set_level(Level level) { GetLoggerRaw(id_)->set_level(ToSpdlog(level)); }
 void Logger::flush() { GetLoggerRaw(id_)->flush(); }
 
+// With no memory left a line is left out, never thrown at its caller: a close must go on to its saves whatever it
+// cannot say.
 void Logger::Write(Level level, fmt::string_view format, fmt::format_args args) {
-  WriteText(level, fmt::vformat(format, args));
+  try {
+    WriteText(level, fmt::vformat(format, args));
+  } catch (const std::bad_alloc&) {
+  }
 }
 
-void Logger::WriteText(Level level, std::string_view text) { GetLoggerRaw(id_)->log(ToSpdlog(level), text); }
+void Logger::WriteText(Level level, std::string_view text) {
+  try {
+    GetLoggerRaw(id_)->log(ToSpdlog(level), text);
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 std::shared_ptr<spdlog::sinks::sink> GuardSink(std::shared_ptr<spdlog::sinks::sink> inner, std::string what) {
   return std::make_shared<GuardedSink>(std::move(inner), std::move(what));
@@ -448,7 +224,7 @@ bool InitLoggingEarly() {
   GetLogger();
   if (int error = R().console->Start()) {
     GetLogger()->critical("{}", CannotStartMessage("the thread that writes the log to the standard error stream",
-                                                   std::strerror(error)));
+                                                   ThreadStartError(error)));
     return false;
   }
   return true;
@@ -456,9 +232,11 @@ bool InitLoggingEarly() {
 
 void FlushLogging() {
   Registry& r = R();
-  {
+  try {
     std::lock_guard guard(r.lock);
     for (auto& logger : r.loggers) logger->flush();
+  } catch (const std::bad_alloc&) {
+    // spdlog's report of a failed flush needs memory; the next flush may have it.
   }
   r.console->Drain();
 }
@@ -559,12 +337,10 @@ bool InitLogging(const LogConfig& config) {
     r.file = sink;
     r.file_path = path;
     g_raw_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    try {
-      StartFlusher();
-    } catch (const std::system_error& e) {
+    if (std::string error = StartFlusher(); !error.empty()) {
       // The file is fine: what is missing is a thread, and the run cannot go on without threads.
       NoteFatalError();
-      GetLogger()->critical("{}", CannotStartMessage("the log file's flusher thread", e.what()));
+      GetLogger()->critical("{}", CannotStartMessage("the log file's flusher thread", error));
       return false;
     }
   } catch (const std::exception& e) {

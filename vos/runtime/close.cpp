@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,16 @@ std::atomic<std::chrono::milliseconds::rep> g_save_wait_ms{
 
 std::mutex g_summary_lock;
 bool g_summary_written = false;
+
+// With no memory left (a full machine), what the close would say is left out: its waits and its exit need none,
+// and a save under way is never cut off for a line.
+template <typename Say>
+void OrLeftOut(Say&& say) {
+  try {
+    say();
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 // Once per process, whichever close gets here first; the other waits for the lines before it can exit.
 void LogClosingSummary() {
@@ -104,11 +115,17 @@ void SayUnfinished(const filesystem::SaveInProgress& save, long long seconds) {
 // The close's last lines: each save that began once the close was ending (it was never made), and why the exit
 // code is not 0.
 [[noreturn]] void EndClose(int code) {
-  for (const std::filesystem::path& path : filesystem::SavesHeldBack()) {
-    logging::Core()->error("The save of {} began while the program was closing and was not made; the file is "
-                           "left as it was before it",
-                           path.string());
-    code = 1;
+  try {
+    for (const std::filesystem::path& path : filesystem::SavesHeldBack()) {
+      code = 1;
+      OrLeftOut([&] {
+        logging::Core()->error("The save of {} began while the program was closing and was not made; the file "
+                               "is left as it was before it",
+                               path.string());
+      });
+    }
+  } catch (const std::bad_alloc&) {
+    code = 1;  // no list to be had: there are saves held back (none would need memory)
   }
   // Changes that no save took: they end with the process.
   if (filesystem::SayUnsaved([](const std::string& what) {
@@ -126,44 +143,65 @@ void CloseTitleAndExit(bool on_title_thread) {
   const std::chrono::milliseconds wait_limit(g_save_wait_ms.load());
   const auto limit = std::chrono::steady_clock::now() + wait_limit;
   SavesSaid said(wait_limit);
-  if (on_title_thread) {
-    LogStateHash();
-  } else {
+  OrLeftOut([&] {
+    if (on_title_thread) {
+      LogStateHash();
+      return;
+    }
     // A frame that is saving to a slow disk is a long one: waited for while a save is under way or one has ended
     // since the last look (the game over writes several, one after another).
     uint64_t ended = filesystem::SavesEnded();
     LogStateHashFromOtherThread(kCloseHashWaitMs, [&] {
-      std::vector<std::filesystem::path> saving = filesystem::SavesUnderWay();
+      std::vector<std::filesystem::path> under_way;
+      bool saving = true;  // with no memory for their list there are saves: an empty list needs none
+      OrLeftOut([&] {
+        under_way = filesystem::SavesUnderWay();
+        saving = !under_way.empty();
+      });
       const uint64_t now_ended = filesystem::SavesEnded();
-      const bool busy = (!saving.empty() || now_ended != ended) && std::chrono::steady_clock::now() < limit;
+      const bool busy = (saving || now_ended != ended) && std::chrono::steady_clock::now() < limit;
       ended = now_ended;
-      if (busy) said.Waiting(saving);
+      if (busy) OrLeftOut([&] { said.Waiting(under_way); });
       return busy;
     });
-  }
-  if (kernel::KernelState* kernel_state = kernel::ActiveKernelState()) kernel_state->TerminateTitle();
+  });
+  OrLeftOut([] {
+    if (kernel::KernelState* kernel_state = kernel::ActiveKernelState()) kernel_state->TerminateTitle();
+  });
   // What other threads are still writing (the title's next frame) is let finish too; whatever begins from here
   // on is held back, so that none is cut off half-way by the exit.
-  said.Waiting(filesystem::SavesUnderWay());
+  OrLeftOut([&] { said.Waiting(filesystem::SavesUnderWay()); });
   int code = ExitCodeFor(0);
   const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(wait_limit).count();
-  for (const filesystem::SaveInProgress& save : filesystem::WaitForSavesThenHold(limit)) {
-    SayUnfinished(save, seconds);
-    code = 1;
+  try {
+    for (const filesystem::SaveInProgress& save : filesystem::WaitForSavesThenHold(limit)) {
+      code = 1;
+      OrLeftOut([&] { SayUnfinished(save, seconds); });
+    }
+  } catch (const std::bad_alloc&) {
+    code = 1;  // waited for and held, but no list of the saves left: there are some (none would need memory)
   }
-  LogClosingSummary();
+  OrLeftOut(LogClosingSummary);
   logging::Core()->info("Title terminated; hard-exiting process.");
   EndClose(code);
 }
 
 void CloseTitleAtOnceAndExit() {
-  LogStateHashFromOtherThread(kCloseHashWaitMs);
-  filesystem::HoldNewSaves();
-  LogClosingSummary();
+  OrLeftOut([] { LogStateHashFromOtherThread(kCloseHashWaitMs); });
   int code = ExitCodeFor(0);
+  try {
+    filesystem::HoldNewSaves();
+  } catch (const std::bad_alloc&) {
+    code = 1;  // held, with saves under way
+  }
+  OrLeftOut(LogClosingSummary);
   // Taken after the summary lines: a save whose new file was in place may have ended its flush meanwhile.
-  for (const filesystem::SaveInProgress& save : filesystem::SavesInProgress()) {
-    SayUnfinished(save, -1);
+  try {
+    for (const filesystem::SaveInProgress& save : filesystem::SavesInProgress()) {
+      code = 1;
+      OrLeftOut([&] { SayUnfinished(save, -1); });
+    }
+  } catch (const std::bad_alloc&) {
     code = 1;
   }
   EndClose(code);

@@ -6,13 +6,12 @@
 
 namespace vos::ui {
 
-CloseRequests::Decision CloseRequests::Take(const std::vector<int>& signals,
-                                           std::chrono::steady_clock::time_point now) {
-  std::vector<int> asked;
-  for (int signal : signals)
-    if (signal != SIGCONT) asked.push_back(signal);  // only says that the program was stopped
-  if (asked.empty()) return {};
-  const bool hang_up = std::find(asked.begin(), asked.end(), SIGHUP) != asked.end();
+CloseRequests::Decision CloseRequests::Take(std::span<const int> signals, std::chrono::steady_clock::time_point now) {
+  // SIGCONT only says that the program was stopped.
+  const auto asked = [](int signal) { return signal != SIGCONT; };
+  const auto first = std::find_if(signals.begin(), signals.end(), asked);
+  if (first == signals.end()) return {};
+  const bool hang_up = std::find(signals.begin(), signals.end(), SIGHUP) != signals.end();
   const bool after_hang_up = hung_up_ && now - hung_up_at_ <= kHangUpMoment;
   if (hang_up) {
     hung_up_ = true;
@@ -20,13 +19,14 @@ CloseRequests::Decision CloseRequests::Take(const std::vector<int>& signals,
   }
   if (!closing_) {
     closing_ = true;
-    return {Action::kClose, hang_up ? SIGHUP : asked.front()};
+    return {Action::kClose, hang_up ? SIGHUP : *first};
   }
   // A closing terminal hangs up the shell and then its jobs, a second time; the soft CPU limit is said again each
   // second: neither is a person insisting.
   if (hang_up || after_hang_up) return {};
-  const auto person = std::find_if(asked.begin(), asked.end(), [](int signal) { return signal != SIGXCPU; });
-  if (person == asked.end()) return {};
+  const auto person =
+      std::find_if(signals.begin(), signals.end(), [](int signal) { return signal != SIGXCPU && signal != SIGCONT; });
+  if (person == signals.end()) return {};
   return {Action::kCloseAtOnce, *person};
 }
 

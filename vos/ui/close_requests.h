@@ -3,7 +3,7 @@
 #pragma once
 
 #include <chrono>
-#include <vector>
+#include <span>
 
 namespace vos::ui {
 
@@ -20,8 +20,9 @@ class CloseRequests {
   static constexpr std::chrono::seconds kHangUpMoment{2};
 
   // `signals`: taken together, as one arrival (those pending at once when the program was continued from a stop,
-  // SIGCONT among them, count as one); `now`: when they were taken.
-  Decision Take(const std::vector<int>& signals, std::chrono::steady_clock::time_point now);
+  // SIGCONT among them, count as one); `now`: when they were taken. It allocates nothing: the watcher of the
+  // signals must work on a machine with no memory left.
+  Decision Take(std::span<const int> signals, std::chrono::steady_clock::time_point now);
 
  private:
   bool closing_ = false;

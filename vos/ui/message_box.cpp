@@ -24,9 +24,11 @@ size_t Characters(std::string_view text) {
 
 std::atomic<int> g_guards{0};
 std::atomic<pid_t> g_parent{0};
+std::atomic<bool> g_in_child{false};
 
 void InForkedChild() {
   if (g_guards.load(std::memory_order_relaxed) == 0) return;
+  g_in_child.store(true, std::memory_order_relaxed);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   sigset_t closing;
   sigemptyset(&closing);
@@ -54,6 +56,8 @@ MessageBoxChildGuard::MessageBoxChildGuard() {
 }
 
 MessageBoxChildGuard::~MessageBoxChildGuard() { g_guards.fetch_sub(1); }
+
+bool InMessageBoxChild() { return g_in_child.load(std::memory_order_relaxed); }
 
 std::string WrapMessageText(std::string_view text, size_t columns) {
   std::string out;

@@ -30,6 +30,10 @@ class MessageBoxChildGuard {
   MessageBoxChildGuard& operator=(const MessageBoxChildGuard&) = delete;
 };
 
+// Whether this process is a child forked while a MessageBoxChildGuard was alive (the window system's box): it ends
+// on its own, and never runs the program's close.
+bool InMessageBoxChild();
+
 // `text` broken at spaces into lines of at most `columns` characters (UTF-8 counted by character; a word longer
 // than a line stands alone on its own). The window system's box does not wrap: a long line runs off the screen.
 std::string WrapMessageText(std::string_view text, size_t columns);

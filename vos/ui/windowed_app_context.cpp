@@ -7,10 +7,12 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "vos/kernel/xthread.h"
 #include "vos/logging/log.h"
 #include "vos/ui/close_requests.h"
+#include "vos/ui/message_box.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/window.h"
 #include "vos/video/video.h"
@@ -86,44 +89,53 @@ SDLWindowedAppContext::~SDLWindowedAppContext() {
 }
 
 namespace {
-// One signal number handed from the watcher to a thread that waits for it; the watcher never waits on the taker.
-class SignalHandOver {
- public:
-  void Give(int signal) {
-    {
-      std::lock_guard guard(lock_);
-      signal_ = signal;
-    }
-    given_.notify_all();
-  }
-  int Take() {
-    std::unique_lock guard(lock_);
-    given_.wait(guard, [this] { return signal_ != 0; });
-    return signal_;
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable given_;
-  int signal_ = 0;
+// What the signals need is ready from the start: a close never waits for a thread that may not start then. The
+// watcher hands a signal over with a store and a wake-up, never waiting on the thread that takes it, and nothing
+// here allocates.
+struct SignalThreads {
+  std::atomic<int> close{0};
+  std::atomic<int> at_once{0};
+  std::atomic_flag first_said;  // the log keeps the order the signals came in: the first one's line first
 };
 
-// What the signals need is ready from the start: a close never waits for a thread that may not start then.
-struct SignalThreads {
-  SignalHandOver close;
-  SignalHandOver at_once;
-  SignalHandOver first_said;  // the log keeps the order the signals came in: the first one's line first
+void Give(std::atomic<int>& hand_over, int signal) {
+  hand_over.store(signal);
+  hand_over.notify_all();
+}
+int Take(std::atomic<int>& hand_over) {
+  hand_over.wait(0);
+  return hand_over.load();
+}
+
+// The signals of one arrival: each of the watched ones is pending at most once.
+struct Arrival {
+  int signals[8] = {};
+  size_t count = 0;
 };
 
 // The signal just taken and, when the program has just been continued from a stop, every other that came while
-// it was stopped: taken together, as one arrival.
-std::vector<int> TakeArrival(const sigset_t& set, int first) {
-  std::vector<int> arrival{first};
+// it was stopped: taken together, as one arrival. Nothing here allocates: a machine with no memory left is
+// closed as any other.
+Arrival TakeArrival(const sigset_t& set, int first) {
+  Arrival arrival;
+  arrival.signals[arrival.count++] = first;
   sigset_t pending;
   if (first != SIGCONT && (sigpending(&pending) != 0 || !sigismember(&pending, SIGCONT))) return arrival;
   const timespec no_wait{};
-  for (int signal; (signal = sigtimedwait(&set, nullptr, &no_wait)) > 0;) arrival.push_back(signal);
+  for (int signal; arrival.count < std::size(arrival.signals) && (signal = sigtimedwait(&set, nullptr, &no_wait)) > 0;)
+    arrival.signals[arrival.count++] = signal;
   return arrival;
+}
+
+// A refused start-up (its box shows, or has shown): no title runs, so there is nothing for the close to end, and
+// the box goes with the program.
+[[noreturn]] void EndRefusedStart() {
+  logging::FlushLogging();
+  std::_Exit(1);
+}
+[[noreturn]] void EndRefusedStart(int signal) {
+  logging::Core()->info("Signal {} received while the refused start-up's message box shows; ending", signal);
+  EndRefusedStart();
 }
 }  // namespace
 
@@ -148,13 +160,16 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
   // disk, a log nobody reads, down to the line saying the signal came) never keeps the next signal out.
   if (!StartDetachedThread(
           [threads] {
-            const int signal = threads->close.Take();
+            const int signal = Take(threads->close);
+            if (StartRefused() && !TitleClosing()) EndRefusedStart(signal);
             logging::Core()->info("Signal {} received; closing", signal);
-            threads->first_said.Give(1);
+            threads->first_said.test_and_set();
+            threads->first_said.notify_all();
             SDL_Event event{};
             event.type = SDL_QUIT;
             SDL_PushEvent(&event);
             std::this_thread::sleep_for(kSignalCloseWait);
+            if (StartRefused() && !TitleClosing()) EndRefusedStart(signal);
             if (!TitleClosing())
               logging::Core()->warn("The window did not close within {} s of the signal; closing from here",
                                     kSignalCloseWait.count());
@@ -164,8 +179,9 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
     return fail("the thread that closes the program on a signal", error);
   if (!StartDetachedThread(
           [threads] {
-            const int signal = threads->at_once.Take();
-            threads->first_said.Take();
+            const int signal = Take(threads->at_once);
+            threads->first_said.wait(false);
+            if (StartRefused() && !TitleClosing()) EndRefusedStart(signal);
             logging::Core()->warn("Signal {} again; exiting at once", signal);
             CloseTitleAtOnce();
           },
@@ -178,11 +194,12 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
               int signal = 0;
               while (sigwait(&set, &signal) != 0) {
               }
-              const CloseRequests::Decision decision =
-                  requests.Take(TakeArrival(set, signal), std::chrono::steady_clock::now());
-              if (decision.action == CloseRequests::Action::kClose) threads->close.Give(decision.signal);
+              const Arrival arrival = TakeArrival(set, signal);
+              const CloseRequests::Decision decision = requests.Take(
+                  std::span<const int>(arrival.signals, arrival.count), std::chrono::steady_clock::now());
+              if (decision.action == CloseRequests::Action::kClose) Give(threads->close, decision.signal);
               if (decision.action == CloseRequests::Action::kCloseAtOnce) {
-                threads->at_once.Give(decision.signal);
+                Give(threads->at_once, decision.signal);
                 std::this_thread::sleep_for(kQuickCloseLimit);
                 std::_Exit(ExitCodeForUnfinishedClose());
               }
@@ -203,12 +220,15 @@ std::string& DisplayName() {
 // Xlib's handler for a connection that broke (the X server ended, a remote session's forwarding dropped). Xlib
 // ends the process once it returns; this one never does: it hands over to the close, with its saves.
 int OnDisplayLost(void*) {
+  // The box's child has the program's handler too; the program itself closes.
+  if (InMessageBoxChild()) std::_Exit(1);
   if (!g_display_lost.exchange(true)) {
     NoteFatalError();
     logging::Core()->error("The display {} is gone (its connection broke: the X server ended, or a remote "
                            "session's forwarding dropped); closing",
                            DisplayName());
   }
+  if (StartRefused() && !TitleClosing()) EndRefusedStart();
   // The title's own thread may be the one that found it out (presenting); another caller parks in the close.
   kernel::XThread* current = kernel::XThread::Current();
   CloseTitle(current && !current->created_by_title());

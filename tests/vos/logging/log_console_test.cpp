@@ -194,36 +194,45 @@ TEST(LogConsoleTest, AStderrThatTakesNothingHoldsUpNoLineAndTheGapIsSaidWhereItI
   EXPECT_EQ(next, kBefore + after);
 }
 
+// The count is exact: the line the writer holds is given up with the others and never written after it, and the
+// lines dropped after the last one let into the queue are counted too.
 TEST(LogConsoleTest, AtTheEndTheLinesAStuckStderrNeverTookAreSaidInTheLogAlone) {
   ASSERT_TRUE(vos::logging::InitLoggingEarly());
-  auto collect = std::make_shared<CollectSink>();
-  vos::logging::AddSink(collect);
-  constexpr size_t kLines = 100;  // well inside the queue: none is dropped before the end
-  std::string shown;
-  {
-    StuckStderr stderr_;
-    std::thread ending;
-    const bool returned = ReturnsWhileStderrIsStuck(
-        [&] {
-          for (size_t i = 0; i < kLines; ++i) vos::logging::Core()->info("line {} of the close", i);
-          vos::logging::FlushLogging();  // as the close ends the process
-        },
-        &ending);
-    stderr_.StartReading();
-    ending.join();
-    ASSERT_TRUE(returned) << "the flush waited on stderr";
-    stderr_.Finish();
-    shown = stderr_.Read();
-  }
-  vos::logging::RemoveSink(collect);
+  struct Case {
+    const char* name;
+    size_t lines;
+  };
+  for (const Case& c : {Case{"well inside the queue", 100},
+                        Case{"more than the queue holds", vos::logging::kConsoleQueueLines * 2 + 7}}) {
+    SCOPED_TRACE(c.name);
+    auto collect = std::make_shared<CollectSink>();
+    vos::logging::AddSink(collect);
+    std::string shown;
+    {
+      StuckStderr stderr_;
+      std::thread ending;
+      const bool returned = ReturnsWhileStderrIsStuck(
+          [&] {
+            for (size_t i = 0; i < c.lines; ++i) vos::logging::Core()->info("line {} of the close", i);
+            vos::logging::FlushLogging();  // as the close ends the process
+          },
+          &ending);
+      stderr_.StartReading();
+      ending.join();
+      ASSERT_TRUE(returned) << "the flush waited on stderr";
+      stderr_.Finish();
+      shown = stderr_.Read();
+    }
+    vos::logging::RemoveSink(collect);
 
-  long said = -1;
-  for (const std::string& line : collect->Lines())
-    if (long n = NoteCount(line, kAtTheEnd); n >= 0) said = n;
-  EXPECT_GT(said, 0);
-  // What stderr got once it was read again is what the note leaves out, and the note is not on it.
-  EXPECT_EQ(Count(shown, " of the close\n") + size_t(said), kLines) << shown;
-  EXPECT_EQ(Count(shown, "log line(s) were not written"), 0u) << shown;
+    long said = -1;
+    for (const std::string& line : collect->Lines())
+      if (long n = NoteCount(line, kAtTheEnd); n >= 0) said = n;
+    // stderr took none of them: the note names them all, and none comes out once stderr is read again.
+    EXPECT_EQ(said, long(c.lines));
+    EXPECT_EQ(Count(shown, " of the close\n"), 0u) << shown;
+    EXPECT_EQ(Count(shown, "log line(s) were not written"), 0u) << shown;
+  }
 }
 
 }  // namespace
