@@ -14,10 +14,10 @@ struct Unsaved {
 };
 
 std::mutex g_lock;
-std::vector<Unsaved>& Record() {
-  static auto* record = new std::vector<Unsaved>();
-  return *record;
-}
+// Made at start-up, not at its first use: the close may be the first to look, with no memory left to make it. Never
+// destroyed, for threads that save while the process ends.
+std::vector<Unsaved>* const g_record = new std::vector<Unsaved>();
+std::vector<Unsaved>& Record() { return *g_record; }
 
 }  // namespace
 
