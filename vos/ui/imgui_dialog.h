@@ -15,6 +15,10 @@
 
 #include "vos/ui/system_panel_model.h"
 
+namespace vos::cvar {
+struct FlagInfo;
+}
+
 namespace vos::logging {
 class LogCaptureSink;
 }
@@ -109,6 +113,18 @@ class SettingsDialog : public ImGuiDialog {
     std::string text;
   };
   void Run(std::function<void()> fn);
+  // The flags by category, in a list that scrolls.
+  void DrawFlags();
+  // A flag's switch or text field, its description shown while the mouse is over it.
+  void DrawFlag(const cvar::FlagInfo& flag);
+  void DrawTextField(const cvar::FlagInfo& flag);
+  // Where the item just drawn is, under `name`.
+  void KeepRect(const std::string& name);
+  // Sets the flag on the UI thread; a refusal is said.
+  void Apply(std::string name, std::string value);
+  // Applies the fields typed in and writes the flags set here, on the UI thread.
+  void Save();
+  static void Say(Status& status, const std::string& text, bool failed);
   std::filesystem::path config_path_;
   UIThreadRunner run_in_ui_thread_;
   std::map<std::string, Field> fields_;
