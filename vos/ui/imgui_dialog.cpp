@@ -273,16 +273,20 @@ bool DrawSystemPanel(const char* id, const PanelModel& model, ImGuiDrawer* drawe
   return close;
 }
 
-ImGuiDialog::ImGuiDialog(ImGuiDrawer* drawer) : drawer_(drawer) {
+ImGuiDialog::~ImGuiDialog() { Detach(); }
+
+void ImGuiDialog::Attach() {
   if (drawer_) drawer_->AddDialog(this);
 }
 
-ImGuiDialog::~ImGuiDialog() {
+void ImGuiDialog::Detach() {
   if (drawer_) drawer_->RemoveDialog(this);
 }
 
 DebugOverlayDialog::DebugOverlayDialog(ImGuiDrawer* drawer, FrameStatsProvider provider)
-    : ImGuiDialog(drawer), provider_(std::move(provider)) {}
+    : ImGuiDialog(drawer), provider_(std::move(provider)) {
+  Attach();
+}
 
 void DebugOverlayDialog::OnDraw() {
   FrameStats stats;
@@ -308,7 +312,9 @@ void DebugOverlayDialog::OnDraw() {
 }
 
 ConsoleDialog::ConsoleDialog(ImGuiDrawer* drawer, std::shared_ptr<logging::LogCaptureSink> sink)
-    : ImGuiDialog(drawer), sink_(std::move(sink)) {}
+    : ImGuiDialog(drawer), sink_(std::move(sink)) {
+  Attach();
+}
 
 void ConsoleDialog::OnDraw() {
   ImGui::SetNextWindowSize(ImVec2(900, 300), ImGuiCond_FirstUseEver);
@@ -346,6 +352,7 @@ SettingsDialog::SettingsDialog(ImGuiDrawer* drawer, std::filesystem::path config
   std::error_code ec;
   std::filesystem::path whole = std::filesystem::absolute(config_path_, ec);
   if (!ec) config_path_ = whole.lexically_normal();
+  Attach();
 }
 
 std::string SettingsDialog::status() const {
@@ -500,7 +507,7 @@ void SettingsDialog::Save() {
   });
 }
 
-AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) {}
+AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) { Attach(); }
 
 void AchievementsOverlayDialog::OnDraw() {
   // The first signed-in player's list, as the console's guide shows it; this one closes with its key, not a pad.
@@ -516,7 +523,7 @@ void AchievementsOverlayDialog::OnDraw() {
   DrawSystemPanel("##achievements_overlay", model_, drawer(), false);
 }
 
-AchievementToastDialog::AchievementToastDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) {}
+AchievementToastDialog::AchievementToastDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) { Attach(); }
 
 void AchievementToastDialog::Show(uint32_t id) {
   std::lock_guard guard(lock_);
@@ -546,7 +553,7 @@ void AchievementToastDialog::OnDraw() {
   ImGui::End();
 }
 
-SystemPanelDialog::SystemPanelDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) {}
+SystemPanelDialog::SystemPanelDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) { Attach(); }
 
 void SystemPanelDialog::Present(int controller, uint64_t player_id) {
   std::lock_guard guard(lock_);
