@@ -95,19 +95,8 @@ void AchievementCell(const AchievementRow& row, float width, PanelLanguage langu
   ImGui::PopTextWrapPos();
 }
 
-}  // namespace
-
-bool DrawSystemPanel(const char* id, const PanelModel& model, ImGuiDrawer* drawer, bool modal, char (*names)[16]) {
-  ImGuiIO& io = ImGui::GetIO();
-  ImFont* title_font = drawer ? drawer->title_font() : nullptr;
-  ImFont* body_font = drawer ? drawer->body_font() : nullptr;
-  if (modal) ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, kDim);
-  const bool wide = model.panel == system::xam::Panel::kAchievements;
-  const float width = std::min(io.DisplaySize.x - 40.0f, wide ? 1040.0f : 620.0f);
-  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
-                          ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
-  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, io.DisplaySize.y - 40.0f));
+// The sheet's look, pushed before its window begins; `PopPanelStyle` takes back as many as are pushed here.
+void PushPanelStyle() {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 10.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 2.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kPad, kPad));
@@ -121,6 +110,151 @@ bool DrawSystemPanel(const char* id, const PanelModel& model, ImGuiDrawer* drawe
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImGui::ColorConvertU32ToFloat4(kAccent));
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImGui::ColorConvertU32ToFloat4(kAccent));
   ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0.18f, 0.19f, 0.22f, 1.0f));
+}
+
+void PopPanelStyle() {
+  ImGui::PopStyleColor(7);
+  ImGui::PopStyleVar(6);
+}
+
+// The header band: the panel's name on the console's colour, the count at its right, the player's name under it.
+void PanelHeader(const PanelModel& model, float width, ImFont* title_font) {
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const ImVec2 window_pos = ImGui::GetWindowPos();
+  const float title_height = (title_font ? title_font->FontSize : ImGui::GetTextLineHeight()) + 2 * 14.0f;
+  // The band reaches the sheet's edges, past the padding the window clips its content to.
+  draw->PushClipRect(window_pos, ImVec2(window_pos.x + width, window_pos.y + title_height + 2.0f), false);
+  draw->AddRectFilled(ImVec2(window_pos.x + 1.0f, window_pos.y + 1.0f),
+                      ImVec2(window_pos.x + width - 1.0f, window_pos.y + title_height), kAccentDark, 10.0f,
+                      ImDrawFlags_RoundCornersTop);
+  draw->AddLine(ImVec2(window_pos.x, window_pos.y + title_height),
+                ImVec2(window_pos.x + width, window_pos.y + title_height), kAccent, 2.0f);
+  draw->PopClipRect();
+  ImGui::SetCursorScreenPos(ImVec2(window_pos.x + kPad, window_pos.y + 14.0f));
+  if (title_font) ImGui::PushFont(title_font);
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(kHeaderText));
+  ImGui::TextUnformatted(model.title.c_str());
+  ImGui::PopStyleColor();
+  if (!model.summary.empty()) {
+    const float summary_width = ImGui::CalcTextSize(model.summary.c_str()).x;
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(width - kPad - summary_width);
+    ImGui::TextUnformatted(model.summary.c_str());
+  }
+  if (title_font) ImGui::PopFont();
+  ImGui::SetCursorScreenPos(ImVec2(window_pos.x + kPad, window_pos.y + title_height + kPad * 0.75f));
+  if (!model.subtitle.empty()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, kAccentText);
+    ImGui::TextUnformatted(model.subtitle.c_str());
+    ImGui::PopStyleColor();
+    ImGui::Dummy(ImVec2(0, 4));
+  }
+}
+
+// Two to a line, each line as tall as the taller of its two.
+void AchievementGrid(const PanelModel& model, float inner) {
+  const float column = (inner - 24.0f) * 0.5f;
+  for (size_t i = 0; i < model.achievements.size(); i += 2) {
+    const float top = ImGui::GetCursorPosY();
+    ImGui::SetCursorPosX(kPad);
+    ImGui::BeginGroup();
+    AchievementCell(model.achievements[i], column, model.language);
+    ImGui::EndGroup();
+    float bottom = ImGui::GetCursorPosY();
+    if (i + 1 < model.achievements.size()) {
+      ImGui::SetCursorPos(ImVec2(kPad + column + 24.0f, top));
+      ImGui::BeginGroup();
+      AchievementCell(model.achievements[i + 1], column, model.language);
+      ImGui::EndGroup();
+      bottom = std::max(bottom, ImGui::GetCursorPosY());
+    }
+    ImGui::SetCursorPos(ImVec2(kPad, bottom + 6.0f));
+  }
+}
+
+// A controller's line: its player with a button to sign out, or a name field to sign one in (without `names`,
+// only its state).
+void SigninLine(const SigninRow& row, PanelLanguage language, float width, float inner, char (*names)[16]) {
+  ImGui::PushID(row.controller);
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(row.label.c_str());
+  ImGui::SameLine(inner * 0.36f + kPad);
+  if (!row.player.empty()) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::Text("%s", row.player.c_str());
+    ImGui::SameLine();
+    ImGui::PushStyleColor(ImGuiCol_Text, kDimText);
+    ImGui::Text("(%s)", row.state.c_str());
+    ImGui::PopStyleColor();
+    const char* label = Text(PanelText::kSignOut, language);
+    ImGui::SameLine(width - kPad - ImGui::CalcTextSize(label).x - 20.0f);
+    if (ImGui::Button(label)) system::xam::ConsoleUsers::Get().SignOut(row.controller);
+  } else if (names) {
+    const char* label = Text(PanelText::kSignIn, language);
+    ImGui::SetNextItemWidth(inner * 0.34f);
+    char* name = names[row.controller];
+    const bool entered = ImGui::InputTextWithHint("##name", Text(PanelText::kNamePrompt, language), name, 16,
+                                                  ImGuiInputTextFlags_EnterReturnsTrue);
+    ImGui::SameLine(width - kPad - ImGui::CalcTextSize(label).x - 20.0f);
+    if ((ImGui::Button(label) || entered) && name[0]) system::xam::ConsoleUsers::Get().SignIn(row.controller, name);
+  } else {
+    ImGui::PushStyleColor(ImGuiCol_Text, kDimText);
+    ImGui::TextUnformatted(row.state.c_str());
+    ImGui::PopStyleColor();
+  }
+  ImGui::PopID();
+}
+
+void PanelBody(const PanelModel& model, float width, char (*names)[16]) {
+  const float inner = width - 2 * kPad;
+  switch (model.panel) {
+    case system::xam::Panel::kAchievements:
+      AchievementGrid(model, inner);
+      break;
+    case system::xam::Panel::kSignin:
+      for (const SigninRow& row : model.signin) SigninLine(row, model.language, width, inner, names);
+      break;
+    case system::xam::Panel::kGamerCard:
+      for (const std::string& line : model.lines) ImGui::TextUnformatted(line.c_str());
+      break;
+    case system::xam::Panel::kNone:
+      break;
+  }
+}
+
+// Under a rule, the A and B hints at the right, as the console places them. True when one was clicked.
+bool PanelHints(const PanelModel& model, float width, ImFont* title_font) {
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const ImVec2 window_pos = ImGui::GetWindowPos();
+  ImGui::Dummy(ImVec2(0, 6));
+  const ImVec2 rule = ImGui::GetCursorScreenPos();
+  draw->AddLine(ImVec2(window_pos.x + kPad, rule.y), ImVec2(window_pos.x + width - kPad, rule.y),
+                ImGui::GetColorU32(ImVec4(0.3f, 0.32f, 0.36f, 1.0f)), 1.0f);
+  ImGui::Dummy(ImVec2(0, 6));
+  const float hints = 2 * (ImGui::GetTextLineHeight() * 1.2f + 8.0f) +
+                      ImGui::CalcTextSize(model.confirm_hint.c_str()).x +
+                      ImGui::CalcTextSize(model.back_hint.c_str()).x + 28.0f;
+  ImGui::SetCursorPosX(std::max(kPad, width - kPad - hints));
+  bool clicked = ButtonHint("##confirm", "A", kButtonA, model.confirm_hint, title_font);
+  ImGui::SameLine(0.0f, 28.0f);
+  clicked |= ButtonHint("##back", "B", kButtonB, model.back_hint, title_font);
+  return clicked;
+}
+
+}  // namespace
+
+bool DrawSystemPanel(const char* id, const PanelModel& model, ImGuiDrawer* drawer, bool modal, char (*names)[16]) {
+  ImGuiIO& io = ImGui::GetIO();
+  ImFont* title_font = drawer ? drawer->title_font() : nullptr;
+  ImFont* body_font = drawer ? drawer->body_font() : nullptr;
+  if (modal) ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, kDim);
+  const bool wide = model.panel == system::xam::Panel::kAchievements;
+  const float width = std::min(io.DisplaySize.x - 40.0f, wide ? 1040.0f : 620.0f);
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, io.DisplaySize.y - 40.0f));
+  PushPanelStyle();
   // No navigation of its own: the keys reach the pads, whose A, B and Back close the panel (the input system
   // routes them) as the console's buttons do. Typing into a name field still takes the keys.
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
@@ -129,141 +263,37 @@ bool DrawSystemPanel(const char* id, const PanelModel& model, ImGuiDrawer* drawe
   bool close = false;
   if (ImGui::Begin(id, nullptr, flags)) {
     if (body_font) ImGui::PushFont(body_font);
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    const ImVec2 window_pos = ImGui::GetWindowPos();
-    // The header band: the panel's name on the console's colour, the player's name under it.
-    const float title_height = (title_font ? title_font->FontSize : ImGui::GetTextLineHeight()) + 2 * 14.0f;
-    // The band reaches the sheet's edges, past the padding the window clips its content to.
-    draw->PushClipRect(window_pos, ImVec2(window_pos.x + width, window_pos.y + title_height + 2.0f), false);
-    draw->AddRectFilled(ImVec2(window_pos.x + 1.0f, window_pos.y + 1.0f),
-                        ImVec2(window_pos.x + width - 1.0f, window_pos.y + title_height), kAccentDark, 10.0f,
-                        ImDrawFlags_RoundCornersTop);
-    draw->AddLine(ImVec2(window_pos.x, window_pos.y + title_height),
-                  ImVec2(window_pos.x + width, window_pos.y + title_height), kAccent, 2.0f);
-    draw->PopClipRect();
-    ImGui::SetCursorScreenPos(ImVec2(window_pos.x + kPad, window_pos.y + 14.0f));
-    if (title_font) ImGui::PushFont(title_font);
-    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(kHeaderText));
-    ImGui::TextUnformatted(model.title.c_str());
-    ImGui::PopStyleColor();
-    if (!model.summary.empty()) {
-      const float summary_width = ImGui::CalcTextSize(model.summary.c_str()).x;
-      ImGui::SameLine();
-      ImGui::SetCursorPosX(width - kPad - summary_width);
-      ImGui::TextUnformatted(model.summary.c_str());
-    }
-    if (title_font) ImGui::PopFont();
-    ImGui::SetCursorScreenPos(ImVec2(window_pos.x + kPad, window_pos.y + title_height + kPad * 0.75f));
-    if (!model.subtitle.empty()) {
-      ImGui::PushStyleColor(ImGuiCol_Text, kAccentText);
-      ImGui::TextUnformatted(model.subtitle.c_str());
-      ImGui::PopStyleColor();
-      ImGui::Dummy(ImVec2(0, 4));
-    }
-    const float inner = width - 2 * kPad;
-    switch (model.panel) {
-      case system::xam::Panel::kAchievements: {
-        const float column = (inner - 24.0f) * 0.5f;
-        for (size_t i = 0; i < model.achievements.size(); i += 2) {
-          const float top = ImGui::GetCursorPosY();
-          ImGui::SetCursorPosX(kPad);
-          ImGui::BeginGroup();
-          AchievementCell(model.achievements[i], column, model.language);
-          ImGui::EndGroup();
-          float bottom = ImGui::GetCursorPosY();
-          if (i + 1 < model.achievements.size()) {
-            ImGui::SetCursorPos(ImVec2(kPad + column + 24.0f, top));
-            ImGui::BeginGroup();
-            AchievementCell(model.achievements[i + 1], column, model.language);
-            ImGui::EndGroup();
-            bottom = std::max(bottom, ImGui::GetCursorPosY());
-          }
-          ImGui::SetCursorPos(ImVec2(kPad, bottom + 6.0f));
-        }
-        break;
-      }
-      case system::xam::Panel::kSignin:
-        for (const SigninRow& row : model.signin) {
-          ImGui::PushID(row.controller);
-          ImGui::AlignTextToFramePadding();
-          ImGui::TextUnformatted(row.label.c_str());
-          ImGui::SameLine(inner * 0.36f + kPad);
-          if (!row.player.empty()) {
-            ImGui::AlignTextToFramePadding();
-            ImGui::Text("%s", row.player.c_str());
-            ImGui::SameLine();
-            ImGui::PushStyleColor(ImGuiCol_Text, kDimText);
-            ImGui::Text("(%s)", row.state.c_str());
-            ImGui::PopStyleColor();
-            const char* label = Text(PanelText::kSignOut, model.language);
-            ImGui::SameLine(width - kPad - ImGui::CalcTextSize(label).x - 20.0f);
-            if (ImGui::Button(label)) system::xam::ConsoleUsers::Get().SignOut(row.controller);
-          } else if (names) {
-            const char* label = Text(PanelText::kSignIn, model.language);
-            ImGui::SetNextItemWidth(inner * 0.34f);
-            char* name = names[row.controller];
-            const bool entered =
-                ImGui::InputTextWithHint("##name", Text(PanelText::kNamePrompt, model.language), name, 16,
-                                         ImGuiInputTextFlags_EnterReturnsTrue);
-            ImGui::SameLine(width - kPad - ImGui::CalcTextSize(label).x - 20.0f);
-            if ((ImGui::Button(label) || entered) && name[0]) system::xam::ConsoleUsers::Get().SignIn(row.controller, name);
-          } else {
-            ImGui::PushStyleColor(ImGuiCol_Text, kDimText);
-            ImGui::TextUnformatted(row.state.c_str());
-            ImGui::PopStyleColor();
-          }
-          ImGui::PopID();
-        }
-        break;
-      case system::xam::Panel::kGamerCard:
-        for (const std::string& line : model.lines) ImGui::TextUnformatted(line.c_str());
-        break;
-      case system::xam::Panel::kNone:
-        break;
-    }
-    if (modal) {
-      ImGui::Dummy(ImVec2(0, 6));
-      const ImVec2 rule = ImGui::GetCursorScreenPos();
-      draw->AddLine(ImVec2(window_pos.x + kPad, rule.y), ImVec2(window_pos.x + width - kPad, rule.y),
-                    ImGui::GetColorU32(ImVec4(0.3f, 0.32f, 0.36f, 1.0f)), 1.0f);
-      ImGui::Dummy(ImVec2(0, 6));
-      // The hints sit at the right, as the console places them.
-      const float hints = 2 * (ImGui::GetTextLineHeight() * 1.2f + 8.0f) +
-                          ImGui::CalcTextSize(model.confirm_hint.c_str()).x +
-                          ImGui::CalcTextSize(model.back_hint.c_str()).x + 28.0f;
-      ImGui::SetCursorPosX(std::max(kPad, width - kPad - hints));
-      close |= ButtonHint("##confirm", "A", kButtonA, model.confirm_hint, title_font);
-      ImGui::SameLine(0.0f, 28.0f);
-      close |= ButtonHint("##back", "B", kButtonB, model.back_hint, title_font);
-    }
+    PanelHeader(model, width, title_font);
+    PanelBody(model, width, names);
+    if (modal) close = PanelHints(model, width, title_font);
     if (body_font) ImGui::PopFont();
   }
   ImGui::End();
-  ImGui::PopStyleColor(7);
-  ImGui::PopStyleVar(6);
+  PopPanelStyle();
   return close;
 }
 
-ImGuiDialog::ImGuiDialog(ImGuiDrawer* drawer) : drawer_(drawer) {
+ImGuiDialog::~ImGuiDialog() { Detach(); }
+
+void ImGuiDialog::Attach() {
   if (drawer_) drawer_->AddDialog(this);
 }
 
-ImGuiDialog::~ImGuiDialog() {
+void ImGuiDialog::Detach() {
   if (drawer_) drawer_->RemoveDialog(this);
 }
 
 DebugOverlayDialog::DebugOverlayDialog(ImGuiDrawer* drawer, FrameStatsProvider provider)
-    : ImGuiDialog(drawer), provider_(std::move(provider)) {}
+    : ImGuiDialog(drawer), provider_(std::move(provider)) {
+  Attach();
+}
 
 void DebugOverlayDialog::OnDraw() {
   FrameStats stats;
   if (provider_) {
     stats = provider_();
   } else {
-    uint64_t now = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count());
-    frame_times_ns_.push_back(now);
+    frame_times_ns_.push_back(NowNs());
     while (frame_times_ns_.size() > 61) frame_times_ns_.pop_front();
     if (frame_times_ns_.size() > 1) {
       double span = double(frame_times_ns_.back() - frame_times_ns_.front()) * 1e-6;
@@ -282,7 +312,9 @@ void DebugOverlayDialog::OnDraw() {
 }
 
 ConsoleDialog::ConsoleDialog(ImGuiDrawer* drawer, std::shared_ptr<logging::LogCaptureSink> sink)
-    : ImGuiDialog(drawer), sink_(std::move(sink)) {}
+    : ImGuiDialog(drawer), sink_(std::move(sink)) {
+  Attach();
+}
 
 void ConsoleDialog::OnDraw() {
   ImGui::SetNextWindowSize(ImVec2(900, 300), ImGuiCond_FirstUseEver);
@@ -320,6 +352,7 @@ SettingsDialog::SettingsDialog(ImGuiDrawer* drawer, std::filesystem::path config
   std::error_code ec;
   std::filesystem::path whole = std::filesystem::absolute(config_path_, ec);
   if (!ec) config_path_ = whole.lexically_normal();
+  Attach();
 }
 
 std::string SettingsDialog::status() const {
@@ -352,114 +385,129 @@ void SettingsDialog::OnDraw() {
   ImGui::TextWrapped("A switch applies when clicked, a text at Enter. Save writes the settings changed here into %s.",
                      path.c_str());
   ImGui::PopStyleColor();
+  rects_.clear();
+  DrawFlags();
+  ImGui::Separator();
+  if (ImGui::Button("Save")) Save();
+  KeepRect("Save");
+  const std::string status = this->status();
+  if (!status.empty()) ImGui::TextWrapped("%s", status.c_str());
+  ImGui::End();
+}
+
+void SettingsDialog::DrawFlags() {
   auto flags = cvar::ListFlags();
   std::map<std::string, std::vector<const cvar::FlagInfo*>> by_category;
   for (const auto& f : flags)
     if (!f.for_scripts) by_category[f.category.empty() ? "General" : f.category].push_back(&f);
-  // The status line and the log say the same; the save runs on the UI thread, perhaps after this dialog is gone.
-  auto say = [status = status_](const std::string& text, bool failed) {
-    if (failed)
-      logging::Core()->error("{}", text);
-    else
-      logging::Core()->info("{}", text);
-    std::lock_guard guard(status->lock);
-    status->text = text;
-  };
-  auto apply = [this, say](std::string name, std::string value) {
-    Run([name, value, say] {
-      std::string error;
-      if (!cvar::SetFlagFromSettings(name, value, &error)) say(error, true);
-    });
-  };
-  auto keep_rect = [this](const std::string& name) {
-    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-    rects_[name] = ItemRect{min.x, min.y, max.x, max.y};
-  };
-  rects_.clear();
   // The flags scroll; Save and its status stay in view under them.
   const float footer = ImGui::GetStyle().ItemSpacing.y + ImGui::GetFrameHeightWithSpacing() +
                        2 * ImGui::GetTextLineHeightWithSpacing();
   ImGui::BeginChild("flags", ImVec2(0, -footer));
   for (auto& [category, list] : by_category) {
     if (!ImGui::CollapsingHeader(category.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
-    for (const cvar::FlagInfo* f : list) {
-      ImGui::PushID(f->name.c_str());
-      if (f->type == cvar::kFlagBool) {
-        bool value = cvar::ParseBoolText(f->value);
-        if (ImGui::Checkbox(f->name.c_str(), &value)) apply(f->name, value ? "true" : "false");
-        keep_rect(f->name);
-      } else {
-        auto [it, added] = fields_.try_emplace(f->name, Field{f->value, f->value, false});
-        Field& field = it->second;
-        if (f->value != field.seen) {
-          // Set since (here, or by the program): a field not typed in shows the new value.
-          if (!field.typed || field.text == f->value) field.text = f->value;
-          field.seen = f->value;
-        }
-        if (field.text == f->value) field.typed = false;
-        // Room for the longest path a flag takes; a longer value is shown cut, and only an edit makes it the
-        // field's text.
-        char buffer[cvar::kMaxPathBytes + 1];
-        std::snprintf(buffer, sizeof(buffer), "%s", field.text.c_str());
-        const std::string shown = buffer;
-        const bool entered =
-            ImGui::InputText(f->name.c_str(), buffer, sizeof(buffer), ImGuiInputTextFlags_EnterReturnsTrue);
-        keep_rect(f->name);
-        if (shown != buffer) {
-          field.text = buffer;
-          field.typed = true;
-        }
-        if (entered && field.typed) apply(f->name, field.text);
-      }
-      if (ImGui::IsItemHovered() && !f->description.empty()) {
-        // Wrapped: a long description would run off the screen.
-        ImGui::BeginTooltip();
-        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40.0f);
-        ImGui::TextUnformatted(f->description.c_str());
-        ImGui::PopTextWrapPos();
-        ImGui::EndTooltip();
-      }
-      ImGui::PopID();
-    }
+    for (const cvar::FlagInfo* f : list) DrawFlag(*f);
   }
   ImGui::EndChild();
-  ImGui::Separator();
-  if (ImGui::Button("Save")) {
-    // What the fields show is what is saved, whether Enter was pressed or not.
-    std::vector<std::pair<std::string, std::string>> typed;
-    for (const auto& [name, field] : fields_)
-      if (field.typed) typed.emplace_back(name, field.text);
-    {
-      std::lock_guard guard(status_->lock);
-      status_->text = "Saving to " + path + "...";
-    }
-    Run([typed, file = config_path_, say] {
-      for (const auto& [name, value] : typed) {
-        std::string error;
-        if (!cvar::SetFlagFromSettings(name, value, &error)) {
-          say(error + "; the settings were not saved", true);
-          return;
-        }
-      }
-      const std::vector<std::string> names = cvar::FlagsChangedInSettings();
-      if (names.empty()) {
-        say("No setting was changed here: nothing was saved to " + file.string(), false);
-        return;
-      }
-      std::string error;
-      if (cvar::SaveConfig(file, names, &error))
-        say("Settings saved to " + file.string(), false);
-      else
-        say(error, true);
-    });
-  }
-  keep_rect("Save");
-  const std::string status = this->status();
-  if (!status.empty()) ImGui::TextWrapped("%s", status.c_str());
-  ImGui::End();
 }
 
-AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) {}
+void SettingsDialog::DrawFlag(const cvar::FlagInfo& flag) {
+  ImGui::PushID(flag.name.c_str());
+  if (flag.type == cvar::kFlagBool) {
+    bool value = cvar::ParseBoolText(flag.value);
+    if (ImGui::Checkbox(flag.name.c_str(), &value)) Apply(flag.name, value ? "true" : "false");
+    KeepRect(flag.name);
+  } else {
+    DrawTextField(flag);
+  }
+  if (ImGui::IsItemHovered() && !flag.description.empty()) {
+    // Wrapped: a long description would run off the screen.
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40.0f);
+    ImGui::TextUnformatted(flag.description.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+  }
+  ImGui::PopID();
+}
+
+void SettingsDialog::DrawTextField(const cvar::FlagInfo& flag) {
+  auto [it, added] = fields_.try_emplace(flag.name, Field{flag.value, flag.value, false});
+  Field& field = it->second;
+  if (flag.value != field.seen) {
+    // Set since (here, or by the program): a field not typed in shows the new value.
+    if (!field.typed || field.text == flag.value) field.text = flag.value;
+    field.seen = flag.value;
+  }
+  if (field.text == flag.value) field.typed = false;
+  // Room for the longest path a flag takes; a longer value is shown cut, and only an edit makes it the field's
+  // text.
+  char buffer[cvar::kMaxPathBytes + 1];
+  std::snprintf(buffer, sizeof(buffer), "%s", field.text.c_str());
+  const std::string shown = buffer;
+  const bool entered =
+      ImGui::InputText(flag.name.c_str(), buffer, sizeof(buffer), ImGuiInputTextFlags_EnterReturnsTrue);
+  KeepRect(flag.name);
+  if (shown != buffer) {
+    field.text = buffer;
+    field.typed = true;
+  }
+  if (entered && field.typed) Apply(flag.name, field.text);
+}
+
+void SettingsDialog::KeepRect(const std::string& name) {
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  rects_[name] = ItemRect{min.x, min.y, max.x, max.y};
+}
+
+// The status line and the log say the same; the save runs on the UI thread, perhaps after this dialog is gone.
+void SettingsDialog::Say(Status& status, const std::string& text, bool failed) {
+  if (failed)
+    logging::Core()->error("{}", text);
+  else
+    logging::Core()->info("{}", text);
+  std::lock_guard guard(status.lock);
+  status.text = text;
+}
+
+void SettingsDialog::Apply(std::string name, std::string value) {
+  Run([name = std::move(name), value = std::move(value), status = status_] {
+    std::string error;
+    if (!cvar::SetFlagFromSettings(name, value, &error)) Say(*status, error, true);
+  });
+}
+
+void SettingsDialog::Save() {
+  // What the fields show is what is saved, whether Enter was pressed or not.
+  std::vector<std::pair<std::string, std::string>> typed;
+  for (const auto& [name, field] : fields_)
+    if (field.typed) typed.emplace_back(name, field.text);
+  {
+    std::lock_guard guard(status_->lock);
+    status_->text = "Saving to " + config_path_.string() + "...";
+  }
+  Run([typed, file = config_path_, status = status_] {
+    for (const auto& [name, value] : typed) {
+      std::string error;
+      if (!cvar::SetFlagFromSettings(name, value, &error)) {
+        Say(*status, error + "; the settings were not saved", true);
+        return;
+      }
+    }
+    const std::vector<std::string> names = cvar::FlagsChangedInSettings();
+    if (names.empty()) {
+      Say(*status, "No setting was changed here: nothing was saved to " + file.string(), false);
+      return;
+    }
+    std::string error;
+    if (cvar::SaveConfig(file, names, &error))
+      Say(*status, "Settings saved to " + file.string(), false);
+    else
+      Say(*status, error, true);
+  });
+}
+
+AchievementsOverlayDialog::AchievementsOverlayDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) { Attach(); }
 
 void AchievementsOverlayDialog::OnDraw() {
   // The first signed-in player's list, as the console's guide shows it; this one closes with its key, not a pad.
@@ -475,7 +523,7 @@ void AchievementsOverlayDialog::OnDraw() {
   DrawSystemPanel("##achievements_overlay", model_, drawer(), false);
 }
 
-AchievementToastDialog::AchievementToastDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) {}
+AchievementToastDialog::AchievementToastDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) { Attach(); }
 
 void AchievementToastDialog::Show(uint32_t id) {
   std::lock_guard guard(lock_);
@@ -484,9 +532,7 @@ void AchievementToastDialog::Show(uint32_t id) {
 
 void AchievementToastDialog::OnDraw() {
   constexpr uint64_t kShowNs = 4'000'000'000ull;
-  uint64_t now = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count());
+  const uint64_t now = NowNs();
   uint32_t id;
   {
     std::lock_guard guard(lock_);
@@ -507,7 +553,7 @@ void AchievementToastDialog::OnDraw() {
   ImGui::End();
 }
 
-SystemPanelDialog::SystemPanelDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) {}
+SystemPanelDialog::SystemPanelDialog(ImGuiDrawer* drawer) : ImGuiDialog(drawer) { Attach(); }
 
 void SystemPanelDialog::Present(int controller, uint64_t player_id) {
   std::lock_guard guard(lock_);

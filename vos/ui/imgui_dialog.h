@@ -15,6 +15,10 @@
 
 #include "vos/ui/system_panel_model.h"
 
+namespace vos::cvar {
+struct FlagInfo;
+}
+
 namespace vos::logging {
 class LogCaptureSink;
 }
@@ -28,9 +32,12 @@ class ImGuiDrawer;
 bool DrawSystemPanel(const char* id, const PanelModel& model, ImGuiDrawer* drawer, bool modal,
                      char (*names)[16] = nullptr);
 
+// The drawer draws its dialogs on the thread that presents frames while their owner opens and closes them on
+// another, so a dialog is handed to it only once whole and taken back before any of it goes: each dialog class is
+// final, calls `Attach` at the end of its constructor and `Detach` first in its destructor.
 class ImGuiDialog {
  public:
-  explicit ImGuiDialog(ImGuiDrawer* drawer);
+  explicit ImGuiDialog(ImGuiDrawer* drawer) : drawer_(drawer) {}
   virtual ~ImGuiDialog();
   ImGuiDialog(const ImGuiDialog&) = delete;
   ImGuiDialog& operator=(const ImGuiDialog&) = delete;
@@ -40,6 +47,9 @@ class ImGuiDialog {
 
  protected:
   virtual void OnDraw() = 0;
+  void Attach();
+  // Once it returns, no frame draws this dialog. Again is harmless.
+  void Detach();
 
  private:
   ImGuiDrawer* drawer_;
@@ -52,9 +62,10 @@ struct FrameStats {
 using FrameStatsProvider = std::function<FrameStats()>;
 
 // Frame time and rate in a corner; without a provider it measures the overlay's own frames.
-class DebugOverlayDialog : public ImGuiDialog {
+class DebugOverlayDialog final : public ImGuiDialog {
  public:
   DebugOverlayDialog(ImGuiDrawer* drawer, FrameStatsProvider provider);
+  ~DebugOverlayDialog() override { Detach(); }
 
  protected:
   void OnDraw() override;
@@ -65,9 +76,10 @@ class DebugOverlayDialog : public ImGuiDialog {
 };
 
 // The captured log lines, newest at the bottom.
-class ConsoleDialog : public ImGuiDialog {
+class ConsoleDialog final : public ImGuiDialog {
  public:
   ConsoleDialog(ImGuiDrawer* drawer, std::shared_ptr<logging::LogCaptureSink> sink);
+  ~ConsoleDialog() override { Detach(); }
 
  protected:
   void OnDraw() override;
@@ -80,12 +92,13 @@ class ConsoleDialog : public ImGuiDialog {
 // Every flag a person may set, by category, editable: a switch applies when clicked, a text at Enter. "Save" applies
 // what every field shows, typed or not yet entered, then writes the flags set here (and only those) into the
 // configuration file over what it says; the status line says where once the file is written, or why it was not.
-class SettingsDialog : public ImGuiDialog {
+class SettingsDialog final : public ImGuiDialog {
  public:
   // Runs a function on the UI thread, where flags change (their callbacks belong there) and the file is written.
   using UIThreadRunner = std::function<void(std::function<void()>)>;
   // Without a runner, the window's context runs them.
   SettingsDialog(ImGuiDrawer* drawer, std::filesystem::path config_path, UIThreadRunner run_in_ui_thread = {});
+  ~SettingsDialog() override { Detach(); }
   std::string status() const;
   // Where a field (by flag name) or the "Save" button was drawn in the last frame, for tests that click them.
   struct ItemRect {
@@ -109,6 +122,18 @@ class SettingsDialog : public ImGuiDialog {
     std::string text;
   };
   void Run(std::function<void()> fn);
+  // The flags by category, in a list that scrolls.
+  void DrawFlags();
+  // A flag's switch or text field, its description shown while the mouse is over it.
+  void DrawFlag(const cvar::FlagInfo& flag);
+  void DrawTextField(const cvar::FlagInfo& flag);
+  // Where the item just drawn is, under `name`.
+  void KeepRect(const std::string& name);
+  // Sets the flag on the UI thread; a refusal is said.
+  void Apply(std::string name, std::string value);
+  // Applies the fields typed in and writes the flags set here, on the UI thread.
+  void Save();
+  static void Say(Status& status, const std::string& text, bool failed);
   std::filesystem::path config_path_;
   UIThreadRunner run_in_ui_thread_;
   std::map<std::string, Field> fields_;
@@ -117,9 +142,10 @@ class SettingsDialog : public ImGuiDialog {
 };
 
 // The title's achievements and whether each is unlocked.
-class AchievementsOverlayDialog : public ImGuiDialog {
+class AchievementsOverlayDialog final : public ImGuiDialog {
  public:
   explicit AchievementsOverlayDialog(ImGuiDrawer* drawer);
+  ~AchievementsOverlayDialog() override { Detach(); }
 
  protected:
   void OnDraw() override;
@@ -131,9 +157,10 @@ class AchievementsOverlayDialog : public ImGuiDialog {
 
 // The console's system panels (sign-in, achievements, gamer card) while the user services have one open: the
 // person signs players in or out and closes the panel, which tells the title the system interface is hidden.
-class SystemPanelDialog : public ImGuiDialog {
+class SystemPanelDialog final : public ImGuiDialog {
  public:
   explicit SystemPanelDialog(ImGuiDrawer* drawer);
+  ~SystemPanelDialog() override { Detach(); }
   // From any thread: the panel to show next (the services already hold it open).
   void Present(int controller, uint64_t player_id);
 
@@ -154,9 +181,10 @@ class SystemPanelDialog : public ImGuiDialog {
 
 // A short notice at the top of the screen when an achievement unlocks, one after the other, each in the
 // console's language as it is when the notice shows.
-class AchievementToastDialog : public ImGuiDialog {
+class AchievementToastDialog final : public ImGuiDialog {
  public:
   explicit AchievementToastDialog(ImGuiDrawer* drawer);
+  ~AchievementToastDialog() override { Detach(); }
   // From any thread: the achievement's id.
   void Show(uint32_t id);
 

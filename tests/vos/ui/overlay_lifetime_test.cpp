@@ -1,0 +1,64 @@
+// The overlays open and close on the UI thread while the drawer draws frames on another: each dialog must be drawn
+// whole or not at all, never while it is being made or taken apart.
+#include <gtest/gtest.h>
+
+#include <imgui/imgui.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "vos/ui/imgui_dialog.h"
+#include "vos/ui/imgui_drawer.h"
+#include "vos/ui/immediate_drawer.h"
+
+namespace {
+
+// Builds the font texture ImGui needs for a frame and draws nothing.
+class NoDrawer : public vos::ui::ImmediateDrawer {
+ public:
+  void BeginOverlayFrame() override {
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    ImGui::GetIO().Fonts->SetTexID(reinterpret_cast<ImTextureID>(intptr_t(1)));
+  }
+  void RenderOverlay(ImDrawData*) override {}
+};
+
+TEST(OverlayLifetimeTest, DialogsOpenedAndClosedWhileFramesAreDrawnAreNeverDrawnHalfMade) {
+  NoDrawer immediate;
+  vos::ui::ImGuiDrawer drawer(nullptr, 64);
+  drawer.SetImmediateDrawer(&immediate);
+  const std::function<std::unique_ptr<vos::ui::ImGuiDialog>()> dialogs[] = {
+      [&] {
+        return std::make_unique<vos::ui::SettingsDialog>(&drawer, "settings_lifetime.toml",
+                                                         [](std::function<void()>) {});
+      },
+      [&] { return std::make_unique<vos::ui::DebugOverlayDialog>(&drawer, [] { return vos::ui::FrameStats{}; }); },
+      [&] { return std::make_unique<vos::ui::ConsoleDialog>(&drawer, nullptr); },
+  };
+  std::atomic<bool> stop{false};
+  std::atomic<int> frames{0};
+  std::thread frame_thread([&] {
+    while (!stop) {
+      drawer.Draw(1280, 720);
+      ++frames;
+    }
+  });
+  // Made and taken apart with frames drawn all along, each drawn in a frame or two between: one drawn half made
+  // or half gone reads freed memory (a crash, or the sanitizer's report).
+  for (int round = 0; round < 40; ++round) {
+    for (const auto& make : dialogs) {
+      std::unique_ptr<vos::ui::ImGuiDialog> dialog = make();
+      const int seen = frames;
+      while (frames < seen + 2) std::this_thread::yield();
+      dialog.reset();
+    }
+  }
+  stop = true;
+  frame_thread.join();
+}
+
+}  // namespace
