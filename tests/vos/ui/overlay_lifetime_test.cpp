@@ -1,7 +1,6 @@
 // The overlays open and close on the UI thread while the drawer draws frames on another: each dialog must be drawn
 // whole or not at all, never while it is being made or taken apart.
 #include <gtest/gtest.h>
-
 #include <imgui/imgui.h>
 
 #include <atomic>
@@ -9,32 +8,21 @@
 #include <memory>
 #include <thread>
 
+#include "support/scratch_folder.h"
+#include "tests/vos/ui/overlay_drawer_double.h"
 #include "vos/ui/imgui_dialog.h"
 #include "vos/ui/imgui_drawer.h"
-#include "vos/ui/immediate_drawer.h"
 
 namespace {
 
-// Builds the font texture ImGui needs for a frame and draws nothing.
-class NoDrawer : public vos::ui::ImmediateDrawer {
- public:
-  void BeginOverlayFrame() override {
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
-    ImGui::GetIO().Fonts->SetTexID(reinterpret_cast<ImTextureID>(intptr_t(1)));
-  }
-  void RenderOverlay(ImDrawData*) override {}
-};
-
 TEST(OverlayLifetimeTest, DialogsOpenedAndClosedWhileFramesAreDrawnAreNeverDrawnHalfMade) {
-  NoDrawer immediate;
+  ozu::test::RecordingOverlayDrawer immediate;
   vos::ui::ImGuiDrawer drawer(nullptr, 64);
   drawer.SetImmediateDrawer(&immediate);
   const std::function<std::unique_ptr<vos::ui::ImGuiDialog>()> dialogs[] = {
       [&] {
-        return std::make_unique<vos::ui::SettingsDialog>(&drawer, "settings_lifetime.toml",
-                                                         [](std::function<void()>) {});
+        return std::make_unique<vos::ui::SettingsDialog>(
+            &drawer, (ozu::test::ScratchFolder() / "settings_lifetime.toml").string(), [](std::function<void()>) {});
       },
       [&] { return std::make_unique<vos::ui::DebugOverlayDialog>(&drawer, [] { return vos::ui::FrameStats{}; }); },
       [&] { return std::make_unique<vos::ui::ConsoleDialog>(&drawer, nullptr); },
