@@ -19,6 +19,7 @@
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xthread.h"
 #include "vos/logging/state_hash.h"
+#include "vos/logging/category_levels.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
 #include "vos/profile/achievement_manager.h"
@@ -181,13 +182,14 @@ bool VosApp::SetupEnvironment() {
   // lose what it sets (the GPU plug-in among them). So is one that cannot be read, a link that leads nowhere among
   // them: only nothing at all in its place means "no configuration".
   std::string config_error;
+  toml::table config;  // as read, for the log's categories; empty with no config
   std::error_code config_ec;
   fs::file_status config_there = fs::symlink_status(config_file_, config_ec);
   if (fs::is_symlink(config_there) && fs::status(config_file_, config_ec).type() == fs::file_type::not_found)
     config_error = fmt::format("Cannot read config {}: it is a link to {}, which does not exist",
                                config_file_.string(), fs::read_symlink(config_file_, config_ec).string());
   else if (config_there.type() != fs::file_type::not_found)
-    vos::cvar::LoadConfig(config_file_, &config_error);
+    vos::cvar::LoadConfig(config_file_, &config_error, &config);
 
   PathConfig paths = ResolvePaths();
   paths.config_file = config_file_;
@@ -202,7 +204,7 @@ bool VosApp::SetupEnvironment() {
   std::string log_level =
       EffectiveLogLevel(vos::cvar::ReadString(vos::cvar::FLAGS_log_level), vos::cvar::FLAGS_log_verbose);
   std::vector<std::string> level_errors;
-  auto levels = vos::logging::ParseCategoryLevelsFromConfig(config_file_, &level_errors);
+  auto levels = vos::logging::CategoryLevels(config, config_file_, &level_errors);
   vos::logging::LogConfig log_config =
       vos::logging::BuildLogConfig(log_file.empty() ? nullptr : log_file.c_str(), log_level, levels);
   if (log_file.empty()) {

@@ -469,7 +469,7 @@ bool ParseConfigText(const std::string& text, const std::filesystem::path& path,
 
 bool LoadConfig(const std::filesystem::path& path) { return LoadConfig(path, nullptr); }
 
-bool LoadConfig(const std::filesystem::path& path, std::string* error_out) {
+bool LoadConfig(const std::filesystem::path& path, std::string* error_out, toml::table* table_out) {
   toml::table table;
   std::string error;
   if (!ReadConfigFile(path, &table, &error)) {
@@ -480,6 +480,7 @@ bool LoadConfig(const std::filesystem::path& path, std::string* error_out) {
     return false;
   }
   LoadTable(table, path);
+  if (table_out) *table_out = std::move(table);
   return true;
 }
 

@@ -28,10 +28,10 @@
 #include "vos/base/fatal_error.h"
 #include "vos/base/thread_start.h"
 #include "vos/base/utf8.h"
-#include "vos/cvar/config_file.h"
 #include "vos/filesystem/filesystem.h"
 #include "vos/cvar/cvar.h"
 #include "vos/logging/console_sink.h"
+#include "vos/logging/category_levels.h"
 #include "vos/logging/log_target.h"
 
 namespace vos::logging {
@@ -254,15 +254,10 @@ std::optional<spdlog::level::level_enum> ParseLevel(std::string_view text) {
 
 bool IsLevelName(std::string_view text) { return ParseLevel(text).has_value(); }
 
-std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::filesystem::path& path,
-                                                                  std::vector<std::string>* errors) {
+std::map<std::string, std::string> CategoryLevels(const toml::table& config, const std::filesystem::path& path,
+                                                  std::vector<std::string>* errors) {
   std::map<std::string, std::string> out;
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return out;
-  toml::table table;
-  std::string error;
-  if (!cvar::ReadConfigFile(path, &table, &error)) return out;  // the flags' loader reports it
-  if (auto* categories = table["Logging"]["categories"].as_table()) {
+  if (auto* categories = config["Logging"]["categories"].as_table()) {
     for (auto&& [key, node] : *categories) {
       auto text = node.as_string();
       if (text && ParseLevel(text->get())) {

@@ -56,10 +56,6 @@ std::optional<spdlog::level::level_enum> ParseLevel(std::string_view text);
 bool IsLevelName(std::string_view text);
 // The names above as a refused value's message gives them.
 constexpr const char kLevelNames[] = "trace, debug, info, warning, error, critical or off";
-// The [Logging.categories] table of the configuration file (category name to level text); empty when the file
-// is missing or has no such table. A category whose level is not one is left out and named in `errors`.
-std::map<std::string, std::string> ParseCategoryLevelsFromConfig(const std::filesystem::path& path,
-                                                                  std::vector<std::string>* errors = nullptr);
 LogConfig BuildLogConfig(const char* file, std::string_view level, std::map<std::string, std::string> categories);
 // Applies the levels and opens the file sink (replacing an earlier one); false when the file cannot be opened
 // (logging goes on without it). The file is flushed at once on a warning or worse and at least once a second

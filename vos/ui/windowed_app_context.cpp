@@ -17,10 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "vos/cvar/runtime_flags.h"
 #include "vos/base/fatal_error.h"
 #include "vos/base/thread_start.h"
 #include "vos/base/title_close.h"
+#include "vos/cvar/runtime_flags.h"
+#include "vos/input/input_system.h"
 #include "vos/kernel/xthread.h"
 #include "vos/logging/log.h"
 #include "vos/ui/close_requests.h"
@@ -35,7 +36,7 @@ bool CheckDisplay(std::string_view driver, std::string_view chosen) {
   if (driver != "offscreen" && driver != "dummy") return true;
   if (cvar::FLAGS_headless || !chosen.empty()) return true;
   // A person waiting for a window would wait forever.
-  if (cvar::FLAGS_max_frames != 0 || !cvar::GetFlag("input_script").value_or("").empty()) {
+  if (cvar::FLAGS_max_frames != 0 || !cvar::ReadString(cvar::FLAGS_input_script).empty()) {
     logging::Core()->warn("{}", kNoDisplayMessage);
     return true;
   }
