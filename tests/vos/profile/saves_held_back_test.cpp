@@ -273,6 +273,27 @@ TEST_F(SavesHeldBackTest, AnErrorOfTheMomentPutsTheSaveOffUntilTheNextOne) {
   }
 }
 
+// The write itself meets the error of the moment (the file was read before the limit came): the writer hands its
+// errno to the store, which can tell it from a reason of the file's own, and leaves the old file whole.
+TEST_F(SavesHeldBackTest, AWriteWithNoDescriptorForItsTemporarySaysTheErrorOfTheMoment) {
+  const fs::path path = root_ / "scores";
+  ASSERT_TRUE(vos::filesystem::WriteFileAtomically(path, {'o', 'l', 'd'}));
+  std::string error, unflushed;
+  int system_error = 0;
+  bool written = true;
+  {
+    NoFreeDescriptor none;
+    ASSERT_TRUE(none.ok());
+    written = vos::filesystem::WriteFileAtomically(path, {'n', 'e', 'w'}, &error, &unflushed, &system_error);
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(system_error, EMFILE) << error;
+  EXPECT_TRUE(vos::filesystem::IsPassingError(system_error));
+  EXPECT_NE(error.find("Too many open files"), std::string::npos) << error;
+  EXPECT_EQ(Bytes(path), "old");
+  for (const auto& entry : fs::directory_iterator(root_)) EXPECT_EQ(entry.path(), path) << "left behind";
+}
+
 // A file held back for a reason of its own stays so, and the close names what its saves kept in memory.
 TEST_F(SavesHeldBackTest, TheChangesOfAFileHeldBackAreNamedForTheClose) {
   for (const Store& store : Stores()) {
