@@ -390,6 +390,12 @@ TEST_F(EnvironmentRunTest, ARefusedStartUpEndsWithOneAndItsRefusalHoweverItsBoxE
                                "were not written to the standard error stream"})
       EXPECT_EQ(text.find(unsaid), std::string::npos) << unsaid << "\n" << text;
     EXPECT_LE(Count(text, " is gone"), 1u) << text;
+    // Ended at the signal, not by a close that found no window to wait for.
+    if (end == End::kSignal) {
+      EXPECT_EQ(Count(text, "Signal 15 received while the refused start-up's message box shows; ending"), 1u)
+          << text;
+      EXPECT_EQ(text.find("received; closing"), std::string::npos) << text;
+    }
   }
 }
 
