@@ -1,6 +1,7 @@
 // The real program given what it cannot take (an argument that is not a flag, a key no press gives, a script line
 // of megabytes) and the folders of its config file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -155,6 +156,43 @@ TEST_F(ArgumentRunTest, TheDefaultUserFolderIsTheXdgOneOrNone) {
       << output;
   EXPECT_FALSE(fs::exists(dir_ / "no")) << "a home was made";
   EXPECT_TRUE(fs::is_empty(dir_ / "cwd")) << "the working folder was used";
+}
+
+// A default user folder that cannot be made is named with where it came from and the flag that gives another; a
+// umask that takes the owner's rights leaves every folder the program makes usable by its owner.
+TEST_F(ArgumentRunTest, TheDefaultUserFolderIsNamedWithItsOriginAndMadeUsableUnderAnyUmask) {
+  const std::string folders = "--game_data_root=" + game_.string() + " --log_file=" + (dir_ / "log.txt").string();
+  std::ofstream(dir_ / "a file") << "x";
+  std::string output;
+  EXPECT_EQ(Run(Program(), folders + " --max_frames=5", &output, "XDG_DATA_HOME='" + (dir_ / "a file").string() + "'",
+                dir_ / "log.txt"),
+            1)
+      << output;
+  EXPECT_NE(output.find("[critical] The user data folder " + (dir_ / "a file" / "ozu_recompiled").string() +
+                        " cannot be made: Not a directory; it comes from XDG_DATA_HOME=" + (dir_ / "a file").string() +
+                        "; give another with --user_data_root=<folder>"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("Filesystem error while starting"), std::string::npos) << output;
+
+  fs::remove(dir_ / "log.txt");
+  const fs::path user = dir_ / "xdg" / "ozu_recompiled";
+  const mode_t before = ::umask(0177);
+  const int code = Run(Program(), folders + " --max_frames=5", &output, "", dir_ / "log.txt");
+  ::umask(before);
+  EXPECT_EQ(code, 0) << output;
+  ASSERT_TRUE(fs::exists(user / "ozu_recompiled.lock")) << output;
+  for (fs::path step = user; step != dir_; step = step.parent_path()) {
+    struct stat info {};
+    ASSERT_EQ(::stat(step.c_str(), &info), 0) << step;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << step;
+  }
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(user)) {
+    if (!entry.is_directory()) continue;
+    struct stat info {};
+    ASSERT_EQ(::stat(entry.path().c_str(), &info), 0) << entry.path();
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << entry.path();
+  }
 }
 
 }  // namespace
