@@ -219,15 +219,16 @@ TEST_F(ProgramTest, AThreadThatCannotStartAtStartUpIsNamedAndEndsTheRunWithOne) 
   EXPECT_FALSE(fs::exists(dir_ / "user")) << r.output;
 }
 
-// What the tests' program says without a game folder: where the build puts one, beside the program, and how to
-// give it.
-std::string NotProvided() {
+// What the tests' program adds to every game folder refusal: where the build puts one, beside the program, and how
+// to give it.
+std::string GameFolderHint() {
   const fs::path folder = ozu::test::Program().parent_path();
-  return "--game_data_root was not provided. The build makes the game data in " + (folder / "game").string() +
+  return "The build makes the game data in " + (folder / "game").string() +
          ", beside the program; give its folder with --game_data_root=<folder>, or as game_data_root = "
          "\"<folder>\" under [Storage] in " +
          (folder / "ozu_recompiled.toml").string() + " (a relative folder there is taken from that file's folder).";
 }
+std::string NotProvided() { return "--game_data_root was not provided. " + GameFolderHint(); }
 
 TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
   const std::vector<FailureCase> cases = {
@@ -237,13 +238,17 @@ TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
        [](auto&, auto&) { return NotProvided(); }},
       {"missing game folder",
        [](const fs::path& d, auto&) { return std::vector<std::string>{"--game_data_root=" + (d / "nope").string()}; },
-       [](const fs::path& d, auto&) { return "--game_data_root does not exist: " + (d / "nope").string(); }},
+       [](const fs::path& d, auto&) {
+         return "--game_data_root does not exist: " + (d / "nope").string() + ". " + GameFolderHint();
+       }},
       {"a file in place of the game folder",
        [](const fs::path& d, auto&) {
          std::ofstream(d / "plain").put('x');
          return std::vector<std::string>{"--game_data_root=" + (d / "plain").string()};
        },
-       [](const fs::path& d, auto&) { return "--game_data_root is not a folder: " + (d / "plain").string(); }},
+       [](const fs::path& d, auto&) {
+         return "--game_data_root is not a folder: " + (d / "plain").string() + ". " + GameFolderHint();
+       }},
       {"no default.xex",
        [](const fs::path&, const fs::path& g) {
          fs::remove(g / "default.xex");

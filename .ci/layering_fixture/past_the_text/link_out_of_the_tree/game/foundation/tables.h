@@ -1,0 +1,3 @@
+#pragma once
+#include "vos/base/byte_order.h"
+#include "foundation/outside/upward.h"
