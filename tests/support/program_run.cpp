@@ -27,13 +27,15 @@ std::string HowEnded(pid_t child) {
   return (info.si_code == CLD_EXITED ? "exit code " : "signal ") + std::to_string(info.si_status);
 }
 
-// The time the threads of `pid` have run and waited to run, together (ns); -1 when it cannot be read.
+// The time the threads of `pid` have run and waited to run, together (ns); -1 when it cannot be read. The process
+// may end while it is read: its files then fail to read (ESRCH), which is no error of the test's.
 int64_t Demand(pid_t pid) {
   std::error_code ec;
   int64_t total = 0;
   int threads = 0;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::istringstream stat(ReadFile(task.path() / "schedstat"));
+  fs::directory_iterator task("/proc/" + std::to_string(pid) + "/task", ec);
+  for (; !ec && task != fs::directory_iterator(); task.increment(ec)) {
+    std::istringstream stat(ReadFile(task->path() / "schedstat"));
     int64_t run = 0, wait = 0;
     if (!(stat >> run >> wait)) return -1;
     total += run + wait;
@@ -114,7 +116,10 @@ int RunShell(const std::string& command, int limit_seconds) {
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream text;
+  // Through the stream, which takes a read error (a process's file as it ends) as the end: the iterators throw it.
+  if (in) text << in.rdbuf();
+  return text.str();
 }
 
 size_t Count(const std::string& text, const std::string& part) {
