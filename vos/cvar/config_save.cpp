@@ -88,16 +88,9 @@ std::optional<std::string> ValueText(const FlagInfo& flag) {
 // link and the file it names takes the change. A link that leads nowhere, or round, is the config itself: its read
 // has refused it.
 std::filesystem::path FileTheLinkNames(const std::filesystem::path& path) {
-  namespace fs = std::filesystem;
-  fs::path at = path;
-  for (int links = 0; links < 40; ++links) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
-    fs::path target = fs::read_symlink(at, ec);
-    if (ec) return path;
-    at = target.is_absolute() ? target : at.parent_path() / target;
-  }
-  return path;
+  std::error_code ec;
+  std::filesystem::path file = std::filesystem::canonical(path, ec);
+  return ec ? path : file;
 }
 
 // The text with the byte offsets of its lines, to turn the parser's positions (line and column, both from 1,
