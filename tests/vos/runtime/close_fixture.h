@@ -7,6 +7,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -41,6 +44,12 @@ inline int SyncBehindGate(int fd) {
   std::unique_lock guard(g_gate_lock);
   g_gate_changed.wait(guard, [] { return g_gate_open; });
   return 0;
+}
+
+// The whole of a saved file as the test finds it.
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 inline std::atomic<int> g_renames_held{0};

@@ -44,16 +44,12 @@ void* operator new(std::size_t size) {
 namespace {
 
 using ozu::test::g_exit_code;
+using ozu::test::ReadText;
 using ozu::test::g_parked;
 using ozu::test::OpenGate;
 using ozu::test::Park;
 using ozu::test::SyncBehindGate;
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 uint64_t HashOfTheWorld() { return 0x5EED; }
 

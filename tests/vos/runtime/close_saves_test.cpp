@@ -32,6 +32,7 @@ using ozu::test::g_gate_holds_files;
 using ozu::test::g_renames_done;
 using ozu::test::g_renames_held;
 using ozu::test::g_exit_code;
+using ozu::test::ReadText;
 using ozu::test::Park;
 using ozu::test::Logged;
 using ozu::test::OpenGate;
@@ -41,11 +42,6 @@ using ozu::test::SyncBehindGate;
 namespace fs = std::filesystem;
 using vos::filesystem::SaveStage;
 
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 bool Reached(SaveStage stage) {
   for (const auto& save : vos::filesystem::SavesInProgress())

@@ -29,6 +29,7 @@
 namespace {
 
 using ozu::test::g_exit_code;
+using ozu::test::ReadText;
 using ozu::test::g_parked;
 using ozu::test::Park;
 using ozu::test::Logged;
@@ -72,11 +73,6 @@ TEST(TitleCloseTest, TheClosingSummaryIsWrittenOnceWhicheverCloseComesSecond) {
   // Each close alone writes it; the second writes it again never.
   EXPECT_EXIT(CloseTwice(false), ::testing::ExitedWithCode(11), "Title terminated; hard-exiting process.");
   EXPECT_EXIT(CloseTwice(true), ::testing::ExitedWithCode(11), "Title terminated; hard-exiting process.");
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 bool TemporariesIn(const std::filesystem::path& folder) {
