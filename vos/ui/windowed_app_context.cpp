@@ -134,7 +134,9 @@ Arrival TakeArrival(const sigset_t& set, int first) {
   logging::FlushLogging();
   std::_Exit(1);
 }
-[[noreturn]] void EndRefusedStart(int signal) {
+// A signal while a refused start-up's box shows ends the program; any other time it returns.
+void EndIfStartRefused(int signal) {
+  if (!StartRefused() || TitleClosing()) return;
   logging::Core()->info("Signal {} received while the refused start-up's message box shows; ending", signal);
   EndRefusedStart();
 }
@@ -162,7 +164,7 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
   if (!StartDetachedThread(
           [threads] {
             const int signal = Take(threads->close);
-            if (StartRefused() && !TitleClosing()) EndRefusedStart(signal);
+            EndIfStartRefused(signal);
             logging::Core()->info("Signal {} received; closing", signal);
             threads->first_said.test_and_set();
             threads->first_said.notify_all();
@@ -170,7 +172,7 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
             event.type = SDL_QUIT;
             SDL_PushEvent(&event);
             std::this_thread::sleep_for(kSignalCloseWait);
-            if (StartRefused() && !TitleClosing()) EndRefusedStart(signal);
+            EndIfStartRefused(signal);
             if (!TitleClosing())
               logging::Core()->warn("The window did not close within {} s of the signal; closing from here",
                                     kSignalCloseWait.count());
@@ -182,7 +184,7 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
           [threads] {
             const int signal = Take(threads->at_once);
             threads->first_said.wait(false);
-            if (StartRefused() && !TitleClosing()) EndRefusedStart(signal);
+            EndIfStartRefused(signal);
             logging::Core()->warn("Signal {} again; exiting at once", signal);
             CloseTitleAtOnce();
           },
