@@ -20,6 +20,7 @@
 #include "vos/base/title_close.h"
 #include "vos/filesystem/filesystem.h"
 #include "vos/filesystem/saves_under_way.h"
+#include "vos/filesystem/unsaved_changes.h"
 #include "tests/vos/runtime/close_fixture.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
@@ -124,6 +125,28 @@ TEST(CloseSavesTest, WhatTheCloseSaysOfASaveItGivesUpOnIsWhatTheFileHolds) {
       SCOPED_TRACE(std::string(close == Close::kOutwaited ? "outwaited close" : "second signal") + what);
       EXPECT_EXIT(CloseGivesUpOnASave(close, held), ::testing::ExitedWithCode(0), "");
     }
+}
+
+// In the child: the changes of one file are in memory only when the close comes. Ends with 0 when the close names
+// them with their file and its exit code is 1.
+[[noreturn]] void CloseWithOneFileUnsaved() {
+  auto capture = std::make_shared<vos::logging::LogCaptureSink>();
+  vos::logging::AddSink(capture);
+  vos::SetProcessExitForTesting(&Park);
+  const std::string what = "Leaderboard file scores is not saved: it cannot be read (Permission denied); the new "
+                           "scores are kept in memory only";
+  vos::filesystem::KeepUnsaved("scores", what);
+  vos::SetSaveWaitLimitForTesting(std::chrono::milliseconds(0));
+  std::thread([] { vos::CloseTitleAndExit(false); }).detach();
+  while (g_exit_code.load() < 0) std::this_thread::yield();
+  if (!Logged(*capture, "Closing: " + what + "; they are lost with this exit")) std::_Exit(3);
+  std::_Exit(g_exit_code.load() == 1 ? 0 : 4);
+}
+
+// One file's changes lost with the exit are as much a failed run as many files' are.
+TEST(CloseSavesTest, TheChangesOfASingleFileKeptInMemoryOnlyAreNamedAndTheExitCodeIsOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CloseWithOneFileUnsaved(), ::testing::ExitedWithCode(0), "");
 }
 
 // A quick close that does not end within its limit leaves the process to end without it: a save under way there
