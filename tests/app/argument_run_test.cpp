@@ -195,4 +195,27 @@ TEST_F(ArgumentRunTest, TheDefaultUserFolderIsNamedWithItsOriginAndMadeUsableUnd
   }
 }
 
+// A user folder its owner cannot enter (its owner's rights taken off since it was made) is named with its mode and
+// what to do, not as a lock that fails. Root enters any folder: its run gives that power up.
+TEST_F(ArgumentRunTest, AUserFolderItsOwnerCannotEnterIsNamedWithItsMode) {
+  const fs::path user = dir_ / "user";
+  fs::create_directories(user);
+  ASSERT_EQ(::chmod(user.c_str(), 0600), 0);
+  const fs::path program = (::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "") +
+                           Program().string();
+  std::string output;
+  const int code = Run(program, Folders() + " --max_frames=5", &output, "", dir_ / "log.txt");
+  ASSERT_EQ(::chmod(user.c_str(), 0700), 0);
+  EXPECT_EQ(code, 1) << output;
+  const std::string uid = std::to_string(::geteuid());
+  EXPECT_NE(output.find("[critical] The user data folder " + user.string() + " cannot be used: Permission denied "
+                        "(its mode is 0600, its owner uid " + uid + "; this program runs as uid " + uid +
+                        "); if it is yours, give it back its owner's rights with chmod u+rwx " + user.string() +
+                        "; it is the one --user_data_root gives"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("cannot be locked"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Filesystem error while starting"), std::string::npos) << output;
+}
+
 }  // namespace
