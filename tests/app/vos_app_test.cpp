@@ -18,6 +18,7 @@
 #include "vos/cvar/cvar.h"
 #include "vos/cvar/runtime_flags.h"
 #include "vos/filesystem/filesystem.h"
+#include "vos/filesystem/unsaved_changes.h"
 #include "vos/input/input_system.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xthread.h"
@@ -377,6 +378,21 @@ TEST_F(TitleSettingTest, TerminateTitleSavesWrittenSettings) {
   std::ifstream in(kernel->content_manager()->ResolveGameUserContentPath() / "63E83FFF", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes, std::string("\x01\x02\x03\x04", 4));
+}
+
+// A save that an error of the moment put off (too many open files for a while) is tried once more at the end.
+TEST_F(TitleSettingTest, TerminateTitleTriesOnceMoreWhatAnErrorOfTheMomentPutOff) {
+  ASSERT_TRUE(app_->ConstructRuntime(Paths()));
+  const fs::path file = dir_ / "user" / "leaderboards.bin";
+  int tried = 0;
+  vos::filesystem::KeepUnsaved(file, "put off", [&] {
+    ++tried;
+    vos::filesystem::ForgetUnsaved(file);
+  });
+  app_->runtime()->kernel_state()->TerminateTitle();
+  EXPECT_EQ(tried, 1);
+  EXPECT_EQ(vos::filesystem::SayUnsaved([](const std::string&) {}), 0u);
+  vos::filesystem::ForgetUnsaved(file);
 }
 
 TEST_F(TitleSettingTest, TheAchievementsOverlayNeedsTheRuntime) {
