@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,7 @@ class HeldBackFiles {
     if (it == files_.end() || !it->second.passing) return std::nullopt;
     std::optional<Kept> kept(std::move(it->second.kept));
     files_.erase(it);
+    read_again_.insert(path);
     return kept;
   }
   // Before a save of `path` in the user folder `root`: the held file, held now when SaveHeldBack finds a reason
@@ -133,10 +135,12 @@ class HeldBackFiles {
   // The save of `path` is made: nothing of it waits any more.
   void Saved(const std::filesystem::path& path) {
     auto it = files_.find(path);
+    bool put_off = read_again_.erase(path) > 0;
     if (it != files_.end() && it->second.passing) {
       files_.erase(it);
-      SaySavedAtLast(kind_, path);
+      put_off = true;
     }
+    if (put_off) SaySavedAtLast(kind_, path);
     filesystem::ForgetUnsaved(path);
   }
   // The changes of a save that `file` kept from being made are in memory only, for the close to name; a file put
@@ -148,12 +152,15 @@ class HeldBackFiles {
   void Clear() {
     for (const auto& [path, file] : files_) filesystem::ForgetUnsaved(path);
     files_.clear();
+    read_again_.clear();
   }
 
  private:
   const char* kind_;
   const char* kept_;
   std::map<std::filesystem::path, File> files_;
+  // Put off at their read and read since: their first save is the one that ends the wait the log told of.
+  std::set<std::filesystem::path> read_again_;
 };
 // For a store whose own memory keeps what the session gave a held file.
 struct NothingKept {};

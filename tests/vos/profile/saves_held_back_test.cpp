@@ -266,7 +266,13 @@ TEST_F(SavesHeldBackTest, AnErrorOfTheMomentPutsTheSaveOffUntilTheNextOne) {
     EXPECT_EQ(unsaved[0].rfind(std::string(store.kind) + " file " + path.string() + " is not saved: it ", 0), 0u)
         << unsaved[0];
     EXPECT_NE(unsaved[0].find("kept in memory only"), std::string::npos) << unsaved[0];
-    store.retry();
+    {
+      ozu::test::LogCapture log;
+      store.retry();
+      EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string() +
+                               " is saved, with the changes an error of the moment had kept in memory"))
+          << testing::PrintToString(log.lines());
+    }
     EXPECT_TRUE(Unsaved().empty()) << testing::PrintToString(Unsaved());
     store.start();
     EXPECT_TRUE(store.holds_both());
