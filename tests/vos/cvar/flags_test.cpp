@@ -1,6 +1,8 @@
 // Flags from their three sources, the configuration file's parser and its saving, and the change callbacks.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/guest_fixture.h"
@@ -415,6 +418,18 @@ TEST(FlagsTest, AFolderFlushThatFailsAfterTheSaveIsSaid) {
   g_test_int = 5;
 }
 
+// Root writes any file whatever its mode: the calling thread gives that power up for good (capabilities are held
+// per thread), so only a thread of its own may call this.
+bool WithoutRootsFileOverride() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[2]{};
+  if (::syscall(SYS_capget, &header, caps) != 0) return false;
+  const uint32_t override = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+  caps[0].effective &= ~override;
+  caps[0].permitted &= ~override;
+  return ::syscall(SYS_capset, &header, caps) == 0;
+}
+
 // A config kept by a dotfile manager is a link into a folder of its own: the file it names takes the change and
 // the link stays. The file keeps its mode, owner and group; one its user made read-only is not saved over; a link
 // that leads nowhere is refused as the next start refuses it. Temporaries of a killed save go from beside the file.
@@ -460,6 +475,19 @@ TEST(FlagsTest, ASavedConfigStaysAsThePersonKeepsIt) {
   EXPECT_EQ(ReadFile(kept), "[Test]\ntest_int = 2\n");
   ASSERT_EQ(::stat(kept.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(count(kept.parent_path()), 1);
+  // As any other account sees it: the system refuses the write, where root's is refused by the mode alone.
+  bool tried = false, saved_without_override = false;
+  std::thread([&] {
+    if (root && !WithoutRootsFileOverride()) return;
+    tried = true;
+    saved_without_override = vos::cvar::SaveConfig(config, {"test_int"}, &error);
+  }).join();
+  ASSERT_TRUE(tried) << "root's file override could not be given up";
+  EXPECT_FALSE(saved_without_override);
+  EXPECT_EQ(error,
+            "Failed to save config " + config.string() + ": it is read-only (mode 0444), so it is left as it is");
+  EXPECT_EQ(ReadFile(kept), "[Test]\ntest_int = 2\n");
   EXPECT_EQ(count(kept.parent_path()), 1);
 
   pid_t dead = ::fork();
