@@ -198,8 +198,7 @@ TEST_F(ArgumentRunTest, TheDefaultUserFolderIsNamedWithItsOriginAndMadeUsableUnd
 // A user folder its owner cannot enter (its owner's rights taken off since it was made) is named with its mode and
 // what to do, not as a lock that fails. Root enters any folder: its run gives that power up.
 TEST_F(ArgumentRunTest, AUserFolderItsOwnerCannotEnterIsNamedWithItsMode) {
-  const std::string without_override =
-      ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "";
+  const std::string without_override = ozu::test::WithoutFileOverride();
   if (!without_override.empty() && std::system((without_override + "true").c_str()) != 0)
     GTEST_SKIP() << "root's file override cannot be given up here";
   const fs::path user = dir_ / "user";

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -48,7 +47,7 @@ class SavesOutOfReachTest : public ::testing::Test {
     fs::remove(log);
     std::ostringstream cmd;
     cmd << "exec "
-        << (unprivileged && ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "")
+        << (unprivileged ? ozu::test::WithoutFileOverride() : "")
         << ozu::test::Program().string() << " --headless=true --gpu_plugin= --game_data_root=" << OZU_BINARY_DIR
         << "/game --start_mode=3 --random_seed=7 --throttle=false --max_frames=1500 --input_script="
         << (dir_ / "fire.txt").string() << " --user_data_root=" << user_.string() << " --log_file=" << log.string()

@@ -114,6 +114,10 @@ int RunShell(const std::string& command, int limit_seconds) {
   return WaitForExit(child, limit_seconds);
 }
 
+std::string WithoutFileOverride() {
+  return ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "";
+}
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

@@ -60,6 +60,10 @@ int WaitForExit(pid_t child, int limit_seconds = kProgramTimeLimitSeconds);
 // threads, not a shell's.
 int RunShell(const std::string& command, int limit_seconds = kProgramTimeLimitSeconds);
 
+// What a command puts before a program to start it without root's power to read, write and enter any file or
+// folder whatever its mode; empty when the tests do not run as root.
+std::string WithoutFileOverride();
+
 // The whole of a file; empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 // How often `part` stands in `text`, counted without overlap.

@@ -1,8 +1,6 @@
 // Flags from their three sources, the configuration file's parser and its saving, and the change callbacks.
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/file_override.h"
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
 #include "vos/cvar/config_load.h"
@@ -418,18 +417,6 @@ TEST(FlagsTest, AFolderFlushThatFailsAfterTheSaveIsSaid) {
   g_test_int = 5;
 }
 
-// Root writes any file whatever its mode: the calling thread gives that power up for good (capabilities are held
-// per thread), so only a thread of its own may call this.
-bool WithoutRootsFileOverride() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct caps[2]{};
-  if (::syscall(SYS_capget, &header, caps) != 0) return false;
-  const uint32_t override = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-  caps[0].effective &= ~override;
-  caps[0].permitted &= ~override;
-  return ::syscall(SYS_capset, &header, caps) == 0;
-}
-
 // A config kept by a dotfile manager is a link into a folder of its own: the file it names takes the change and
 // the link stays. The file keeps its mode, owner and group; one its user made read-only is not saved over; a link
 // that leads nowhere is refused as the next start refuses it. Temporaries of a killed save go from beside the file.
@@ -479,7 +466,8 @@ TEST(FlagsTest, ASavedConfigStaysAsThePersonKeepsIt) {
   // As any other account sees it: the system refuses the write, where root's is refused by the mode alone.
   bool tried = false, saved_without_override = false;
   std::thread([&] {
-    if (root && !WithoutRootsFileOverride()) return;
+    ozu::test::NoFileOverride unprivileged(/*for_good=*/true);
+    if (root && !unprivileged.ok()) return;
     tried = true;
     saved_without_override = vos::cvar::SaveConfig(config, {"test_int"}, &error);
   }).join();

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/file_override.h"
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
 #include "vos/filesystem/filesystem.h"
@@ -41,28 +42,6 @@ namespace {
 
 using namespace vos::system::xam;
 namespace fs = std::filesystem;
-
-// Root opens any file whatever its mode: this thread gives that up while the guard lives (capabilities are held
-// per thread), so a file without read permission fails to open for it as it would for any user.
-class NoReadOverride {
- public:
-  NoReadOverride() {
-    header_.version = _LINUX_CAPABILITY_VERSION_3;
-    ok_ = ::syscall(SYS_capget, &header_, saved_) == 0;
-    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    ok_ = ok_ && ::syscall(SYS_capset, &header_, lowered) == 0;
-  }
-  ~NoReadOverride() {
-    if (ok_) ::syscall(SYS_capset, &header_, saved_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  __user_cap_header_struct header_{};
-  __user_cap_data_struct saved_[2]{};
-  bool ok_ = false;
-};
 
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -214,7 +193,7 @@ TEST_F(SavesHeldBackTest, AFileThatCannotBeReadIsSaidLeftAsItIsAndReadWholeOnceI
     store.start();
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     {
-      NoReadOverride unprivileged;
+      ozu::test::NoFileOverride unprivileged;
       ASSERT_TRUE(unprivileged.ok());
       ozu::test::LogCapture log;
       EXPECT_TRUE(store.holds_nothing());
@@ -310,7 +289,7 @@ TEST_F(SavesHeldBackTest, TheChangesOfAFileHeldBackAreNamedForTheClose) {
     store.start();
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     {
-      NoReadOverride unprivileged;
+      ozu::test::NoFileOverride unprivileged;
       ASSERT_TRUE(unprivileged.ok());
       EXPECT_TRUE(store.save_new());
       store.retry();
@@ -340,7 +319,7 @@ TEST_F(SavesHeldBackTest, ASaveBeforeAnyReadLeavesAFileThatCannotBeReadAsItIs) {
     const std::string before = Bytes(path);
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     {
-      NoReadOverride unprivileged;
+      ozu::test::NoFileOverride unprivileged;
       ASSERT_TRUE(unprivileged.ok());
       store.start();
       ozu::test::LogCapture log;
