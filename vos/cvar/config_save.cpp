@@ -293,10 +293,10 @@ bool CollectChanges(const std::vector<FlagInfo>& flags, const std::vector<std::s
                          file);
       return false;
     }
-    if (it->type == kFlagPath && WholePath(it->value).size() > kMaxPathBytes) {
+    if (const size_t whole = it->type == kFlagPath ? WholePath(it->value).size() : 0; whole > kMaxPathBytes) {
       *why = fmt::format("Flag {} holds a relative path that is {} bytes once it is made whole from the working "
                          "folder, more than the {} a path flag takes; the settings were not saved to {}",
-                         name, WholePath(it->value).size(), kMaxPathBytes, file);
+                         name, whole, kMaxPathBytes, file);
       return false;
     }
     std::optional<std::string> value = ValueText(*it);

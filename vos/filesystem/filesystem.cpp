@@ -340,8 +340,7 @@ int CreateTemporary(const std::filesystem::path& path, mode_t mode, std::filesys
 // The old file's owner and group to the new one, or its group alone, or neither: what the system lets this
 // process give.
 void GiveOwnerBack(int fd, const struct stat& old) {
-  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
-  if (::fchown(fd, uid_t(-1), old.st_gid) == 0) return;
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) ::fchown(fd, uid_t(-1), old.st_gid);
 }
 
 // Removes the temporary this writer made, and nothing that has taken its name since.

@@ -54,6 +54,22 @@ void OrLeftOut(Say&& say) {
   }
 }
 
+// Says each of the saves `list` gives (each line left out where there is no memory for it); true when there is
+// any. With no memory for the list there are some: an empty one needs none.
+template <typename List, typename Say>
+bool SayEach(List&& list, Say&& say) {
+  try {
+    bool any = false;
+    for (const auto& save : list()) {
+      any = true;
+      OrLeftOut([&] { say(save); });
+    }
+    return any;
+  } catch (const std::bad_alloc&) {
+    return true;
+  }
+}
+
 // Once per process, whichever close gets here first; the other waits for the lines before it can exit.
 void LogClosingSummary() {
   std::lock_guard guard(g_summary_lock);
@@ -115,18 +131,12 @@ void SayUnfinished(const filesystem::SaveInProgress& save, long long seconds) {
 // The close's last lines: each save that began once the close was ending (it was never made), and why the exit
 // code is not 0.
 [[noreturn]] void EndClose(int code) {
-  try {
-    for (const std::filesystem::path& path : filesystem::SavesHeldBack()) {
-      code = 1;
-      OrLeftOut([&] {
+  if (SayEach(filesystem::SavesHeldBack, [](const std::filesystem::path& path) {
         logging::Core()->error("The save of {} began while the program was closing and was not made; the file "
                                "is left as it was before it",
                                path.string());
-      });
-    }
-  } catch (const std::bad_alloc&) {
-    code = 1;  // no list to be had: there are saves held back (none would need memory)
-  }
+      }))
+    code = 1;
   // Changes that no save took: they end with the process.
   if (filesystem::SayUnsaved([](const std::string& what) {
         logging::Core()->error("Closing: {}; they are lost with this exit", what);
@@ -173,14 +183,9 @@ void CloseTitleAndExit(bool on_title_thread) {
   OrLeftOut([&] { said.Waiting(filesystem::SavesUnderWay()); });
   int code = ExitCodeFor(0);
   const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(wait_limit).count();
-  try {
-    for (const filesystem::SaveInProgress& save : filesystem::WaitForSavesThenHold(limit)) {
-      code = 1;
-      OrLeftOut([&] { SayUnfinished(save, seconds); });
-    }
-  } catch (const std::bad_alloc&) {
-    code = 1;  // waited for and held, but no list of the saves left: there are some (none would need memory)
-  }
+  if (SayEach([&] { return filesystem::WaitForSavesThenHold(limit); },
+              [&](const filesystem::SaveInProgress& save) { SayUnfinished(save, seconds); }))
+    code = 1;
   OrLeftOut(LogClosingSummary);
   logging::Core()->info("Title terminated; hard-exiting process.");
   EndClose(code);
@@ -196,14 +201,8 @@ void CloseTitleAtOnceAndExit() {
   }
   OrLeftOut(LogClosingSummary);
   // Taken after the summary lines: a save whose new file was in place may have ended its flush meanwhile.
-  try {
-    for (const filesystem::SaveInProgress& save : filesystem::SavesInProgress()) {
-      code = 1;
-      OrLeftOut([&] { SayUnfinished(save, -1); });
-    }
-  } catch (const std::bad_alloc&) {
+  if (SayEach(filesystem::SavesInProgress, [](const filesystem::SaveInProgress& save) { SayUnfinished(save, -1); }))
     code = 1;
-  }
   EndClose(code);
 }
 
