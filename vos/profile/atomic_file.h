@@ -54,6 +54,8 @@ void SaySaveHeldBack(const char* kind, const std::filesystem::path& path, const 
 // The same for an error of the moment, at the read that met it (`at_read`) or at a save it put off.
 void SayPutOff(const char* kind, const std::filesystem::path& path, const std::string& reason, const char* kept,
                bool at_read);
+// The reason a write gives that failed with the system's error `system_error`: "could not be written (<error>)".
+std::string CouldNotBeWritten(int system_error);
 // A save an error of the moment put off is made.
 void SaySavedAtLast(const char* kind, const std::filesystem::path& path);
 // Hands the close a file whose changes are in memory only: "<kind> <path> is not saved: it <reason>; <kept> kept in
@@ -98,6 +100,10 @@ class HeldBackFiles {
     file.passing = true;
     file.unread = file.unread || unread;
     return file;
+  }
+  // A write met an error of the moment, `system_error`.
+  File& PutOffWrite(const std::filesystem::path& path, int system_error) {
+    return PutOff(path, CouldNotBeWritten(system_error), false);
   }
   // A read of `path` succeeded: a file put off for its read is known again. What it kept, for the store to join
   // to what it read; null when it was not put off.

@@ -343,8 +343,7 @@ bool LeaderboardStore::SaveLocked() {
   if (!WriteFileAtomically(path, out, &error, &unflushed, &system_error)) {
     logging::Core()->error("Leaderboard file {} could not be written: {}", path.string(), error);
     if (!filesystem::IsPassingError(system_error)) return false;
-    return unsaved(held_back_.PutOff(path, fmt::format("could not be written ({})", std::strerror(system_error)),
-                                     false));
+    return unsaved(held_back_.PutOffWrite(path, system_error));
   }
   held_back_.Saved(path);
   unsaved_.clear();

@@ -184,7 +184,7 @@ bool AchievementStore::SaveLocked(uint64_t player_id, std::vector<uint32_t> ids)
                            &system_error)) {
     logging::Core()->error("Achievements of {:016X} could not be saved: {}", player_id, error);
     if (!filesystem::IsPassingError(system_error)) return false;
-    return keep(held_back_.PutOff(path, fmt::format("could not be written ({})", std::strerror(system_error)), false));
+    return keep(held_back_.PutOffWrite(path, system_error));
   }
   held_back_.Saved(path);
   unsaved_.erase(path);

@@ -108,7 +108,7 @@ bool ProfileSettingsStore::Write(uint64_t player_id, uint32_t setting_id, const 
   if (!WriteFileAtomically(path, data, &error, &unflushed, &system_error)) {
     logging::Core()->error("Profile setting file {} could not be written: {}", path.string(), error);
     if (!filesystem::IsPassingError(system_error)) return false;
-    return keep(held_back_.PutOff(path, fmt::format("could not be written ({})", std::strerror(system_error)), false));
+    return keep(held_back_.PutOffWrite(path, system_error));
   }
   held_back_.Saved(path);
   if (!unflushed.empty()) logging::Core()->error("Profile setting file {} is saved, but {}", path.string(), unflushed);

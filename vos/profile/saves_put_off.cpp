@@ -1,3 +1,4 @@
+#include <cstring>
 #include <utility>
 
 #include "vos/logging/log.h"
@@ -15,6 +16,10 @@ void SayPutOff(const char* kind, const std::filesystem::path& path, const std::s
     logging::Core()->warn("{} {} {}, an error of the moment: the save is put off to the next one (or the close), "
                           "and until then {} kept in memory only",
                           kind, path.string(), reason, kept);
+}
+
+std::string CouldNotBeWritten(int system_error) {
+  return std::string("could not be written (") + std::strerror(system_error) + ")";
 }
 
 void SaySavedAtLast(const char* kind, const std::filesystem::path& path) {

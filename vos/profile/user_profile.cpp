@@ -111,7 +111,7 @@ bool UserProfile::Flush() {
       still_dirty.push_back(id);
       ok = false;
       // Queued, so in memory only until a flush makes it.
-      const std::string reason = fmt::format("could not be written ({})", std::strerror(system_error));
+      const std::string reason = CouldNotBeWritten(system_error);
       if (filesystem::IsPassingError(system_error)) held_back_.PutOff(path, reason, false);
       KeepUnsavedChanges("Profile setting file", path, reason, "the new setting is", {}, {});
     } else {
