@@ -1136,7 +1136,7 @@ TEST_F(ProgramTest, AHangUpClosesTheProgramAsSIGTERMDoes) {
 }
 
 // With no file growing at all (ulimit -f 0) the saves fail as on a full disk: each said as an error, the file
-// saved before kept whole, and the program plays on to its normal end.
+// saved before kept whole, and the program plays on to its end, which names what was not saved.
 TEST_F(ProgramTest, AFileSizeLimitFailsTheSavesItStopsAndNothingElse) {
   const fs::path user = dir_ / "user";
   auto& store = vos::system::xam::LeaderboardStore::Get();
@@ -1170,9 +1170,14 @@ TEST_F(ProgramTest, AFileSizeLimitFailsTheSavesItStopsAndNothingElse) {
         return Ended(child);
       },
       "the program's end"));
-  EXPECT_EQ(WaitForExit(child), 0) << out;
+  // The round's score is lost, and the close says so.
+  EXPECT_EQ(WaitForExit(child), 1) << out;
   take();
   ::close(output[0]);
+  EXPECT_NE(out.find("Closing: Leaderboard file " + (user / "leaderboards.bin").string() +
+                     " is not saved: it could not be written (File too large)"),
+            std::string::npos)
+      << out;
   EXPECT_EQ(Count(out, "The log file " + (dir_ / "limited.log").string() + " cannot be written ("), 1u) << out;
   for (const char* line : {"Game over: mode 5, score 450", "Title terminated; hard-exiting process."})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;

@@ -149,6 +149,11 @@ class HeldBackFiles {
     if (put_off) SaySavedAtLast(kind_, path);
     filesystem::ForgetUnsaved(path);
   }
+  // A write failed for a reason of the file's own (read-only, a full disk): its caller is told, and the close names
+  // `changes` unless a later save makes them.
+  void Unwritten(const std::filesystem::path& path, int system_error, const std::string& changes) {
+    KeepUnsavedChanges(kind_, path, CouldNotBeWritten(system_error), kept_, changes, nullptr);
+  }
   // The changes of a save that `file` kept from being made are in memory only, for the close to name; a file put
   // off is saved again by `retry` at the close.
   void Unsaved(const std::filesystem::path& path, const File& file, const std::string& changes,

@@ -327,10 +327,13 @@ bool LeaderboardStore::SaveLocked() {
     }
   }
   PutBE(out, Checksum(out.data(), out.size()), 8);
+  auto changes = [this] {
+    std::string scores;
+    for (const std::string& score : unsaved_) scores += (scores.empty() ? "" : ", ") + score;
+    return scores;
+  };
   auto unsaved = [&](const HeldBackFiles<NothingKept>::File& held) {
-    std::string changes;
-    for (const std::string& score : unsaved_) changes += (changes.empty() ? "" : ", ") + score;
-    held_back_.Unsaved(path, held, changes, [this] {
+    held_back_.Unsaved(path, held, changes(), [this] {
       std::lock_guard guard(lock_);
       LoadLocked(true);
       SaveLocked();
@@ -342,8 +345,9 @@ bool LeaderboardStore::SaveLocked() {
   int system_error = 0;
   if (!WriteFileAtomically(path, out, &error, &unflushed, &system_error)) {
     logging::Core()->error("Leaderboard file {} could not be written: {}", path.string(), error);
-    if (!filesystem::IsPassingError(system_error)) return false;
-    return unsaved(held_back_.PutOffWrite(path, system_error));
+    if (filesystem::IsPassingError(system_error)) return unsaved(held_back_.PutOffWrite(path, system_error));
+    held_back_.Unwritten(path, system_error, changes());
+    return false;
   }
   held_back_.Saved(path);
   unsaved_.clear();

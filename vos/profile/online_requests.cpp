@@ -165,11 +165,14 @@ bool AchievementStore::AwardLocked(uint64_t player_id, const std::vector<uint32_
 
 bool AchievementStore::SaveLocked(uint64_t player_id, std::vector<uint32_t> ids) {
   const fs::path path = PathOf(player_id);
+  auto changes = [&] {
+    std::string awards = "achievements";
+    for (uint32_t id : unsaved_[path]) awards += fmt::format(" {:X}", id);
+    return awards;
+  };
   auto keep = [&](HeldBackFiles<std::vector<uint32_t>>::File& held) {
     held.kept = std::move(ids);
-    std::string changes = "achievements";
-    for (uint32_t id : unsaved_[path]) changes += fmt::format(" {:X}", id);
-    held_back_.Unsaved(path, held, changes, [this, player_id] {
+    held_back_.Unsaved(path, held, changes(), [this, player_id] {
       std::lock_guard guard(lock_);
       SaveLocked(player_id, ReadLocked(player_id));
     });
@@ -183,8 +186,9 @@ bool AchievementStore::SaveLocked(uint64_t player_id, std::vector<uint32_t> ids)
   if (!WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()), &error, &unflushed,
                            &system_error)) {
     logging::Core()->error("Achievements of {:016X} could not be saved: {}", player_id, error);
-    if (!filesystem::IsPassingError(system_error)) return false;
-    return keep(held_back_.PutOffWrite(path, system_error));
+    if (filesystem::IsPassingError(system_error)) return keep(held_back_.PutOffWrite(path, system_error));
+    held_back_.Unwritten(path, system_error, changes());
+    return false;
   }
   held_back_.Saved(path);
   unsaved_.erase(path);

@@ -258,6 +258,31 @@ TEST_F(SavesHeldBackTest, AnErrorOfTheMomentPutsTheSaveOffUntilTheNextOne) {
   }
 }
 
+// A save refused by the file itself (the user made it read-only) is said to its caller, and the close names what
+// it did not make, until a later save makes it.
+TEST_F(SavesHeldBackTest, AWriteTheFileItselfRefusesIsNamedForTheCloseUntilASaveMakesIt) {
+  for (const Store& store : Stores()) {
+    SCOPED_TRACE(store.kind);
+    const fs::path path = store.path();
+    ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
+    const std::string before = Bytes(path);
+    store.start();
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(store.save_new());
+    EXPECT_EQ(Bytes(path), before);
+    const std::vector<std::string> unsaved = Unsaved();
+    ASSERT_EQ(unsaved.size(), 1u) << testing::PrintToString(unsaved);
+    EXPECT_EQ(unsaved[0].rfind(std::string(store.kind) + " file " + path.string() +
+                                   " is not saved: it could not be written (Permission denied); ",
+                               0),
+              0u)
+        << unsaved[0];
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_TRUE(store.save_new());
+    EXPECT_TRUE(Unsaved().empty()) << testing::PrintToString(Unsaved());
+  }
+}
+
 // The write itself meets the error of the moment (the file was read before the limit came): the writer hands its
 // errno to the store, which can tell it from a reason of the file's own, and leaves the old file whole.
 TEST_F(SavesHeldBackTest, AWriteWithNoDescriptorForItsTemporarySaysTheErrorOfTheMoment) {
