@@ -147,12 +147,14 @@ class HeldBackFiles {
       put_off = true;
     }
     if (put_off) SaySavedAtLast(kind_, path);
+    unwritten_.erase(path);
     filesystem::ForgetUnsaved(path);
   }
   // A write failed for a reason of the file's own (read-only, a full disk): its caller is told, and the close names
   // `changes` unless a later save makes them.
   void Unwritten(const std::filesystem::path& path, int system_error, const std::string& changes) {
     KeepUnsavedChanges(kind_, path, CouldNotBeWritten(system_error), kept_, changes, nullptr);
+    unwritten_.insert(path);
   }
   // The changes of a save that `file` kept from being made are in memory only, for the close to name; a file put
   // off is saved again by `retry` at the close.
@@ -162,8 +164,10 @@ class HeldBackFiles {
   }
   void Clear() {
     for (const auto& [path, file] : files_) filesystem::ForgetUnsaved(path);
+    for (const auto& path : unwritten_) filesystem::ForgetUnsaved(path);
     files_.clear();
     read_again_.clear();
+    unwritten_.clear();
   }
 
  private:
@@ -172,6 +176,8 @@ class HeldBackFiles {
   std::map<std::filesystem::path, File> files_;
   // Put off at their read and read since: their first save is the one that ends the wait the log told of.
   std::set<std::filesystem::path> read_again_;
+  // Named for the close after a write the file itself refused, until a save makes it.
+  std::set<std::filesystem::path> unwritten_;
 };
 // For a store whose own memory keeps what the session gave a held file.
 struct NothingKept {};
