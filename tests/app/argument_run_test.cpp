@@ -82,6 +82,23 @@ TEST_F(ArgumentRunTest, WhatTheProgramCannotTakeEndsTheStartUpNamed) {
   }
 }
 
+// A flag's name mistyped, and a '--' at the end with nothing to end, stop the start: taken in silence, the run
+// would play to its own frame limit (or for ever, had the typo been that limit) and end 0.
+TEST_F(ArgumentRunTest, AMistypedFlagOrATrailingEndOfFlagsEndsTheStartUp) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--max-frames=60", "Unknown flag --max-frames=60: did you mean --max_frames=60?"},
+      {"--Max_Frames=5", "Unknown flag --Max_Frames=5: did you mean --max_frames=5?"},
+      {"--", "Argument '--' at the end is not taken"},
+  };
+  for (const auto& [args, said] : cases) {
+    SCOPED_TRACE(args);
+    std::string output;
+    EXPECT_EQ(Run(Program(), Folders() + " --max_frames=600 " + args, &output), 1) << output;
+    EXPECT_NE(output.find(std::string("[critical] ") + said), std::string::npos) << output;
+    EXPECT_EQ(output.find("Loaded game"), std::string::npos) << output;
+  }
+}
+
 // A variable of no flag is a typo like an unknown key of the config file: said, and the run goes on.
 TEST_F(ArgumentRunTest, AnEnvironmentVariableOfNoFlagIsAWarning) {
   std::string output;

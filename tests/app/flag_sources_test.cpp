@@ -57,7 +57,10 @@ TEST(ArgumentsTest, EachArgumentThatIsNotAFlagIsRefusedWithTheFormFlagsTake) {
       {{"--sources_count=4", "--", "--", "x"}, {"Argument '--' " + kAfterEnd, "Argument 'x' " + kAfterEnd}},
       {{"", "save.bin", "-"},
        {"Argument '' " + kForm, "Argument 'save.bin' " + kForm, "Argument '-' " + kForm}},
-      {{"--sources_count=4", "--"}, {}},  // nothing after the end of the flags
+      // Nothing after the end of the flags: a wrapper's `-- "$@"` with no arguments means nothing here either.
+      {{"--sources_count=4", "--"},
+       {"Argument '--' at the end is not taken: the program takes only flags, written --name=value, and nothing "
+        "after '--'; leave the '--' out"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -67,6 +70,39 @@ TEST(ArgumentsTest, EachArgumentThatIsNotAFlagIsRefusedWithTheFormFlagsTake) {
     if (c.args[0] == "--sources_count=4") {
       EXPECT_EQ(g_count, 4u);  // the flags among them are taken
     }
+  }
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// A name a letter or two off a flag's (or in another case, or with '-' for '_') is that flag mistyped: taken as
+// unknown, a run meant to stop after some frames would play on. One near no flag stays a warning.
+TEST(ArgumentsTest, AMistypedFlagIsRefusedWithTheNearestFlagsName) {
+  vos::cvar::ResetSourcesForTesting();
+  vos::cvar::TakeFlagErrors();
+  vos::cvar::TakeFlagWarnings();
+  const std::pair<const char*, const char*> refused[] = {
+      {"--sources-count=4", "Unknown flag --sources-count=4: did you mean --sources_count=4?"},
+      {"--Sources_Count=4", "Unknown flag --Sources_Count=4: did you mean --sources_count=4?"},
+      {"--sourcs_count=4", "Unknown flag --sourcs_count=4: did you mean --sources_count=4?"},
+      {"--suorces_cuont=4", "Unknown flag --suorces_cuont=4: did you mean --sources_count=4?"},
+      {"--fulscreen", "Unknown flag --fulscreen: did you mean --fullscreen?"},
+      {"-sources-count=4",
+       "Argument '-sources-count=4' is not a flag: the program takes only flags, written --name=value (did you mean "
+       "--sources_count=4?)"},
+  };
+  for (const auto& [arg, said] : refused) {
+    SCOPED_TRACE(arg);
+    g_count = 1;
+    vos::cvar::Init(std::vector<std::string>{arg}, vos::cvar::Positional::kRefused);
+    EXPECT_EQ(vos::cvar::TakeFlagErrors(), std::vector<std::string>{said});
+    EXPECT_TRUE(vos::cvar::TakeFlagWarnings().empty());
+    EXPECT_EQ(g_count, 1u);
+  }
+  for (const char* arg : {"--srcs_cnt=4", "--x=1", "--sources=4"}) {
+    SCOPED_TRACE(arg);
+    vos::cvar::Init(std::vector<std::string>{arg}, vos::cvar::Positional::kRefused);
+    EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+    EXPECT_EQ(vos::cvar::TakeFlagWarnings(), std::vector<std::string>{"Unknown flag " + std::string(arg) + " (ignored)"});
   }
   vos::cvar::ResetSourcesForTesting();
 }

@@ -348,6 +348,48 @@ std::vector<std::string> Init(int argc, char** argv) {
 }
 
 namespace {
+// Letters inserted, dropped, changed or two swapped, between names folded to lower case with '-' taken as '_'.
+size_t NameDistance(std::string_view a, std::string_view b) {
+  auto fold = [](char c) { return c == '-' ? '_' : char(std::tolower(uint8_t(c))); };
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const bool same = fold(a[i - 1]) == fold(b[j - 1]);
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && fold(a[i - 1]) == fold(b[j - 2]) && fold(a[i - 2]) == fold(b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// The flag a mistyped name was meant to be: the same but for case and hyphens, or a letter or two off (never so
+// many that a short name would match anything); empty when none is that near.
+std::string NearestFlag(std::string_view name) {
+  if (name.empty() || name.size() > 64) return {};
+  Registry& r = R();
+  std::lock_guard guard(r.lock);
+  std::string best;
+  size_t best_distance = 3;
+  for (auto& [known, flag] : r.flags) {
+    const size_t distance = NameDistance(name, known);
+    if (distance < best_distance && distance * 3 <= known.size()) {
+      best = known;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+// "--max_frames=5" for `body` "max-frames=5" when max_frames is near; empty otherwise.
+std::string MeantFlag(std::string_view body) {
+  const size_t eq = body.find('=');
+  std::string nearest = NearestFlag(body.substr(0, eq));
+  if (nearest.empty()) return {};
+  return "--" + nearest + (eq == std::string_view::npos ? "" : logging::Printable(body.substr(eq)));
+}
+
 // An argument a program of flags alone cannot take: dropped, a run meant to stop after five frames would play on.
 void NoteNotAFlag(std::string_view arg, bool after_end_of_flags) {
   if (after_end_of_flags) {
@@ -359,8 +401,7 @@ void NoteNotAFlag(std::string_view arg, bool after_end_of_flags) {
   // The flag it was meant to be, written with one dash or none.
   std::string_view body = arg.substr(std::min(arg.find_first_not_of('-'), arg.size()));
   std::string hint;
-  if (TypeOf(body.substr(0, body.find('='))))
-    hint = fmt::format(" (did you mean --{}?)", logging::Printable(body));
+  if (std::string meant = MeantFlag(body); !meant.empty()) hint = fmt::format(" (did you mean {}?)", meant);
   NoteError(fmt::format("Argument '{}' is not a flag: the program takes only flags, written --name=value{}",
                         logging::Printable(arg), hint));
 }
@@ -371,6 +412,11 @@ std::vector<std::string> Init(const std::vector<std::string>& args) { return Ini
 std::vector<std::string> Init(const std::vector<std::string>& args, Positional positional_arguments) {
   std::vector<std::string> positional;
   bool flags_done = false;
+  // Meaning nothing here, a '--' at the end would be dropped without a word, where one before an argument is not.
+  if (positional_arguments == Positional::kRefused && !args.empty() && args.back() == "--" &&
+      std::find(args.begin(), args.end(), "--") == args.end() - 1)
+    NoteError("Argument '--' at the end is not taken: the program takes only flags, written --name=value, and "
+              "nothing after '--'; leave the '--' out");
   for (const std::string& arg : args) {
     if (flags_done || arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
       if (!flags_done && arg == "--") {
@@ -396,6 +442,9 @@ std::vector<std::string> Init(const std::vector<std::string>& args, Positional p
     if (Assign(name, value, kSourceCommandLine)) continue;
     if (type) {
       NoteInvalid(name, value, "", /*dashes=*/true);
+    } else if (std::string meant = MeantFlag(body); !meant.empty()) {
+      // A near miss is a typo of that flag: ignored, the run would not be the one asked for (it might never end).
+      NoteError(fmt::format("Unknown flag --{}: did you mean {}?", logging::Printable(body), meant));
     } else {
       Registry& r = R();
       std::lock_guard guard(r.lock);

@@ -65,9 +65,11 @@ void UnregisterFlag(std::string_view name);
 enum class Positional { kReturned, kRefused };
 // Parses `--name=value` (and `--name` for a true boolean); anything else is positional and returned in order (an
 // empty argument stays an empty string). `--` ends the flags. Unknown flags are ignored and kept for
-// TakeFlagWarnings; a value its flag refuses, and a bare `--name` of a flag that is not a switch, are kept for
-// TakeFlagErrors. With Positional::kRefused, for a program that takes flags alone, each positional argument is
-// kept for TakeFlagErrors instead (named, with the form flags take) and none is returned.
+// TakeFlagWarnings, but one a letter or two off a flag's name (or in another case, or with '-' for '_') is kept
+// for TakeFlagErrors with that flag's name; so are a value its flag refuses and a bare `--name` of a flag that is
+// not a switch. With Positional::kRefused, for a program that takes flags alone, each positional argument (and a
+// `--` at the end, which would mean nothing) is kept for TakeFlagErrors instead (named, with the form flags take,
+// and the flag it was near) and none is returned.
 std::vector<std::string> Init(int argc, char** argv);
 std::vector<std::string> Init(const std::vector<std::string>& args);
 std::vector<std::string> Init(const std::vector<std::string>& args, Positional positional);
