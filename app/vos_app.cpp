@@ -211,7 +211,8 @@ bool VosApp::SetupEnvironment() {
     log_config.app_name = name();
     log_config.log_dir = (exe / "logs").string();
   }
-  bool log_opened = vos::logging::InitLogging(log_config);
+  std::string log_failure;
+  bool log_opened = vos::logging::InitLogging(log_config, &log_failure);
   if (!log_opened && vos::FatalErrorNoted()) return false;  // said: what the log needs could not start
   vos::logging::RegisterLogLevelCallback();
 
@@ -230,7 +231,9 @@ bool VosApp::SetupEnvironment() {
   if (user_folder_.empty() && !default_user_folder_.error.empty()) errors.push_back(default_user_folder_.error);
   errors.insert(errors.end(), level_errors.begin(), level_errors.end());
   if (!log_opened && !log_file.empty())
-    errors.push_back(fmt::format("--log_file={} cannot be used; see the line above", log_file));
+    errors.push_back(fmt::format("--log_file={} cannot be used: {}; give another file, or none for the log beside "
+                                 "the program",
+                                 log_file, log_failure));
   if (std::string error = ValidateConsoleFlags(); !error.empty()) errors.push_back(std::move(error));
   // A script that cannot drive the run would leave it playing with no input at all.
   if (std::string script = vos::cvar::ReadString(vos::cvar::FLAGS_input_script); !script.empty()) {
@@ -269,11 +272,11 @@ bool VosApp::SetupPresentation() {
   OnConfigureRuntime(runtime_config_);
 
   if (!runtime_config_.graphics_system && !runtime_config_.gpu_plugin.empty()) {
-    runtime_config_.graphics_system = vos::system::LoadGpuPlugin(runtime_config_.gpu_plugin, "any");
+    std::string why;
+    runtime_config_.graphics_system = vos::system::LoadGpuPlugin(runtime_config_.gpu_plugin, "any", &why);
     if (!runtime_config_.graphics_system) {
-      std::string message =
-          fmt::format("Failed to load GPU plugin '{}'. See log for details.",
-                      vos::logging::Printable(runtime_config_.gpu_plugin));
+      std::string message = fmt::format("Failed to load GPU plugin '{}': {}",
+                                        vos::logging::Printable(runtime_config_.gpu_plugin), why);
       Core()->error("{}", message);
       ShowError(message);
       return false;

@@ -300,7 +300,9 @@ TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
        [](const fs::path&, const fs::path& g) {
          return std::vector<std::string>{"--game_data_root=" + g.string(), "--gpu_plugin=nonexistent"};
        },
-       [](auto&, auto&) { return std::string("Failed to load GPU plugin 'nonexistent'. See log for details."); }},
+       [](auto&, auto&) {
+         return std::string("Failed to load GPU plugin 'nonexistent': there is no GPU plugin of that name");
+       }},
       {"a negative frame limit",
        [](const fs::path&, const fs::path& g) {
          return std::vector<std::string>{"--game_data_root=" + g.string(), "--max_frames=-5"};

@@ -14,6 +14,7 @@
 #include "support/app_context_suite.h"
 #include "support/guest_fixture.h"
 #include "support/log_levels.h"
+#include "support/program_run.h"
 #include "support/scratch_folder.h"
 #include "vos/cvar/cvar.h"
 #include "vos/cvar/runtime_flags.h"
@@ -290,8 +291,40 @@ TEST_F(VosAppTest, UnknownPluginFails) {
   vos::cvar::SetFlag("gpu_plugin", "nonexistent");
   LogCapture log;
   EXPECT_FALSE(app_->SetupPresentation());
-  EXPECT_TRUE(log.Contains("Failed to load GPU plugin 'nonexistent'. See log for details."));
+  EXPECT_TRUE(log.Contains("Failed to load GPU plugin 'nonexistent': there is no GPU plugin of that name; give "
+                           "--gpu_plugin=opengl, or --gpu_plugin= for none"));
   vos::cvar::SetFlag("gpu_plugin", "");
+}
+
+// A player who started the program from a desktop sees the box alone: it holds the reason, never a pointer to a
+// line on a terminal they do not have.
+TEST_F(VosAppTest, ARefusedStartsBoxHoldsItsReason) {
+  const fs::path notes = dir_ / "notes.txt";
+  std::ofstream(notes) << "my notes\n";
+  vos::cvar::ResetSourcesForTesting();
+  vos::cvar::SetFlag("log_file", notes.string());
+  {
+    LogCapture log;
+    EXPECT_FALSE(app_->SetupEnvironment());
+    EXPECT_TRUE(log.Contains("Message box (not shown): --log_file=" + notes.string() +
+                             " cannot be used: it holds something other than this program's log, and would be "
+                             "damaged; give another file, or none for the log beside the program"))
+        << testing::PrintToString(log.lines());
+  }
+  vos::cvar::SetFlag("log_file", "");
+  vos::logging::InitLogging(vos::logging::LogConfig{});
+  vos::cvar::ResetSourcesForTesting();
+  vos::cvar::SetFlag("gpu_plugin", "nonexistent");
+  {
+    LogCapture log;
+    EXPECT_FALSE(app_->SetupPresentation());
+    EXPECT_TRUE(log.Contains("Message box (not shown): Failed to load GPU plugin 'nonexistent': there is no GPU "
+                             "plugin of that name"))
+        << testing::PrintToString(log.lines());
+    EXPECT_FALSE(log.Contains("No GPU plugin named")) << "said once, in the box's line";
+  }
+  vos::cvar::SetFlag("gpu_plugin", "");
+  EXPECT_EQ(ozu::test::ReadFile(notes), "my notes\n");
 }
 
 TEST_F(VosAppTest, BindsToggleTheOverlayDialogs) {

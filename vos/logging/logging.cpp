@@ -282,7 +282,7 @@ LogConfig BuildLogConfig(const char* file, std::string_view level, std::map<std:
   return config;
 }
 
-bool InitLogging(const LogConfig& config) {
+bool InitLogging(const LogConfig& config, std::string* failure) {
   Registry& r = R();
   auto level = ParseLevel(config.level);
   if (!level) GetLogger()->warn("Unknown log level '{}', using info", Printable(config.level));
@@ -311,6 +311,7 @@ bool InitLogging(const LogConfig& config) {
     // Refused before anything is made: a refused path leaves no folder behind.
     if (std::string refusal = CheckLogTarget(path); !refusal.empty()) {
       GetLogger()->error("Cannot use {} as the log file: {}", path.string(), refusal);
+      if (failure) *failure = refusal;
       return false;
     }
     if (path.has_parent_path()) ::vos::filesystem::MakeFolders(path.parent_path());
@@ -340,6 +341,7 @@ bool InitLogging(const LogConfig& config) {
     }
   } catch (const std::exception& e) {
     GetLogger()->error("Cannot open log file {}: {}", path.string(), e.what());
+    if (failure) *failure = e.what();
     return false;
   }
   return true;

@@ -59,8 +59,9 @@ constexpr const char kLevelNames[] = "trace, debug, info, warning, error, critic
 LogConfig BuildLogConfig(const char* file, std::string_view level, std::map<std::string, std::string> categories);
 // Applies the levels and opens the file sink (replacing an earlier one); false when the file cannot be opened
 // (logging goes on without it). The file is flushed at once on a warning or worse and at least once a second
-// otherwise, so a crash leaves its trail.
-bool InitLogging(const LogConfig& config);
+// otherwise, so a crash leaves its trail. The reason a file is refused or cannot be opened is logged, and also
+// put in `failure` when given, for a message that must hold it (a refused start's box).
+bool InitLogging(const LogConfig& config, std::string* failure = nullptr);
 constexpr int kFlushIntervalMs = 1000;
 // Re-applies the level when the log_level flag changes while running.
 void RegisterLogLevelCallback();

@@ -162,9 +162,14 @@ void OpenGLGraphicsSystem::InitializeShaderStorage(const std::filesystem::path& 
   if (ec) logging::Core()->warn("Cannot create shader storage {}: {}", shader_storage_.string(), ec.message());
 }
 
-std::unique_ptr<GraphicsSystem> LoadGpuPlugin(const std::string& name, const std::string& device) {
+std::unique_ptr<GraphicsSystem> LoadGpuPlugin(const std::string& name, const std::string& device,
+                                              std::string* error) {
   if (name == "opengl") return std::make_unique<OpenGLGraphicsSystem>();
-  logging::Core()->error("No GPU plugin named '{}' (available: opengl)", logging::Printable(name));
+  std::string why = "there is no GPU plugin of that name; give --gpu_plugin=opengl, or --gpu_plugin= for none";
+  if (error)
+    *error = std::move(why);
+  else
+    logging::Core()->error("No GPU plugin named '{}' (available: opengl)", logging::Printable(name));
   return nullptr;
 }
 
