@@ -190,6 +190,9 @@ bool VosApp::SetupEnvironment() {
                                config_file_.string(), fs::read_symlink(config_file_, config_ec).string());
   else if (config_there.type() != fs::file_type::not_found)
     vos::cvar::LoadConfig(config_file_, &config_error, &config);
+  // The way out of a config that cannot be used: the build lays the shipped one again wherever there is none.
+  if (!config_error.empty() && fs::is_regular_file(config_there))
+    config_error += "; mend it there, or delete the file: the next build lays the shipped one again";
 
   PathConfig paths = ResolvePaths();
   paths.config_file = config_file_;

@@ -661,6 +661,44 @@ TEST_F(VosAppTest, AConfigThatIsNotARegularFileEndsTheStartUpWithTheReason) {
   vos::cvar::ResetSourcesForTesting();
 }
 
+// A config edited by hand and left broken is said in a player's words with its line, and the way out, in the box
+// too; a fault with no plainer words keeps the parser's.
+TEST_F(VosAppTest, AConfigThatDoesNotParseIsSaidInPlainWordsWithTheWayOut) {
+  const fs::path config = dir_ / "config.toml";
+  const std::string kWayOut = "; mend it there, or delete the file: the next build lays the shipped one again";
+  const std::pair<const char*, const char*> cases[] = {
+      {"[GPU]\ngpu_plugin = \"opengl\n[Display]\nfullscreen = false\n",
+       ":2: the text in quotes is not closed: end it with the quote it starts with (the line reads: gpu_plugin = "
+       "\"opengl)"},
+      {"[GPU]\ngpu_plugin = 'opengl",
+       ":2: the text in quotes is not closed: end it with the quote it starts with (the line reads: gpu_plugin = "
+       "'opengl)"},
+      {"[GPU]\r\ngpu_plugin \"opengl\"\r\n",
+       ":2: a setting is written name = value, and this line has no '=' after its name (the line reads: gpu_plugin "
+       "\"opengl\")"},
+      {"# mine\n[GPU\ngpu_plugin = \"\"\n",
+       ":2: a table header is a name in brackets alone on its line, as in [GPU] (the line reads: [GPU)"},
+      {"[GPU]\ngpu_plugin = opengl\n", ":2: the value is not one a config can hold: text is written in quotes"},
+      {"[GPU]\ngpu_plugin = \"\"\ngpu_plugin = \"\"\n", ":3: Error while parsing key-value pair: cannot redefine"},
+  };
+  for (const auto& [text, said] : cases) {
+    SCOPED_TRACE(text);
+    vos::cvar::ResetSourcesForTesting();
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
+    app_->config_override = config;
+    vos::cvar::SetFlag("log_file", (dir_ / "log.txt").string());
+    LogCapture log;
+    EXPECT_FALSE(app_->SetupEnvironment());
+    vos::cvar::SetFlag("log_file", "");
+    const std::string line = "Failed to parse config " + config.string() + said;
+    EXPECT_TRUE(log.Contains("[critical] " + line)) << testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.Contains(kWayOut)) << testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.Contains("Message box (not shown): " + line)) << testing::PrintToString(log.lines());
+  }
+  vos::logging::InitLogging(vos::logging::LogConfig{});
+  vos::cvar::ResetSourcesForTesting();
+}
+
 // A typo in the config file is said as one on the command line is, with the file and line; the start-up goes on.
 TEST_F(VosAppTest, AnUnknownKeyOrAValueOfTheWrongKindInTheConfigIsAWarningWithItsLine) {
   const fs::path config = dir_ / "config.toml";

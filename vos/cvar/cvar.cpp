@@ -303,6 +303,37 @@ size_t FirstNonUtf8Line(std::string_view text, size_t from) {
   return 0;
 }
 
+// The parser's words for the faults made by hand, said as what is written instead (with the line as it reads);
+// any other fault in the parser's own words. `line` and `column` are where the parser stopped, from 1.
+std::string FaultInPlainWords(std::string_view description, std::string_view text, size_t line, size_t column) {
+  size_t start = 0;
+  for (size_t n = 1; n < line && start < text.size(); ++n) {
+    start = text.find('\n', start);
+    start = start == std::string_view::npos ? text.size() : start + 1;
+  }
+  start = std::min(start, text.size());
+  const size_t end = std::min(text.find('\n', start), text.size());
+  std::string_view row = text.substr(start, end - start);
+  if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+  // A string is open to the end of its line (the parser stops at the line's end) or of the file.
+  const size_t at = start + (column ? column - 1 : 0);
+  const bool at_line_end = at >= start + row.size();
+  auto says = [&](std::string_view words) { return description.find(words) != std::string_view::npos; };
+  std::string_view words;
+  if ((says("parsing string") || says("parsing literal string")) && (at_line_end || says("end-of-file")))
+    words = "the text in quotes is not closed: end it with the quote it starts with";
+  else if (says("parsing key-value pair: expected '='"))
+    words = "a setting is written name = value, and this line has no '=' after its name";
+  else if (says("parsing table header"))
+    words = "a table header is a name in brackets alone on its line, as in [GPU]";
+  else if (says("could not determine value type"))
+    words = "the value is not one a config can hold: text is written in quotes (name = \"text\"), a switch as true or "
+            "false, a number in digits";
+  else
+    return std::string(description);
+  return fmt::format("{} (the line reads: {})", words, logging::Printable(row));
+}
+
 template <typename T>
 bool ParseNumber(std::string_view text, T* out) {
   T value{};
@@ -510,7 +541,8 @@ bool ParseConfigText(const std::string& text, const std::filesystem::path& path,
     size_t line = e.source().begin.line;
     if (e.description().find("utf-8") != std::string_view::npos)
       if (size_t bad = FirstNonUtf8Line(text, line)) line = bad;
-    *error = fmt::format("Failed to parse config {}:{}: {}", path.string(), line, e.description());
+    *error = fmt::format("Failed to parse config {}:{}: {}", path.string(), line,
+                         FaultInPlainWords(e.description(), text, e.source().begin.line, e.source().begin.column));
     return false;
   }
   return true;
