@@ -138,6 +138,9 @@ bool VosApp::ReportStartupError(const std::exception& error) {
 bool VosApp::OnInitialize() {
   try {
     if (!SetupEnvironment()) return false;
+    // A folder given that is none is a wrong value like any other: said before the display is looked for. None
+    // given may yet come from the title's answer to RequestPathConfig.
+    if (!path_config_.game_data.empty() && !CheckGameFolder(path_config_.game_data)) return false;
     if (!SetupPresentation()) return false;
     std::optional<PathConfig> paths = RequestPathConfig(path_config_, MakeResumeCallback());
     if (!paths) return true;  // a deferred answer continues through the resume callback
@@ -406,24 +409,24 @@ std::unique_ptr<vos::Runtime> VosApp::CreateRuntime(const PathConfig& paths) {
                                         paths.metadata_root);
 }
 
+bool VosApp::CheckGameFolder(const std::filesystem::path& game) {
+  std::string message;
+  std::filesystem::file_status status = vos::filesystem::QueryStatus(game);
+  if (game.empty())
+    message = "--game_data_root was not provided. " + GameFolderHint(config_file_);
+  else if (std::filesystem::is_directory(status))
+    return true;
+  else if (std::filesystem::exists(status))
+    message = fmt::format("--game_data_root is not a folder: {}. {}", game.string(), GameFolderHint(config_file_));
+  else
+    message = fmt::format("--game_data_root does not exist: {}. {}", game.string(), GameFolderHint(config_file_));
+  Core()->error("{}", message);
+  ShowError(message);
+  return false;
+}
+
 bool VosApp::ConstructRuntime(const PathConfig& paths) {
-  if (paths.game_data.empty()) {
-    const std::string message = "--game_data_root was not provided. " + GameFolderHint(config_file_);
-    Core()->error("{}", message);
-    ShowError(message);
-    return false;
-  }
-  std::filesystem::file_status status = vos::filesystem::QueryStatus(paths.game_data);
-  if (!std::filesystem::is_directory(status)) {
-    std::string message = std::filesystem::exists(status)
-                              ? fmt::format("--game_data_root is not a folder: {}. {}", paths.game_data.string(),
-                                            GameFolderHint(config_file_))
-                              : fmt::format("--game_data_root does not exist: {}. {}", paths.game_data.string(),
-                                            GameFolderHint(config_file_));
-    Core()->error("{}", message);
-    ShowError(message);
-    return false;
-  }
+  if (!CheckGameFolder(paths.game_data)) return false;
   game_folder_ = paths.game_data;
   user_folder_ = paths.user_data;
   update_folder_ = paths.update_data;

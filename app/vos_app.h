@@ -149,6 +149,8 @@ class VosApp : public vos::ui::WindowedApp, public vos::ui::WindowListener, publ
   PathConfig ResolvePaths();
   // False (the reason logged and shown) when another copy of the program holds the folder.
   bool LockUserFolder(const std::filesystem::path& folder);
+  // False, said and shown, for no game folder or one that is not a folder.
+  bool CheckGameFolder(const std::filesystem::path& game);
 
   vos::PPCImageInfo image_info_;
   PathConfig path_config_;

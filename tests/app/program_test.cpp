@@ -335,12 +335,16 @@ TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
        [](const fs::path&, const fs::path& g) {
          return std::vector<std::string>{"--game_data_root=" + g.string(), "--voscrt_heap_size_mb=0"};
        },
-       [](auto&, auto&) { return std::string("voscrt_heap_size_mb is 0: the heap is too small for the game"); }},
+       [](auto&, auto&) {
+         return std::string("Invalid value for flag --voscrt_heap_size_mb: '0' (expected 16 to 768: the game needs a heap of at least 16 MiB)");
+       }},
       {"a C runtime heap bigger than its range",
        [](const fs::path&, const fs::path& g) {
          return std::vector<std::string>{"--game_data_root=" + g.string(), "--voscrt_heap_size_mb=4294967295"};
        },
-       [](auto&, auto&) { return std::string("voscrt_heap_size_mb is 4294967295; it must be from 16 to 768"); }},
+       [](auto&, auto&) {
+         return std::string("Invalid value for flag --voscrt_heap_size_mb: '4294967295' (expected 16 to 768: the game needs a heap of at least 16 MiB)");
+       }},
       {"a path flag with no value",
        [](const fs::path&, const fs::path& g) {
          return std::vector<std::string>{"--game_data_root=" + g.string(), "--user_data_root"};
@@ -1007,6 +1011,28 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
   EXPECT_TRUE(Has(ran, "Title terminated; hard-exiting process.")) << ran.output;
 }
 
+// A person with no display who gave a wrong value learns of the value first, not after mending the display.
+TEST_F(ProgramTest, WithNoDisplayAWrongFlagValueIsSaidBeforeTheDisplay) {
+  const std::string no_display =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR SDL_AUDIODRIVER=dummy";
+  const std::pair<std::string, std::string> cases[] = {
+      {"--start_mode=8",
+       "Invalid value for flag --start_mode: '8' (expected a game mode from 0 to 7, or -1 to start in the front "
+       "end)"},
+      {"--random_seed=-1", "Invalid value for flag --random_seed: '-1'"},
+      {"--voscrt_heap_size_mb=8", "Invalid value for flag --voscrt_heap_size_mb: '8'"},
+      {"--game_data_root=" + (dir_ / "nope").string(), "--game_data_root does not exist: " + (dir_ / "nope").string()},
+  };
+  for (const auto& [arg, said] : cases) {
+    SCOPED_TRACE(arg);
+    std::vector<std::string> args = {"--game_data_root=" + game_.string(), arg};
+    Result r = Run(args, true, false, no_display);
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_TRUE(Has(r, said)) << r.output;
+    EXPECT_FALSE(Has(r, "no display")) << r.output;
+  }
+}
+
 TEST_F(ProgramTest, HeadlessMessageBoxesAreOnlyLogged) {
   Result r = Run({});
   EXPECT_EQ(r.exit_code, 1);
@@ -1224,9 +1250,8 @@ TEST_F(ProgramTest, EveryHeapSizeBelowTheGamesNeedIsRefusedWithTheSizeItMustHave
     Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=5",
                     "--voscrt_heap_size_mb=" + std::to_string(size)});
     EXPECT_EQ(r.exit_code, 1) << r.output;
-    EXPECT_TRUE(Has(r, "voscrt_heap_size_mb is " + std::to_string(size) +
-                           ": the heap is too small for the game, which needs at least 16 MiB; it must be from 16 "
-                           "to 768"))
+    EXPECT_TRUE(Has(r, "Invalid value for flag --voscrt_heap_size_mb: '" + std::to_string(size) +
+                           "' (expected 16 to 768: the game needs a heap of at least 16 MiB)"))
         << r.output;
     EXPECT_FALSE(Has(r, "Guest memory fault")) << r.output;
   }
@@ -1259,7 +1284,8 @@ TEST_F(ProgramTest, TheHeapFlagTakesItsWholeSpaceAndNotOneMebibyteMore) {
     Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=5",
                     "--voscrt_heap_size_mb=" + std::to_string(c.size)});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
-    EXPECT_EQ(Has(r, "voscrt_heap_size_mb is " + std::to_string(c.size) + "; it must be from 16 to 768"),
+    EXPECT_EQ(Has(r, "Invalid value for flag --voscrt_heap_size_mb: '" + std::to_string(c.size) +
+                         "' (expected 16 to 768"),
               c.exit_code != 0)
         << r.output;
     EXPECT_FALSE(Has(r, "Failed to initialize voscrt heap")) << r.output;

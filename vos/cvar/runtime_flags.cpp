@@ -51,7 +51,6 @@ FlagRegistrar flag_registrar_log_level(LogLevelFlag());
 
 VOS_DEFINE_bool(log_verbose, false, "Logging", "Log everything (turns the level info into trace)");
 VOS_DEFINE_bool(fullscreen, false, "Display", "Start in full screen");
-VOS_DEFINE_uint32(voscrt_heap_size_mb, 256, "Memory", "Size of the title's C runtime heap in MiB");
 VOS_DEFINE_uint32(max_frames, 0, "Testing", "Close the window after this many presented frames (0 = never)");
 VOS_DEFINE_bool(headless, false, "Testing", "Run without a display: offscreen video, dummy audio, message boxes "
                 "logged only");

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "support/program_run.h"
+#include "vos/cvar/cvar.h"
 
 namespace {
 
@@ -108,7 +109,12 @@ TEST(ReplayTest, TheSeedFlagTakesAWholeNumberThatFitsThirtyTwoBits) {
     SCOPED_TRACE(seed);
     auto [code, log] = RunWithSeed(seed);
     EXPECT_EQ(code, 1) << log;
-    EXPECT_NE(log.find(std::string("--random_seed=") + seed + " is not a seed"), std::string::npos) << log;
+    vos::cvar::TakeFlagErrors();
+    vos::cvar::Init(std::vector<std::string>{std::string("--random_seed=") + seed});
+    EXPECT_EQ(vos::cvar::TakeFlagErrors(),
+              std::vector<std::string>{std::string("Invalid value for flag --random_seed: '") + seed +
+                                       "' (expected a whole number from 0 to 4294967295, or empty for a seed from "
+                                       "the clock)"});
     EXPECT_EQ(log.find("State hash"), std::string::npos) << log;
   }
 }

@@ -10,6 +10,9 @@
 
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
+#include "vos/cvar/cvar.h"
+
+VOS_DECLARE_int32(start_mode);
 
 namespace {
 
@@ -65,8 +68,14 @@ TEST(StartModeRunTest, AModeOutsideThePresetsIsRefused) {
     SCOPED_TRACE(mode);
     ozu::test::ProgramRun run = RunWithStartMode(mode, "--max_frames=600");
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_TRUE(Contains(run.log, std::string("--start_mode=") + mode + " is not a game mode: give 0 to 7")) << run.log;
     EXPECT_FALSE(Contains(run.log, "Round started")) << run.log;
+    // Refused where it is given, as any flag's value (before the log, the display or the game).
+    vos::cvar::TakeFlagErrors();
+    vos::cvar::Init(std::vector<std::string>{std::string("--start_mode=") + mode});
+    EXPECT_EQ(vos::cvar::TakeFlagErrors(),
+              std::vector<std::string>{std::string("Invalid value for flag --start_mode: '") + mode +
+                                       "' (expected a game mode from 0 to 7, or -1 to start in the front end)"});
+    EXPECT_EQ(vos::cvar::FLAGS_start_mode, -1);
   }
 }
 
