@@ -162,7 +162,8 @@ std::string HelpText() {
              " as name = value lines in any table (the settings overlay, F4, saves each flag under the table of "
              "its category, shown in brackets below; a relative path there is taken from the file's folder). The "
              "command line wins over the environment, which wins over the file. A value that does not suit its "
-             "flag, and an argument that is not a flag, stop the program at start-up with exit code 1.",
+             "flag, an argument that is not a flag, and a flag's name mistyped (a letter or two off) stop the "
+             "program at start-up with exit code 1.",
              kColumns) +
          "\n";
   std::string category;
