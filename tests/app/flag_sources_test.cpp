@@ -86,6 +86,9 @@ TEST(ArgumentsTest, AMistypedFlagIsRefusedWithTheNearestFlagsName) {
       {"--sourcs_count=4", "Unknown flag --sourcs_count=4: did you mean --sources_count=4?"},
       {"--suorces_cuont=4", "Unknown flag --suorces_cuont=4: did you mean --sources_count=4?"},
       {"--fulscreen", "Unknown flag --fulscreen: did you mean --fullscreen?"},
+      // Case and hyphens cost nothing: a letter off besides is still near.
+      {"--SOURCES_COUNT=4", "Unknown flag --SOURCES_COUNT=4: did you mean --sources_count=4?"},
+      {"--user-data-rot=/u", "Unknown flag --user-data-rot=/u: did you mean --user_data_root=/u?"},
       {"-sources-count=4",
        "Argument '-sources-count=4' is not a flag: the program takes only flags, written --name=value (did you mean "
        "--sources_count=4?)"},
