@@ -1022,6 +1022,7 @@ TEST_F(ProgramTest, WithNoDisplayAWrongFlagValueIsSaidBeforeTheDisplay) {
       {"--random_seed=-1", "Invalid value for flag --random_seed: '-1'"},
       {"--voscrt_heap_size_mb=8", "Invalid value for flag --voscrt_heap_size_mb: '8'"},
       {"--game_data_root=" + (dir_ / "nope").string(), "--game_data_root does not exist: " + (dir_ / "nope").string()},
+      {"--gpu_plugin=opengI", "Failed to load GPU plugin 'opengI': there is no GPU plugin of that name"},
   };
   for (const auto& [arg, said] : cases) {
     SCOPED_TRACE(arg);
