@@ -270,7 +270,6 @@ bool VosApp::SetupEnvironment() {
 // ---- Presentation, window, overlays and key binds ----
 
 bool VosApp::SetupPresentation() {
-  if (!vos::ui::CheckDisplay()) return false;
   runtime_config_.gpu_plugin = GpuPluginFlag();
   runtime_config_.input_factory = &vos::input::CreateDefaultInputSystem;
   runtime_config_.kernel_start = &vos::kernel::InitializeKernel;
@@ -288,6 +287,8 @@ bool VosApp::SetupPresentation() {
       return false;
     }
   }
+  // After the plug-in's name is known good: a person without a display learns of a wrong name first.
+  if (!vos::ui::CheckDisplay()) return false;
   vos::system::GraphicsSystem* graphics = runtime_config_.graphics_system.get();
   if (graphics) {
     uint32_t status = graphics->SetupPresentation(app_context());
