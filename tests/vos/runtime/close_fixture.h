@@ -85,16 +85,16 @@ inline constexpr int kGaveUpWaiting = 9;
 inline constexpr std::chrono::seconds kChildWaitLimit{60};
 
 // In a test's child, where the close runs: waits until `done` holds, polling without taking a core. As soon as
-// `cannot_come` holds (the thread that would bring it has ended, or gone past it), or past kChildWaitLimit, the
-// child ends with kGaveUpWaiting, saying on stderr (which the death test shows) that it waited for `what` and why
-// it gave up.
+// `cannot_come` gives a reason (the thread that would bring it has ended, or gone past it), or past
+// kChildWaitLimit, the child ends with kGaveUpWaiting, saying on stderr (which the death test shows) that it waited
+// for `what` and why it gave up.
 inline void WaitInChild(const std::function<bool()>& done, const std::string& what,
-                        const std::function<bool()>& cannot_come = [] { return false; }) {
+                        const std::function<std::string()>& cannot_come = [] { return std::string(); }) {
   const auto limit = std::chrono::steady_clock::now() + kChildWaitLimit;
   while (!done()) {
-    std::string why;
-    if (cannot_come())
-      why = "it can no longer come";
+    std::string why = cannot_come();
+    if (!why.empty())
+      why = "it can no longer come: " + why;
     else if (std::chrono::steady_clock::now() >= limit)
       why = "it has not come within " + std::to_string(kChildWaitLimit.count()) + " s";
     if (!why.empty()) {

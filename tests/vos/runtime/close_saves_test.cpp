@@ -84,7 +84,7 @@ enum class Held { kFileFlush, kRename, kFolderFlush };
     vos::filesystem::WriteFileAtomically(file, {'n', 'e', 'w'});
     saver_ended = true;
   }).detach();
-  const auto ended = [] { return saver_ended.load(); };
+  const auto ended = [] { return saver_ended ? std::string("the save has ended") : std::string(); };
   const std::string save = "the save of " + file.string();
   if (held == Held::kRename)
     WaitInChild([] { return g_renames_held.load() > 0; }, save + " to be held at its rename", ended);
@@ -92,7 +92,9 @@ enum class Held { kFileFlush, kRename, kFolderFlush };
     WaitInChild([] { return Reached(SaveStage::kInPlace); }, save + " to be held at its folder's flush", ended);
   else
     WaitInChild([] { return g_file_flushes_held.load() > 0; }, save + " to be held at its file's flush", [] {
-      return saver_ended || Reached(SaveStage::kPuttingInPlace) || Reached(SaveStage::kInPlace);
+      if (Reached(SaveStage::kPuttingInPlace) || Reached(SaveStage::kInPlace))
+        return std::string("the save went on to its rename without flushing its file");
+      return saver_ended ? std::string("the save has ended without flushing its file") : std::string();
     });
   StartClose(close);
   WaitInChild([] { return g_exit_code.load() >= 0; }, "the close to end the process");
