@@ -217,7 +217,9 @@ bool ConsoleSink::Fail(int error) {
 }
 
 void ConsoleSink::SayWriteFailed(spdlog::string_view_t category, int error) {
-  const spdlog::details::log_msg note(category, spdlog::level::warn, WriteFailedText(error));
+  // The message only points at its text.
+  const std::string text = WriteFailedText(error);
+  const spdlog::details::log_msg note(category, spdlog::level::warn, text);
   for (const auto& sink : distributor_.sinks())
     if (sink.get() != this && sink->should_log(note.level)) sink->log(note);
 }

@@ -3,10 +3,14 @@
 // once the file can be read again, the next start reads it whole. A save whose folder fails its flush after the
 // rename is made, and said so with the reason.
 #include <gtest/gtest.h>
+#include <linux/audit.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,12 +19,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "support/file_override.h"
@@ -415,6 +421,142 @@ TEST_F(SavesHeldBackTest, ALinkedFileOrFolderIsSaidAndNothingIsWrittenThroughIt)
       EXPECT_EQ(outside_files.size(), moved_names) << testing::PrintToString(outside_files);
     }
   }
+}
+
+// Runs `body` on a thread of its own whose reads fail with "Resource temporarily unavailable", an error of the
+// moment, while its opens succeed (a seccomp filter of that thread alone). False where no such filter can be set.
+bool WithReadsFailingForAMoment(const std::function<void()>& body) {
+#if defined(__x86_64__)
+  constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+  constexpr uint32_t kArch = 0;
+#endif
+  bool set = false;
+  std::thread([&] {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_read, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    set = kArch != 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    if (set) body();
+  }).join();
+  return set;
+}
+
+// A file that opens but whose read meets an error of the moment is not known: no save replaces it until a read
+// has told what it holds, and that save joins the two.
+TEST_F(SavesHeldBackTest, AFileThatOpensButFailsToReadForAMomentIsNotReplacedUntilItIsRead) {
+  for (const Store& store : Stores()) {
+    SCOPED_TRACE(store.kind);
+    ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
+    store.start();
+    if (!WithReadsFailingForAMoment([&] { EXPECT_TRUE(store.save_new()); }))
+      GTEST_SKIP() << "no seccomp filter for a thread here";
+    store.retry();
+    store.start();
+    EXPECT_TRUE(store.holds_both());
+  }
+}
+
+// The same player in the file and in the session's scores kept while it could not be read: the join keeps the
+// better of the two.
+TEST_F(SavesHeldBackTest, AScoreKeptWhileTheFileWasOutOfReachJoinsItsPlayersBestOnceItIsRead) {
+  const uint64_t rival = ConsoleUsers::PlayerIdFor("Rival");
+  const struct {
+    const char* what;
+    int64_t kept, best;
+  } cases[] = {{"the file's score is the better", 500, 900}, {"the session's score is the better", 1000, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    LeaderboardStore& store = LeaderboardStore::Get();
+    store.Reset();
+    ASSERT_TRUE(store.WriteScore(0, rival, "Rival", 900));
+    store.Reset();
+    {
+      NoFreeDescriptor none;
+      ASSERT_TRUE(none.ok());
+      EXPECT_TRUE(store.WriteScore(0, rival, "Rival", c.kept));
+    }
+    vos::filesystem::SaveUnsavedAgain();
+    EXPECT_TRUE(Unsaved().empty()) << testing::PrintToString(Unsaved());
+    store.Reset();
+    const std::vector<LeaderboardEntry> ranked = store.Ranked(0);
+    ASSERT_EQ(ranked.size(), 1u);
+    EXPECT_EQ(ranked[0].player_id, rival);
+    EXPECT_EQ(ranked[0].score, c.best);
+  }
+}
+
+// A setting is replaced whole: while its save is put off, what the session saved is what it reads back, not what
+// the file still holds.
+TEST_F(SavesHeldBackTest, ASettingWhoseSaveIsPutOffReadsBackAsTheSessionSavedIt) {
+  const uint64_t ann = ConsoleUsers::PlayerIdFor("Ann");
+  const std::vector<uint8_t> old_slot(kTitleSettingSize, 0x11), new_slot(kTitleSettingSize, 0x22);
+  ProfileSettingsStore& store = ProfileSettingsStore::Get();
+  ASSERT_TRUE(store.Write(ann, kTitleSettingId, old_slot));
+  ASSERT_EQ(store.Read(ann, kTitleSettingId), old_slot);
+  {
+    NoFreeDescriptor none;
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(store.Write(ann, kTitleSettingId, new_slot));
+  }
+  EXPECT_EQ(Bytes(store.FileOf(ann, kTitleSettingId)), std::string(old_slot.begin(), old_slot.end()));
+  EXPECT_EQ(store.Read(ann, kTitleSettingId), new_slot);
+  vos::filesystem::SaveUnsavedAgain();
+  store.SetRoot(root_);
+  EXPECT_EQ(store.Read(ann, kTitleSettingId), new_slot);
+}
+
+// The close's line for a file whose changes are in memory only names what is lost with them: which scores, which
+// awards (a setting is the file itself), whether the file is held back or its save put off.
+TEST_F(SavesHeldBackTest, TheCloseSaysWhatTheChangesOfAnUnsavedFileAre) {
+  const std::pair<const char*, const char*> lost[] = {
+      {"Leaderboard", " kept in memory only (Ann 100 in view 0)"},
+      {"Achievement", " kept in memory only (achievements 7)"},
+      {"Profile setting", " kept in memory only"},
+  };
+  for (const Store& store : Stores()) {
+    std::string said_lost;
+    for (const auto& [kind, text] : lost)
+      if (std::string(store.kind) == kind) said_lost = text;
+    for (bool held_back : {true, false}) {
+      SCOPED_TRACE(std::string(store.kind) + (held_back ? ", held back" : ", put off"));
+      ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
+      store.start();
+      if (held_back) {
+        ASSERT_EQ(::chmod(store.path().c_str(), 0), 0);
+        ozu::test::NoFileOverride unprivileged;
+        ASSERT_TRUE(unprivileged.ok());
+        EXPECT_TRUE(store.save_new());
+      } else {
+        NoFreeDescriptor none;
+        ASSERT_TRUE(none.ok());
+        EXPECT_TRUE(store.save_new());
+      }
+      const std::vector<std::string> unsaved = Unsaved();
+      ASSERT_EQ(unsaved.size(), 1u) << testing::PrintToString(unsaved);
+      EXPECT_EQ(unsaved[0].rfind(std::string(store.kind) + " file " + store.path().string() + " is not saved: ", 0),
+                0u)
+          << unsaved[0];
+      EXPECT_TRUE(unsaved[0].size() >= said_lost.size() &&
+                  unsaved[0].compare(unsaved[0].size() - said_lost.size(), said_lost.size(), said_lost) == 0)
+          << unsaved[0] << "\ndoes not end in\n" << said_lost;
+      ASSERT_EQ(::chmod(store.path().c_str(), 0644), 0);
+      store.start();
+    }
+  }
+  LeaderboardStore::Get().Reset();
 }
 
 // A file of this test's thread put over a saved file (a bind mount in a mount namespace of the thread's own), and

@@ -5,13 +5,17 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "vos/logging/log_capture_sink.h"
 #include "vos/thread/park.h"
@@ -34,6 +38,7 @@ inline bool g_gate_open = false;
 // False: only the flushes of folders wait, so a save gets as far as its rename.
 inline bool g_gate_holds_files = true;
 inline std::atomic<int> g_folder_flushes{0};
+inline std::atomic<int> g_file_flushes_held{0};
 
 // For vos::filesystem::SetSyncForTesting.
 inline int SyncBehindGate(int fd) {
@@ -41,6 +46,7 @@ inline int SyncBehindGate(int fd) {
   const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
   if (folder) ++g_folder_flushes;
   if (!folder && !g_gate_holds_files) return 0;
+  if (!folder) ++g_file_flushes_held;
   std::unique_lock guard(g_gate_lock);
   g_gate_changed.wait(guard, [] { return g_gate_open; });
   return 0;
@@ -70,6 +76,35 @@ inline void OpenGate() {
   std::lock_guard guard(g_gate_lock);
   g_gate_open = true;
   g_gate_changed.notify_all();
+}
+
+// The exit code of a child that gave up a wait.
+inline constexpr int kGaveUpWaiting = 9;
+// Far past what any step a child waits for takes on a busy machine or under a sanitizer; only a wait that nothing
+// tells can no longer end lasts this long.
+inline constexpr std::chrono::seconds kChildWaitLimit{60};
+
+// In a test's child, where the close runs: waits until `done` holds, polling without taking a core. As soon as
+// `cannot_come` gives a reason (the thread that would bring it has ended, or gone past it), or past
+// kChildWaitLimit, the child ends with kGaveUpWaiting, saying on stderr (which the death test shows) that it waited
+// for `what` and why it gave up.
+inline void WaitInChild(const std::function<bool()>& done, const std::string& what,
+                        const std::function<std::string()>& cannot_come = [] { return std::string(); }) {
+  const auto limit = std::chrono::steady_clock::now() + kChildWaitLimit;
+  while (!done()) {
+    std::string why = cannot_come();
+    if (!why.empty())
+      why = "it can no longer come: " + why;
+    else if (std::chrono::steady_clock::now() >= limit)
+      why = "it has not come within " + std::to_string(kChildWaitLimit.count()) + " s";
+    if (!why.empty()) {
+      if (done()) return;
+      std::fprintf(stderr, "waited for %s: %s\n", what.c_str(), why.c_str());
+      std::fflush(stderr);
+      std::_Exit(kGaveUpWaiting);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 inline bool Logged(const vos::logging::LogCaptureSink& capture, const std::string& text) {

@@ -28,6 +28,7 @@
 
 namespace {
 
+using ozu::test::g_file_flushes_held;
 using ozu::test::g_folder_flushes;
 using ozu::test::g_gate_holds_files;
 using ozu::test::g_renames_done;
@@ -39,6 +40,7 @@ using ozu::test::Logged;
 using ozu::test::OpenGate;
 using ozu::test::RenameBehindGate;
 using ozu::test::SyncBehindGate;
+using ozu::test::WaitInChild;
 
 namespace fs = std::filesystem;
 using vos::filesystem::SaveStage;
@@ -77,13 +79,25 @@ enum class Held { kFileFlush, kRename, kFolderFlush };
   g_gate_holds_files = held == Held::kFileFlush;
   vos::filesystem::SetSyncForTesting(&SyncBehindGate);
   if (held == Held::kRename) vos::filesystem::SetRenameForTesting(&RenameBehindGate);
-  std::thread([file] { vos::filesystem::WriteFileAtomically(file, {'n', 'e', 'w'}); }).detach();
+  static std::atomic<bool> saver_ended{false};
+  std::thread([file] {
+    vos::filesystem::WriteFileAtomically(file, {'n', 'e', 'w'});
+    saver_ended = true;
+  }).detach();
+  const auto ended = [] { return saver_ended ? std::string("the save has ended") : std::string(); };
+  const std::string save = "the save of " + file.string();
   if (held == Held::kRename)
-    while (g_renames_held.load() == 0) std::this_thread::yield();
+    WaitInChild([] { return g_renames_held.load() > 0; }, save + " to be held at its rename", ended);
+  else if (held == Held::kFolderFlush)
+    WaitInChild([] { return Reached(SaveStage::kInPlace); }, save + " to be held at its folder's flush", ended);
   else
-    while (!Reached(held == Held::kFolderFlush ? SaveStage::kInPlace : SaveStage::kWriting)) std::this_thread::yield();
+    WaitInChild([] { return g_file_flushes_held.load() > 0; }, save + " to be held at its file's flush", [] {
+      if (Reached(SaveStage::kPuttingInPlace) || Reached(SaveStage::kInPlace))
+        return std::string("the save went on to its rename without flushing its file");
+      return saver_ended ? std::string("the save has ended without flushing its file") : std::string();
+    });
   StartClose(close);
-  while (g_exit_code.load() < 0) std::this_thread::yield();
+  WaitInChild([] { return g_exit_code.load() >= 0; }, "the close to end the process");
   if (g_exit_code.load() != 1) std::_Exit(3);
   const std::string said = "The save of " + file.string();
   if (held == Held::kFolderFlush) {
@@ -100,15 +114,15 @@ enum class Held { kFileFlush, kRename, kFolderFlush };
     if (Logged(*capture, "left as it was before it")) std::_Exit(5);
     // Once said, it stays true: the rename ends, and the file is the one or the other, whole.
     OpenGate();
-    while (g_renames_done.load() == 0) std::this_thread::yield();
+    WaitInChild([] { return g_renames_done.load() > 0; }, save + "'s rename to end once the disk is back", ended);
     if (ReadText(file) != "new") std::_Exit(6);
     std::_Exit(0);
   }
   if (!Logged(*capture, said) || !Logged(*capture, "the file is left as it was before it")) std::_Exit(4);
   // Once said, it stays true: the disk comes back, and the save never puts its file in place.
   OpenGate();
-  while (vos::filesystem::SavesStoppedBeforeTheirRename() == 0 && g_folder_flushes.load() == 0)
-    std::this_thread::yield();
+  WaitInChild([] { return vos::filesystem::SavesStoppedBeforeTheirRename() > 0 || g_folder_flushes.load() > 0; },
+              save + " to stop before its rename or go on once the disk is back", ended);
   if (g_folder_flushes.load() != 0 || ReadText(file) != "old") std::_Exit(6);
   std::_Exit(0);
 }
@@ -138,7 +152,7 @@ TEST(CloseSavesTest, WhatTheCloseSaysOfASaveItGivesUpOnIsWhatTheFileHolds) {
   vos::filesystem::KeepUnsaved("scores", what);
   vos::SetSaveWaitLimitForTesting(std::chrono::milliseconds(0));
   std::thread([] { vos::CloseTitleAndExit(false); }).detach();
-  while (g_exit_code.load() < 0) std::this_thread::yield();
+  WaitInChild([] { return g_exit_code.load() >= 0; }, "the close to end the process");
   if (!Logged(*capture, "Closing: " + what + "; they are lost with this exit")) std::_Exit(3);
   std::_Exit(g_exit_code.load() == 1 ? 0 : 4);
 }

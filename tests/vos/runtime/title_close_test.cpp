@@ -20,6 +20,9 @@
 #include "support/scratch_folder.h"
 #include "vos/filesystem/filesystem.h"
 #include "vos/filesystem/saves_under_way.h"
+#include "vos/filesystem/unsaved_changes.h"
+#include "vos/kernel/kernel_objects.h"
+#include "vos/kernel/kernel_state.h"
 #include "tests/vos/runtime/close_fixture.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
@@ -73,6 +76,33 @@ TEST(TitleCloseTest, TheClosingSummaryIsWrittenOnceWhicheverCloseComesSecond) {
   // Each close alone writes it; the second writes it again never.
   EXPECT_EXIT(CloseTwice(false), ::testing::ExitedWithCode(11), "Title terminated; hard-exiting process.");
   EXPECT_EXIT(CloseTwice(true), ::testing::ExitedWithCode(11), "Title terminated; hard-exiting process.");
+}
+
+// In the child: a save that an error of the moment put off waits in memory when the close comes, the title's
+// kernel running. Ends with 0 when the close terminated the title, which tried the save once more, and the save
+// being made, the exit code is 0.
+[[noreturn]] void CloseWithASavePutOff() {
+  vos::SetProcessExitForTesting(&Park);
+  const std::filesystem::path dir = ozu::test::FreshTestFolder("put_off_at_the_close");
+  vos::kernel::KernelState kernel(nullptr, nullptr, dir);
+  vos::kernel::SetActiveKernelState(&kernel);
+  static std::atomic<int> tried{0};
+  const std::filesystem::path file = dir / "scores";
+  vos::filesystem::KeepUnsaved(file, "put off", [file] {
+    ++tried;
+    vos::filesystem::ForgetUnsaved(file);
+  });
+  std::thread([] { vos::CloseTitleAndExit(false); }).detach();
+  ozu::test::WaitInChild([] { return g_exit_code.load() >= 0; }, "the close to end the process");
+  if (!kernel.terminating()) std::_Exit(2);
+  if (tried.load() != 1) std::_Exit(3);
+  std::_Exit(g_exit_code.load() == 0 ? 0 : 4);
+}
+
+// Every close but the quick one (the window's, a signal's, the frame limit's) ends here: it terminates the title.
+TEST(TitleCloseTest, TheCloseTerminatesTheTitleWhichTriesOnceMoreTheSavesPutOff) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CloseWithASavePutOff(), ::testing::ExitedWithCode(0), "");
 }
 
 bool TemporariesIn(const std::filesystem::path& folder) {

@@ -64,6 +64,11 @@ TEST(CloseRequestsTest, EachRunOfSignalsAsksForWhatItsSenderMeant) {
         {1s, {SIGXCPU}, Action::kNone},
         {2s, {SIGXCPU}, Action::kNone},
         {3s, {SIGINT}, Action::kCloseAtOnce, SIGINT}}},
+      {"stopped during the close and continued under the CPU limit: no second request, whichever comes first",
+       {{0ms, {SIGTERM}, Action::kClose, SIGTERM},
+        {10s, {SIGXCPU, SIGCONT}, Action::kNone},
+        {20s, {SIGCONT, SIGXCPU}, Action::kNone},
+        {21s, {SIGINT}, Action::kCloseAtOnce, SIGINT}}},
   };
   const auto start = std::chrono::steady_clock::time_point() + 1h;
   for (const Case& c : cases) {

@@ -158,6 +158,20 @@ TEST_F(SettingsDialogTest, SaveTakesWhatTheFieldsShowAndWritesOnlyWhatWasChanged
   EXPECT_NE(ReadFile(config_).find("dialog_text = \"" + long_text + "\" # said here"), std::string::npos);
 }
 
+// The program sets a flag while its field holds text typed and not yet entered (the person has gone on to another
+// field): the field keeps what was typed, and Save writes that, not the program's value.
+TEST_F(SettingsDialogTest, TextTypedAndNotEnteredOutlastsAChangeOfItsFlagMadeElsewhere) {
+  Type("dialog_text", "typed");
+  Click("dialog_count");
+  vos::cvar::WriteString(g_text, "set elsewhere");
+  Frames(2);
+  Click("Save");
+  RunUIThread();
+  EXPECT_EQ(dialog_->status(), "Settings saved to " + config_.string());
+  EXPECT_EQ(vos::cvar::ReadString(g_text), "typed");
+  EXPECT_NE(ReadFile(config_).find("dialog_text = \"typed\" # said here\n"), std::string::npos) << ReadFile(config_);
+}
+
 // A value its flag refuses is said in the status line and the log, the file is left as it was, and the field keeps
 // what was typed for the person to mend.
 TEST_F(SettingsDialogTest, ARefusedValueIsSaidAndNothingIsSaved) {

@@ -1,8 +1,11 @@
 // The windowed app's context: the frame limit counted in presented frames, and what it makes of a missing display.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,44 @@ TEST(DisplayTest, NoDisplayIsSaidAndOnlyARunThatNeedsNoPersonGoesOn) {
   vos::cvar::FLAGS_headless = headless;
   vos::cvar::FLAGS_max_frames = 0;
   vos::cvar::SetFlag("input_script", "");
+}
+
+// A variable set to nothing (a script that cleared it) names no display, as one unset does: SDL is given the driver
+// with no window before any of its own tries a display.
+TEST(DisplayTest, AnEmptyDisplayVariableIsNoDisplay) {
+  const char* const kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* name : kNames) {
+    const char* value = std::getenv(name);
+    saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  const bool headless = vos::cvar::FLAGS_headless;
+  vos::cvar::FLAGS_headless = false;
+  for (const char* empty : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    SCOPED_TRACE(std::string(empty) + "= and the other unset");
+    for (const char* name : kNames) ::unsetenv(name);
+    ::setenv(empty, "", 1);
+    vos::ui::SDLWindowedAppContext context;
+    testing::internal::CaptureStderr();
+    const bool initialized = context.Initialize();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(initialized);
+    // No display's library was tried, to say it first in its own words (Wayland's "XDG_RUNTIME_DIR is invalid"):
+    // stderr has only the log's lines.
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("[", 0), 0u) << line;
+    // The driver chosen is the one with no window: a run that waits for a person is told it has no display.
+    LogCapture log;
+    EXPECT_FALSE(vos::ui::CheckDisplay());
+    EXPECT_TRUE(log.Contains("no display: the game cannot open its window and ends (exit code 1)"))
+        << testing::PrintToString(log.lines());
+  }
+  vos::cvar::FLAGS_headless = headless;
+  for (size_t i = 0; i < saved.size(); ++i)
+    if (saved[i])
+      ::setenv(kNames[i], saved[i]->c_str(), 1);
+    else
+      ::unsetenv(kNames[i]);
 }
 
 }  // namespace
