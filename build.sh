@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine: installs what is missing, builds, then plays or tests.
-#   ./build.sh play [flags...]   build and run the game on build/game
-#   ./build.sh test              build and run every test
-#   ./build.sh asan-test         build in build-asan with AddressSanitizer and UBSan, and run every test there
-#   ./build.sh asan-test-lower   the same for the runtime and the game's lower libraries only (their unit tests)
-#   ./build.sh bench [filter]    build and run the benchmarks
-#   ./build.sh bench-check       run every benchmark once, briefly; fails when one errors or reports nothing
 set -euo pipefail
 cd "$(dirname "$0")"
+
+usage() {
+  cat <<'EOF_USAGE'
+usage: ./build.sh <command> [arguments]
+  play [flags...]   build the program and its game data, then play (flags go to the program: --fullscreen)
+  test              build everything and run every test
+  asan-test         build in build-asan with AddressSanitizer and UBSan, and run every test there
+  asan-test-lower   the same for the runtime and the game's lower libraries only (their unit tests)
+  bench [filter]    build everything and run the benchmarks (a regex of their names)
+  bench-check       build everything and run every benchmark once, briefly; fails when one errors or reports nothing
+Each installs with apt-get what the build needs and is missing. The first `play` builds the program only; the
+first `test` also builds the tests and benchmarks (README.md says what each costs).
+EOF_USAGE
+}
 
 PACKAGES=(build-essential cmake ninja-build pkg-config ccache git python3
           libspdlog-dev libfmt-dev zlib1g-dev libpng-dev libjpeg-dev
@@ -33,9 +41,10 @@ install_missing() {
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 # This machine's compiler is CI's: a warning in our code fails the build (docs/ci.md).
+# With targets, only those (and what they need); with none, the whole tree.
 build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOZU_WARNINGS_AS_ERRORS=ON >/dev/null
-  cmake --build build
+  if [ $# -gt 0 ]; then cmake --build build --target "$@"; else cmake --build build; fi
 }
 
 # Leaks and races inside Mesa's software GL driver are not ours: the suppressions name that library only.
@@ -72,11 +81,21 @@ configure_asan() {
     -DOZU_BUILD_BENCHMARKS=OFF >/dev/null
 }
 
-cmd="${1:-test}"
-shift || true
+# A command is asked for before anything is installed or built: a bare ./build.sh or a mistyped command only says
+# what there is (a usage error, exit code 2), help says it on stdout with exit code 0.
+case "${1:-}" in
+  play | test | asan-test | asan-test-lower | bench | bench-check) ;;
+  help | -h | --help) usage; exit 0 ;;
+  "") echo "build.sh needs a command: play to build and play, test to build and run every test." >&2
+      usage >&2; exit 2 ;;
+  *) echo "build.sh: unknown command '$1'." >&2; usage >&2; exit 2 ;;
+esac
+cmd="$1"
+shift
 install_missing
 case "$cmd" in
-  play) build; exec ./build/ozu_recompiled --game_data_root=build/game "$@" ;;
+  # The program, with its game data and config (app/CMakeLists.txt): no test or benchmark program.
+  play) build ozu_recompiled; exec ./build/ozu_recompiled --game_data_root=build/game "$@" ;;
   test) build; cd build && ctest --output-on-failure --no-tests=error -j"$(nproc)" "$@" ;;
   asan-test)
     configure_asan
@@ -97,5 +116,4 @@ case "$cmd" in
     failed=0
     for b in build/benchmarks/bench_*; do is_benchmark "$b" || continue; check_benchmark "$b" || failed=1; done
     exit $failed ;;
-  *) echo "usage: $0 play|test|asan-test|asan-test-lower|bench|bench-check" >&2; exit 2 ;;
 esac

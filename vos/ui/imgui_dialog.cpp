@@ -381,6 +381,9 @@ void SettingsDialog::OnDraw() {
     return;
   }
   const std::string path = config_path_.string();
+  // It takes the keyboard from the frame it opens, and a round goes on under it with its ship left idle.
+  ImGui::TextWrapped("While this window has the keyboard the game gets no pad input (every pad reads as released), "
+                     "and it is not paused: pause a round with Start first.");
   ImGui::PushStyleColor(ImGuiCol_Text, kDimText);
   ImGui::TextWrapped("A switch applies when clicked, a text at Enter. Save writes the settings changed here into %s.",
                      path.c_str());

@@ -172,6 +172,19 @@ TEST_F(SettingsDialogTest, TextTypedAndNotEnteredOutlastsAChangeOfItsFlagMadeEls
   EXPECT_NE(ReadFile(config_).find("dialog_text = \"typed\" # said here\n"), std::string::npos) << ReadFile(config_);
 }
 
+// The overlay has the keyboard from its first frames, before any click (so the game's pads read as released, as
+// its first line says), and a click beside it gives the keyboard back.
+TEST_F(SettingsDialogTest, ItTakesTheKeyboardWhenItOpensUntilAClickBesideIt) {
+  EXPECT_TRUE(drawer_.WantsInput());
+  IO().MousePos = ImVec2(20, 700);  // the window stands at (320, 80), 640 by 480
+  Frames(1);
+  IO().MouseDown[0] = true;
+  Frames(1);
+  IO().MouseDown[0] = false;
+  Frames(1);
+  EXPECT_FALSE(drawer_.WantsInput());
+}
+
 // A value its flag refuses is said in the status line and the log, the file is left as it was, and the field keeps
 // what was typed for the person to mend.
 TEST_F(SettingsDialogTest, ARefusedValueIsSaidAndNothingIsSaved) {

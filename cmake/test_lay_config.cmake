@@ -1,0 +1,76 @@
+# The laying of the config (lay_config.cmake), run as the build runs it, on scratch files: a missing config is laid
+# with the shipped one's bytes, anything already there stays as it was, a folder it cannot be laid in is said.
+#   cmake -DSHIPPED=<shipped config> -DSCRATCH=<empty folder to use> -P test_lay_config.cmake
+set(_script ${CMAKE_CURRENT_LIST_DIR}/lay_config.cmake)
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH})
+file(READ ${SHIPPED} _shipped)
+set(_failures "")
+
+function(lay dest)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSHIPPED=${SHIPPED} -DDEST=${dest} -P ${_script}
+                  RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+  set(lay_rc ${_rc} PARENT_SCOPE)
+  # CMake wraps a message's lines.
+  string(REGEX REPLACE "[ \n]+" " " _said "${_out}${_err}")
+  set(lay_said "${_said}" PARENT_SCOPE)
+endfunction()
+
+function(fail what)
+  set(_failures "${_failures}\n  ${what}" PARENT_SCOPE)
+endfunction()
+
+# Missing: laid, and said.
+lay(${SCRATCH}/missing.toml)
+if(NOT lay_rc EQUAL 0 OR NOT EXISTS ${SCRATCH}/missing.toml)
+  fail("a missing config is not laid (exit ${lay_rc}): ${lay_said}")
+else()
+  file(READ ${SCRATCH}/missing.toml _laid)
+  if(NOT _laid STREQUAL _shipped)
+    fail("the config laid is not the shipped one")
+  endif()
+  if(NOT lay_said MATCHES "Laid the shipped config")
+    fail("laying a missing config is not said: ${lay_said}")
+  endif()
+endif()
+
+# The player's: edited, edited and made read-only, a link to an edited file, a link leading nowhere. Each stays.
+set(_edited "[Logging]\nlog_level = \"debug\" # mine\n")
+file(WRITE ${SCRATCH}/edited.toml "${_edited}")
+file(WRITE ${SCRATCH}/read_only.toml "${_edited}")
+file(CHMOD ${SCRATCH}/read_only.toml PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+file(WRITE ${SCRATCH}/target.toml "${_edited}")
+file(CREATE_LINK target.toml ${SCRATCH}/link.toml SYMBOLIC)
+file(CREATE_LINK nowhere.toml ${SCRATCH}/dangling.toml SYMBOLIC)
+foreach(_name edited read_only link)
+  lay(${SCRATCH}/${_name}.toml)
+  file(READ ${SCRATCH}/${_name}.toml _now)
+  if(NOT lay_rc EQUAL 0 OR NOT _now STREQUAL _edited)
+    fail("${_name}.toml is not kept as it was (exit ${lay_rc}): ${_now}")
+  endif()
+endforeach()
+execute_process(COMMAND stat -c %a ${SCRATCH}/read_only.toml OUTPUT_VARIABLE _mode OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT _mode STREQUAL "444")
+  fail("read_only.toml's mode is now ${_mode}")
+endif()
+lay(${SCRATCH}/dangling.toml)
+if(NOT lay_rc EQUAL 0 OR NOT IS_SYMLINK ${SCRATCH}/dangling.toml OR EXISTS ${SCRATCH}/nowhere.toml)
+  fail("a link leading nowhere is not left as it is (exit ${lay_rc}): ${lay_said}")
+endif()
+foreach(_link link dangling)
+  if(NOT IS_SYMLINK ${SCRATCH}/${_link}.toml)
+    fail("${_link}.toml is no longer a link")
+  endif()
+endforeach()
+
+# A folder that is not there: the build fails, saying which config and what to do.
+lay(${SCRATCH}/no_folder/ozu_recompiled.toml)
+string(FIND "${lay_said}" "Cannot lay the config ${SCRATCH}/no_folder/ozu_recompiled.toml" _at)
+if(lay_rc EQUAL 0 OR _at EQUAL -1)
+  fail("a config that cannot be laid is not said (exit ${lay_rc}): ${lay_said}")
+endif()
+
+if(_failures)
+  message(FATAL_ERROR "The laying of the config:${_failures}")
+endif()
+file(REMOVE_RECURSE ${SCRATCH})
