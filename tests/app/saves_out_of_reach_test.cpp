@@ -191,14 +191,17 @@ TEST_F(SavesOutOfReachTest, SavesADiskFullForAMomentPutOffAreMadeByTheClose) {
       ::_exit(127);
     }
     ASSERT_GT(child, 0);
+    // Each failed save says its reason once, whether it is put off or not.
     const bool met = ozu::test::WaitUntil(
-        child, [&] { return ozu::test::Count(Bytes(log), put_off) >= 3; }, "the three saves of the game over put off");
+        child, [&] { return ozu::test::Count(Bytes(log), ".tmp: No space left on device") >= 3; },
+        "the three saves of the game over to meet the full disk");
     EXPECT_TRUE(met) << Bytes(log);
     if (freed) fs::remove(filler);
     ::kill(child, met ? SIGTERM : SIGKILL);
     const int exit_code = ozu::test::WaitForExit(child);
     if (!met) continue;
     const std::string said = Bytes(log);
+    EXPECT_GE(ozu::test::Count(said, put_off), 3u) << said;
     EXPECT_EQ(exit_code, freed ? 0 : 1) << said;
     EXPECT_EQ(ozu::test::Count(said, "is saved, with the changes an error of the moment had kept in memory"),
               freed ? 3u : 0u)
