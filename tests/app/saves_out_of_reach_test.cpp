@@ -181,10 +181,10 @@ TEST_F(SavesOutOfReachTest, SavesADiskFullForAMomentPutOffAreMadeByTheClose) {
     }
     const fs::path log = dir_ / "full.log";
     fs::remove(log);
-    const std::string cmd = "exec " + ozu::test::Program().string() + " --headless=true --gpu_plugin= --game_data_root=" +
-                            OZU_BINARY_DIR + "/game --start_mode=3 --random_seed=7 --throttle=false --input_script=" +
-                            (dir_ / "fire.txt").string() + " --user_data_root=" + user_.string() +
-                            " --log_file=" + log.string() + " >/dev/null 2>&1";
+    const std::string cmd =
+        "exec " + ozu::test::Program().string() + " --headless=true --gpu_plugin= --game_data_root=" + OZU_BINARY_DIR +
+        "/game --start_mode=3 --random_seed=7 --throttle=false --input_script=" + (dir_ / "fire.txt").string() +
+        " --user_data_root=" + user_.string() + " --log_file=" + log.string() + " >/dev/null 2>&1";
     const pid_t child = ::fork();
     if (child == 0) {
       ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
