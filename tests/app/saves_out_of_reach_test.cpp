@@ -1,11 +1,18 @@
 // A whole round that saves (the leaderboard, the options slot, the achievements) over saved files that are out of
 // reach: files it may not read, and a players' folder that is a link. Each is said, nothing of it is replaced or
-// written through, and once the file can be read again the next round reads it whole.
+// written through, and once the file can be read again the next round reads it whole. A disk full for a moment only
+// puts the saves off.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -145,3 +152,67 @@ TEST_F(SavesOutOfReachTest, ALinkedPlayersFolderIsSaidAndNothingIsWrittenWhereIt
 }
 
 }  // namespace
+
+// A disk full for a moment: the round's saves (score, options, awards) meet it at the game over and are put off,
+// said with the system's reason. Freed before the close, the close makes them and the exit code is 0; still full,
+// the close names each as lost, exit code 1. The disk is a small one in memory, in a mount namespace of this
+// thread's own, which the program inherits.
+TEST_F(SavesOutOfReachTest, SavesADiskFullForAMomentPutOffAreMadeByTheClose) {
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    GTEST_SKIP() << "no mount namespace of its own for this thread";
+  const fs::path disk = dir_ / "disk", filler = disk / "filler";
+  fs::create_directories(disk);
+  ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  user_ = disk / "user";
+  const std::string put_off = " could not be written (No space left on device), an error of the moment: the save is "
+                              "put off to the next one (or the close)";
+  for (bool freed : {true, false}) {
+    SCOPED_TRACE(freed ? "freed before the close" : "full at the close");
+    fs::remove_all(user_);
+    {
+      std::ofstream fill(filler, std::ios::binary);
+      const std::string block(4096, 'x');
+      while (fill.write(block.data(), block.size())) {
+      }
+    }
+    const fs::path log = dir_ / "full.log";
+    fs::remove(log);
+    const std::string cmd =
+        "exec " + ozu::test::Program().string() + " --headless=true --gpu_plugin= --game_data_root=" + OZU_BINARY_DIR +
+        "/game --start_mode=3 --random_seed=7 --throttle=false --input_script=" + (dir_ / "fire.txt").string() +
+        " --user_data_root=" + user_.string() + " --log_file=" + log.string() + " >/dev/null 2>&1";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // Each failed save says its reason once, whether it is put off or not.
+    const bool met = ozu::test::WaitUntil(
+        child, [&] { return ozu::test::Count(Bytes(log), ".tmp: No space left on device") >= 3; },
+        "the three saves of the game over to meet the full disk");
+    EXPECT_TRUE(met) << Bytes(log);
+    if (freed) fs::remove(filler);
+    ::kill(child, met ? SIGTERM : SIGKILL);
+    const int exit_code = ozu::test::WaitForExit(child);
+    if (!met) continue;
+    const std::string said = Bytes(log);
+    EXPECT_GE(ozu::test::Count(said, put_off), 3u) << said;
+    EXPECT_EQ(exit_code, freed ? 0 : 1) << said;
+    EXPECT_EQ(ozu::test::Count(said, "is saved, with the changes an error of the moment had kept in memory"),
+              freed ? 3u : 0u)
+        << said;
+    EXPECT_EQ(ozu::test::Count(said, " is not saved: it could not be written (No space left on device); "),
+              freed ? 0u : 3u)
+        << said;
+    EXPECT_EQ(said.find("they are lost with this exit") == std::string::npos, freed) << said;
+    if (freed) {
+      EXPECT_EQ(SavedFiles().size(), 3u) << testing::PrintToString(SavedFiles());
+    }
+  }
+  fs::remove(filler);
+}

@@ -156,7 +156,7 @@ void MakeFolders(const std::filesystem::path& folder) {
 
 bool IsPassingError(int error) {
   return error == EMFILE || error == ENFILE || error == ENOMEM || error == EINTR || error == EAGAIN ||
-         error == ENOBUFS;
+         error == ENOBUFS || error == ENOSPC || error == EDQUOT;
 }
 
 std::filesystem::file_status QueryStatus(const std::filesystem::path& path) {
@@ -360,6 +360,10 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<ui
   if (system_error) *system_error = 0;
   std::error_code ec;
   MakeFolders(path.parent_path(), ec);
+  // Otherwise the temporary's "No such file or directory" would stand for it, which no later save gets past.
+  if (ec && ec.category() == std::generic_category() && IsPassingError(ec.value()))
+    return Fail(error, "cannot make its folder " + path.parent_path().string() + ": " + std::strerror(ec.value()),
+                system_error, ec.value());
   // The file replaced is the user's as they keep it: its mode, owner and group go to the new one.
   struct stat old {};
   const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);

@@ -41,7 +41,8 @@ void MakeFolders(const std::filesystem::path& folder, std::error_code& ec);
 void MakeFolders(const std::filesystem::path& folder);
 
 // An error of the moment that says nothing about the file it came from (too many open files, no memory, an
-// interrupted call): the same step may well succeed later.
+// interrupted call, a full disk or a spent quota, which pass when someone frees space): the same step may well
+// succeed later.
 bool IsPassingError(int error);
 
 // False for the not-found results (no such file, a path component that is not a folder, a name too long);

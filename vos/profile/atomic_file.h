@@ -150,11 +150,17 @@ class HeldBackFiles {
     unwritten_.erase(path);
     filesystem::ForgetUnsaved(path);
   }
-  // A write failed for a reason of the file's own (read-only, a full disk): its caller is told, and the close names
-  // `changes` unless a later save makes them.
+  // A write failed for a reason of the file's own (read-only, too large for the file size limit): its caller is
+  // told, the store keeps the changes in memory, and the close names `changes` unless a later save makes them.
   void Unwritten(const std::filesystem::path& path, int system_error, const std::string& changes) {
     KeepUnsavedChanges(kind_, path, CouldNotBeWritten(system_error), kept_, changes, nullptr);
     unwritten_.insert(path);
+  }
+  // Changes of `path` wait in memory for a save that may yet make them (the file refused them, or an error of the
+  // moment put them off): a save with nothing new is tried all the same.
+  bool SaveWaits(const std::filesystem::path& path) const {
+    auto it = files_.find(path);
+    return unwritten_.count(path) > 0 || (it != files_.end() && it->second.passing);
   }
   // The changes of a save that `file` kept from being made are in memory only, for the close to name; a file put
   // off is saved again by `retry` at the close.

@@ -296,7 +296,8 @@ void LeaderboardStore::ReadFileLocked() {
   for (uint32_t v = 0; v < kLeaderboardViewCount; ++v) views_[v] = std::move(views[v]);
 }
 
-bool LeaderboardStore::SaveLocked() {
+bool LeaderboardStore::SaveLocked(bool* refused) {
+  if (refused) *refused = false;
   if (fail_next_save_) {
     fail_next_save_ = false;
     logging::Core()->error("Leaderboard file could not be written (injected failure)");
@@ -347,6 +348,7 @@ bool LeaderboardStore::SaveLocked() {
     logging::Core()->error("Leaderboard file {} could not be written: {}", path.string(), error);
     if (filesystem::IsPassingError(system_error)) return unsaved(held_back_.PutOffWrite(path, system_error));
     held_back_.Unwritten(path, system_error, changes());
+    if (refused) *refused = true;
     return false;
   }
   held_back_.Saved(path);
@@ -362,7 +364,8 @@ bool LeaderboardStore::WriteScore(uint32_t view_id, uint64_t player_id, std::str
   std::vector<Stored>& view = views_[view_id];
   auto it = std::find_if(view.begin(), view.end(), [&](const Stored& s) { return s.player_id == player_id; });
   std::string kept_name(name.substr(0, kMaxGamertagLength));
-  if (it != view.end() && it->score >= score && it->name == kept_name) return true;
+  if (it != view.end() && it->score >= score && it->name == kept_name)
+    return !held_back_.SaveWaits(FilePath()) || SaveLocked();
   std::vector<Stored> before = view;
   uint64_t order_before = next_order_;
   if (it == view.end()) {
@@ -375,7 +378,9 @@ bool LeaderboardStore::WriteScore(uint32_t view_id, uint64_t player_id, std::str
     }
   }
   unsaved_.push_back(fmt::format("{} {} in view {}", kept_name, score, view_id));
-  if (!SaveLocked()) {
+  bool refused = false;
+  if (!SaveLocked(&refused)) {
+    if (refused) return false;
     unsaved_.pop_back();
     view = std::move(before);
     next_order_ = order_before;

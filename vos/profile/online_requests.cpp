@@ -73,9 +73,17 @@ std::vector<uint32_t> AchievementStore::ReadLocked(uint64_t player_id) {
   auto* held = held_back_.Find(path);
   if (held && !held->passing) return held->kept;
   SavedFile file = ReadSavedFile(RootLocked(), path, kMaxAchievementFileBytes);
+  // The ids no save has made yet (a write the file refused keeps them here alone) are the session's all the same.
+  auto with_unsaved = [&](std::vector<uint32_t> read) {
+    if (auto it = unsaved_.find(path); it != unsaved_.end())
+      for (uint32_t id : it->second)
+        if (std::find(read.begin(), read.end(), id) == read.end()) read.push_back(id);
+    std::sort(read.begin(), read.end());
+    return read;
+  };
   if (file.status == SavedFile::kHeldBack) {
     // Every earlier award may be in it: a save now would write this session's alone over them.
-    std::vector<uint32_t> kept = held ? held->kept : ids;
+    std::vector<uint32_t> kept = with_unsaved(held ? held->kept : ids);
     auto& now = file.passing ? held_back_.PutOff(path, std::move(file.reason), true)
                              : held_back_.Hold(path, std::move(file.reason));
     now.kept = kept;
@@ -83,12 +91,11 @@ std::vector<uint32_t> AchievementStore::ReadLocked(uint64_t player_id) {
   }
   // What the session kept while an error of the moment stood joins what the file holds.
   std::optional<std::vector<uint32_t>> kept = held_back_.Read(path);
-  auto joined = [&kept](std::vector<uint32_t> read) {
+  auto joined = [&kept, &with_unsaved](std::vector<uint32_t> read) {
     if (kept)
       for (uint32_t id : *kept)
         if (std::find(read.begin(), read.end(), id) == read.end()) read.push_back(id);
-    std::sort(read.begin(), read.end());
-    return read;
+    return with_unsaved(std::move(read));
   };
   if (file.status == SavedFile::kMissing) return joined(std::move(ids));
   if (file.status == SavedFile::kDamaged) {
@@ -125,11 +132,12 @@ std::vector<uint32_t> AchievementStore::Read(uint64_t player_id) {
 
 bool AchievementStore::Award(uint64_t player_id, const std::vector<uint32_t>& new_ids) {
   std::vector<uint32_t> added;
+  bool saved = false;
   {
     std::lock_guard guard(lock_);
-    if (!AwardLocked(player_id, new_ids, &added)) return false;
+    saved = AwardLocked(player_id, new_ids, &added);
   }
-  if (added.empty()) return true;
+  if (added.empty()) return saved;
   std::vector<AchievementCallback> listeners;
   {
     std::lock_guard guard(listeners_lock_);
@@ -138,7 +146,7 @@ bool AchievementStore::Award(uint64_t player_id, const std::vector<uint32_t>& ne
   // Outside the locks: a listener may read the store again.
   for (uint32_t id : added)
     for (const AchievementCallback& callback : listeners) callback({player_id, id});
-  return true;
+  return saved;
 }
 
 bool AchievementStore::AwardLocked(uint64_t player_id, const std::vector<uint32_t>& new_ids,
@@ -151,16 +159,12 @@ bool AchievementStore::AwardLocked(uint64_t player_id, const std::vector<uint32_
       ids.push_back(id);
       added->push_back(id);
     }
-  if (added->empty()) return true;
+  if (added->empty()) return !held_back_.SaveWaits(path) || SaveLocked(player_id, std::move(ids));
   std::sort(ids.begin(), ids.end());
   std::vector<uint32_t>& unsaved = unsaved_[path];
   unsaved.insert(unsaved.end(), added->begin(), added->end());
-  if (!SaveLocked(player_id, std::move(ids))) {
-    unsaved.resize(unsaved.size() - added->size());
-    added->clear();
-    return false;
-  }
-  return true;
+  // A write the file refuses leaves them there, where the reads and the close find them.
+  return SaveLocked(player_id, std::move(ids));
 }
 
 bool AchievementStore::SaveLocked(uint64_t player_id, std::vector<uint32_t> ids) {

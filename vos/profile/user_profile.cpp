@@ -109,10 +109,12 @@ bool UserProfile::Flush() {
     if (!WriteFileAtomically(path, data, &error, &unflushed, &system_error)) {
       logging::Core()->error("Failed to save profile setting {:08X} to {}: {}", id, path.string(), error);
       still_dirty.push_back(id);
-      ok = false;
-      // Queued, so in memory only until a flush makes it.
+      // Queued, so in memory only until a flush makes it; a save put off is no failure, as at BeforeSave.
       const std::string reason = CouldNotBeWritten(system_error);
-      if (filesystem::IsPassingError(system_error)) held_back_.PutOff(path, reason, false);
+      if (filesystem::IsPassingError(system_error))
+        held_back_.PutOff(path, reason, false);
+      else
+        ok = false;
       KeepUnsavedChanges("Profile setting file", path, reason, "the new setting is", {}, {});
     } else {
       held_back_.Saved(path);

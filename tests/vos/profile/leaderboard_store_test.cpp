@@ -276,7 +276,7 @@ TEST_F(LeaderboardStoreTest, ASaveThatCannotReplaceTheFileSaysWhyAndLeavesNoTemp
   EXPECT_FALSE(store().WriteScore(0, Id("Ann"), "Ann", 50));
   EXPECT_TRUE(log.Contains("Leaderboard file " + file.string() + " could not be written: cannot replace"));
   EXPECT_TRUE(Temporaries(root_).empty());
-  EXPECT_EQ(store().Ranked(0)[0].score, 42);  // nothing changed
+  EXPECT_EQ(store().Ranked(0)[0].score, 50);  // in memory only, named for the close
 }
 
 // A folder's flush that fails after the rename (an I/O error of the disk) leaves the new file in place, though a

@@ -3,6 +3,7 @@
 // once the file can be read again, the next start reads it whole. A save whose folder fails its flush after the
 // rename is made, and said so with the reason.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/capability.h>
 #include <linux/filter.h>
@@ -287,6 +288,109 @@ TEST_F(SavesHeldBackTest, AWriteTheFileItselfRefusesIsNamedForTheCloseUntilASave
     EXPECT_TRUE(store.save_new());
     EXPECT_TRUE(Unsaved().empty()) << testing::PrintToString(Unsaved());
   }
+}
+
+// Two game overs in one session, the first refused by its files (read-only for a while): its score and award stay
+// in memory, named for the close, and the second's saves, once the files take writes again, make them too.
+TEST_F(SavesHeldBackTest, WhatAFileRefusedStaysInMemoryUntilALaterSaveMakesIt) {
+  const uint64_t ann = ConsoleUsers::PlayerIdFor("Ann");
+  LeaderboardStore& board = LeaderboardStore::Get();
+  AchievementStore& awards = AchievementStore::Get();
+  auto best = [&] {
+    const std::vector<LeaderboardEntry> ranked = board.Ranked(0);
+    return ranked.empty() ? int64_t(-1) : ranked[0].score;
+  };
+  ASSERT_TRUE(board.WriteScore(0, ann, "Ann", 10));
+  ASSERT_TRUE(awards.Award(ann, {1}));
+  const fs::path files[] = {board.FilePath(), awards.PathOf(ann)};
+  for (const fs::path& file : files) ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  EXPECT_FALSE(board.WriteScore(0, ann, "Ann", 500));
+  EXPECT_FALSE(awards.Award(ann, {2}));
+  EXPECT_EQ(best(), 500);
+  EXPECT_EQ(awards.Read(ann), (std::vector<uint32_t>{1, 2}));
+  const std::vector<std::string> unsaved = Unsaved();
+  ASSERT_EQ(unsaved.size(), 2u) << testing::PrintToString(unsaved);
+  EXPECT_NE(unsaved[0].find("kept in memory only (Ann 500 in view 0)"), std::string::npos) << unsaved[0];
+  EXPECT_NE(unsaved[1].find("kept in memory only (achievements 2)"), std::string::npos) << unsaved[1];
+  for (const fs::path& file : files) ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  // The second game over: a lower score in the same view, and another award.
+  EXPECT_TRUE(board.WriteScore(0, ann, "Ann", 300));
+  EXPECT_TRUE(awards.Award(ann, {3}));
+  EXPECT_TRUE(Unsaved().empty()) << testing::PrintToString(Unsaved());
+  // A new start reads what the files hold.
+  board.Reset();
+  awards.SetRoot(root_);
+  EXPECT_EQ(best(), 500);
+  EXPECT_EQ(awards.Read(ann), (std::vector<uint32_t>{1, 2, 3}));
+}
+
+int g_flush_error = 0;
+
+// Each flush of a saved file's bytes fails with `error` while the guard lives, as a disk that finds it full only
+// then does.
+class FailingFileFlush {
+ public:
+  explicit FailingFileFlush(int error) {
+    g_flush_error = error;
+    vos::filesystem::SetSyncForTesting([](int fd) {
+      struct stat st {};
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+      errno = g_flush_error;
+      return -1;
+    });
+  }
+  ~FailingFileFlush() { vos::filesystem::SetSyncForTesting(nullptr); }
+};
+
+// A full disk and a spent quota pass once someone frees space: the save is put off, said with its reason, and the
+// close's try makes it. A file too large for the file size limit stays refused: its caller is told, and the close's
+// try leaves it named.
+TEST_F(SavesHeldBackTest, AFullDiskOrQuotaPutsTheSaveOffAndAFileTooLargeStaysRefused) {
+  const struct {
+    int error;
+    const char* reason;
+    bool passes;
+  } cases[] = {{ENOSPC, "No space left on device", true},
+               {EDQUOT, "Disk quota exceeded", true},
+               {EFBIG, "File too large", false}};
+  for (const auto& c : cases)
+    for (const Store& store : Stores()) {
+      SCOPED_TRACE(std::string(store.kind) + ": " + c.reason);
+      const fs::path path = store.path();
+      ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
+      const std::string before = Bytes(path);
+      store.start();
+      ozu::test::LogCapture log;
+      bool saved = false;
+      {
+        FailingFileFlush failing(c.error);
+        saved = store.save_new();
+      }
+      EXPECT_EQ(saved, c.passes);
+      EXPECT_TRUE(log.Contains(".tmp: " + std::string(c.reason))) << testing::PrintToString(log.lines());
+      EXPECT_EQ(log.Contains("(" + std::string(c.reason) + "), an error of the moment: the save is put off"),
+                c.passes)
+          << testing::PrintToString(log.lines());
+      EXPECT_EQ(Bytes(path), before);
+      const std::vector<std::string> unsaved = Unsaved();
+      ASSERT_EQ(unsaved.size(), 1u) << testing::PrintToString(unsaved);
+      EXPECT_EQ(unsaved[0].rfind(std::string(store.kind) + " file " + path.string() +
+                                     " is not saved: it could not be written (" + c.reason + "); ",
+                                 0),
+                0u)
+          << unsaved[0];
+      if (!c.passes) {
+        vos::filesystem::SaveUnsavedAgain();
+        EXPECT_EQ(Unsaved(), unsaved);
+        EXPECT_EQ(Bytes(path), before);
+        vos::filesystem::ForgetUnsaved(path);
+        continue;
+      }
+      store.retry();
+      EXPECT_TRUE(Unsaved().empty()) << testing::PrintToString(Unsaved());
+      store.start();
+      EXPECT_TRUE(store.holds_both());
+    }
 }
 
 // The write itself meets the error of the moment (the file was read before the limit came): the writer hands its
@@ -581,6 +685,79 @@ class PutOver {
   fs::path target_;
   bool ok_ = false;
 };
+
+// A small disk of this test's own (a file system in memory, in the thread's own mount namespace) over `at`, taken
+// away again when the guard goes.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& at) : at_(at) {
+    ok_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=256k,nr_inodes=64") == 0;
+  }
+  ~SmallDisk() {
+    if (ok_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool ok() const { return ok_; }
+  // Takes the room that is left (`files`: the files it may still hold instead); false when the disk never said it
+  // was full.
+  bool Fill(bool files) {
+    for (int n = 0;; ++n) {
+      const fs::path filler = at_ / ("filler" + std::to_string(n));
+      const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd < 0) return errno == ENOSPC;
+      const std::vector<char> block(4096, 'x');
+      while (!files && ::write(fd, block.data(), block.size()) > 0) {
+      }
+      const int error = errno;
+      ::close(fd);
+      if (!files) return error == ENOSPC;
+    }
+  }
+  void Free() {
+    for (const auto& entry : fs::directory_iterator(at_))
+      if (entry.path().filename().string().rfind("filler", 0) == 0) fs::remove(entry.path());
+  }
+
+ private:
+  fs::path at_;
+  bool ok_ = false;
+};
+
+// A disk full for a moment, of bytes or of files, puts each store's save off with the system's reason; once the
+// filler goes, the close's try makes it. A save whose folder cannot be made yet says so, as the error of the
+// moment it is.
+TEST_F(SavesHeldBackTest, ASaveOnADiskFullForAMomentIsMadeOnceThereIsRoomAgain) {
+  if (!PutOver::Possible()) GTEST_SKIP() << "no mount namespace of its own for this thread";
+  for (bool files : {false, true})
+    for (const Store& store : Stores()) {
+      SCOPED_TRACE(std::string(store.kind) + (files ? ": no file more" : ": no byte more"));
+      SmallDisk disk(dir_);
+      ASSERT_TRUE(disk.ok()) << std::strerror(errno);
+      ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
+      const fs::path path = store.path();
+      store.start();
+      ASSERT_TRUE(disk.Fill(files));
+      {
+        ozu::test::LogCapture log;
+        store.save_new();
+        EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string() +
+                                 " could not be written (No space left on device), an error of the moment"))
+            << testing::PrintToString(log.lines());
+      }
+      if (files) {
+        std::string error, unflushed;
+        int system_error = 0;
+        EXPECT_FALSE(vos::filesystem::WriteFileAtomically(root_ / "new" / "scores", {'n'}, &error, &unflushed,
+                                                           &system_error));
+        EXPECT_EQ(system_error, ENOSPC) << error;
+        EXPECT_EQ(error, "cannot make its folder " + (root_ / "new").string() + ": No space left on device");
+      }
+      disk.Free();
+      store.retry();
+      EXPECT_TRUE(Unsaved().empty()) << testing::PrintToString(Unsaved());
+      store.start();
+      EXPECT_TRUE(store.holds_both());
+    }
+}
 
 // Files that fail as a failing disk does, for another reason than permission, put over `target`: the start of this
 // process's own memory opens and fails its read (EIO); the memory of a process that has ended fails to open (ESRCH).
