@@ -503,36 +503,64 @@ bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
   std::error_code made;
   vos::filesystem::MakeFolders(folder, made);
   // Which folder it is, for a person to mend or replace.
+  const std::string origin = default_user_folder_.origin.empty()
+                                 ? std::string("it is the one --user_data_root gives")
+                                 : "it comes from " + default_user_folder_.origin;
   const std::string from =
-      default_user_folder_.origin.empty()
-          ? std::string("it is the one --user_data_root gives")
-          : "it comes from " + default_user_folder_.origin + "; give another with --user_data_root=<folder>";
-  if (made) {
-    // Said as "File exists" by the system: a link on the way that leads nowhere. Its target is never made, for
-    // it may lie anywhere (a disk not mounted).
-    std::string why = vos::filesystem::DanglingLinkOnTheWay(folder);
-    if (why.empty()) why = made.message();
-    std::string message = fmt::format("The user data folder {} cannot be made: {}; {}", folder.string(), why, from);
+      default_user_folder_.origin.empty() ? origin : origin + "; give another with --user_data_root=<folder>";
+  // No mode can mend a file system mounted read-only (chmod itself fails there): said as the mount it is.
+  auto on_read_only_mount = [&](const fs::path& where, int error) {
+    std::string mount = vos::filesystem::ReadOnlyMountOf(where);
+    if (mount.empty() && error != EROFS) return std::string();
+    if (mount.empty()) mount = where.string();
+    return fmt::format("the file system mounted at {} is mounted read-only, which no chmod changes; mount it "
+                       "writable, or give another folder with --user_data_root=<folder>; {}",
+                       mount, origin);
+  };
+  // With its mode and owner: a person sees whose rights are missing.
+  auto rights = [](const fs::path& where) {
+    struct stat info {};
+    ::stat(where.c_str(), &info);
+    return fmt::format("its mode is {:04o}, its owner uid {}; this program runs as uid {}",
+                       unsigned(info.st_mode & 07777), unsigned(info.st_uid), unsigned(::geteuid()));
+  };
+  auto refuse = [this](const std::string& message) {
     vos::NoteFatalError();
     Core()->critical("{}", message);
     ShowError(message);
     return false;
+  };
+  if (made) {
+    // Said as "File exists" by the system: a link on the way that leads nowhere. Its target is never made, for
+    // it may lie anywhere (a disk not mounted).
+    std::string why = vos::filesystem::DanglingLinkOnTheWay(folder);
+    if (!why.empty())
+      return refuse(fmt::format("The user data folder {} cannot be made: {}; {}", folder.string(), why, from));
+    // The folder that refused is the deepest one there is on the way.
+    fs::path parent = folder;
+    std::error_code ec;
+    while (parent.has_parent_path() && parent != parent.parent_path() && !fs::is_directory(parent, ec))
+      parent = parent.parent_path();
+    const int error = made.value();
+    if (std::string mount = on_read_only_mount(parent, error); !mount.empty())
+      return refuse(fmt::format("The user data folder {} cannot be made: {}", folder.string(), mount));
+    if ((error == EACCES || error == EPERM) && parent != folder)
+      return refuse(fmt::format("The user data folder {} cannot be made: {}: the folder {} it would be made in "
+                                "cannot be written to ({}); if it is yours, give it back its owner's rights with chmod u+rwx "
+                                "{}; {}",
+                                folder.string(), made.message(), parent.string(), rights(parent), parent.string(),
+                                from));
+    return refuse(fmt::format("The user data folder {} cannot be made: {}; {}", folder.string(), made.message(), from));
   }
   // A folder its owner cannot enter (made under a umask that takes the owner's rights, or changed since) holds no
   // save: said with its mode, not as a lock or cache that fails.
   if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) {
     const int error = errno;
-    struct stat info {};
-    ::stat(folder.c_str(), &info);
-    std::string message = fmt::format(
-        "The user data folder {} cannot be used: {} (its mode is {:04o}, its owner uid {}; this program runs as "
-        "uid {}); if it is yours, give it back its owner's rights with chmod u+rwx {}; {}",
-        folder.string(), std::strerror(error), unsigned(info.st_mode & 07777), unsigned(info.st_uid),
-        unsigned(::geteuid()), folder.string(), from);
-    vos::NoteFatalError();
-    Core()->critical("{}", message);
-    ShowError(message);
-    return false;
+    if (std::string mount = on_read_only_mount(folder, error); !mount.empty())
+      return refuse(fmt::format("The user data folder {} cannot be used: {}", folder.string(), mount));
+    return refuse(fmt::format("The user data folder {} cannot be used: {} ({}); if it is yours, give it back its "
+                              "owner's rights with chmod u+rwx {}; {}",
+                              folder.string(), std::strerror(error), rights(folder), folder.string(), from));
   }
   FolderLock::Outcome outcome = FolderLock::Outcome::kFailed;
   long holder = 0;
