@@ -203,8 +203,8 @@ bool VosApp::SetupEnvironment() {
   std::string log_file = vos::cvar::ReadString(vos::cvar::FLAGS_log_file);
   std::string log_level =
       EffectiveLogLevel(vos::cvar::ReadString(vos::cvar::FLAGS_log_level), vos::cvar::FLAGS_log_verbose);
-  std::vector<std::string> level_errors;
-  auto levels = vos::logging::CategoryLevels(config, config_file_, &level_errors);
+  std::vector<std::string> level_errors, category_warnings;
+  auto levels = vos::logging::CategoryLevels(config, config_file_, &level_errors, &category_warnings);
   vos::logging::LogConfig log_config =
       vos::logging::BuildLogConfig(log_file.empty() ? nullptr : log_file.c_str(), log_level, levels);
   if (log_file.empty()) {
@@ -222,6 +222,7 @@ bool VosApp::SetupEnvironment() {
 
   auto* log = Core();
   for (const std::string& warning : vos::cvar::TakeFlagWarnings()) log->warn("{}", warning);
+  for (const std::string& warning : category_warnings) log->warn("{}", warning);
   if (!default_user_folder_.warning.empty()) log->warn("{}", default_user_folder_.warning);
   if (!default_user_folder_.info.empty()) log->info("{}", default_user_folder_.info);
   // Values the configuration file gave that their flags refuse: the run would not be the one asked for.
@@ -229,8 +230,14 @@ bool VosApp::SetupEnvironment() {
   if (!config_error.empty()) errors.insert(errors.begin(), config_error);
   if (user_folder_.empty() && !default_user_folder_.error.empty()) errors.push_back(default_user_folder_.error);
   errors.insert(errors.end(), level_errors.begin(), level_errors.end());
-  if (!log_opened && !log_file.empty())
-    errors.push_back(fmt::format("--log_file={} cannot be used; see the line above", log_file));
+  if (!log_opened && !log_file.empty()) {
+    // One the config gives is mended there: said with its file and line.
+    const std::string place = vos::cvar::ConfigPlaceOf("log_file");
+    errors.push_back(place.empty() ? fmt::format("--log_file={} cannot be used; see the line above", log_file)
+                                   : fmt::format("log_file in {} ({}) cannot be used; see the line above; mend that "
+                                                 "line, or give another with --log_file=<file>",
+                                                 place, log_file));
+  }
   if (std::string error = ValidateConsoleFlags(); !error.empty()) errors.push_back(std::move(error));
   // A script that cannot drive the run would leave it playing with no input at all.
   if (std::string script = vos::cvar::ReadString(vos::cvar::FLAGS_input_script); !script.empty()) {
