@@ -150,10 +150,10 @@ class HeldBackFiles {
     unwritten_.erase(path);
     filesystem::ForgetUnsaved(path);
   }
-  // A write failed for a reason of the file's own (read-only, a full disk): its caller is told, and the close names
-  // `changes` unless a later save makes them.
-  void Unwritten(const std::filesystem::path& path, int system_error, const std::string& changes) {
-    KeepUnsavedChanges(kind_, path, CouldNotBeWritten(system_error), kept_, changes, nullptr);
+  // A write failed for a reason of the file's own (read-only, a full disk), which the writer gave as `error`: its
+  // caller is told, and the close names `changes` unless a later save makes them, in the save's own words.
+  void Unwritten(const std::filesystem::path& path, const std::string& error, const std::string& changes) {
+    KeepUnsavedChanges(kind_, path, "could not be written: " + error, kept_, changes, nullptr);
     unwritten_.insert(path);
   }
   // The changes of a save that `file` kept from being made are in memory only, for the close to name; a file put
