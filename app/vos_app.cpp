@@ -517,12 +517,13 @@ bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
       default_user_folder_.origin.empty() ? origin : origin + "; give another with --user_data_root=<folder>";
   // No mode can mend a file system mounted read-only (chmod itself fails there): said as the mount it is.
   auto on_read_only_mount = [&](const fs::path& where, int error) {
-    std::string mount = vos::filesystem::ReadOnlyMountOf(where);
+    const std::string mount = vos::filesystem::ReadOnlyMountOf(where);
     if (mount.empty() && error != EROFS) return std::string();
-    if (mount.empty()) mount = where.string();
-    return fmt::format("the file system mounted at {} is mounted read-only, which no chmod changes; mount it "
-                       "writable, or give another folder with --user_data_root=<folder>; {}",
-                       mount, origin);
+    const std::string lies = mount.empty() ? std::string("it lies on a file system mounted read-only")
+                                 : "the file system mounted at " + mount + " is mounted read-only";
+    return fmt::format("{}, which no chmod changes; mount it writable, or give another folder with "
+                       "--user_data_root=<folder>; {}",
+                       lies, origin);
   };
   // With its mode and owner: a person sees whose rights are missing.
   auto rights = [](const fs::path& where) {
