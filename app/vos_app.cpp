@@ -520,7 +520,7 @@ bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
     const std::string mount = vos::filesystem::ReadOnlyMountOf(where);
     if (mount.empty() && error != EROFS) return std::string();
     const std::string lies = mount.empty() ? std::string("it lies on a file system mounted read-only")
-                                 : "the file system mounted at " + mount + " is mounted read-only";
+                                           : "the file system mounted at " + mount + " is mounted read-only";
     return fmt::format("{}, which no chmod changes; mount it writable, or give another folder with "
                        "--user_data_root=<folder>; {}",
                        lies, origin);
@@ -554,8 +554,8 @@ bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
       return refuse(fmt::format("The user data folder {} cannot be made: {}", folder.string(), mount));
     if ((error == EACCES || error == EPERM) && parent != folder)
       return refuse(fmt::format("The user data folder {} cannot be made: {}: the folder {} it would be made in "
-                                "cannot be written to ({}); if it is yours, give it back its owner's rights with chmod u+rwx "
-                                "{}; {}",
+                                "cannot be written to ({}); if it is yours, give it back its owner's rights with "
+                                "chmod u+rwx {}; {}",
                                 folder.string(), made.message(), parent.string(), rights(parent), parent.string(),
                                 from));
     return refuse(fmt::format("The user data folder {} cannot be made: {}; {}", folder.string(), made.message(), from));
