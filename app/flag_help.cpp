@@ -54,8 +54,8 @@ constexpr FlagNote kNotes[] = {
      "for tests and CI: SDL's `offscreen` video driver needs no X server (OpenGL through EGL)"},
     {"throttle", nullptr, nullptr},
     {"input_script", nullptr,
-     "a script that cannot be read, a line that is not an event and a value out of range end start-up with the "
-     "file and line named and exit code 1"},
+     "a script that cannot be read, a line that is not an event, a control there is not (said with the controls "
+     "there are) and a value out of range end start-up with the file and line named and exit code 1"},
     {"console_language", nullptr, "3 shows the German texts, 4 the French, any other the English"},
     {"console_region", "`255` (0x00FF)",
      "given in decimal (255, 511, 257, 766); with `console_language` 0, region 257 gives language 2, the others of "

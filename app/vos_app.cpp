@@ -209,8 +209,8 @@ bool VosApp::SetupEnvironment() {
   std::string log_file = vos::cvar::ReadString(vos::cvar::FLAGS_log_file);
   std::string log_level =
       EffectiveLogLevel(vos::cvar::ReadString(vos::cvar::FLAGS_log_level), vos::cvar::FLAGS_log_verbose);
-  std::vector<std::string> level_errors;
-  auto levels = vos::logging::CategoryLevels(config, config_file_, &level_errors);
+  std::vector<std::string> level_errors, category_warnings;
+  auto levels = vos::logging::CategoryLevels(config, config_file_, &level_errors, &category_warnings);
   vos::logging::LogConfig log_config =
       vos::logging::BuildLogConfig(log_file.empty() ? nullptr : log_file.c_str(), log_level, levels);
   if (log_file.empty()) {
@@ -229,6 +229,7 @@ bool VosApp::SetupEnvironment() {
 
   auto* log = Core();
   for (const std::string& warning : vos::cvar::TakeFlagWarnings()) log->warn("{}", warning);
+  for (const std::string& warning : category_warnings) log->warn("{}", warning);
   if (!default_user_folder_.warning.empty()) log->warn("{}", default_user_folder_.warning);
   if (!default_user_folder_.info.empty()) log->info("{}", default_user_folder_.info);
   // Values the configuration file gave that their flags refuse: the run would not be the one asked for.
@@ -236,10 +237,17 @@ bool VosApp::SetupEnvironment() {
   if (!config_error.empty()) errors.insert(errors.begin(), config_error);
   if (user_folder_.empty() && !default_user_folder_.error.empty()) errors.push_back(default_user_folder_.error);
   errors.insert(errors.end(), level_errors.begin(), level_errors.end());
-  if (!log_opened && !log_file.empty())
-    errors.push_back(fmt::format("--log_file={} cannot be used: {}; give another file, or none for the log beside "
-                                 "the program",
-                                 log_file, log_failure));
+  if (!log_opened && !log_file.empty()) {
+    // One the config gives is mended there: said with its file and line.
+    const std::string place = vos::cvar::ConfigPlaceOf("log_file");
+    errors.push_back(place.empty()
+                         ? fmt::format("--log_file={} cannot be used: {}; give another file, or none for the log "
+                                       "beside the program",
+                                       log_file, log_failure)
+                         : fmt::format("log_file in {} ({}) cannot be used: {}; mend that line, or give another "
+                                       "with --log_file=<file>",
+                                       place, log_file, log_failure));
+  }
   if (std::string error = ValidateConsoleFlags(); !error.empty()) errors.push_back(std::move(error));
   // A script that cannot drive the run would leave it playing with no input at all.
   if (std::string script = vos::cvar::ReadString(vos::cvar::FLAGS_input_script); !script.empty()) {
@@ -513,36 +521,65 @@ bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
   std::error_code made;
   vos::filesystem::MakeFolders(folder, made);
   // Which folder it is, for a person to mend or replace.
+  const std::string origin = default_user_folder_.origin.empty()
+                                 ? std::string("it is the one --user_data_root gives")
+                                 : "it comes from " + default_user_folder_.origin;
   const std::string from =
-      default_user_folder_.origin.empty()
-          ? std::string("it is the one --user_data_root gives")
-          : "it comes from " + default_user_folder_.origin + "; give another with --user_data_root=<folder>";
-  if (made) {
-    // Said as "File exists" by the system: a link on the way that leads nowhere. Its target is never made, for
-    // it may lie anywhere (a disk not mounted).
-    std::string why = vos::filesystem::DanglingLinkOnTheWay(folder);
-    if (why.empty()) why = made.message();
-    std::string message = fmt::format("The user data folder {} cannot be made: {}; {}", folder.string(), why, from);
+      default_user_folder_.origin.empty() ? origin : origin + "; give another with --user_data_root=<folder>";
+  // No mode can mend a file system mounted read-only (chmod itself fails there): said as the mount it is.
+  auto on_read_only_mount = [&](const fs::path& where, int error) {
+    const std::string mount = vos::filesystem::ReadOnlyMountOf(where);
+    if (mount.empty() && error != EROFS) return std::string();
+    const std::string lies = mount.empty() ? std::string("it lies on a file system mounted read-only")
+                                           : "the file system mounted at " + mount + " is mounted read-only";
+    return fmt::format("{}, which no chmod changes; mount it writable, or give another folder with "
+                       "--user_data_root=<folder>; {}",
+                       lies, origin);
+  };
+  // With its mode and owner: a person sees whose rights are missing.
+  auto rights = [](const fs::path& where) {
+    struct stat info {};
+    ::stat(where.c_str(), &info);
+    return fmt::format("its mode is {:04o}, its owner uid {}; this program runs as uid {}",
+                       unsigned(info.st_mode & 07777), unsigned(info.st_uid), unsigned(::geteuid()));
+  };
+  auto refuse = [this](const std::string& message) {
     vos::NoteFatalError();
     Core()->critical("{}", message);
     ShowError(message);
     return false;
+  };
+  if (made) {
+    // Said as "File exists" by the system: a link on the way that leads nowhere. Its target is never made, for
+    // it may lie anywhere (a disk not mounted).
+    std::string why = vos::filesystem::DanglingLinkOnTheWay(folder);
+    if (!why.empty())
+      return refuse(fmt::format("The user data folder {} cannot be made: {}; {}", folder.string(), why, from));
+    // The folder that refused is the deepest one there is on the way.
+    fs::path parent = folder;
+    std::error_code ec;
+    while (parent.has_parent_path() && parent != parent.parent_path() && !fs::is_directory(parent, ec))
+      parent = parent.parent_path();
+    const int error = made.value();
+    if (std::string mount = on_read_only_mount(parent, error); !mount.empty())
+      return refuse(fmt::format("The user data folder {} cannot be made: {}", folder.string(), mount));
+    if ((error == EACCES || error == EPERM) && parent != folder)
+      return refuse(fmt::format("The user data folder {} cannot be made: {}: the folder {} it would be made in "
+                                "cannot be written to ({}); if it is yours, give it back its owner's rights with "
+                                "chmod u+rwx {}; {}",
+                                folder.string(), made.message(), parent.string(), rights(parent), parent.string(),
+                                from));
+    return refuse(fmt::format("The user data folder {} cannot be made: {}; {}", folder.string(), made.message(), from));
   }
   // A folder its owner cannot enter (made under a umask that takes the owner's rights, or changed since) holds no
   // save: said with its mode, not as a lock or cache that fails.
   if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) {
     const int error = errno;
-    struct stat info {};
-    ::stat(folder.c_str(), &info);
-    std::string message = fmt::format(
-        "The user data folder {} cannot be used: {} (its mode is {:04o}, its owner uid {}; this program runs as "
-        "uid {}); if it is yours, give it back its owner's rights with chmod u+rwx {}; {}",
-        folder.string(), std::strerror(error), unsigned(info.st_mode & 07777), unsigned(info.st_uid),
-        unsigned(::geteuid()), folder.string(), from);
-    vos::NoteFatalError();
-    Core()->critical("{}", message);
-    ShowError(message);
-    return false;
+    if (std::string mount = on_read_only_mount(folder, error); !mount.empty())
+      return refuse(fmt::format("The user data folder {} cannot be used: {}", folder.string(), mount));
+    return refuse(fmt::format("The user data folder {} cannot be used: {} ({}); if it is yours, give it back its "
+                              "owner's rights with chmod u+rwx {}; {}",
+                              folder.string(), std::strerror(error), rights(folder), folder.string(), from));
   }
   FolderLock::Outcome outcome = FolderLock::Outcome::kFailed;
   long holder = 0;

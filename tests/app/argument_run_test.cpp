@@ -237,4 +237,61 @@ TEST_F(ArgumentRunTest, AUserFolderItsOwnerCannotEnterIsNamedWithItsMode) {
   EXPECT_EQ(output.find("Filesystem error while starting"), std::string::npos) << output;
 }
 
+// A user folder on a file system mounted read-only is said as such, with what helps, however its mode reads: no
+// chmod can mend it (chmod itself fails there). Given as a folder that exists and as one to be made inside it.
+TEST_F(ArgumentRunTest, AUserFolderOnAReadOnlyMountIsSaidAsTheMount) {
+  // A mount namespace of the run's own, where a bind mount of the scratch folder is made read-only.
+  const fs::path mount = dir_ / "mount";
+  fs::create_directories(mount / "user");
+  const std::string read_only = "unshare --mount --map-root-user sh -c 'mount --bind \"$0\" \"$0\" && mount -o "
+                                "remount,bind,ro \"$0\" \"$0\" && exec \"$@\"' " + mount.string() + " ";
+  if (std::system((read_only + "true").c_str()) != 0) GTEST_SKIP() << "no mount namespace can be made here";
+  const std::string rest = " --game_data_root=" + game_.string() + " --log_file=" + (dir_ / "log.txt").string() +
+                           " --max_frames=5";
+  for (const auto& [user, verb] : {std::pair{mount / "user", "used"}, std::pair{mount / "new" / "user", "made"}}) {
+    SCOPED_TRACE(user);
+    fs::remove(dir_ / "log.txt");
+    std::string output;
+    EXPECT_EQ(Run(read_only + Program().string(), "--user_data_root=" + user.string() + rest, &output, "",
+                  dir_ / "log.txt"),
+              1)
+        << output;
+    EXPECT_NE(output.find("[critical] The user data folder " + user.string() + " cannot be " + verb +
+                          ": the file system mounted at " + mount.string() + " is mounted read-only, which no "
+                          "chmod changes; mount it writable, or give another folder with --user_data_root=<folder>; "
+                          "it is the one --user_data_root gives"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("chmod u+rwx"), std::string::npos) << output;
+  }
+  EXPECT_FALSE(fs::exists(mount / "new")) << "a folder was made on the read-only mount";
+}
+
+// A user folder that cannot be made, for the folder it goes in cannot be written, is named with that folder's mode,
+// where the user folder came from and what to do. Root writes any folder: its run gives that power up.
+TEST_F(ArgumentRunTest, AUserFolderWhoseParentCannotBeWrittenIsNamedWithTheParentsMode) {
+  const std::string without_override = ozu::test::WithoutFileOverride();
+  if (!without_override.empty() && std::system((without_override + "true").c_str()) != 0)
+    GTEST_SKIP() << "root's file override cannot be given up here";
+  const fs::path parent = dir_ / "xdg";
+  fs::create_directories(parent);
+  ASSERT_EQ(::chmod(parent.c_str(), 0555), 0);
+  std::string output;
+  const int code = Run(without_override + Program().string(),
+                       "--game_data_root=" + game_.string() + " --log_file=" + (dir_ / "log.txt").string() +
+                           " --max_frames=5",
+                       &output, "", dir_ / "log.txt");
+  ASSERT_EQ(::chmod(parent.c_str(), 0700), 0);
+  EXPECT_EQ(code, 1) << output;
+  const std::string uid = std::to_string(::geteuid());
+  EXPECT_NE(output.find("[critical] The user data folder " + (parent / "ozu_recompiled").string() +
+                        " cannot be made: Permission denied: the folder " + parent.string() +
+                        " it would be made in cannot be written to (its mode is 0555, its owner uid " + uid +
+                        "; this program runs as uid " + uid + "); if it is yours, give it back its owner's rights "
+                        "with chmod u+rwx " + parent.string() + "; it comes from XDG_DATA_HOME=" + parent.string() +
+                        "; give another with --user_data_root=<folder>"),
+            std::string::npos)
+      << output;
+}
+
 }  // namespace

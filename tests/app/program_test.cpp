@@ -1204,9 +1204,10 @@ TEST_F(ProgramTest, AFileSizeLimitFailsTheSavesItStopsAndNothingElse) {
   take();
   ::close(output[0]);
   EXPECT_NE(out.find("Closing: Leaderboard file " + (user / "leaderboards.bin").string() +
-                     " is not saved: it could not be written (File too large)"),
+                     " is not saved: it could not be written: cannot write "),
             std::string::npos)
       << out;
+  EXPECT_NE(out.find(": File too large; the new scores are kept in memory only"), std::string::npos) << out;
   EXPECT_EQ(Count(out, "The log file " + (dir_ / "limited.log").string() + " cannot be written ("), 1u) << out;
   for (const char* line : {"Game over: mode 5, score 450", "Title terminated; hard-exiting process."})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;

@@ -501,6 +501,7 @@ TEST_F(VosAppTest, VerboseAndTheConfigsCategoryLevelsReachTheLoggers) {
   const fs::path config = dir_ / "config.toml";
   std::ofstream(config) << "[Logging.categories]\nlevel_quiet = \"error\"\n";
   app_->config_override = config;
+  vos::logging::Category("level_quiet");  // a category the config may name is one logged under by then
   vos::cvar::ResetSourcesForTesting();
   vos::cvar::SetFlag("log_file", (dir_ / "log.txt").string());
   vos::cvar::SetFlag("log_verbose", "true");
@@ -579,7 +580,9 @@ TEST_F(VosAppTest, BadFlagValuesEndTheStartUpWithTheirReason) {
       {"a stick beyond full deflection", {}, "", "0 0 lx 0.5\n8 0 ly 20000\n",
        script_name + ":2: 20000 is out of range for ly (-1 to 1)"},
       {"a button held at 2", {}, "", "0 0 a 2\n", script_name + ":1: 2 is out of range for a (0 or 1)"},
-      {"a line that is no event", {}, "", "0 0 a 1\n# fine\n7 0 jump 1\n", script_name + ":3: not a pad event"},
+      {"a line that is no event", {}, "", "0 0 a 1\n# fine\n7 0 a\n", script_name + ":3: not a pad event"},
+      {"a control there is not", {}, "", "0 0 a 1\n# fine\n7 0 jump 1\n",
+       script_name + ":3: there is no control 'jump' (the controls are lx, ly, rx, ry"},
       {"a missing script", {{"input_script", (dir_ / "nope.txt").string()}}, "", "",
        "Cannot read the input script " + (dir_ / "nope.txt").string()},
       {"a folder as the script", {{"input_script", dir_.string()}}, "", "",
@@ -618,6 +621,44 @@ TEST_F(VosAppTest, BadFlagValuesEndTheStartUpWithTheirReason) {
     std::ifstream in(not_a_log, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), kPrecious);
   }
+  vos::logging::InitLogging(vos::logging::LogConfig{});
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// What the config gives the log is said with the config's file and line: a category it names that there is not
+// (a typo would keep that category's level in silence), and a log file that cannot be used (mended in the config,
+// not on the command line).
+TEST_F(VosAppTest, TheConfigsLogSettingsAreSaidWithTheirFileAndLine) {
+  const fs::path config = dir_ / "config.toml";
+  app_->config_override = config;
+  vos::cvar::ResetSourcesForTesting();
+  std::ofstream(config) << "[Logging.categories]\ncpu = \"warning\"\ngpuu = \"debug\"\n";
+  vos::cvar::SetFlag("log_file", (dir_ / "log.txt").string());
+  {
+    LogCapture log;
+    EXPECT_TRUE(app_->SetupEnvironment());
+    EXPECT_TRUE(log.Contains("[warning] Unknown log category gpuu in " + config.string() +
+                             ":3 (ignored; the categories are audio, core, cpu, debug, fs, gpu, input"))
+        << testing::PrintToString(log.lines());
+    EXPECT_FALSE(log.Contains("category cpu")) << testing::PrintToString(log.lines());
+  }
+  vos::cvar::SetFlag("log_file", "");
+  vos::logging::InitLogging(vos::logging::LogConfig{});
+
+  const fs::path not_a_log = dir_ / "precious.bin";
+  std::ofstream(not_a_log, std::ios::binary) << "\x7F" "XEX2 not a log\n";
+  std::ofstream(config, std::ios::trunc) << "[Logging]\n# the run's log\nlog_file = \"precious.bin\"\n";
+  vos::cvar::ResetSourcesForTesting();
+  {
+    LogCapture log;
+    EXPECT_FALSE(app_->SetupEnvironment());
+    EXPECT_TRUE(log.Contains("[critical] log_file in " + config.string() + ":3 (" + not_a_log.string() +
+                             ") cannot be used: it holds something other than this program's log, and would be "
+                             "damaged; mend that line, or give another with --log_file=<file>"))
+        << testing::PrintToString(log.lines());
+    EXPECT_FALSE(log.Contains("--log_file=" + not_a_log.string())) << testing::PrintToString(log.lines());
+  }
+  vos::cvar::SetFlag("log_file", "");
   vos::logging::InitLogging(vos::logging::LogConfig{});
   vos::cvar::ResetSourcesForTesting();
 }

@@ -30,6 +30,7 @@ struct Flag {
   std::string default_value;
   int source = kSourceDefault;
   bool changed_in_settings = false;
+  std::string config_place;  // "<file>:<line>" of the configuration file that gave the value
 };
 
 struct Registry {
@@ -68,6 +69,7 @@ bool Assign(std::string_view name, std::string_view value, int source, bool* kno
       if (cb.first == name) to_call.push_back(cb.second);
     if (!setter || !setter(value)) return false;
     it->second.source = source;
+    it->second.config_place.clear();
   }
   for (auto& cb : to_call) cb(name, value);
   return true;
@@ -184,7 +186,14 @@ void LoadTable(const toml::table& table, const std::filesystem::path& path, cons
     }
     std::string text = NodeText(node);
     if (TypeOf(key.str()) == kFlagPath && node.is_string()) text = ConfigPathValue(text, path.parent_path());
-    if (!Assign(key.str(), text, kSourceConfig)) NoteInvalid(key.str(), text, " in " + where);
+    if (!Assign(key.str(), text, kSourceConfig)) {
+      NoteInvalid(key.str(), text, " in " + where);
+      continue;
+    }
+    Registry& r = R();
+    std::lock_guard guard(r.lock);
+    if (auto it = r.flags.find(key.str()); it != r.flags.end() && it->second.source == kSourceConfig)
+      it->second.config_place = where;
   }
 }
 
@@ -669,7 +678,15 @@ void ResetSourcesForTesting() {
   for (auto& [name, flag] : r.flags) {
     flag.source = kSourceDefault;
     flag.changed_in_settings = false;
+    flag.config_place.clear();
   }
+}
+
+std::string ConfigPlaceOf(std::string_view name) {
+  Registry& r = R();
+  std::lock_guard guard(r.lock);
+  auto it = r.flags.find(name);
+  return it == r.flags.end() ? std::string() : it->second.config_place;
 }
 
 FlagRegistrar::FlagRegistrar(FlagEntry entry) : name_(entry.name) { RegisterFlag(std::move(entry)); }

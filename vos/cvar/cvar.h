@@ -127,6 +127,10 @@ std::vector<FlagInfo> ListFlags();
 int RegisterChangeCallback(std::string_view name, ChangeCallback callback);
 void UnregisterChangeCallback(int id);
 
+// Where in a configuration file the flag's current value was given, as "<file>:<line>"; empty when it came from
+// elsewhere (the command line, the environment, its default).
+std::string ConfigPlaceOf(std::string_view name);
+
 // Forgets where values came from and which the settings overlay set (tests run several start-ups in one process).
 void ResetSourcesForTesting();
 

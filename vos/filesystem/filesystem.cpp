@@ -4,12 +4,15 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "vos/filesystem/saves_under_way.h"
@@ -296,6 +299,35 @@ std::string DanglingLinkOnTheWay(const std::filesystem::path& path) {
     return step.string() + " is a link to " + fs::read_symlink(step, ec).string() + ", which does not exist";
   }
   return {};
+}
+
+std::string ReadOnlyMountOf(const std::filesystem::path& path) {
+  struct statvfs info {};
+  if (::statvfs(path.c_str(), &info) != 0 || !(info.f_flag & ST_RDONLY)) return {};
+  std::error_code ec;
+  const std::string real = std::filesystem::weakly_canonical(path, ec).string();
+  if (ec) return path.string();
+  // The deepest mount point above it; the table escapes a space, a tab, a newline and a backslash as \ooo.
+  std::ifstream table("/proc/self/mountinfo");
+  std::string line, best;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, escaped;
+    if (!(fields >> id >> parent >> device >> root >> escaped)) continue;
+    std::string point;
+    for (size_t i = 0; i < escaped.size(); ++i) {
+      if (escaped[i] == '\\' && i + 3 < escaped.size()) {
+        point += char(std::strtol(escaped.substr(i + 1, 3).c_str(), nullptr, 8));
+        i += 3;
+      } else {
+        point += escaped[i];
+      }
+    }
+    const bool above = point == "/" || real == point || (real.compare(0, point.size(), point) == 0 &&
+                                                          real.size() > point.size() && real[point.size()] == '/');
+    if (above && point.size() >= best.size()) best = point;
+  }
+  return best.empty() ? path.string() : best;
 }
 
 namespace {

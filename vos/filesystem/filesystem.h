@@ -84,6 +84,10 @@ std::string LinkOnTheWay(const std::filesystem::path& root, const std::filesyste
 // make its target wherever that lies): "<step> is a link to T, which does not exist"; empty when there is none.
 std::string DanglingLinkOnTheWay(const std::filesystem::path& path);
 
+// The mount point of the file system `path` lies on when that is mounted read-only (which no mode can change), or
+// `path` itself when the mount is not found; empty when it is mounted writable or cannot be asked.
+std::string ReadOnlyMountOf(const std::filesystem::path& path);
+
 // Replaces the file at `path` with `data` so that a crash or a full disk at any step leaves the old file or the new
 // one whole: written beside it, synced, renamed over it. The temporary is "<path>.<pid>.<n>.tmp" with the first n
 // that no file has, made by this writer alone: whatever stands at a name it passes (a file of the user's, a link, a

@@ -131,9 +131,13 @@ std::vector<ScriptEvent> ParseInputScript(std::string_view text, std::string_vie
     if (!value_text.empty()) value = std::strtof(value_text.c_str(), &value_end);
     const ControlInfo* info = FindControl(control);
     std::string problem;
-    if (extra_field || !whole(frame_text, frame) || !whole(pad_text, pad) || !info || value_text.empty() ||
+    if (extra_field || !whole(frame_text, frame) || !whole(pad_text, pad) || value_text.empty() ||
         value_end != value_text.c_str() + value_text.size() || !std::isfinite(value)) {
       problem = "not a pad event (frame pad control value)";
+    } else if (!info) {
+      std::string names;
+      for (const ControlInfo& c : kControls) names += std::string(names.empty() ? "" : ", ") + c.name;
+      problem = fmt::format("there is no control '{}' (the controls are {})", logging::Printable(control), names);
     } else if (pad >= kPadCount) {
       problem = fmt::format("pad {} does not exist (0 to {})", pad, kPadCount - 1);
     } else if (info->kind == Kind::kButton ? value != 0.0f && value != 1.0f

@@ -58,6 +58,10 @@ class Logger {
   int id_;
 };
 
+// The categories the program logs under, which a configuration's [Logging.categories] may name; one more that is
+// logged under belongs here.
+constexpr std::string_view kLogCategories[] = {"audio", "core", "cpu", "debug", "fs", "gpu", "input", "video"};
+
 // Registers (or finds) a category and returns its id; ids are stable for the process.
 int RegisterLogCategory(std::string_view name);
 // The category's logger, or null for an unknown id.

@@ -17,8 +17,10 @@
 #include <cctype>
 #include <climits>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -255,12 +257,28 @@ std::optional<spdlog::level::level_enum> ParseLevel(std::string_view text) {
 bool IsLevelName(std::string_view text) { return ParseLevel(text).has_value(); }
 
 std::map<std::string, std::string> CategoryLevels(const toml::table& config, const std::filesystem::path& path,
-                                                  std::vector<std::string>* errors) {
+                                                  std::vector<std::string>* errors,
+                                                  std::vector<std::string>* warnings) {
   std::map<std::string, std::string> out;
   if (auto* categories = config["Logging"]["categories"].as_table()) {
+    std::set<std::string, std::less<>> known(std::begin(kLogCategories), std::end(kLogCategories));
+    {
+      Registry& r = R();
+      std::lock_guard guard(r.lock);
+      for (const auto& [name, id] : r.ids) known.insert(name);
+    }
     for (auto&& [key, node] : *categories) {
       auto text = node.as_string();
-      if (text && ParseLevel(text->get())) {
+      if (!known.count(key.str())) {
+        // A mistyped category would quietly keep its default level.
+        if (warnings) {
+          std::string names;
+          for (const std::string& name : known)
+            names += (names.empty() ? "" : name == *known.rbegin() ? " and " : ", ") + name;
+          warnings->push_back(fmt::format("Unknown log category {} in {}:{} (ignored; the categories are {})",
+                                          Printable(key.str()), path.string(), key.source().begin.line, names));
+        }
+      } else if (text && ParseLevel(text->get())) {
         out.emplace(std::string(key.str()), text->get());
       } else if (errors) {
         // Logged at another level than the one written, a category would hide what was asked for.

@@ -150,10 +150,11 @@ class HeldBackFiles {
     unwritten_.erase(path);
     filesystem::ForgetUnsaved(path);
   }
-  // A write failed for a reason of the file's own (read-only, too large for the file size limit): its caller is
-  // told, the store keeps the changes in memory, and the close names `changes` unless a later save makes them.
-  void Unwritten(const std::filesystem::path& path, int system_error, const std::string& changes) {
-    KeepUnsavedChanges(kind_, path, CouldNotBeWritten(system_error), kept_, changes, nullptr);
+  // A write failed for a reason of the file's own (read-only, too large for the file size limit), which the writer
+  // gave as `error`: its caller is told, the store keeps the changes in memory, and the close names `changes` in the
+  // save's own words unless a later save makes them.
+  void Unwritten(const std::filesystem::path& path, const std::string& error, const std::string& changes) {
+    KeepUnsavedChanges(kind_, path, "could not be written: " + error, kept_, changes, nullptr);
     unwritten_.insert(path);
   }
   // Changes of `path` wait in memory for a save that may yet make them (the file refused them, or an error of the

@@ -347,7 +347,7 @@ bool LeaderboardStore::SaveLocked(bool* refused) {
   if (!WriteFileAtomically(path, out, &error, &unflushed, &system_error)) {
     logging::Core()->error("Leaderboard file {} could not be written: {}", path.string(), error);
     if (filesystem::IsPassingError(system_error)) return unsaved(held_back_.PutOffWrite(path, system_error));
-    held_back_.Unwritten(path, system_error, changes());
+    held_back_.Unwritten(path, error, changes());
     if (refused) *refused = true;
     return false;
   }

@@ -105,21 +105,26 @@ std::vector<uint32_t> AchievementStore::ReadLocked(uint64_t player_id) {
   }
   std::string text(file.bytes.begin(), file.bytes.end());
   // One id per line after the header, the file ending in a newline: anything else is not ours.
-  bool ok = text.rfind(kAchievementFileMagic, 0) == 0 && text.back() == '\n';
+  std::string problem;
+  if (text.rfind(kAchievementFileMagic, 0) != 0)
+    problem = "its first line is not \"achievements 1\"";
+  else if (text.back() != '\n')
+    problem = "its last line is cut short";
   size_t pos = sizeof(kAchievementFileMagic) - 1;
-  while (ok && pos < text.size()) {
+  for (int number = 2; problem.empty() && pos < text.size(); ++number) {
     size_t end = text.find('\n', pos);
     std::string line = text.substr(pos, end - pos);
     pos = end + 1;
     if (line.empty() || line.size() > 8 || line.find_first_not_of("0123456789ABCDEF") != std::string::npos) {
-      ok = false;
+      problem = fmt::format("line {} is not an award's id (1 to 8 hexadecimal digits in capitals): '{}'", number,
+                            logging::Printable(line));
       break;
     }
     ids.push_back(uint32_t(std::stoul(line, nullptr, 16)));
   }
-  if (!ok) {
+  if (!problem.empty()) {
     // Kept for a person to look at (never overwritten); the player starts from no achievements.
-    logging::Core()->error("Achievement file {} is damaged; {}", path.string(), SetAsideDamaged(path));
+    logging::Core()->error("Achievement file {} is damaged ({}); {}", path.string(), problem, SetAsideDamaged(path));
     ids.clear();
   }
   return joined(std::move(ids));
@@ -189,14 +194,14 @@ bool AchievementStore::SaveLocked(uint64_t player_id, std::vector<uint32_t> ids)
   int system_error = 0;
   if (!WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()), &error, &unflushed,
                            &system_error)) {
-    logging::Core()->error("Achievements of {:016X} could not be saved: {}", player_id, error);
+    logging::Core()->error("Achievement file {} could not be written: {}", path.string(), error);
     if (filesystem::IsPassingError(system_error)) return keep(held_back_.PutOffWrite(path, system_error));
-    held_back_.Unwritten(path, system_error, changes());
+    held_back_.Unwritten(path, error, changes());
     return false;
   }
   held_back_.Saved(path);
   unsaved_.erase(path);
-  if (!unflushed.empty()) logging::Core()->error("Achievements file {} is saved, but {}", path.string(), unflushed);
+  if (!unflushed.empty()) logging::Core()->error("Achievement file {} is saved, but {}", path.string(), unflushed);
   return true;
 }
 

@@ -108,7 +108,7 @@ bool ProfileSettingsStore::Write(uint64_t player_id, uint32_t setting_id, const 
   if (!WriteFileAtomically(path, data, &error, &unflushed, &system_error)) {
     logging::Core()->error("Profile setting file {} could not be written: {}", path.string(), error);
     if (filesystem::IsPassingError(system_error)) return keep(held_back_.PutOffWrite(path, system_error));
-    held_back_.Unwritten(path, system_error, {});
+    held_back_.Unwritten(path, error, {});
     return false;
   }
   held_back_.Saved(path);

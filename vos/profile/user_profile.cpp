@@ -107,11 +107,13 @@ bool UserProfile::Flush() {
     std::string error, unflushed;
     int system_error = 0;
     if (!WriteFileAtomically(path, data, &error, &unflushed, &system_error)) {
-      logging::Core()->error("Failed to save profile setting {:08X} to {}: {}", id, path.string(), error);
+      logging::Core()->error("Profile setting file {} could not be written: {}", path.string(), error);
       still_dirty.push_back(id);
-      // Queued, so in memory only until a flush makes it; a save put off is no failure, as at BeforeSave.
-      const std::string reason = CouldNotBeWritten(system_error);
-      if (filesystem::IsPassingError(system_error))
+      // Queued, so in memory only until a flush makes it; a save put off is no failure, as at BeforeSave. The close
+      // says why as the save did.
+      const bool passing = filesystem::IsPassingError(system_error);
+      const std::string reason = passing ? CouldNotBeWritten(system_error) : "could not be written: " + error;
+      if (passing)
         held_back_.PutOff(path, reason, false);
       else
         ok = false;

@@ -70,7 +70,7 @@ void SoundLossV(vos::PPCContext& ctx, const char* format, vos::crt::FormatArgs& 
   }
   std::string_view text(m.text);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  vos::logging::Core()->warn("{}", text);
+  vos::logging::Category("audio")->warn("{}", text);
 }
 
 void SoundTraceV(vos::PPCContext& ctx, const char* format, vos::crt::FormatArgs& args) {

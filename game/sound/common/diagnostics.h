@@ -41,8 +41,8 @@ void SoundFatalF(vos::PPCContext& ctx, const char* format, A... values) {
   SoundFatalV(ctx, format, args);
 }
 // Something the player will not hear, or data found damaged: a bank left out, a damaged part skipped. It goes to
-// the warning hook like a warning; without a hook it is a warning in the log (not a debug line), so whoever reads
-// the log sees it. The text names the file and what the player misses.
+// the warning hook like a warning; without a hook it is a warning in the log's audio category (not a debug line), so
+// whoever reads the log sees it. The text names the file and what the player misses.
 void SoundLossV(vos::PPCContext& ctx, const char* format, vos::crt::FormatArgs& args);
 template <typename... A>
 void SoundLossF(vos::PPCContext& ctx, const char* format, A... values) {

@@ -1,6 +1,7 @@
 #include "sound/core/command_queue.h"
 
 #include <cstring>
+#include <string>
 
 #include "sound/api/object_manager.h"
 #include "sound/api/parameter_modules.h"
@@ -18,6 +19,24 @@ VOS_GUEST_GLOBAL(be<uint32_t>, g_sound_command_high_water);
 namespace {
 
 constexpr uint32_t kNoPosition = 0xFFFFFFFF;
+
+// What a dropped command would have done, for a person reading the log. Host texts: the guest layout (and with it
+// every replay's state hash) stays as it is.
+const char* DroppedKind(uint32_t opcode) {
+  switch (SoundOpcode(opcode)) {
+    case SoundOpcode::kSetFloat:
+    case SoundOpcode::kSetVector:
+      return "a sound setting's new value";
+    case SoundOpcode::kModuleMessage:
+      return "a sound that was to play";
+    case SoundOpcode::kObjectCommand:
+      return "a sound's start, stop or change";
+    case SoundOpcode::kConnectOutput:
+      return "a sound's link to the output";
+    default:
+      return "a sound command";
+  }
+}
 
 be<uint32_t>* Words(SoundCommandQueue* self) { return vos::GuestToHost<be<uint32_t>>(self->buffer); }
 
@@ -111,7 +130,12 @@ uint32_t SoundCommandQueue::Push(vos::PPCContext& ctx, SoundCommandQueue* self, 
     result = 1;
   } else {
     if (self->overflow_countdown == 0u) {
-      SoundWarningF(ctx, "Sound command ring is full: command %u (%u bytes) dropped", opcode, size);
+      // The output worker drains the ring at each of its passes: a full one means it has fallen far behind.
+      const std::string format = std::string("Sound falls behind: ") + DroppedKind(opcode) +
+                                 " is dropped (command %u, %u bytes; one drop in 100 is said), for the sound "
+                                 "engine's command queue is full; only the sound may be off for a moment, and nothing "
+                                 "else is lost";
+      SoundLossF(ctx, format.c_str(), opcode, size);
       self->overflow_countdown = kOverflowWarningPeriod;
     }
     self->overflow_countdown -= 1u;

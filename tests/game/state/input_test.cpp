@@ -284,7 +284,10 @@ TEST(InputScriptTest, TheFirstBadLineOrValueRefusesTheScript) {
   } cases[] = {
       {"x 0 a 1", "demo.txt:2: not a pad event"},
       {"1 4 a 1", "demo.txt:2: pad 4 does not exist (0 to 3)"},
-      {"1 0 jump 1", "demo.txt:2: not a pad event"},
+      {"1 0 jump 1", "demo.txt:2: there is no control 'jump' (the controls are lx, ly, rx, ry, lt, rt, a, b, x, y, "
+                     "start, back, lb, rb, ls, rs, dpad_up, dpad_down, dpad_left, dpad_right)"},
+      {"1 0 A 1", "demo.txt:2: there is no control 'A' (the controls are lx, "},
+      {"1 0 jump", "demo.txt:2: not a pad event"},
       {"1 0 a", "demo.txt:2: not a pad event"},
       {"1 0 a 1 2", "demo.txt:2: not a pad event"},
       {"1 0 a nan", "demo.txt:2: not a pad event"},

@@ -280,7 +280,8 @@ TEST_F(SavesHeldBackTest, AWriteTheFileItselfRefusesIsNamedForTheCloseUntilASave
     const std::vector<std::string> unsaved = Unsaved();
     ASSERT_EQ(unsaved.size(), 1u) << testing::PrintToString(unsaved);
     EXPECT_EQ(unsaved[0].rfind(std::string(store.kind) + " file " + path.string() +
-                                   " is not saved: it could not be written (Permission denied); ",
+                                   " is not saved: it could not be written: it is read-only (mode 0444), so it is "
+                                   "left as it is; ",
                                0),
               0u)
         << unsaved[0];
@@ -886,6 +887,32 @@ TEST_F(SavesHeldBackTest, TheCleanUpSaysTheLinkedFoldersItLeaves) {
                            "it is: not cleaned up, and the saves that would go through it are held back"))
       << testing::PrintToString(log.lines());
   EXPECT_TRUE(fs::exists(outside / "achievements.999999.0.tmp"));
+}
+
+// The save and the close say a refused write in the same words, and each store names its file one way.
+TEST_F(SavesHeldBackTest, AWriteTheFileRefusesIsSaidOneWayAtTheSaveAndAtTheClose) {
+  for (const Store& store : Stores()) {
+    SCOPED_TRACE(store.kind);
+    const fs::path path = store.path();
+    ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
+    store.start();
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const std::string why = "could not be written: it is read-only (mode 0444), so it is left as it is";
+    {
+      ozu::test::LogCapture log;
+      EXPECT_FALSE(store.save_new());
+      EXPECT_TRUE(log.Contains("[error] " + std::string(store.kind) + " file " + path.string() + " " + why))
+          << testing::PrintToString(log.lines());
+    }
+    const std::vector<std::string> unsaved = Unsaved();
+    ASSERT_EQ(unsaved.size(), 1u) << testing::PrintToString(unsaved);
+    EXPECT_EQ(unsaved[0].rfind(std::string(store.kind) + " file " + path.string() + " is not saved: it " + why + "; ",
+                               0),
+              0u)
+        << unsaved[0];
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_TRUE(store.save_new());
+  }
 }
 
 }  // namespace

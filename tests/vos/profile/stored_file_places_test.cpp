@@ -75,4 +75,34 @@ TEST(StoredFilePlacesTest, AFolderInASavedFilesPlaceIsNamedSetAsideAndDefaulted)
   fs::remove_all(root);
 }
 
+// A damaged achievement file says what in it is wrong, as the other stores' files do.
+TEST(StoredFilePlacesTest, ADamagedAchievementFileSaysWhatIsWrong) {
+  const fs::path root = ozu::test::FreshTestFolder("stored_file_places");
+  const uint64_t player = ConsoleUsers::PlayerIdFor("Ann");
+  AchievementStore::Get().SetRoot(root);
+  const std::pair<const char*, const char*> cases[] = {
+      {"achievements 2\n1A\n", "its first line is not \"achievements 1\""},
+      {"", "its first line is not \"achievements 1\""},
+      {"achievements 1\n1A\n2B", "its last line is cut short"},
+      {"achievements 1\n1A\n\n", "line 3 is not an award's id (1 to 8 hexadecimal digits in capitals): ''"},
+      {"achievements 1\n1A\n1b\n", "line 3 is not an award's id (1 to 8 hexadecimal digits in capitals): '1b'"},
+      {"achievements 1\n123456789\n", "line 2 is not an award's id (1 to 8 hexadecimal digits in capitals): "
+                                       "'123456789'"},
+  };
+  for (const auto& [text, reason] : cases) {
+    SCOPED_TRACE(text);
+    const fs::path path = AchievementStore::Get().PathOf(player);
+    fs::remove_all(path.parent_path());
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    ozu::test::LogCapture log;
+    EXPECT_TRUE(AchievementStore::Get().Read(player).empty());
+    EXPECT_TRUE(log.Contains("Achievement file " + path.string() + " is damaged (" + reason + "); set aside as " +
+                             path.filename().string() + ".damaged"))
+        << testing::PrintToString(log.lines());
+  }
+  AchievementStore::Get().SetRoot({});
+  fs::remove_all(root);
+}
+
 }  // namespace

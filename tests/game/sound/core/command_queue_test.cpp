@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "tests/vos/kernel/kernel_fixture.h"
 #include "sound/common/sound_hooks.h"
 #include "sound/core/command_queue.h"
 #include "sound/core/sound_thread.h"
+#include "support/guest_fixture.h"
 #include "tests/game/sound/sound_hook_recorder.h"
 #include "vos/kernel/system_library.h"
 
@@ -203,6 +206,29 @@ TEST_F(CommandQueueTest, OverflowWarnsAtTheFirstDropAndEveryHundredth) {
   EXPECT_EQ(q->overflow_countdown, 50u);
   EXPECT_EQ(q->write, 8u);
   EXPECT_NE(g_test_warnings.Texts()[0].find("full"), std::string::npos);
+}
+
+// With no hook of the game's, a drop is a warning of the audio category in a player's words: what was dropped, and
+// that only the sound suffers. Never a line of the guest's debug output.
+TEST_F(CommandQueueTest, ADropWithoutAHookIsAnAudioWarningSayingWhatWasDropped) {
+  const uint32_t warning_hook = g_sound_hooks->warning;
+  g_sound_hooks->warning = 0u;
+  const std::pair<uint32_t, const char*> cases[] = {
+      {1, "a sound setting's new value"}, {3, "a sound that was to play"}, {9, "a sound command"}};
+  for (const auto& [opcode, what] : cases) {
+    SCOPED_TRACE(opcode);
+    SoundCommandQueue* q = MakeQueue(8);
+    ASSERT_EQ(Push(q, 1, 24), 1u);  // full
+    ozu::test::LogCapture log;
+    EXPECT_EQ(Push(q, opcode, 12), 0u);
+    EXPECT_TRUE(log.Contains("[audio] [warning] Sound falls behind: " + std::string(what) + " is dropped (command " +
+                             std::to_string(opcode) + ", 12 bytes; one drop in 100 is said), for the sound engine's "
+                             "command queue is full; only the sound may be off for a moment, and nothing else is "
+                             "lost"))
+        << testing::PrintToString(log.lines());
+    EXPECT_FALSE(log.Contains("[debug]")) << testing::PrintToString(log.lines());
+  }
+  g_sound_hooks->warning = warning_hook;
 }
 
 TEST_F(CommandQueueTest, HighWaterKeepsTheLongestCommand) {
