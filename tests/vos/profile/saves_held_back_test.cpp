@@ -375,11 +375,11 @@ TEST_F(SavesHeldBackTest, AFullDiskOrQuotaPutsTheSaveOffAndAFileTooLargeStaysRef
       EXPECT_EQ(Bytes(path), before);
       const std::vector<std::string> unsaved = Unsaved();
       ASSERT_EQ(unsaved.size(), 1u) << testing::PrintToString(unsaved);
-      EXPECT_EQ(unsaved[0].rfind(std::string(store.kind) + " file " + path.string() +
-                                     " is not saved: it could not be written (" + c.reason + "); ",
-                                 0),
-                0u)
-          << unsaved[0];
+      // One put off names the error of the moment; one the file refused repeats the save's own words.
+      const std::string said = c.passes ? " is not saved: it could not be written (" + std::string(c.reason) + "); "
+                                        : " is not saved: it could not be written: cannot write ";
+      EXPECT_EQ(unsaved[0].rfind(std::string(store.kind) + " file " + path.string() + said, 0), 0u) << unsaved[0];
+      EXPECT_NE(unsaved[0].find(c.reason), std::string::npos) << unsaved[0];
       if (!c.passes) {
         vos::filesystem::SaveUnsavedAgain();
         EXPECT_EQ(Unsaved(), unsaved);
