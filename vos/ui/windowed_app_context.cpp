@@ -88,9 +88,9 @@ void WindowedAppContext::RemoveWindow(Window* window) {
 }
 
 namespace {
-// SDL's quit event as any thread may ask for it: only while SDL is up (SDL_Init has returned, SDL_Quit has not
-// begun), for SDL's queue is made and unmade by those two. One asked for before waits here for the start to push
-// it. Nothing here allocates (the close of a machine with no memory left).
+// SDL's quit event as any thread may ask for it: pushed only while SDL is up (SDL_Init has returned, SDL_Quit has
+// not begun), for those two make and unmake SDL's queue and its lock. One asked for before waits here for the start
+// to push it. The wait allocates nothing (the close of a machine with no memory left).
 struct QuitRequests {
   std::mutex lock;
   bool sdl_up = false;

@@ -74,8 +74,9 @@ class SDLWindowedAppContext : public WindowedAppContext {
   // the CPU limit's repeats are one request (CloseRequests). False, said, when its threads cannot start.
   static bool WatchTerminationSignals();
   static constexpr std::chrono::seconds kSignalCloseWait{3};
-  // From any thread, at any time: the windows close as at the desktop's quit request. One asked for before SDL is
-  // up (a signal as the program starts) is made once Initialize has started it; none once the context is gone.
+  // From any thread, at any time: the windows close as at the desktop's quit request. One asked for while SDL is
+  // down (a signal as the program starts, before Initialize) calls nothing of SDL, and is made once Initialize has
+  // started it.
   static void RequestCloseFromAnyThread();
   // Runs until QuitFromUIThread; returns the exit code (0).
   int RunMainMessageLoop();
