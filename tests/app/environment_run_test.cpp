@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -213,6 +215,67 @@ TEST_F(EnvironmentRunTest, ASignalClosesTheProgramWhenNoNewThreadCanStart) {
   const std::string text = ReadFile(log);
   for (const char* line : {"Signal 15 received; closing", "State hash: ", "Title terminated; hard-exiting process."})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+// A signal that comes as the program starts, before it has read a flag (held here in its answer to --help, which
+// a pipe too small for it holds until this test reads), waits for the program instead of ending it by its default
+// action: the answer comes whole, exit code 0.
+TEST_F(EnvironmentRunTest, ASignalBeforeTheFlagsAreReadWaitsForTheProgram) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGXCPU}) {
+    SCOPED_TRACE(::strsignal(signal));
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(::fcntl(out[1], F_SETPIPE_SZ, 4096), 4096);
+    pid_t child = Start({ozu::test::Program().string(), "--help"}, dir_ / "help.out", [&out] {
+      if (::dup2(out[1], STDOUT_FILENO) < 0) ::_exit(126);
+    });
+    ::close(out[1]);
+    ASSERT_GT(child, 0);
+    // A full pipe: the program is in its write, and stays there until this test reads.
+    const testing::AssertionResult full = ozu::test::WaitUntil(
+        child,
+        [&out] {
+          int held = 0;
+          return ::ioctl(out[0], FIONREAD, &held) == 0 && held >= 4096;
+        },
+        "the answer to fill the pipe");
+    if (full) ::kill(child, signal);
+    std::string answer;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, size_t(n));
+    ::close(out[0]);
+    const int exit_code = WaitForExit(child);
+    ASSERT_TRUE(full) << ReadFile(dir_ / "help.out");
+    EXPECT_EQ(exit_code, 0) << ReadFile(dir_ / "help.out");
+    EXPECT_GT(answer.size(), 4096u);
+    EXPECT_NE(answer.find("\n  --version\n      the program's name and version\n"), std::string::npos) << answer;
+  }
+}
+
+// A signal that came before the program started (its parent had it blocked, so it waited at the exec) is taken as
+// soon as the program watches for signals, before SDL is up: the program closes as for a signal sent in play, with
+// its closing lines and exit code 0.
+TEST_F(EnvironmentRunTest, ASignalWaitingAtTheStartClosesTheProgramWithItsClosingLines) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGXCPU}) {
+    SCOPED_TRACE(::strsignal(signal));
+    const std::string name = "waiting" + std::to_string(signal);
+    std::vector<std::string> args = Program(name);
+    args.push_back("--start_mode=1");  // a round that plays on until it is closed
+    pid_t child = Start(args, dir_ / (name + ".out"), [signal] {
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, signal);
+      if (::sigprocmask(SIG_BLOCK, &set, nullptr) != 0 || ::kill(::getpid(), signal) != 0) ::_exit(126);
+    });
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(WaitForExit(child), 0) << ReadFile(dir_ / (name + ".out"));
+    // Said before the log file is open: on stderr alone.
+    const std::string output = ReadFile(dir_ / (name + ".out"));
+    EXPECT_EQ(Count(output, "Signal " + std::to_string(signal) + " received; closing"), 1u) << output;
+    const std::string text = ReadFile(dir_ / (name + ".log"));
+    for (const char* line : {"State hash: ", "Title terminated; hard-exiting process."})
+      EXPECT_EQ(Count(text, line), 1u) << line << "\n" << text;
+  }
 }
 
 // A stack limit too small for the main thread is refused with a line naming it; one just large enough plays the

@@ -1,6 +1,8 @@
 // What the program sets up before anything else runs.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <string>
 
@@ -18,6 +20,16 @@ constexpr size_t kMainStackBytes = size_t(1) << 20;
 // disk fails, instead of ending the program before its saves.
 // Every thread started after this gets at least kThreadStackBytes.
 void PrepareProcess();
+// The signals that close the program (Ctrl-C, SIGTERM, its terminal's hang-up, the soft CPU time limit) and
+// SIGCONT, by which the close tells what came while the program was stopped. One thread waits for them
+// (ui::SDLWindowedAppContext::WatchTerminationSignals); every other has them blocked.
+inline constexpr int kCloseSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXCPU, SIGCONT};
+sigset_t CloseSignalSet();
+// Blocks kCloseSignals in the calling thread, and so in every thread it starts later. The program does it as its
+// first own instruction, before any library's constructor: a signal that comes while it starts waits for the
+// thread that takes them instead of ending the program by its default action. It needs nothing set up (the C
+// library's, a sanitizer's): it makes the system call itself.
+void BlockCloseSignals();
 // Empty, or the line that refuses a main stack smaller than kMainStackBytes, naming the limit.
 std::string CheckMainStack();
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <string>
 
+#include "vos/base/process_start.h"
 #include "vos/cvar/runtime_flags.h"
 #include "vos/kernel/error_box_hook.h"
 #include "vos/logging/log.h"
@@ -32,7 +33,7 @@ void InForkedChild() {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   sigset_t closing;
   sigemptyset(&closing);
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGXCPU, SIGCONT}) {
+  for (int signal_number : kCloseSignals) {
     ::signal(signal_number, SIG_DFL);
     sigaddset(&closing, signal_number);
   }

@@ -15,9 +15,11 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "vos/base/fatal_error.h"
+#include "vos/base/process_start.h"
 #include "vos/base/thread_start.h"
 #include "vos/base/title_close.h"
 #include "vos/cvar/runtime_flags.h"
@@ -85,8 +87,47 @@ void WindowedAppContext::RemoveWindow(Window* window) {
   windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
 }
 
+namespace {
+// SDL's quit event as any thread may ask for it: pushed only while SDL is up (SDL_Init has returned, SDL_Quit has
+// not begun), for those two make and unmake SDL's queue and its lock. One asked for before waits here for the start
+// to push it. The wait allocates nothing (the close of a machine with no memory left).
+struct QuitRequests {
+  std::mutex lock;
+  bool sdl_up = false;
+  bool waiting = false;
+};
+constinit QuitRequests g_quit_requests;
+
+void PushQuit() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}
+
+void OpenToQuitRequests() {
+  std::lock_guard guard(g_quit_requests.lock);
+  g_quit_requests.sdl_up = true;
+  if (std::exchange(g_quit_requests.waiting, false)) PushQuit();
+}
+
+void CloseToQuitRequests() {
+  std::lock_guard guard(g_quit_requests.lock);
+  g_quit_requests.sdl_up = false;
+}
+}  // namespace
+
+void SDLWindowedAppContext::RequestCloseFromAnyThread() {
+  std::lock_guard guard(g_quit_requests.lock);
+  if (g_quit_requests.sdl_up)
+    PushQuit();
+  else
+    g_quit_requests.waiting = true;
+}
+
 SDLWindowedAppContext::~SDLWindowedAppContext() {
-  if (initialized_) SDL_Quit();
+  if (!initialized_) return;
+  CloseToQuitRequests();
+  SDL_Quit();
 }
 
 namespace {
@@ -145,13 +186,8 @@ void EndIfStartRefused(int signal) {
 bool SDLWindowedAppContext::WatchTerminationSignals() {
   // SDL's own handler only queues a quit event, which waits for the UI thread's next turn.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);   // the terminal the program was started from has closed
-  sigaddset(&set, SIGXCPU);  // the soft CPU time limit: the hard one's SIGKILL follows
-  sigaddset(&set, SIGCONT);  // continued from a stop: what came meanwhile came together
+  // The program blocked them at its first instruction; a caller that did not (a test) has them blocked from here.
+  const sigset_t set = CloseSignalSet();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);  // every later thread inherits it; the watcher takes them
   auto* threads = new SignalThreads;  // lives as long as the process
   auto fail = [](std::string_view what, const std::string& reason) {
@@ -168,9 +204,7 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
             logging::Core()->info("Signal {} received; closing", signal);
             threads->first_said.test_and_set();
             threads->first_said.notify_all();
-            SDL_Event event{};
-            event.type = SDL_QUIT;
-            SDL_PushEvent(&event);
+            RequestCloseFromAnyThread();
             std::this_thread::sleep_for(kSignalCloseWait);
             EndIfStartRefused(signal);
             if (!TitleClosing())
@@ -277,6 +311,7 @@ bool SDLWindowedAppContext::Initialize() {
   initialized_ = true;
   wake_event_ = SDL_RegisterEvents(1);
   WatchForALostDisplay();
+  OpenToQuitRequests();
   return true;
 }
 

@@ -74,6 +74,10 @@ class SDLWindowedAppContext : public WindowedAppContext {
   // the CPU limit's repeats are one request (CloseRequests). False, said, when its threads cannot start.
   static bool WatchTerminationSignals();
   static constexpr std::chrono::seconds kSignalCloseWait{3};
+  // From any thread, at any time: the windows close as at the desktop's quit request. One asked for while SDL is
+  // down (a signal as the program starts, before Initialize) calls nothing of SDL, and is made once Initialize has
+  // started it.
+  static void RequestCloseFromAnyThread();
   // Runs until QuitFromUIThread; returns the exit code (0).
   int RunMainMessageLoop();
   // With --max_frames: how long the title may take to present its first frame before the run fails.

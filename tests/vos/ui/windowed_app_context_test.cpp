@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/guest_fixture.h"
@@ -66,6 +67,41 @@ TEST(FrameLimitTest, OnlyPresentedFramesCountAndATitleThatNeverPresentsFails) {
     EXPECT_TRUE(log.Contains("No frame was presented within 1 s of start-up; closing (--max_frames=3)"));
   }
   vos::cvar::FLAGS_max_frames = 0;
+}
+
+// A close asked for from another thread while SDL is down (a signal as the program starts, before the context's
+// Initialize) calls nothing of SDL then, and is made once SDL is up: the window closes at the loop's first pass,
+// as for one asked for while SDL is up.
+TEST(CloseRequestTest, ACloseAskedForBeforeSDLIsUpClosesTheWindowOnceItIs) {
+  struct Closing : vos::ui::WindowListener {
+    void OnClosing() override { closed = true; }
+    bool closed = false;
+  };
+  const bool headless = vos::cvar::FLAGS_headless;
+  vos::cvar::FLAGS_headless = true;
+  auto closes_at_first_pass = [](bool asked_before_sdl) {
+    auto ask = [] { std::thread(&vos::ui::SDLWindowedAppContext::RequestCloseFromAnyThread).join(); };
+    if (asked_before_sdl) ask();
+    vos::ui::SDLWindowedAppContext context;
+    EXPECT_TRUE(context.Initialize());
+    if (!asked_before_sdl) ask();
+    auto window = vos::ui::Window::Create(context, "close request", 64, 64);
+    Closing closing;
+    window->AddListener(&closing);
+    window->Open();
+    // Queued after the request: it runs once the pass has taken the events that came before it.
+    bool closed = false;
+    context.CallInUIThread([&] {
+      closed = closing.closed;
+      context.QuitFromUIThread();
+    });
+    context.RunMainMessageLoop();
+    window->RemoveListener(&closing);
+    return closed;
+  };
+  EXPECT_TRUE(closes_at_first_pass(true));
+  EXPECT_TRUE(closes_at_first_pass(false));
+  vos::cvar::FLAGS_headless = headless;
 }
 
 // With no display SDL falls back to a driver with no window: only a run that needs no person (a frame limit, an
