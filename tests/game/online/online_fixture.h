@@ -72,10 +72,21 @@ inline std::unique_ptr<OnlineMachine>& CurrentMachine() {
   return machine;
 }
 inline OnlineMachine& Machine() { return *CurrentMachine(); }
+// Stops the guest threads, then lets the machine go (left alive when a thread will not stop: it may still read it).
+inline void EndCurrentMachine() {
+  if (!CurrentMachine()) return;
+  if (OnlineMachine::StopThreads()) {
+    CurrentMachine().reset();
+  } else {
+    ADD_FAILURE() << "a guest thread was still running a minute after the online test ended";
+    static_cast<void>(CurrentMachine().release());
+  }
+}
 
 class OnlineTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    EndCurrentMachine();  // one a failed test's end left behind
     CurrentMachine() = std::make_unique<OnlineMachine>();
     AsyncRequests::Get().Reset();
     OnlineService::Get().Reset();
@@ -107,12 +118,7 @@ class OnlineTest : public ::testing::Test {
     DrainWorkers();
     users().Reset();
     std::filesystem::remove_all(root_);
-    if (OnlineMachine::StopThreads()) {
-      CurrentMachine().reset();
-    } else {
-      ADD_FAILURE() << "a guest thread was still running a minute after the online test ended";
-      static_cast<void>(CurrentMachine().release());  // left alive: that thread may still read it
-    }
+    EndCurrentMachine();
   }
 
   static ConsoleUsers& users() { return ConsoleUsers::Get(); }
