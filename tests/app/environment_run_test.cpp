@@ -32,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using ozu::test::Count;
+using ozu::test::kThreadSanitizer;
 using ozu::test::ReadFile;
 using ozu::test::WaitForExit;
 using ozu::test::WaitForLine;
@@ -170,8 +171,10 @@ TEST_F(EnvironmentRunTest, WithTooFewThreadsTheStartUpSaysWhatCouldNotStartAndEn
                                         "the thread that ends the program at once on a second signal",
                                         "the thread that watches for the signals that close the program",
                                         "the log file's flusher thread"};
+  // The sanitizer's own thread takes one more of the count, before the program's first.
+  const int taken = kThreadSanitizer ? 1 : 0;
   int played = 0;
-  for (int max = 1; max <= 40 && played == 0; ++max) {
+  for (int max = 1 + taken; max <= 40 && played == 0; ++max) {
     SCOPED_TRACE("pids.max " + std::to_string(max));
     PidsGroup group;
     group.SetMax(std::to_string(max));
@@ -189,14 +192,14 @@ TEST_F(EnvironmentRunTest, WithTooFewThreadsTheStartUpSaysWhatCouldNotStartAndEn
     ASSERT_EQ(exit_code, 1) << text;
     EXPECT_EQ(Count(text, "Cannot start "), 1u) << text;
     EXPECT_EQ(text.find("Cannot open log file"), std::string::npos) << text;
-    if (max > int(own.size())) continue;
-    const std::string line = "Cannot start " + own[size_t(max) - 1] + ": ";
+    if (max - taken > int(own.size())) continue;
+    const std::string line = "Cannot start " + own[size_t(max - taken) - 1] + ": ";
     const size_t at = text.find(line);
     ASSERT_NE(at, std::string::npos) << line << "\n" << text;
     EXPECT_EQ(text.find('\n', at), text.size() - 1) << "lines after it\n" << text;
     EXPECT_FALSE(fs::exists(dir_ / name)) << "the user folder was made\n" << text;
   }
-  EXPECT_GT(played, int(own.size())) << "never played, or played with fewer threads than the program's own";
+  EXPECT_GT(played - taken, int(own.size())) << "never played, or played with fewer threads than the program's own";
 }
 
 // With every thread the group allows in use, one SIGTERM still closes the program: the close needs no new thread.

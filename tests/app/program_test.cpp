@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using ozu::test::Count;
 using ozu::test::Ended;
+using ozu::test::kThreadSanitizer;
 using ozu::test::ReadFile;
 using ozu::test::WaitForExit;
 using ozu::test::WaitForLine;
@@ -1173,9 +1174,12 @@ TEST_F(ProgramTest, AFileSizeLimitFailsTheSavesItStopsAndNothingElse) {
   ASSERT_TRUE(store.WriteScore(0, 7, "Ann", 4200));
   store.SetRoot({});
   const std::string saved = ReadFile(user / "leaderboards.bin");
-  // The limit holds the program alone; its output goes through a pipe, which has none.
+  // The limit holds the program alone; its output goes through a pipe, which has none. The sanitizer's start-up
+  // file would meet the limit before main: it is given a folder where it can make none.
   std::ostringstream cmd;
-  cmd << "exec bash -c 'ulimit -f 0; exec \"$0\" \"$@\"' " << ozu::test::Program().string()
+  cmd << "exec ";
+  if (kThreadSanitizer) cmd << "env TMPDIR=" << (dir_ / "no-such-folder").string() << " ";
+  cmd << "bash -c 'ulimit -f 0; exec \"$0\" \"$@\"' " << ozu::test::Program().string()
       << " --headless=true --gpu_plugin= --user_data_root=" << user.string()
       << " --log_file=" << (dir_ / "limited.log").string();
   for (const std::string& arg : SavingRound(game_)) cmd << " '" << arg << "'";

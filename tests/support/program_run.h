@@ -12,6 +12,14 @@
 
 namespace ozu::test {
 
+// Built under the thread sanitizer, as the program is: its runtime starts a thread of its own before the program's
+// first, and at start-up writes a file of its own in TMPDIR (left alone when it cannot make one there).
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kThreadSanitizer = true;
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+
 struct ProgramRun {
   int exit_code = -1;  // -1: ended by a signal (a sanitizer's abort), or killed as stuck or past the time limit
   std::string log;     // the run's log file

@@ -1,11 +1,14 @@
-// One guest machine for the whole binary (the task workers' threads and the handle closer run for as long as the
-// process lives, as in the game), the online globals constructed, the local console services reset to one online
-// player on controller 0, and profiles stored in a fresh folder per test.
+// A guest machine of its own for each online test, the online globals constructed, the local console services reset
+// to one online player on controller 0, and profiles stored in a fresh folder per test. The task workers' threads and
+// the handle closer start with the machine and loop for ever, as in the game, reading the guest memory, heap and
+// kernel that are active: they are stopped before the machine goes, so that no other machine (another fixture's, the
+// next test's) is made active while they run.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "vos/kernel/async_requests.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
+#include "vos/kernel/xthread.h"
 #include "vos/memory/guest_heap.h"
 #include "vos/memory/guest_memory.h"
 #include "vos/ppc/thread_context.h"
@@ -50,25 +54,40 @@ struct OnlineMachine {
     vos::crt::RunStaticInitializers(machine.ctx());
     StartOnlineWorkers();
   }
-  // A test of another fixture in this binary makes a machine of its own, which leaves none active when it goes:
-  // this one is made the active one again before each online test (its workers' threads wait in the meantime).
-  void Activate() {
-    vos::SetActiveGuestMemory(&machine.memory());
-    vos::SetActiveGuestHeap(&machine.heap());
-    vos::SetCurrentContext(&machine.ctx());
-    vos::kernel::SetActiveKernelState(&kernel);
+  ~OnlineMachine() {
+    if (vos::kernel::ActiveKernelState() == &kernel) vos::kernel::SetActiveKernelState(nullptr);
+  }
+  // Every guest thread parked in its wait for good (a parked thread touches nothing more); false when one is still
+  // running after a minute. Later threads run normally again.
+  static bool StopThreads() {
+    const bool stopped = vos::kernel::StopGuestThreads(60000);
+    vos::kernel::AllowGuestThreadsAgain();
+    return stopped;
   }
 };
 
-inline OnlineMachine& Machine() {
-  static OnlineMachine* m = new OnlineMachine;  // never destroyed: the workers' threads run on
-  return *m;
+// The running online test's machine.
+inline std::unique_ptr<OnlineMachine>& CurrentMachine() {
+  static std::unique_ptr<OnlineMachine> machine;
+  return machine;
+}
+inline OnlineMachine& Machine() { return *CurrentMachine(); }
+// Stops the guest threads, then lets the machine go (left alive when a thread will not stop: it may still read it).
+inline void EndCurrentMachine() {
+  if (!CurrentMachine()) return;
+  if (OnlineMachine::StopThreads()) {
+    CurrentMachine().reset();
+  } else {
+    ADD_FAILURE() << "a guest thread was still running a minute after the online test ended";
+    static_cast<void>(CurrentMachine().release());
+  }
 }
 
 class OnlineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Machine().Activate();
+    EndCurrentMachine();  // one a failed test's end left behind
+    CurrentMachine() = std::make_unique<OnlineMachine>();
     AsyncRequests::Get().Reset();
     OnlineService::Get().Reset();
     root_ = FreshTestFolder("online");
@@ -99,6 +118,7 @@ class OnlineTest : public ::testing::Test {
     DrainWorkers();
     users().Reset();
     std::filesystem::remove_all(root_);
+    EndCurrentMachine();
   }
 
   static ConsoleUsers& users() { return ConsoleUsers::Get(); }

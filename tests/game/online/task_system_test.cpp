@@ -10,6 +10,7 @@
 #include "online_fixture.h"
 #include "sound/common/guest_virtual.h"
 #include "vos/kernel/system_library.h"
+#include "vos/kernel/xthread.h"
 #include "vos/memory/guest_heap.h"
 
 namespace ozu::test {
@@ -244,7 +245,7 @@ TEST_F(TaskSystemTest, AtExitWaitingTasksAreDeletedUnrun) {
   TaskWorker::PostA(Make(3, kEndAtOnce));
   DestroyTaskWorkerA(ctx());
   EXPECT_EQ(Log(), (std::vector<std::string>{"1:step0", "3:delete", "2:delete"}));
-  // The current task is left alone; put the worker back together for the next tests.
+  // The current task is left alone; put the worker back together for the fixture's end, which waits for it.
   // Its thread still waits on the same wake event.
   uint32_t current = g_task_worker_a->current, wake = g_task_worker_a->wake_event;
   TaskWorker::Construct(g_task_worker_a.get());
@@ -269,6 +270,22 @@ TEST_F(TaskSystemTest, TheHandleCloserClosesEachHandleOnce) {
   // Closed once: a second close of each fails.
   for (uint32_t e : events) EXPECT_FALSE(vos::kernel::CloseHandle(e));
   EXPECT_EQ(g_handle_closer->head, 0u);
+}
+
+// The workers' threads and the handle closer read whichever guest memory, heap and kernel are active: none of them
+// may run on past its test, when another fixture's machine is made active under it.
+TEST(OnlineFixtureTest, NoGuestThreadOfAnOnlineTestRunsOnAfterIt) {
+  struct OneTest : OnlineTest {
+    using OnlineTest::SetUp;
+    using OnlineTest::TearDown;
+    void TestBody() override {}
+  };
+  const int32_t before = vos::kernel::LiveGuestThreadCount();
+  OneTest test;
+  test.SetUp();
+  EXPECT_EQ(vos::kernel::LiveGuestThreadCount(), before + 3) << "the two task workers and the handle closer";
+  test.TearDown();
+  EXPECT_EQ(vos::kernel::LiveGuestThreadCount(), before) << "a thread of the test's machine still runs";
 }
 
 }  // namespace

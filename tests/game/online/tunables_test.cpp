@@ -13,8 +13,9 @@ RegisteredVariable* Find(const std::string& name) {
   return nullptr;
 }
 
-TEST(OnlineTunablesTest, FlagsAndCommandsAreRegistered) {
-  Machine();
+class OnlineTunablesTest : public OnlineTest {};
+
+TEST_F(OnlineTunablesTest, FlagsAndCommandsAreRegistered) {
   struct Flag {
     const char* name;
     uint8_t value;
