@@ -229,8 +229,11 @@ TEST_F(EnvironmentRunTest, ASignalBeforeTheFlagsAreReadWaitsForTheProgram) {
     int out[2];
     ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
     ASSERT_EQ(::fcntl(out[1], F_SETPIPE_SZ, 4096), 4096);
+    // No mask inherited from this test: only the program's own block may hold the signal.
     pid_t child = Start({ozu::test::Program().string(), "--help"}, dir_ / "help.out", [&out] {
-      if (::dup2(out[1], STDOUT_FILENO) < 0) ::_exit(126);
+      sigset_t none;
+      sigemptyset(&none);
+      if (::dup2(out[1], STDOUT_FILENO) < 0 || ::sigprocmask(SIG_SETMASK, &none, nullptr) != 0) ::_exit(126);
     });
     ::close(out[1]);
     ASSERT_GT(child, 0);
