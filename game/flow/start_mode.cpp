@@ -1,6 +1,5 @@
 // Our own start-up switch for tests and replays: the game begins a round of the given mode at once, through the
 // calls the front end makes when a player picks a mode.
-#include <charconv>
 #include <string>
 
 #include "core/mode_presets.h"
@@ -15,22 +14,10 @@ int32_t FLAGS_start_mode = -1;
 namespace {
 // Refused where it is given, as any flag's value, before the display is looked for: a person without one would
 // mend that first and only then learn the mode was wrong.
-FlagEntry StartModeFlag() {
-  FlagEntry entry = MakeInt32Flag("start_mode", &FLAGS_start_mode, "Testing",
-                                  "Begin a round of this game mode (0 to 7) at start-up, as the front end would for "
-                                  "pad 0; -1 = off");
-  entry.setter = [](std::string_view text) {
-    int32_t mode = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mode);
-    if (ec != std::errc() || end != text.data() + text.size() || mode < -1 || mode >= ozu::kModePresetCount)
-      return false;
-    FLAGS_start_mode = mode;
-    return true;
-  };
-  entry.expected = " (expected a game mode from 0 to 7, or -1 to start in the front end)";
-  return entry;
-}
-FlagRegistrar flag_registrar_start_mode(StartModeFlag());
+FlagRegistrar flag_registrar_start_mode(MakeInt32Flag(
+    "start_mode", &FLAGS_start_mode, "Testing",
+    "Begin a round of this game mode (0 to 7) at start-up, as the front end would for pad 0; -1 = off", -1,
+    ozu::kModePresetCount - 1, " (expected a game mode from 0 to 7, or -1 to start in the front end)"));
 }  // namespace
 }  // namespace vos::cvar
 VOS_FOR_SCRIPTS(start_mode);

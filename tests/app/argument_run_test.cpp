@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/program_run.h"
@@ -51,6 +53,18 @@ class ArgumentRunTest : public ::testing::Test {
            " --log_file=" + (dir_ / "log.txt").string();
   }
   const fs::path& Program() const { return ozu::test::Program(); }
+  // Each of `cases` (the arguments, what the refusal says) ends the start with 1 before the game loads. A frame limit
+  // of its own comes before what is given: taken in silence, each would play to it and exit 0, where it would
+  // otherwise play until the test's time limit.
+  void ExpectEachRefusedAtTheStart(std::initializer_list<std::pair<const char*, const char*>> cases) {
+    for (const auto& [args, said] : cases) {
+      SCOPED_TRACE(args);
+      std::string output;
+      EXPECT_EQ(Run(Program(), Folders() + " --max_frames=600 " + args, &output), 1) << output;
+      EXPECT_NE(output.find(std::string("[critical] ") + said), std::string::npos) << output;
+      EXPECT_EQ(output.find("Loaded game"), std::string::npos) << output;
+    }
+  }
 
   fs::path dir_, game_;
 };
@@ -58,7 +72,7 @@ class ArgumentRunTest : public ::testing::Test {
 // An argument dropped without a word would leave a run meant to stop after five frames playing for ever; a key no
 // press can give would leave its overlay shut for good.
 TEST_F(ArgumentRunTest, WhatTheProgramCannotTakeEndsTheStartUpNamed) {
-  const std::pair<const char*, const char*> cases[] = {
+  ExpectEachRefusedAtTheStart({
       {"-max_frames=5",
        "Argument '-max_frames=5' is not a flag: the program takes only flags, written --name=value (did you mean "
        "--max_frames=5?)"},
@@ -70,33 +84,17 @@ TEST_F(ArgumentRunTest, WhatTheProgramCannotTakeEndsTheStartUpNamed) {
        "Invalid value for flag --bind_console: 'NoSuchKey' (expected a key: F1 to F12, Backtick, Enter or SDL's name "
        "of one, such as A, Tab or Space)"},
       {"--bind_settings=", "Invalid value for flag --bind_settings: ''"},
-  };
-  for (const auto& [args, said] : cases) {
-    SCOPED_TRACE(args);
-    std::string output;
-    // A frame limit of its own, before what is given: taken in silence, each would play to it and exit 0, where
-    // it would otherwise play until the test's time limit.
-    EXPECT_EQ(Run(Program(), Folders() + " --max_frames=600 " + args, &output), 1) << output;
-    EXPECT_NE(output.find(std::string("[critical] ") + said), std::string::npos) << output;
-    EXPECT_EQ(output.find("Loaded game"), std::string::npos) << output;
-  }
+  });
 }
 
 // A flag's name mistyped, and a '--' at the end with nothing to end, stop the start: taken in silence, the run
 // would play to its own frame limit (or for ever, had the typo been that limit) and end 0.
 TEST_F(ArgumentRunTest, AMistypedFlagOrATrailingEndOfFlagsEndsTheStartUp) {
-  const std::pair<const char*, const char*> cases[] = {
+  ExpectEachRefusedAtTheStart({
       {"--max-frames=60", "Unknown flag --max-frames=60: did you mean --max_frames=60?"},
       {"--Max_Frames=5", "Unknown flag --Max_Frames=5: did you mean --max_frames=5?"},
       {"--", "Argument '--' at the end is not taken"},
-  };
-  for (const auto& [args, said] : cases) {
-    SCOPED_TRACE(args);
-    std::string output;
-    EXPECT_EQ(Run(Program(), Folders() + " --max_frames=600 " + args, &output), 1) << output;
-    EXPECT_NE(output.find(std::string("[critical] ") + said), std::string::npos) << output;
-    EXPECT_EQ(output.find("Loaded game"), std::string::npos) << output;
-  }
+  });
 }
 
 // A variable of no flag is a typo like an unknown key of the config file: said, and the run goes on.

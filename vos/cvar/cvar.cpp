@@ -720,6 +720,18 @@ FlagEntry MakeNumberFlag(const char* name, T* storage, int type, const char* cat
   e.getter = [storage] { return fmt::format("{}", *storage); };
   return e;
 }
+
+template <typename T>
+FlagEntry WithRange(FlagEntry e, T* storage, T least, T most, std::string expected) {
+  e.setter = [storage, least, most](std::string_view text) {
+    T value{};
+    if (!ParseNumber(text, &value) || value < least || value > most) return false;
+    *storage = value;
+    return true;
+  };
+  e.expected = std::move(expected);
+  return e;
+}
 }  // namespace
 
 FlagEntry MakeInt32Flag(const char* name, int32_t* storage, const char* category, const char* description) {
@@ -728,6 +740,16 @@ FlagEntry MakeInt32Flag(const char* name, int32_t* storage, const char* category
 
 FlagEntry MakeUint32Flag(const char* name, uint32_t* storage, const char* category, const char* description) {
   return MakeNumberFlag(name, storage, kFlagUint32, category, description);
+}
+
+FlagEntry MakeInt32Flag(const char* name, int32_t* storage, const char* category, const char* description,
+                        int32_t least, int32_t most, std::string expected) {
+  return WithRange(MakeInt32Flag(name, storage, category, description), storage, least, most, std::move(expected));
+}
+
+FlagEntry MakeUint32Flag(const char* name, uint32_t* storage, const char* category, const char* description,
+                         uint32_t least, uint32_t most, std::string expected) {
+  return WithRange(MakeUint32Flag(name, storage, category, description), storage, least, most, std::move(expected));
 }
 
 FlagEntry MakeDoubleFlag(const char* name, double* storage, const char* category, const char* description) {

@@ -155,6 +155,11 @@ class FlagRegistrar {
 FlagEntry MakeBoolFlag(const char* name, bool* storage, const char* category, const char* description);
 FlagEntry MakeInt32Flag(const char* name, int32_t* storage, const char* category, const char* description);
 FlagEntry MakeUint32Flag(const char* name, uint32_t* storage, const char* category, const char* description);
+// The same, refusing where it is given a value outside [least, most]; `expected` says the range (" (expected ...)").
+FlagEntry MakeInt32Flag(const char* name, int32_t* storage, const char* category, const char* description,
+                        int32_t least, int32_t most, std::string expected);
+FlagEntry MakeUint32Flag(const char* name, uint32_t* storage, const char* category, const char* description,
+                         uint32_t least, uint32_t most, std::string expected);
 FlagEntry MakeDoubleFlag(const char* name, double* storage, const char* category, const char* description);
 FlagEntry MakeStringFlag(const char* name, std::string* storage, int type, const char* category,
                          const char* description);

@@ -1,7 +1,6 @@
 #include "vos/kernel/crt_startup.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "vos/crt/startup.h"
 #include "vos/cvar/cvar.h"
@@ -18,23 +17,12 @@ uint32_t FLAGS_voscrt_heap_size_mb = 256;
 namespace {
 // Defined where the heap's range is known, so that a size outside it is refused where it is given, before the
 // display is looked for, as any flag's value.
-FlagEntry HeapSizeFlag() {
-  constexpr uint32_t kMost = (layout::kHeapLimit - layout::kHeapBase) >> 20;
-  FlagEntry entry = MakeUint32Flag("voscrt_heap_size_mb", &FLAGS_voscrt_heap_size_mb, "Memory",
-                                   "Size of the title's C runtime heap in MiB");
-  entry.setter = [](std::string_view text) {
-    uint32_t size = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
-    if (ec != std::errc() || end != text.data() + text.size() || size < kernel::crt::kMinHeapMb || size > kMost)
-      return false;
-    FLAGS_voscrt_heap_size_mb = size;
-    return true;
-  };
-  entry.expected = fmt::format(" (expected {} to {}: the game needs a heap of at least {} MiB)",
-                               kernel::crt::kMinHeapMb, kMost, kernel::crt::kMinHeapMb);
-  return entry;
-}
-FlagRegistrar flag_registrar_voscrt_heap_size_mb(HeapSizeFlag());
+constexpr uint32_t kMostHeapMb = (layout::kHeapLimit - layout::kHeapBase) >> 20;
+FlagRegistrar flag_registrar_voscrt_heap_size_mb(
+    MakeUint32Flag("voscrt_heap_size_mb", &FLAGS_voscrt_heap_size_mb, "Memory",
+                   "Size of the title's C runtime heap in MiB", kernel::crt::kMinHeapMb, kMostHeapMb,
+                   fmt::format(" (expected {} to {}: the game needs a heap of at least {} MiB)",
+                               kernel::crt::kMinHeapMb, kMostHeapMb, kernel::crt::kMinHeapMb)));
 }  // namespace
 }  // namespace vos::cvar
 

@@ -326,21 +326,23 @@ TEST_F(SavesHeldBackTest, WhatAFileRefusedStaysInMemoryUntilALaterSaveMakesIt) {
 }
 
 int g_flush_error = 0;
+mode_t g_flush_kind = S_IFREG;
 
-// Each flush of a saved file's bytes fails with `error` while the guard lives, as a disk that finds it full only
-// then does.
-class FailingFileFlush {
+// Each flush of a saved file's bytes (`kind` S_IFREG) or of its folder (S_IFDIR) fails with `error` while the guard
+// lives, as a disk that finds it full, or fails to write, only then does.
+class FailingFlush {
  public:
-  explicit FailingFileFlush(int error) {
+  FailingFlush(mode_t kind, int error) {
+    g_flush_kind = kind;
     g_flush_error = error;
     vos::filesystem::SetSyncForTesting([](int fd) {
       struct stat st {};
-      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+      if (::fstat(fd, &st) != 0 || (st.st_mode & S_IFMT) != g_flush_kind) return 0;
       errno = g_flush_error;
       return -1;
     });
   }
-  ~FailingFileFlush() { vos::filesystem::SetSyncForTesting(nullptr); }
+  ~FailingFlush() { vos::filesystem::SetSyncForTesting(nullptr); }
 };
 
 // A full disk and a spent quota pass once someone frees space: the save is put off, said with its reason, and the
@@ -364,7 +366,7 @@ TEST_F(SavesHeldBackTest, AFullDiskOrQuotaPutsTheSaveOffAndAFileTooLargeStaysRef
       ozu::test::LogCapture log;
       bool saved = false;
       {
-        FailingFileFlush failing(c.error);
+        FailingFlush failing(S_IFREG, c.error);
         saved = store.save_new();
       }
       EXPECT_EQ(saved, c.passes);
@@ -827,17 +829,6 @@ TEST_F(SavesHeldBackTest, AFileThatFailsToReadForAnotherReasonThanPermissionIsHe
 // A folder's flush that fails after the rename (an I/O error of the disk) leaves the new file in place, though a
 // crash may still show the old one: each store counts the save as made and says so with the file and the reason.
 TEST_F(SavesHeldBackTest, AFolderFlushThatFailsAfterTheRenameIsSaidByEveryStore) {
-  struct FailingFolderFlush {
-    FailingFolderFlush() {
-      vos::filesystem::SetSyncForTesting([](int fd) {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
-        errno = EIO;
-        return -1;
-      });
-    }
-    ~FailingFolderFlush() { vos::filesystem::SetSyncForTesting(nullptr); }
-  };
   for (const Store& store : Stores()) {
     const fs::path path = store.path();
     SCOPED_TRACE(std::string(store.kind) + ": " + path.string());
@@ -845,7 +836,7 @@ TEST_F(SavesHeldBackTest, AFolderFlushThatFailsAfterTheRenameIsSaidByEveryStore)
     const std::string before = Bytes(path);
     ozu::test::LogCapture log;
     {
-      FailingFolderFlush failing;
+      FailingFlush failing(S_IFDIR, EIO);
       EXPECT_TRUE(store.save_new());
     }
     const std::string said = " file " + path.string() + " is saved, but the flush of its folder " +
