@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "support/load_gate.h"
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
 #include "vos/filesystem/folder_lock.h"
@@ -255,6 +256,46 @@ TEST_F(EnvironmentRunTest, ASignalBeforeTheFlagsAreReadWaitsForTheProgram) {
     EXPECT_EQ(exit_code, 0) << ReadFile(dir_ / "help.out");
     EXPECT_GT(answer.size(), 4096u);
     EXPECT_NE(answer.find("\n  --version\n      the program's name and version\n"), std::string::npos) << answer;
+  }
+}
+
+// A signal that comes while the system's loader still opens the game's libraries (held here as it opens SDL's),
+// before a line of the game has run, waits for the program too: the program's own file needs the C library alone
+// and blocks the signals first. The program then closes as for a signal sent in play, with exit code 0.
+TEST_F(EnvironmentRunTest, ASignalWhileTheLoaderOpensTheGamesLibrariesWaitsForTheProgram) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(signal));
+    const std::string name = "loading" + std::to_string(signal);
+    const fs::path gate = dir_ / (name + ".gate");
+    std::ofstream(gate) << "closed\n";
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
+    variables.insert(variables.end(), {"LD_AUDIT=" + std::string(ozu_test::LoadGateLibrary()),
+                                       "OZU_HOLD_LOAD_OF=libSDL2", "OZU_HOLD_LOAD_WHILE=" + gate.string()});
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    std::vector<std::string> args = Program(name);
+    args.push_back("--start_mode=1");  // a round that plays on until it is closed
+    pid_t child = Start(args, dir_ / (name + ".out"), [&environment] {
+      sigset_t none;
+      sigemptyset(&none);
+      if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0) ::_exit(126);
+      environ = environment.data();
+    });
+    ASSERT_GT(child, 0);
+    const testing::AssertionResult held = ozu::test::WaitUntil(
+        child, [&gate] { return fs::exists(gate.string() + ".held"); }, "the loader to open SDL's library");
+    if (held) ::kill(child, signal);
+    std::error_code ignored;
+    fs::remove(gate, ignored);
+    const int exit_code = WaitForExit(child);
+    const std::string output = ReadFile(dir_ / (name + ".out"));
+    ASSERT_TRUE(held) << output;
+    EXPECT_EQ(exit_code, 0) << output;
+    EXPECT_EQ(Count(output, "Signal " + std::to_string(signal) + " received; closing"), 1u) << output;
+    const std::string text = ReadFile(dir_ / (name + ".log"));
+    EXPECT_EQ(Count(text, "Title terminated; hard-exiting process."), 1u) << text;
   }
 }
 

@@ -4,11 +4,9 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 
 namespace vos {
 
@@ -38,12 +36,6 @@ sigset_t CloseSignalSet() {
   sigemptyset(&set);
   for (int signal : kCloseSignals) sigaddset(&set, signal);
   return set;
-}
-
-void BlockCloseSignals() {
-  uint64_t mask = 0;  // the kernel's, one bit a signal
-  for (int signal : kCloseSignals) mask |= uint64_t(1) << (signal - 1);
-  ::syscall(SYS_rt_sigprocmask, SIG_BLOCK, &mask, nullptr, sizeof mask);
 }
 
 std::string CheckMainStack() {

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace vos {
@@ -28,8 +31,13 @@ sigset_t CloseSignalSet();
 // Blocks kCloseSignals in the calling thread, and so in every thread it starts later. The program does it as its
 // first own instruction, before any library's constructor: a signal that comes while it starts waits for the
 // thread that takes them instead of ending the program by its default action. It needs nothing set up (the C
-// library's, a sanitizer's): it makes the system call itself.
-void BlockCloseSignals();
+// library's, a sanitizer's): it makes the system call itself. Inline, for the program's own file links nothing of
+// this runtime (app/platform_main.cpp).
+inline void BlockCloseSignals() {
+  uint64_t mask = 0;  // the kernel's, one bit a signal
+  for (int signal : kCloseSignals) mask |= uint64_t(1) << (signal - 1);
+  ::syscall(SYS_rt_sigprocmask, SIG_BLOCK, &mask, nullptr, sizeof mask);
+}
 // Empty, or the line that refuses a main stack smaller than kMainStackBytes, naming the limit.
 std::string CheckMainStack();
 
