@@ -325,6 +325,24 @@ TEST_F(EnvironmentRunTest, ASignalWaitingAtTheStartClosesTheProgramWithItsClosin
   }
 }
 
+// An address space limit too small for the game's libraries (ulimit -v) ends the start as they are loaded, with
+// the reason, what helps and exit code 1, not the system loader's own code.
+TEST_F(EnvironmentRunTest, AMemoryLimitTooSmallForTheLibrariesIsSaidAndEndsWithOne) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's runtime cannot start under such a limit";
+#endif
+  const fs::path output = dir_ / "memory.out";
+  pid_t child = Start({ozu::test::Program().string(), "--version"}, output, [] {
+    const rlimit limit{rlim_t(16) << 20, rlim_t(16) << 20};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+  });
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(WaitForExit(child), 1) << ReadFile(output);
+  const std::string text = ReadFile(output);
+  EXPECT_NE(text.find("ozu_recompiled: cannot load the program proper: "), std::string::npos) << text;
+  EXPECT_NE(text.find("raise the memory limit (ulimit -v)"), std::string::npos) << text;
+}
+
 // A stack limit too small for the main thread is refused with a line naming it; one just large enough plays the
 // round whole, its threads on stacks of their own size.
 TEST_F(EnvironmentRunTest, AStackLimitTooSmallIsRefusedAndOneLargeEnoughPlays) {
