@@ -206,12 +206,14 @@ struct FailureCase {
 
 // No thread can start (a full pids cgroup, RLIMIT_NPROC): the first one the program starts, the writer of stderr,
 // is named, and the run ends with exit code 1 before anything is made. RLIMIT_NPROC holds an account other than
-// root, here one that owns no process.
+// root, here one that owns no process. The account keeps the power to read and enter folders: the program proper
+// lies in this test's scratch folder, which only root may enter.
 TEST_F(ProgramTest, AThreadThatCannotStartAtStartUpIsNamedAndEndsTheRunWithOne) {
   if (::geteuid() != 0 || std::system("command -v setpriv >/dev/null && command -v prlimit >/dev/null") != 0)
     GTEST_SKIP() << "needs root, setpriv and prlimit to run the program as an account limited to one process";
   Result r = Run({"--game_data_root=" + game_.string(), "--max_frames=3"}, true, true,
-                 "prlimit --nproc=1 setpriv --reuid=61987 --regid=61987 --clear-groups");
+                 "prlimit --nproc=1 setpriv --reuid=61987 --regid=61987 --clear-groups "
+                 "--inh-caps=+dac_read_search --ambient-caps=+dac_read_search");
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_TRUE(Has(r, "Cannot start the thread that writes the log to the standard error stream: Resource "
                      "temporarily unavailable"))

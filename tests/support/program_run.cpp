@@ -135,12 +135,14 @@ size_t Count(const std::string& text, const std::string& part) {
 fs::path ProgramIn(const fs::path& folder, const fs::path& built) {
   const fs::path from = built.empty() ? fs::path(OZU_BINARY_DIR) / "ozu_recompiled" : built;
   fs::create_directories(folder);
-  const fs::path program = folder / from.filename();
-  std::error_code ec;
-  // The program finds its config and log folder from the path it was started by: a second name is enough.
-  fs::create_hard_link(from, program, ec);
-  if (ec) fs::copy_file(from, program, fs::copy_options::overwrite_existing);
-  return program;
+  // The program finds its config, its log folder and the program proper from the path it was started by: a
+  // second name for each is enough.
+  for (const fs::path& file : {from, from.parent_path() / "libozu_program.so"}) {
+    std::error_code ec;
+    fs::create_hard_link(file, folder / file.filename(), ec);
+    if (ec) fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing);
+  }
+  return folder / from.filename();
 }
 
 fs::path ProgramFor(const fs::path& built) {

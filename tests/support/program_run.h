@@ -35,8 +35,8 @@ const std::filesystem::path& Program();
 // The same for another built program (a test that shows the point on a program folder of its own). The program of
 // one `built` is made once per process.
 std::filesystem::path ProgramFor(const std::filesystem::path& built);
-// The built program (`built`, or the build's) linked or copied into `folder`: a program whose config file and log
-// folder are those of `folder`.
+// The built program (`built`, or the build's) and the program proper beside it, linked or copied into `folder`: a
+// program whose config file and log folder are those of `folder`.
 std::filesystem::path ProgramIn(const std::filesystem::path& folder, const std::filesystem::path& built = {});
 
 // `args` is appended to the command line as given (quote what needs it). The run's folder (user data, log) is
