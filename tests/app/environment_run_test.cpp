@@ -272,6 +272,8 @@ TEST_F(EnvironmentRunTest, ASignalWhileTheLoaderOpensTheGamesLibrariesWaitsForTh
     for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
     variables.insert(variables.end(), {"LD_AUDIT=" + std::string(ozu_test::LoadGateLibrary()),
                                        "OZU_HOLD_LOAD_OF=libSDL2", "OZU_HOLD_LOAD_WHILE=" + gate.string()});
+    // An audit library takes the static TLS room the thread sanitizer's runtime needs: the loader is given more.
+    if (kThreadSanitizer) variables.push_back("GLIBC_TUNABLES=glibc.rtld.optional_static_tls=1048576");
     std::vector<char*> environment;
     for (std::string& variable : variables) environment.push_back(variable.data());
     environment.push_back(nullptr);
