@@ -3,12 +3,12 @@
 // it. A flush that waits first makes that file's name with ".held" added, for the test to wait on.
 #define _GNU_SOURCE
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 #include <unistd.h>
+
+#include "support/gate_wait.h"
 
 typedef int (*Flush)(int fd);
 
@@ -27,13 +27,7 @@ static int Held(int fd) {
 
 static void WaitAtGate(int fd) {
   if (!Held(fd)) return;
-  const char* gate = getenv("OZU_HOLD_FLUSH_WHILE");
-  char held[4096];
-  snprintf(held, sizeof held, "%s.held", gate);
-  const int mark = open(held, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (mark >= 0) close(mark);
-  const struct timespec tick = {0, 10 * 1000 * 1000};
-  while (access(gate, F_OK) == 0) nanosleep(&tick, NULL);
+  WaitWhileGateStands(getenv("OZU_HOLD_FLUSH_WHILE"));
 }
 
 // Found on first use, by any thread: each finds the same one.
