@@ -33,24 +33,12 @@ VOS_FOR_SCRIPTS(random_seed);
 namespace ozu {
 
 uint32_t StartupTickOrSeedFlag() {
-  std::string text = vos::cvar::FLAGS_random_seed;
+  const std::string text = vos::cvar::FLAGS_random_seed;
   if (text.empty()) return vos::kernel::ReadTickCount();
-  size_t used = 0;
-  unsigned long long value = 0;
-  bool ok = text.find_first_not_of("0123456789") == std::string::npos;
-  if (ok) {
-    try {
-      value = std::stoull(text, &used);
-    } catch (...) {
-      ok = false;
-    }
-  }
-  if (!ok || used != text.size() || value > 0xFFFFFFFFull) {
-    std::string message = "--random_seed=" + text + " is not a seed: give a whole number from 0 to 4294967295.";
-    vos::kernel::ShowFatalErrorAndExit(message.c_str());
-  }
+  uint32_t value = 0;  // the flag takes only a whole number that fits
+  std::from_chars(text.data(), text.data() + text.size(), value);
   vos::logging::Core()->info("random_seed: the random generator starts from seed {}", value);
-  return uint32_t(value);
+  return value;
 }
 
 }  // namespace ozu

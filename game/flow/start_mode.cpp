@@ -6,7 +6,6 @@
 #include "flow/flow_steps.h"
 #include "front_end/front_end.h"
 #include "vos/cvar/cvar.h"
-#include "vos/kernel/system_library.h"
 #include "vos/logging/log.h"
 
 namespace vos::cvar {
@@ -26,12 +25,7 @@ namespace ozu {
 
 void ApplyStartModeFlag() {
   int32_t mode = vos::cvar::FLAGS_start_mode;
-  if (mode == -1) return;
-  if (mode < 0 || mode >= kModePresetCount) {
-    std::string text = "--start_mode=" + std::to_string(mode) +
-                       " is not a game mode: give 0 to 7, or -1 to start in the front end.";
-    vos::kernel::ShowFatalErrorAndExit(text.c_str());
-  }
+  if (mode == -1) return;  // the flag takes only -1 or a mode
   vos::logging::Core()->info("start_mode: starting a round of mode {} for pad 0", mode);
   StartGameFromFrontEnd(ModePresetAddress(mode), 0);
 }

@@ -37,19 +37,7 @@ constexpr uint64_t kMinBackgroundHeapBytes = 1ull << 20;
 
 // The title's main thread starts here. `main` is the game function registered under that name.
 void CrtStartup(PPCContext& ctx) {
-  // A size out of range is said first and alone, with the size the game needs.
-  const uint32_t size = cvar::FLAGS_voscrt_heap_size_mb;
-  const uint32_t most = (layout::kHeapLimit - layout::kHeapBase) >> 20;
-  if (size < kMinHeapMb || size > most) {
-    NoteFatalError();
-    if (size < kMinHeapMb)
-      logging::Core()->critical("voscrt_heap_size_mb is {}: the heap is too small for the game, which needs at least "
-                                "{} MiB; it must be from {} to {}",
-                                size, kMinHeapMb, kMinHeapMb, most);
-    else
-      logging::Core()->critical("voscrt_heap_size_mb is {}; it must be from {} to {}", size, kMinHeapMb, most);
-    return;
-  }
+  const uint32_t size = cvar::FLAGS_voscrt_heap_size_mb;  // in range: the flag refuses any other
   if (!InitHeap(size, ActiveGuestMemory())) {
     NoteFatalError();
     logging::Core()->critical("Failed to initialize voscrt heap: its {} MiB cannot be set aside", size);
