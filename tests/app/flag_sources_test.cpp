@@ -168,6 +168,38 @@ TEST(ArgumentsTest, TheConfigsRelativePathsAreTakenFromItsFolderAndSavedWhole) {
   vos::cvar::ResetSourcesForTesting();
 }
 
+// A path given bare (a number, a switch) would be a name in whatever folder the program was started from: refused
+// with its line, unless a stronger source gives the flag; in quotes it is the config folder's.
+TEST(ArgumentsTest, APathTheConfigGivesAsANumberOrASwitchIsRefusedWithItsLine) {
+  const fs::path config = ozu::test::FreshTestFolder("flag_sources") / "bare.toml";
+  const std::pair<std::string, std::string> cases[] = {{"12", "12"}, {"true", "true"}, {"0x1F", "31"}, {"1.5", "1.5"}};
+  for (const auto& [given, said] : cases) {
+    SCOPED_TRACE(given);
+    vos::cvar::ResetSourcesForTesting();
+    vos::cvar::TakeFlagErrors();
+    vos::cvar::WriteString(g_path, "");
+    std::ofstream(config, std::ios::trunc) << "# mine\n[Test]\nsources_path = " << given << "\n";
+    ASSERT_TRUE(vos::cvar::LoadConfig(config));
+    EXPECT_EQ(vos::cvar::TakeFlagErrors(),
+              std::vector<std::string>{"Invalid value for flag sources_path in " + config.string() + ":3: " + said +
+                                       ", not text (expected a path in quotes, as in sources_path = \"" + said +
+                                       "\")"});
+    EXPECT_EQ(vos::cvar::ReadString(g_path), "");
+    vos::cvar::ResetSourcesForTesting();
+    vos::cvar::Init(std::vector<std::string>{"--sources_path=mine"});
+    ASSERT_TRUE(vos::cvar::LoadConfig(config));
+    EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty()) << "the command line's value is the one used";
+    EXPECT_EQ(vos::cvar::ReadString(g_path), "mine");
+  }
+  std::ofstream(config, std::ios::trunc) << "[Test]\nsources_path = \"12\"\n";
+  vos::cvar::ResetSourcesForTesting();
+  ASSERT_TRUE(vos::cvar::LoadConfig(config));
+  EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+  EXPECT_EQ(vos::cvar::ReadString(g_path), (config.parent_path() / "12").string());
+  vos::cvar::WriteString(g_path, "");
+  vos::cvar::ResetSourcesForTesting();
+}
+
 // A bind's key must be one a press can give: any other leaves its overlay shut for good.
 TEST(ArgumentsTest, ABindToNoKeyIsRefusedAndAKeyInAnyCaseIsTaken) {
   vos::cvar::ResetSourcesForTesting();

@@ -720,7 +720,17 @@ TEST_F(VosAppTest, AConfigThatDoesNotParseIsSaidInPlainWordsWithTheWayOut) {
       {"# mine\n[GPU\ngpu_plugin = \"\"\n",
        ":2: a table header is a name in brackets alone on its line, as in [GPU] (the line reads: [GPU)"},
       {"[GPU]\ngpu_plugin = opengl\n", ":2: the value is not one a config can hold: text is written in quotes"},
-      {"[GPU]\ngpu_plugin = \"\"\ngpu_plugin = \"\"\n", ":3: Error while parsing key-value pair: cannot redefine"},
+      // A table or a key given twice, as a player adds a table from the README at the end of the file.
+      {"[Storage]\ngame_data_root = \"game\"\n[GPU]\ngpu_plugin = \"\"\n\n[Storage]\ncache_root = \"c\"\n",
+       ":6: the table [Storage] is written twice, on line 1 and here: write its keys under one [Storage] and delete "
+       "the other (the line reads: [Storage])"},
+      {"[GPU]\ngpu_plugin = \"\"\n[Storage]\ngame_data_root = \"a\"\n  game_data_root = \"b\"\n",
+       ":5: game_data_root is set twice in its table, on line 4 and here: keep the one you mean and delete the other "
+       "(the line reads:   game_data_root = \"b\")"},
+      {"[[GPU]]\ngpu_plugin = \"\"\n[GPU]\n",
+       ":3: the name of [GPU] is given twice, on line 1 and here: rename one of them (the line reads: [GPU])"},
+      {"[[GPU]]\n[[GPU]]\ngpu_plugin = \"\"\ngpu_plugin = \"\"\n",
+       ":4: gpu_plugin is set twice in its table, on line 3 and here"},
   };
   for (const auto& [text, said] : cases) {
     SCOPED_TRACE(text);

@@ -75,6 +75,14 @@ bool Assign(std::string_view name, std::string_view value, int source, bool* kno
   return true;
 }
 
+// Whether a source stronger than `source` has set the flag: its value there is never read.
+bool TakenOver(std::string_view name, int source) {
+  Registry& r = R();
+  std::lock_guard guard(r.lock);
+  auto it = r.flags.find(name);
+  return it != r.flags.end() && it->second.source > source;
+}
+
 // What a refused value should have looked like, by kind.
 std::string_view Expectation(int type) {
   switch (type) {
@@ -185,7 +193,17 @@ void LoadTable(const toml::table& table, const std::filesystem::path& path, cons
       continue;
     }
     std::string text = NodeText(node);
-    if (TypeOf(key.str()) == kFlagPath && node.is_string()) text = ConfigPathValue(text, path.parent_path());
+    if (TypeOf(key.str()) == kFlagPath) {
+      // Written bare, 12 or true would be a name taken from wherever the program was started.
+      if (!node.is_string()) {
+        if (!TakenOver(key.str(), kSourceConfig))
+          NoteError(fmt::format("Invalid value for flag {} in {}: {}, not text (expected a path in quotes, as in "
+                                "{} = \"{}\")",
+                                name, where, text, name, text));
+        continue;
+      }
+      text = ConfigPathValue(text, path.parent_path());
+    }
     if (!Assign(key.str(), text, kSourceConfig)) {
       NoteInvalid(key.str(), text, " in " + where);
       continue;
@@ -312,6 +330,84 @@ size_t FirstNonUtf8Line(std::string_view text, size_t from) {
   return 0;
 }
 
+// The parts of a key as written (`a."b c"`), as the parser reads them; empty when it is not a key.
+std::vector<std::string> KeyParts(std::string_view key) {
+  std::vector<std::string> parts;
+  try {
+    toml::table probe = toml::parse(std::string(key) + " = 0");
+    for (const toml::table* at = &probe; at && at->size() == 1;) {
+      parts.emplace_back(at->begin()->first.str());
+      at = at->begin()->second.as_table();
+    }
+  } catch (const toml::parse_error&) {
+    parts.clear();
+  }
+  return parts;
+}
+
+// The line on which `text`'s lines before `line` first give the name the line `row` gives again (a header's
+// table or a key of the table it is in); 0 when it cannot be found.
+size_t FirstLineOfName(std::string_view text, size_t start, std::string_view row, bool header) {
+  const std::string_view before = text.substr(0, start);
+  std::vector<std::string> parts;
+  if (!header) {
+    // The key belongs to the table of the last header above it.
+    for (size_t end = before.size(); end > 0;) {
+      const size_t from = before.rfind('\n', end - 1);
+      const size_t first = from == std::string_view::npos ? 0 : from + 1;
+      std::string_view line = before.substr(first, end - first);
+      line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+      if (!line.empty() && line[0] == '[') {
+        const size_t open = line.find_first_not_of('['), close = line.find(']');
+        if (close != std::string_view::npos && open < close) parts = KeyParts(line.substr(open, close - open));
+        break;
+      }
+      end = from == std::string_view::npos ? 0 : from;
+    }
+  }
+  const size_t open = header ? row.find('[') + 1 : 0;
+  const size_t close = header ? row.find(']') : row.find('=');
+  if (close == std::string_view::npos || close < open) return 0;
+  for (std::string& part : KeyParts(row.substr(open, close - open))) parts.push_back(std::move(part));
+  try {
+    const toml::table earlier = toml::parse(before);
+    const toml::table* table = &earlier;
+    for (size_t i = 0; table && i < parts.size(); ++i) {
+      auto it = table->find(parts[i]);
+      if (it == table->end()) return 0;
+      if (i + 1 == parts.size()) return it->first.source().begin.line;
+      const toml::array* array = it->second.as_array();
+      table = array && !array->empty() ? array->back().as_table() : it->second.as_table();
+    }
+  } catch (const toml::parse_error&) {
+  }
+  return 0;
+}
+
+// A table or a key given twice, said as that with both lines; `start` is where the line `row` starts in `text`.
+std::string RedefinitionInPlainWords(std::string_view description, std::string_view text, size_t start,
+                                     std::string_view row) {
+  // "... as table": the name was given before as another kind (a key, an array of tables).
+  const bool same_kind = description.find(" as ") == std::string_view::npos;
+  std::string_view name = row.substr(std::min(row.find_first_not_of(" \t"), row.size()));
+  const bool header = !name.empty() && name[0] == '[';
+  const size_t first = FirstLineOfName(text, start, row, header);
+  const std::string lines = first ? fmt::format("on line {} and here", first) : std::string("above and here");
+  if (header) {
+    name = name.substr(0, name.find(']') + 1);
+    if (!same_kind)
+      return fmt::format("the name of {} is given twice, {}: rename one of them", logging::Printable(name), lines);
+    return fmt::format("the table {0} is written twice, {1}: write its keys under one {0} and delete the other",
+                       logging::Printable(name), lines);
+  }
+  name = name.substr(0, name.find('='));
+  name.remove_suffix(name.size() - std::min(name.find_last_not_of(" \t") + 1, name.size()));
+  if (!same_kind)
+    return fmt::format("the name {} is given twice, {}: rename one of them", logging::Printable(name), lines);
+  return fmt::format("{} is set twice in its table, {}: keep the one you mean and delete the other",
+                     logging::Printable(name), lines);
+}
+
 // The parser's words for the faults made by hand, said as what is written instead (with the line as it reads);
 // any other fault in the parser's own words. `line` and `column` are where the parser stopped, from 1.
 std::string FaultInPlainWords(std::string_view description, std::string_view text, size_t line, size_t column) {
@@ -329,7 +425,10 @@ std::string FaultInPlainWords(std::string_view description, std::string_view tex
   const bool at_line_end = at >= start + row.size();
   auto says = [&](std::string_view words) { return description.find(words) != std::string_view::npos; };
   std::string_view words;
-  if ((says("parsing string") || says("parsing literal string")) && (at_line_end || says("end-of-file")))
+  std::string redefined;
+  if (says("cannot redefine existing"))
+    redefined = RedefinitionInPlainWords(description, text, start, row), words = redefined;
+  else if ((says("parsing string") || says("parsing literal string")) && (at_line_end || says("end-of-file")))
     words = "the text in quotes is not closed: end it with the quote it starts with";
   else if (says("parsing key-value pair: expected '='"))
     words = "a setting is written name = value, and this line has no '=' after its name";
