@@ -393,6 +393,35 @@ TEST_F(EnvironmentRunTest, ALostDisplayClosesTheProgramWithItsClosingLines) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
+// A refusal's box ended unanswered (its process killed while on the screen) is never logged as one not shown; the
+// start-up still ends in 1.
+TEST_F(EnvironmentRunTest, ABoxEndedWhileOnTheScreenIsNotLoggedAsNotShown) {
+  XServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb here";
+  const std::string display = server.display();
+  std::vector<std::string> args = Program("box", /*headless=*/false);
+  args.push_back("--game_data_root=");
+  pid_t child = Start(args, dir_ / "box.out", [&display] {
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  });
+  ASSERT_GT(child, 0);
+  // The system shows the box from a process of its own.
+  pid_t box = 0;
+  ASSERT_TRUE(ozu::test::WaitUntil(child, [&] {
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(child) + "/task", ec))
+      if (std::ifstream(task.path() / "children") >> box) return true;
+    return false;
+  }, "the box's process")) << ReadFile(dir_ / "box.out");
+  ::kill(box, SIGKILL);
+  EXPECT_EQ(WaitForExit(child), 1) << ReadFile(dir_ / "box.out");
+  const std::string text = ReadFile(dir_ / "box.log");
+  EXPECT_NE(text.find("Message box (no answer came from it, shown or not: "), std::string::npos) << text;
+  EXPECT_EQ(text.find("not shown"), std::string::npos) << text;
+}
+
 // A second copy refused on a folder in use, started from a terminal on a display: the refusal is said on that
 // terminal and the copy ends with exit code 1 at once, with no box that would hold the terminal until clicked.
 TEST_F(EnvironmentRunTest, ASecondCopyStartedFromATerminalIsRefusedThereWithoutABoxToClick) {

@@ -106,8 +106,10 @@ void Show(MessageBoxType type, std::string_view text, bool unless_terminal) {
                                                       : SDL_MESSAGEBOX_INFORMATION;
   const std::string shown = WrapMessageText(message, 72);
   MessageBoxChildGuard guard;
+  // A failure is no proof that nothing was shown: the system's box may have been on the screen until its process
+  // ended unanswered (a signal), and the error is then that of the fallback tried after it.
   if (SDL_ShowSimpleMessageBox(flags, "ozu_recompiled", shown.c_str(), nullptr) != 0)
-    logging::Core()->info("Message box (not shown: {}): {}", SDL_GetError(), message);
+    logging::Core()->info("Message box (no answer came from it, shown or not: {}): {}", SDL_GetError(), message);
 }
 }  // namespace
 
