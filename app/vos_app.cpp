@@ -285,11 +285,9 @@ bool VosApp::SetupPresentation() {
   OnConfigureRuntime(runtime_config_);
 
   if (!runtime_config_.graphics_system && !runtime_config_.gpu_plugin.empty()) {
-    std::string why;
-    runtime_config_.graphics_system = vos::system::LoadGpuPlugin(runtime_config_.gpu_plugin, "any", &why);
+    std::string message;
+    runtime_config_.graphics_system = vos::system::LoadGpuPlugin(runtime_config_.gpu_plugin, "any", &message);
     if (!runtime_config_.graphics_system) {
-      std::string message = fmt::format("Failed to load GPU plugin '{}': {}",
-                                        vos::logging::Printable(runtime_config_.gpu_plugin), why);
       Core()->error("{}", message);
       ShowError(message);
       return false;

@@ -36,8 +36,8 @@ class GraphicsSystem : public gpu::WindowSurface {
   virtual void InitializeShaderStorage(const std::filesystem::path& cache_root, uint32_t title_id, bool blocking) {}
 };
 
-// The plug-in of that name ("opengl"), or null for a name nobody provides, with the reason and what to give in
-// `error` (logged when it is null). `device` selects an adapter; "any" takes the first.
+// The plug-in of that name ("opengl"), or null for a name nobody provides, with the plug-in named, the reason and
+// what to give in `error` (logged when it is null). `device` selects an adapter; "any" takes the first.
 std::unique_ptr<GraphicsSystem> LoadGpuPlugin(const std::string& name, const std::string& device,
                                               std::string* error = nullptr);
 

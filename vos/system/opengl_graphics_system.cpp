@@ -165,11 +165,13 @@ void OpenGLGraphicsSystem::InitializeShaderStorage(const std::filesystem::path& 
 std::unique_ptr<GraphicsSystem> LoadGpuPlugin(const std::string& name, const std::string& device,
                                               std::string* error) {
   if (name == "opengl") return std::make_unique<OpenGLGraphicsSystem>();
-  std::string why = "there is no GPU plugin of that name; give --gpu_plugin=opengl, or --gpu_plugin= for none";
+  std::string why = fmt::format("Failed to load GPU plugin '{}': there is no GPU plugin of that name; give "
+                                "--gpu_plugin=opengl, or --gpu_plugin= for none",
+                                logging::Printable(name));
   if (error)
     *error = std::move(why);
   else
-    logging::Core()->error("No GPU plugin named '{}' (available: opengl)", logging::Printable(name));
+    logging::Core()->error("{}", why);
   return nullptr;
 }
 

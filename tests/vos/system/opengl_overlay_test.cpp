@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "support/guest_fixture.h"
 #include "vos/cvar/runtime_flags.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/system/opengl_graphics_system.h"
@@ -15,6 +16,17 @@
 #include "vos/ui/windowed_app_context.h"
 
 namespace {
+
+// A name no plug-in has is said in the same words whether the caller takes the reason or leaves it to the log.
+TEST(OpenGLPluginTest, AnUnknownPluginIsSaidOneWayWhoeverSaysIt) {
+  std::string why;
+  EXPECT_EQ(vos::system::LoadGpuPlugin("vulkan", "any", &why), nullptr);
+  EXPECT_EQ(why, "Failed to load GPU plugin 'vulkan': there is no GPU plugin of that name; give --gpu_plugin=opengl, "
+                 "or --gpu_plugin= for none");
+  ozu::test::LogCapture log;
+  EXPECT_EQ(vos::system::LoadGpuPlugin("vulkan", "any"), nullptr);
+  EXPECT_TRUE(log.Contains("[error] " + why)) << testing::PrintToString(log.lines());
+}
 
 TEST(OpenGLPluginTest, PresentsWithTheOverlayFromAnotherThread) {
   vos::cvar::FLAGS_headless = true;
