@@ -147,6 +147,120 @@ int ReadNumber(const char*& p) {
   return v;
 }
 
+// The parts of a directive in their order (flags, width and precision, length), each read from `p` and leaving it
+// past what it read.
+void ReadFlags(const char*& p, Spec& spec) {
+  for (;; ++p) {
+    if (*p == '-') spec.left = true;
+    else if (*p == '+') spec.plus = true;
+    else if (*p == ' ') spec.space = true;
+    else if (*p == '#') spec.alternate = true;
+    else if (*p == '0') spec.zero = true;
+    else return;
+  }
+}
+
+// A '*' takes its number from the arguments, the width's before the precision's.
+void ReadWidthAndPrecision(const char*& p, FormatArgs& args, Spec& spec) {
+  if (*p == '*') {
+    ++p;
+    int64_t w = int32_t(args.NextInteger());
+    if (w < 0) {
+      spec.left = true;
+      w = -w;
+    }
+    spec.width = int(std::min<int64_t>(w, kMaxField));
+  } else {
+    spec.width = ReadNumber(p);
+  }
+  if (*p != '.') return;
+  ++p;
+  if (*p == '*') {
+    ++p;
+    int32_t v = int32_t(args.NextInteger());
+    spec.precision = v < 0 ? -1 : std::min(v, kMaxField);
+  } else {
+    spec.precision = ReadNumber(p);
+  }
+}
+
+void ReadLength(const char*& p, Spec& spec) {
+  switch (*p) {
+    case 'h':
+      ++p;
+      spec.length = Length::kShort;
+      if (*p == 'h') ++p, spec.length = Length::kChar;
+      break;
+    case 'l':
+      ++p;
+      spec.length = Length::kWide;  // a long is 32 bits on the guest; on c and s it means wide
+      if (*p == 'l') ++p, spec.length = Length::kLong64;
+      break;
+    case 'w': ++p, spec.length = Length::kWide; break;
+    case 'z': ++p; break;
+    case 'I':
+      ++p;
+      if (p[0] == '6' && p[1] == '4') p += 2, spec.length = Length::kLong64;
+      else if (p[0] == '3' && p[1] == '2') p += 2;
+      break;
+    default: break;
+  }
+}
+
+// %c, %s and %S: 'l' or 'w' makes c and s wide, 'h' makes S narrow.
+void AppendText(std::string& out, const Spec& spec, char conversion, FormatArgs& args) {
+  uint64_t raw = args.NextInteger();
+  if (conversion == 'c') {
+    char c = spec.length == Length::kWide ? NarrowUnit(uint16_t(raw)) : char(raw);
+    return AppendPadded(out, spec, std::string_view(&c, 1));
+  }
+  const bool wide = conversion == 's' ? spec.length == Length::kWide : spec.length != Length::kShort;
+  if (wide)
+    AppendWideText(out, spec, uint32_t(raw));
+  else
+    AppendNarrowText(out, spec, uint32_t(raw));
+}
+
+// One conversion's output; false for a letter that is none, which the caller copies as written.
+bool AppendConversion(std::string& out, const Spec& spec, char conversion, FormatArgs& args) {
+  switch (conversion) {
+    case '%': out.push_back('%'); return true;
+    case 'd':
+    case 'i':
+      AppendHost(out, spec, "ll", 'd', (long long)SignedOf(args.NextInteger(), spec.length));
+      return true;
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o':
+      AppendHost(out, spec, "ll", conversion, (unsigned long long)UnsignedOf(args.NextInteger(), spec.length));
+      return true;
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+      AppendHost(out, spec, "", conversion, args.NextDouble());
+      return true;
+    case 'c':
+    case 's':
+    case 'S':
+      AppendText(out, spec, conversion, args);
+      return true;
+    case 'p': {
+      char digits[9];
+      std::snprintf(digits, sizeof(digits), "%08X", uint32_t(args.NextInteger()));
+      AppendPadded(out, spec, digits);
+      return true;
+    }
+    case 'n':
+      args.NextInteger();  // writing through a guest-supplied pointer is never done
+      return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 size_t FormatGuest(std::string& out, const char* format, FormatArgs& args) {
@@ -162,114 +276,16 @@ size_t FormatGuest(std::string& out, const char* format, FormatArgs& args) {
     }
     const char* directive = p++;
     Spec spec;
-    for (;; ++p) {
-      if (*p == '-') spec.left = true;
-      else if (*p == '+') spec.plus = true;
-      else if (*p == ' ') spec.space = true;
-      else if (*p == '#') spec.alternate = true;
-      else if (*p == '0') spec.zero = true;
-      else break;
-    }
-    if (*p == '*') {
-      ++p;
-      int64_t w = int32_t(args.NextInteger());
-      if (w < 0) {
-        spec.left = true;
-        w = -w;
-      }
-      spec.width = int(std::min<int64_t>(w, kMaxField));
-    } else {
-      spec.width = ReadNumber(p);
-    }
-    if (*p == '.') {
-      ++p;
-      if (*p == '*') {
-        ++p;
-        int32_t v = int32_t(args.NextInteger());
-        spec.precision = v < 0 ? -1 : std::min(v, kMaxField);
-      } else {
-        spec.precision = ReadNumber(p);
-      }
-    }
-    switch (*p) {
-      case 'h':
-        ++p;
-        spec.length = Length::kShort;
-        if (*p == 'h') ++p, spec.length = Length::kChar;
-        break;
-      case 'l':
-        ++p;
-        spec.length = Length::kWide;  // a long is 32 bits on the guest; on c and s it means wide
-        if (*p == 'l') ++p, spec.length = Length::kLong64;
-        break;
-      case 'w': ++p, spec.length = Length::kWide; break;
-      case 'z': ++p; break;
-      case 'I':
-        ++p;
-        if (p[0] == '6' && p[1] == '4') p += 2, spec.length = Length::kLong64;
-        else if (p[0] == '3' && p[1] == '2') p += 2;
-        break;
-      default: break;
-    }
-    char conversion = *p;
-    if (!conversion) {
+    ReadFlags(p, spec);
+    ReadWidthAndPrecision(p, args, spec);
+    ReadLength(p, spec);
+    const char conversion = *p;
+    if (!conversion) {  // cut short by the end of the format: kept as written
       out.append(directive, p);
       break;
     }
     ++p;
-    switch (conversion) {
-      case '%': out.push_back('%'); break;
-      case 'd':
-      case 'i':
-        AppendHost(out, spec, "ll", 'd', (long long)SignedOf(args.NextInteger(), spec.length));
-        break;
-      case 'u':
-      case 'x':
-      case 'X':
-      case 'o':
-        AppendHost(out, spec, "ll", conversion, (unsigned long long)UnsignedOf(args.NextInteger(), spec.length));
-        break;
-      case 'f':
-      case 'F':
-      case 'e':
-      case 'E':
-      case 'g':
-      case 'G':
-        AppendHost(out, spec, "", conversion, args.NextDouble());
-        break;
-      case 'c': {
-        uint64_t raw = args.NextInteger();
-        char c = spec.length == Length::kWide ? NarrowUnit(uint16_t(raw)) : char(raw);
-        AppendPadded(out, spec, std::string_view(&c, 1));
-        break;
-      }
-      case 's': {
-        uint32_t address = uint32_t(args.NextInteger());
-        if (spec.length == Length::kWide)
-          AppendWideText(out, spec, address);
-        else
-          AppendNarrowText(out, spec, address);
-        break;
-      }
-      case 'S': {
-        uint32_t address = uint32_t(args.NextInteger());
-        if (spec.length == Length::kShort)
-          AppendNarrowText(out, spec, address);
-        else
-          AppendWideText(out, spec, address);
-        break;
-      }
-      case 'p': {
-        char digits[9];
-        std::snprintf(digits, sizeof(digits), "%08X", uint32_t(args.NextInteger()));
-        AppendPadded(out, spec, digits);
-        break;
-      }
-      case 'n':
-        args.NextInteger();  // writing through a guest-supplied pointer is never done
-        break;
-      default: out.append(directive, p); break;
-    }
+    if (!AppendConversion(out, spec, conversion, args)) out.append(directive, p);
   }
   return out.size() - start;
 }
