@@ -18,7 +18,8 @@ namespace ozu {
 namespace {
 
 // What a flag's one-line description leaves out, in the order the flags are listed. `default_text` replaces the
-// registered default where that would mislead (an empty text that means "worked out at start-up").
+// registered default where that would mislead (an empty text that means "worked out at start-up"); "{range}" in a
+// note stands for the range the flag's declaration gives.
 struct FlagNote {
   const char* name;
   const char* default_text;
@@ -46,7 +47,7 @@ constexpr FlagNote kNotes[] = {
      "stops with exit code 1"},
     {"log_level", nullptr, "per category in `[Logging.categories]` of the config file"},
     {"log_verbose", nullptr, nullptr},
-    {"voscrt_heap_size_mb", nullptr, "16 to 768; any other size ends start-up with exit code 1"},
+    {"voscrt_heap_size_mb", nullptr, "{range}; any other size ends start-up with exit code 1"},
     {"max_frames", nullptr,
      "for tests: the window closes through the same path as a person closing it, and the program exits 0 (1 if a "
      "fatal error was reported); a title that presents no frame within 120 seconds fails with exit code 1"},
@@ -136,7 +137,11 @@ std::vector<FlagHelp> CollectFlagHelp() {
       help.default_text = note->default_text;
     else
       help.default_text = info.default_value.empty() ? "empty" : "`" + info.default_value + "`";
-    if (note && note->note) help.meaning += std::string(help.meaning.empty() ? "" : "; ") + note->note;
+    if (note && note->note) {
+      std::string text = note->note;
+      if (size_t at = text.find("{range}"); at != std::string::npos) text.replace(at, 7, info.range);
+      help.meaning += std::string(help.meaning.empty() ? "" : "; ") + text;
+    }
     out.push_back(std::move(help));
   }
   return out;

@@ -39,33 +39,13 @@
 #include "vos/ui/windowed_app_context.h"
 #include "vos/video/video.h"
 
+// The program's own flag: which GPU plug-in to load.
+VOS_DEFINE_string(gpu_plugin, "", "GPU",
+                  "GPU emulation plugin to load at startup (e.g. 'opengl'); empty disables GPU emulation");
+
 namespace ozu {
 
 namespace {
-
-// The program's own flag: which GPU plug-in to load.
-std::string g_gpu_plugin;
-
-struct GpuPluginFlagRegistrar {
-  GpuPluginFlagRegistrar() {
-    vos::cvar::FlagEntry entry;
-    entry.name = "gpu_plugin";
-    entry.type = vos::cvar::kFlagString;
-    entry.category = "GPU";
-    entry.description = "GPU emulation plugin to load at startup (e.g. 'opengl'); empty disables GPU emulation";
-    entry.setter = [](std::string_view text) {
-      // Shares the lock of the runtime's string flags, so the settings overlay and readers never race.
-      vos::cvar::WriteString(g_gpu_plugin, text);
-      return true;
-    };
-    entry.getter = [] { return vos::cvar::ReadString(g_gpu_plugin); };
-    entry.on_change = [](std::string_view, std::string_view) {};
-    entry.lifecycle = vos::cvar::kLifecycleLive;
-    vos::cvar::RegisterFlag(std::move(entry));
-  }
-  ~GpuPluginFlagRegistrar() { vos::cvar::UnregisterFlag("gpu_plugin"); }
-};
-const GpuPluginFlagRegistrar g_register_gpu_plugin_flag;
 
 vos::logging::Logger* Core() { return vos::logging::Core(); }
 
@@ -95,7 +75,7 @@ std::string GameFolderHint(const std::filesystem::path& config_file) {
 }
 }  // namespace
 
-std::string GpuPluginFlag() { return vos::cvar::ReadString(g_gpu_plugin); }
+std::string GpuPluginFlag() { return vos::cvar::ReadString(vos::cvar::FLAGS_gpu_plugin); }
 
 std::string EffectiveLogLevel(const std::string& level, bool verbose) {
   return verbose && level == "info" ? "trace" : level;

@@ -8,17 +8,11 @@
 #include "vos/cvar/cvar.h"
 #include "vos/logging/log.h"
 
-namespace vos::cvar {
-int32_t FLAGS_start_mode = -1;
-namespace {
 // Refused where it is given, as any flag's value, before the display is looked for: a person without one would
 // mend that first and only then learn the mode was wrong.
-FlagRegistrar flag_registrar_start_mode(MakeInt32Flag(
-    "start_mode", &FLAGS_start_mode, "Testing",
-    "Begin a round of this game mode (0 to 7) at start-up, as the front end would for pad 0; -1 = off", -1,
-    ozu::kModePresetCount - 1, " (expected a game mode from 0 to 7, or -1 to start in the front end)"));
-}  // namespace
-}  // namespace vos::cvar
+VOS_DEFINE_int32(start_mode, -1, "Testing",
+                 "Begin a round of this game mode ({range}) at start-up, as the front end would for pad 0; -1 = off",
+                 Range(0, ozu::kModePresetCount - 1, "a game mode").Or(-1, "to start in the front end"));
 VOS_FOR_SCRIPTS(start_mode);
 
 namespace ozu {

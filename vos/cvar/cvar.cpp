@@ -88,10 +88,6 @@ std::string_view Expectation(int type) {
   switch (type) {
     case kFlagBool:
       return " (expected true, false, yes, no, 1 or 0)";
-    case kFlagInt32:
-      return " (expected a whole number from -2147483648 to 2147483647)";
-    case kFlagUint32:
-      return " (expected a whole number from 0 to 4294967295)";
     case kFlagDouble:
       return " (expected a number)";
     default:
@@ -740,7 +736,7 @@ std::vector<FlagInfo> ListFlags() {
   for (auto& [name, flag] : r.flags) {
     const FlagEntry& e = flag.entry;
     out.push_back({name, e.type, e.category, e.description, e.getter ? e.getter() : std::string(),
-                   flag.default_value, e.for_scripts, flag.changed_in_settings});
+                   flag.default_value, e.range, e.for_scripts, flag.changed_in_settings});
   }
   return out;
 }
@@ -791,12 +787,97 @@ std::string ConfigPlaceOf(std::string_view name) {
 FlagRegistrar::FlagRegistrar(FlagEntry entry) : name_(entry.name) { RegisterFlag(std::move(entry)); }
 FlagRegistrar::~FlagRegistrar() { UnregisterFlag(name_); }
 
-FlagEntry MakeBoolFlag(const char* name, bool* storage, const char* category, const char* description) {
+FlagRule& FlagRule::Or(int64_t value, std::string words) {
+  apart = value;
+  apart_words = std::move(words);
+  return *this;
+}
+
+FlagRule& FlagRule::OrEmpty(std::string words) {
+  empty_taken = true;
+  apart_words = std::move(words);
+  return *this;
+}
+
+FlagRule& FlagRule::Because(std::string words) {
+  because = std::move(words);
+  return *this;
+}
+
+bool FlagRule::Takes(int64_t value) const {
+  if (apart == value) return true;
+  return (!least || value >= *least) && (!most || value <= *most);
+}
+
+std::string FlagRule::RangeText() const {
+  if (!least || !most) return {};
+  return fmt::format("{} to {}", *least, *most);
+}
+
+std::string FlagRule::Expected() const {
+  std::string words = check ? check_words : what.empty() ? RangeText() : what + " from " + RangeText();
+  if (apart)
+    words += fmt::format(", or {} {}", *apart, apart_words);
+  else if (empty_taken)
+    words += apart_words.empty() ? ", or empty" : ", or empty " + apart_words;
+  return " (expected " + words + because + ")";
+}
+
+FlagRule Range(int64_t least, int64_t most, std::string what) {
+  FlagRule rule;
+  rule.least = least;
+  rule.most = most;
+  rule.what = std::move(what);
+  return rule;
+}
+
+FlagRule Check(std::function<bool(std::string_view)> check, std::string words) {
+  FlagRule rule;
+  rule.check = std::move(check);
+  rule.check_words = std::move(words);
+  return rule;
+}
+
+namespace {
+// The fields every kind shares; the description's "{range}" made from the rule.
+FlagEntry Declared(const char* name, int type, const char* category, const char* description,
+                   const FlagRule* rule = nullptr) {
   FlagEntry e;
   e.name = name;
-  e.type = kFlagBool;
+  e.type = type;
   e.category = category;
   e.description = description;
+  if (!rule) return e;
+  e.range = rule->RangeText();
+  if (size_t at = e.description.find("{range}"); at != std::string::npos) e.description.replace(at, 7, e.range);
+  if (rule->least || rule->check || rule->empty_taken) e.expected = rule->Expected();
+  return e;
+}
+
+// A number of the rule's, as the storage holds it.
+template <typename T>
+std::optional<T> RuledNumber(std::string_view text, const FlagRule& rule) {
+  T value{};
+  if (!ParseNumber(text, &value) || !rule.Takes(int64_t(value))) return std::nullopt;
+  return value;
+}
+
+template <typename T>
+FlagEntry MakeNumberFlag(const char* name, T* storage, int type, const char* category, const char* description,
+                         FlagRule rule) {
+  FlagEntry e = Declared(name, type, category, description, &rule);
+  e.setter = [storage, rule](std::string_view text) {
+    std::optional<T> value = RuledNumber<T>(text, rule);
+    if (value) *storage = *value;
+    return value.has_value();
+  };
+  e.getter = [storage] { return fmt::format("{}", *storage); };
+  return e;
+}
+}  // namespace
+
+FlagEntry MakeBoolFlag(const char* name, bool* storage, const char* category, const char* description) {
+  FlagEntry e = Declared(name, kFlagBool, category, description);
   e.setter = [storage](std::string_view text) {
     std::optional<bool> value = ParseStrictBool(text);
     if (value) *storage = *value;
@@ -806,69 +887,51 @@ FlagEntry MakeBoolFlag(const char* name, bool* storage, const char* category, co
   return e;
 }
 
-namespace {
-// The numeric kinds differ only in their type code and how the value prints.
-template <typename T>
-FlagEntry MakeNumberFlag(const char* name, T* storage, int type, const char* category, const char* description) {
-  FlagEntry e;
-  e.name = name;
-  e.type = type;
-  e.category = category;
-  e.description = description;
+FlagEntry MakeInt32Flag(const char* name, int32_t* storage, const char* category, const char* description,
+                        FlagRule rule) {
+  return MakeNumberFlag(name, storage, kFlagInt32, category, description, std::move(rule));
+}
+
+FlagEntry MakeUint32Flag(const char* name, uint32_t* storage, const char* category, const char* description,
+                         FlagRule rule) {
+  return MakeNumberFlag(name, storage, kFlagUint32, category, description, std::move(rule));
+}
+
+FlagEntry MakeOptionalUint32Flag(const char* name, std::optional<uint32_t>* storage, const char* category,
+                                 const char* description, FlagRule rule) {
+  FlagEntry e = Declared(name, kFlagString, category, description, &rule);
+  e.setter = [storage, rule](std::string_view text) {
+    if (text.empty() && rule.empty_taken) {
+      storage->reset();
+      return true;
+    }
+    std::optional<uint32_t> value = RuledNumber<uint32_t>(text, rule);
+    if (value) *storage = value;
+    return value.has_value();
+  };
+  e.getter = [storage] { return *storage ? std::to_string(**storage) : std::string(); };
+  return e;
+}
+
+FlagEntry MakeDoubleFlag(const char* name, double* storage, const char* category, const char* description) {
+  FlagEntry e = Declared(name, kFlagDouble, category, description);
   e.setter = [storage](std::string_view text) { return ParseNumber(text, storage); };
   e.getter = [storage] { return fmt::format("{}", *storage); };
   return e;
 }
 
-template <typename T>
-FlagEntry WithRange(FlagEntry e, T* storage, T least, T most, std::string expected) {
-  e.setter = [storage, least, most](std::string_view text) {
-    T value{};
-    if (!ParseNumber(text, &value) || value < least || value > most) return false;
-    *storage = value;
-    return true;
-  };
-  e.expected = std::move(expected);
-  return e;
-}
-}  // namespace
-
-FlagEntry MakeInt32Flag(const char* name, int32_t* storage, const char* category, const char* description) {
-  return MakeNumberFlag(name, storage, kFlagInt32, category, description);
-}
-
-FlagEntry MakeUint32Flag(const char* name, uint32_t* storage, const char* category, const char* description) {
-  return MakeNumberFlag(name, storage, kFlagUint32, category, description);
-}
-
-FlagEntry MakeInt32Flag(const char* name, int32_t* storage, const char* category, const char* description,
-                        int32_t least, int32_t most, std::string expected) {
-  return WithRange(MakeInt32Flag(name, storage, category, description), storage, least, most, std::move(expected));
-}
-
-FlagEntry MakeUint32Flag(const char* name, uint32_t* storage, const char* category, const char* description,
-                         uint32_t least, uint32_t most, std::string expected) {
-  return WithRange(MakeUint32Flag(name, storage, category, description), storage, least, most, std::move(expected));
-}
-
-FlagEntry MakeDoubleFlag(const char* name, double* storage, const char* category, const char* description) {
-  return MakeNumberFlag(name, storage, kFlagDouble, category, description);
-}
-
 FlagEntry MakeStringFlag(const char* name, std::string* storage, int type, const char* category,
-                         const char* description) {
-  FlagEntry e;
-  e.name = name;
-  e.type = type;
-  e.category = category;
-  e.description = description;
-  e.setter = [storage, type](std::string_view text) {
+                         const char* description, FlagRule rule) {
+  FlagEntry e = Declared(name, type, category, description, &rule);
+  e.setter = [storage, type, rule](std::string_view text) {
     // The system takes none longer; every message naming it would carry all of it.
     if (type == kFlagPath && text.size() > kMaxPathBytes) return false;
+    if (rule.check && !(text.empty() && rule.empty_taken) && !rule.check(text)) return false;
     WriteString(*storage, text);
     return true;
   };
-  if (type == kFlagPath) e.expected = fmt::format(" (expected a path of at most {} bytes)", kMaxPathBytes);
+  if (type == kFlagPath && e.expected.empty())
+    e.expected = fmt::format(" (expected a path of at most {} bytes)", kMaxPathBytes);
   e.getter = [storage] { return ReadString(*storage); };
   return e;
 }

@@ -1,13 +1,16 @@
 // Configuration flags: one registry fed, in rising precedence, by the `.toml` configuration file, the environment
-// and the command line. Flags are defined with VOS_DEFINE_* and read through their `FLAGS_` storage.
+// and the command line. Each flag is one VOS_DEFINE_* declaration (with a FlagRule where its type takes too much)
+// and is read through its `FLAGS_` storage.
 #pragma once
 
 #include <cstdint>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vos::cvar {
@@ -27,6 +30,31 @@ enum FlagLifecycle : int { kLifecycleLive = 0, kLifecycleStartup = 1 };
 
 using ChangeCallback = std::function<void(std::string_view name, std::string_view value)>;
 
+// What a flag takes beyond its type, given with its declaration: a number within bounds, a value that stands
+// apart from them (off, none), or a check of its own. The words of a refusal (" (expected ...)") and the range a
+// flag's help gives in place of "{range}" ("0 to 7") are made from it, so they follow the bounds.
+struct FlagRule {
+  std::optional<int64_t> least, most;
+  std::string what = "a whole number";  // the refusal says "<what> from <least> to <most>"; empty: the bounds alone
+  std::optional<int64_t> apart;         // a number outside the bounds that is taken too
+  bool empty_taken = false;             // an empty value is taken too
+  std::string apart_words;              // what that value means: "to start in the front end"
+  std::string because;                  // said after the range: ": the game needs ..."
+  std::function<bool(std::string_view)> check;  // a value that is no number: taken when it says true
+  std::string check_words;                      // what the check takes
+
+  FlagRule& Or(int64_t value, std::string words);
+  FlagRule& OrEmpty(std::string words = "");
+  FlagRule& Because(std::string words);
+  bool Takes(int64_t value) const;
+  // "0 to 7"; empty for a rule with no bounds.
+  std::string RangeText() const;
+  // " (expected a game mode from 0 to 7, or -1 to start in the front end)"
+  std::string Expected() const;
+};
+FlagRule Range(int64_t least, int64_t most, std::string what = "a whole number");
+FlagRule Check(std::function<bool(std::string_view)> check, std::string words);
+
 struct FlagEntry {
   std::string name;
   int type = kFlagString;
@@ -40,6 +68,8 @@ struct FlagEntry {
   int lifecycle = kLifecycleLive;
   // What a refused value should have looked like, for the message (" (expected ...)"); empty: said by the type.
   std::string expected;
+  // The values a number takes, "16 to 768" (FlagRule::RangeText); empty for any other flag.
+  std::string range;
   // Only tests and scripts use it (a frame limit, an input script): the settings overlay does not offer it and no
   // save writes it, so one run's choice never becomes every later run's.
   bool for_scripts = false;
@@ -52,6 +82,7 @@ struct FlagInfo {
   std::string description;
   std::string value;
   std::string default_value;
+  std::string range;  // FlagEntry::range
   bool for_scripts = false;
   // Set through the settings overlay since start-up: what a save writes.
   bool changed_in_settings = false;
@@ -151,18 +182,27 @@ class FlagRegistrar {
   std::string name_;
 };
 
-// Typed storage helpers used by the definition macros.
+// The declaration of each kind of flag, as the definition macros make it; `rule` narrows what the type takes, and
+// "{range}" in the description stands for its range.
 FlagEntry MakeBoolFlag(const char* name, bool* storage, const char* category, const char* description);
-FlagEntry MakeInt32Flag(const char* name, int32_t* storage, const char* category, const char* description);
-FlagEntry MakeUint32Flag(const char* name, uint32_t* storage, const char* category, const char* description);
-// The same, refusing where it is given a value outside [least, most]; `expected` says the range (" (expected ...)").
 FlagEntry MakeInt32Flag(const char* name, int32_t* storage, const char* category, const char* description,
-                        int32_t least, int32_t most, std::string expected);
+                        FlagRule rule = Range(INT32_MIN, INT32_MAX));
 FlagEntry MakeUint32Flag(const char* name, uint32_t* storage, const char* category, const char* description,
-                         uint32_t least, uint32_t most, std::string expected);
+                         FlagRule rule = Range(0, UINT32_MAX));
+// A whole number or nothing (an empty value), written as text.
+FlagEntry MakeOptionalUint32Flag(const char* name, std::optional<uint32_t>* storage, const char* category,
+                                 const char* description, FlagRule rule = Range(0, UINT32_MAX).OrEmpty());
 FlagEntry MakeDoubleFlag(const char* name, double* storage, const char* category, const char* description);
 FlagEntry MakeStringFlag(const char* name, std::string* storage, int type, const char* category,
-                         const char* description);
+                         const char* description, FlagRule rule = {});
+inline FlagEntry MakeTextFlag(const char* name, std::string* storage, const char* category, const char* description,
+                              FlagRule rule = {}) {
+  return MakeStringFlag(name, storage, kFlagString, category, description, std::move(rule));
+}
+inline FlagEntry MakePathFlag(const char* name, std::string* storage, const char* category, const char* description,
+                              FlagRule rule = {}) {
+  return MakeStringFlag(name, storage, kFlagPath, category, description, std::move(rule));
+}
 
 // String flags may be written by the settings overlay while another thread reads them; read them through this.
 std::string ReadString(const std::string& storage);
@@ -170,33 +210,28 @@ void WriteString(std::string& storage, std::string_view text);
 
 }  // namespace vos::cvar
 
-#define VOS_DEFINE_bool(name, value, category, description)                                             \
-  namespace vos::cvar {                                                                                 \
-  bool FLAGS_##name = value;                                                                            \
-  static FlagRegistrar flag_registrar_##name(MakeBoolFlag(#name, &FLAGS_##name, category, description)); \
+// A flag in one declaration: its name, default, category and help, and, after them, a FlagRule where the type
+// alone takes too much: VOS_DEFINE_int32(start_mode, -1, "Testing", "... ({range}) ...", Range(0, 7).Or(-1, ...)).
+#define VOS_DEFINE_FLAG_(type, maker, name, value, category, description, ...)        \
+  namespace vos::cvar {                                                              \
+  type FLAGS_##name = value;                                                         \
+  static FlagRegistrar flag_registrar_##name(                                        \
+      maker(#name, &FLAGS_##name, category, description __VA_OPT__(, ) __VA_ARGS__)); \
   }
-#define VOS_DEFINE_int32(name, value, category, description)                                               \
-  namespace vos::cvar {                                                                                    \
-  int32_t FLAGS_##name = value;                                                                            \
-  static FlagRegistrar flag_registrar_##name(MakeInt32Flag(#name, &FLAGS_##name, category, description)); \
-  }
-#define VOS_DEFINE_uint32(name, value, category, description)                                               \
-  namespace vos::cvar {                                                                                     \
-  uint32_t FLAGS_##name = value;                                                                            \
-  static FlagRegistrar flag_registrar_##name(MakeUint32Flag(#name, &FLAGS_##name, category, description)); \
-  }
-#define VOS_DEFINE_string(name, value, category, description)                                      \
-  namespace vos::cvar {                                                                            \
-  std::string FLAGS_##name = value;                                                                \
-  static FlagRegistrar flag_registrar_##name(                                                      \
-      MakeStringFlag(#name, &FLAGS_##name, ::vos::cvar::kFlagString, category, description));      \
-  }
-#define VOS_DEFINE_path(name, value, category, description)                                   \
-  namespace vos::cvar {                                                                       \
-  std::string FLAGS_##name = value;                                                           \
-  static FlagRegistrar flag_registrar_##name(                                                 \
-      MakeStringFlag(#name, &FLAGS_##name, ::vos::cvar::kFlagPath, category, description));   \
-  }
+#define VOS_DEFINE_bool(name, value, category, description) \
+  VOS_DEFINE_FLAG_(bool, MakeBoolFlag, name, value, category, description)
+#define VOS_DEFINE_int32(name, value, category, description, ...) \
+  VOS_DEFINE_FLAG_(int32_t, MakeInt32Flag, name, value, category, description __VA_OPT__(, ) __VA_ARGS__)
+#define VOS_DEFINE_uint32(name, value, category, description, ...) \
+  VOS_DEFINE_FLAG_(uint32_t, MakeUint32Flag, name, value, category, description __VA_OPT__(, ) __VA_ARGS__)
+// Empty by default.
+#define VOS_DEFINE_optional_uint32(name, category, description, ...)                             \
+  VOS_DEFINE_FLAG_(std::optional<uint32_t>, MakeOptionalUint32Flag, name, std::nullopt, category, \
+                   description __VA_OPT__(, ) __VA_ARGS__)
+#define VOS_DEFINE_string(name, value, category, description, ...) \
+  VOS_DEFINE_FLAG_(std::string, MakeTextFlag, name, value, category, description __VA_OPT__(, ) __VA_ARGS__)
+#define VOS_DEFINE_path(name, value, category, description, ...) \
+  VOS_DEFINE_FLAG_(std::string, MakePathFlag, name, value, category, description __VA_OPT__(, ) __VA_ARGS__)
 
 // After a VOS_DEFINE_* in the same file: the flag is for tests and scripts (FlagEntry::for_scripts).
 #define VOS_FOR_SCRIPTS(name) \
@@ -221,3 +256,7 @@ void WriteString(std::string& storage, std::string_view text);
   extern std::string FLAGS_##name;  \
   }
 #define VOS_DECLARE_path(name) VOS_DECLARE_string(name)
+#define VOS_DECLARE_optional_uint32(name)          \
+  namespace vos::cvar {                           \
+  extern std::optional<uint32_t> FLAGS_##name;    \
+  }

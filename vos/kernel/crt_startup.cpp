@@ -13,18 +13,15 @@
 #include "vos/base/fatal_error.h"
 
 namespace vos::cvar {
-uint32_t FLAGS_voscrt_heap_size_mb = 256;
 namespace {
 // Defined where the heap's range is known, so that a size outside it is refused where it is given, before the
 // display is looked for, as any flag's value.
 constexpr uint32_t kMostHeapMb = (layout::kHeapLimit - layout::kHeapBase) >> 20;
-FlagRegistrar flag_registrar_voscrt_heap_size_mb(
-    MakeUint32Flag("voscrt_heap_size_mb", &FLAGS_voscrt_heap_size_mb, "Memory",
-                   "Size of the title's C runtime heap in MiB", kernel::crt::kMinHeapMb, kMostHeapMb,
-                   fmt::format(" (expected {} to {}: the game needs a heap of at least {} MiB)",
-                               kernel::crt::kMinHeapMb, kMostHeapMb, kernel::crt::kMinHeapMb)));
 }  // namespace
 }  // namespace vos::cvar
+VOS_DEFINE_uint32(voscrt_heap_size_mb, 256, "Memory", "Size of the title's C runtime heap in MiB",
+                  Range(kernel::crt::kMinHeapMb, kMostHeapMb, "")
+                      .Because(fmt::format(": the game needs a heap of at least {} MiB", kernel::crt::kMinHeapMb)));
 
 namespace vos::kernel::crt {
 namespace {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +95,64 @@ TEST(FlagsTest, EachSourceBeatsTheWeakerOnesAndPositionalsKeepEmptyArguments) {
   EXPECT_EQ(vos::cvar::ReadString(g_test_text), "saved");
   EXPECT_EQ(vos::cvar::ReadString(vos::cvar::FLAGS_user_data_root), "");
   vos::cvar::TakeFlagWarnings();  // the user's own table, said at each load
+}
+
+// A declaration's rule is the one place a flag's range stands: the refusal's words and the help's "{range}" follow
+// its bounds, a value apart from them (off, none) is taken, and a number or nothing is parsed once, where given.
+TEST(FlagsTest, ARulesRangeIsTakenAndSaidFromItsBounds) {
+  vos::cvar::ResetSourcesForTesting();
+  vos::cvar::TakeFlagErrors();
+  int32_t mode = -1;
+  std::optional<uint32_t> seed;
+  std::string level = "info";
+  vos::cvar::FlagRegistrar mode_flag(vos::cvar::MakeInt32Flag(
+      "test_mode", &mode, "Test", "a mode ({range}); -1 = off",
+      vos::cvar::Range(2, 11, "a test mode").Or(-1, "for none")));
+  vos::cvar::FlagRegistrar seed_flag(vos::cvar::MakeOptionalUint32Flag(
+      "test_seed", &seed, "Test", "a seed ({range})", vos::cvar::Range(0, 99).OrEmpty("for the clock")));
+  vos::cvar::FlagRegistrar level_flag(vos::cvar::MakeStringFlag(
+      "test_level", &level, vos::cvar::kFlagString, "Test", "a level",
+      vos::cvar::Check([](std::string_view text) { return text == "low" || text == "high"; }, "low or high")
+          .Because(": the others are gone")));
+  const std::pair<const char*, const char*> refused[] = {
+      {"--test_mode=12", "--test_mode: '12' (expected a test mode from 2 to 11, or -1 for none)"},
+      {"--test_mode=1", "--test_mode: '1' (expected a test mode from 2 to 11, or -1 for none)"},
+      {"--test_mode=-2", "--test_mode: '-2'"},
+      {"--test_seed=100", "--test_seed: '100' (expected a whole number from 0 to 99, or empty for the clock)"},
+      {"--test_seed=-1", "--test_seed: '-1'"},
+      {"--test_level=mid", "--test_level: 'mid' (expected low or high: the others are gone)"},
+      {"--test_level=", "--test_level: ''"},
+  };
+  for (const auto& [arg, said] : refused) {
+    SCOPED_TRACE(arg);
+    vos::cvar::Init(std::vector<std::string>{arg});
+    const std::vector<std::string> errors = vos::cvar::TakeFlagErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(said), std::string::npos) << errors[0];
+  }
+  EXPECT_EQ(mode, -1);
+  EXPECT_FALSE(seed.has_value());
+  EXPECT_EQ(level, "info");
+  vos::cvar::Init(std::vector<std::string>{"--test_mode=11", "--test_seed=99", "--test_level=high"});
+  EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+  EXPECT_EQ(mode, 11);
+  EXPECT_EQ(seed, 99u);
+  EXPECT_EQ(level, "high");
+  vos::cvar::Init(std::vector<std::string>{"--test_mode=-1", "--test_seed="});
+  EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+  EXPECT_EQ(mode, -1);
+  EXPECT_FALSE(seed.has_value());
+  EXPECT_EQ(vos::cvar::GetFlag("test_seed"), "");
+  for (const vos::cvar::FlagInfo& info : vos::cvar::ListFlags()) {
+    if (info.name == "test_mode") {
+      EXPECT_EQ(info.description, "a mode (2 to 11); -1 = off");
+      EXPECT_EQ(info.range, "2 to 11");
+    } else if (info.name == "test_seed") {
+      EXPECT_EQ(info.description, "a seed (0 to 99)");
+      EXPECT_EQ(info.default_value, "");
+    }
+  }
+  vos::cvar::ResetSourcesForTesting();
 }
 
 // Every kind of flag refuses what is not its kind, from every source, naming the flag and the source.
