@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -389,19 +390,17 @@ std::string RedefinitionInPlainWords(std::string_view description, std::string_v
   const bool header = !name.empty() && name[0] == '[';
   const size_t first = FirstLineOfName(text, start, row, header);
   const std::string lines = first ? fmt::format("on line {} and here", first) : std::string("above and here");
-  if (header) {
+  if (header)
     name = name.substr(0, name.find(']') + 1);
-    if (!same_kind)
-      return fmt::format("the name of {} is given twice, {}: rename one of them", logging::Printable(name), lines);
-    return fmt::format("the table {0} is written twice, {1}: write its keys under one {0} and delete the other",
-                       logging::Printable(name), lines);
-  }
-  name = name.substr(0, name.find('='));
-  name.remove_suffix(name.size() - std::min(name.find_last_not_of(" \t") + 1, name.size()));
+  else
+    name = name.substr(0, std::min(name.find('='), name.find_last_not_of(" \t=", name.find('=')) + 1));
+  const std::string shown = logging::Printable(name);
   if (!same_kind)
-    return fmt::format("the name {} is given twice, {}: rename one of them", logging::Printable(name), lines);
-  return fmt::format("{} is set twice in its table, {}: keep the one you mean and delete the other",
-                     logging::Printable(name), lines);
+    return fmt::format("the name {}{} is given twice, {}: rename one of them", header ? "of " : "", shown, lines);
+  if (header)
+    return fmt::format("the table {0} is written twice, {1}: write its keys under one {0} and delete the other",
+                       shown, lines);
+  return fmt::format("{} is set twice in its table, {}: keep the one you mean and delete the other", shown, lines);
 }
 
 // The parser's words for the faults made by hand, said as what is written instead (with the line as it reads);
@@ -858,7 +857,9 @@ FlagEntry Declared(const char* name, int type, const char* category, const char*
 template <typename T>
 std::optional<T> RuledNumber(std::string_view text, const FlagRule& rule) {
   T value{};
-  if (!ParseNumber(text, &value) || !rule.Takes(int64_t(value))) return std::nullopt;
+  if (!ParseNumber(text, &value)) return std::nullopt;
+  if constexpr (std::is_integral_v<T>)
+    if (!rule.Takes(int64_t(value))) return std::nullopt;
   return value;
 }
 
@@ -914,10 +915,7 @@ FlagEntry MakeOptionalUint32Flag(const char* name, std::optional<uint32_t>* stor
 }
 
 FlagEntry MakeDoubleFlag(const char* name, double* storage, const char* category, const char* description) {
-  FlagEntry e = Declared(name, kFlagDouble, category, description);
-  e.setter = [storage](std::string_view text) { return ParseNumber(text, storage); };
-  e.getter = [storage] { return fmt::format("{}", *storage); };
-  return e;
+  return MakeNumberFlag(name, storage, kFlagDouble, category, description, FlagRule{});
 }
 
 FlagEntry MakeStringFlag(const char* name, std::string* storage, int type, const char* category,
