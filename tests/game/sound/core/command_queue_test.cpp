@@ -214,7 +214,9 @@ TEST_F(CommandQueueTest, ADropWithoutAHookIsAnAudioWarningSayingWhatWasDropped) 
   const uint32_t warning_hook = g_sound_hooks->warning;
   g_sound_hooks->warning = 0u;
   const std::pair<uint32_t, const char*> cases[] = {
-      {1, "a sound setting's new value"}, {3, "a sound that was to play"}, {9, "a sound command"}};
+      {1, "a sound setting's new value"},       {2, "a sound setting's new value"},
+      {3, "a sound that was to play"},          {4, "a sound's start, stop or change"},
+      {5, "a sound's link to the output"},      {9, "a sound command"}};
   for (const auto& [opcode, what] : cases) {
     SCOPED_TRACE(opcode);
     SoundCommandQueue* q = MakeQueue(8);
