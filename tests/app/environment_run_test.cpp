@@ -26,6 +26,7 @@
 #include "support/load_gate.h"
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
+#include "support/stale_program.h"
 #include "vos/filesystem/folder_lock.h"
 
 namespace {
@@ -343,6 +344,25 @@ TEST_F(EnvironmentRunTest, AMemoryLimitTooSmallForTheLibrariesIsSaidAndEndsWithO
   const std::string text = ReadFile(output);
   EXPECT_NE(text.find("ozu_recompiled: cannot load the program proper: "), std::string::npos) << text;
   EXPECT_NE(text.find("raise the memory limit (ulimit -v)"), std::string::npos) << text;
+}
+
+// A stale program proper, which calls a function its libraries no longer have, is refused at the start with the
+// function, what helps and exit code 1, before any of it runs: never the system loader's end at the first call.
+TEST_F(EnvironmentRunTest, AProgramProperThatLacksAFunctionIsRefusedAtTheStart) {
+  const fs::path folder = dir_ / "stale";
+  const fs::path program = ozu::test::ProgramIn(folder);
+  fs::remove(folder / "libozu_program.so");
+  fs::copy_file(ozu_test::StaleProgramLibrary(), folder / "libozu_program.so");
+  const fs::path output = dir_ / "stale.out";
+  pid_t child = Start({program.string(), "--version"}, output, [] {});
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(WaitForExit(child), 1) << ReadFile(output);
+  const std::string text = ReadFile(output);
+  EXPECT_NE(text.find("ozu_recompiled: cannot load the program proper: " + (folder / "libozu_program.so").string() +
+                      ": undefined symbol: ozu_function_its_libraries_lost; build the program again (./build.sh "
+                      "play), or install the library it names"),
+            std::string::npos)
+      << text;
 }
 
 // A stack limit too small for the main thread is refused with a line naming it; one just large enough plays the
