@@ -475,12 +475,6 @@ TEST_F(EnvironmentRunTest, ASecondCopyStartedFromATerminalIsRefusedThereWithoutA
   EXPECT_NE(log.find("Message box (not shown): " + refusal), std::string::npos) << log;
 }
 
-// Whether `child` has ended, leaving it to be waited for.
-bool HasEnded(pid_t child) {
-  siginfo_t info{};
-  return ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
-}
-
 // Whether the X server of `display` shows a top-level window named `name` (xwininfo asks it); nullopt without
 // xwininfo.
 std::optional<bool> ShowsWindow(const std::string& display, const std::string& name) {
@@ -518,17 +512,19 @@ TEST_F(EnvironmentRunTest, ARefusedStartUpEndsWithOneAndItsRefusalHoweverItsBoxE
     });
     ASSERT_GT(child, 0);
     std::optional<bool> shows = false;
-    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !HasEnded(child); ++i) {
-      shows = ShowsWindow(display, "ozu_recompiled");
-      if (!shows || *shows) break;
-      ::usleep(100000);
-    }
+    const testing::AssertionResult shown = ozu::test::WaitUntil(
+        child,
+        [&] {
+          shows = ShowsWindow(display, "ozu_recompiled");
+          return !shows || *shows;
+        },
+        "the box's window on " + display);
     if (!shows) {
       ::kill(child, SIGKILL);
       WaitForExit(child);
       GTEST_SKIP() << "no xwininfo here to see the box";
     }
-    ASSERT_TRUE(*shows) << ReadFile(log);
+    ASSERT_TRUE(shown) << ReadFile(log);
     if (end == End::kSignal)
       ::kill(child, SIGTERM);
     else
