@@ -1,8 +1,30 @@
 #include "support/wait_for.h"
 
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <thread>
 
 namespace ozu::test {
+
+namespace {
+
+// Whether the thread `tid` of this process sleeps for an hour or more: parked for good (vos/thread/park.h), so
+// nothing it was to do comes any more. Its sleep's request is read where the thread keeps it, in this process.
+bool ParkedForGood(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  unsigned long long args[4] = {};
+  if (!(in >> number >> std::hex >> args[0] >> args[1] >> args[2] >> args[3])) return false;
+  const unsigned long long request = number == SYS_clock_nanosleep ? args[2] : number == SYS_nanosleep ? args[0] : 0;
+  if (request == 0) return false;
+  const auto* asked = reinterpret_cast<const timespec*>(uintptr_t(request));
+  return asked->tv_sec >= 3600;
+}
+
+}  // namespace
 
 testing::AssertionResult WaitFor(const std::function<bool()>& done, const std::string& what,
                                  const CannotCome& cannot_come) {
@@ -26,18 +48,20 @@ testing::AssertionResult WaitFor(const std::function<bool()>& done, const std::s
 }
 
 CannotCome StartWatched(const std::string& name, std::function<void()> body) {
-  auto ended = std::make_shared<std::atomic<bool>>(false);
-  std::thread([ended, body = std::move(body)] {
+  struct State {
+    std::atomic<bool> ended{false};
+    std::atomic<pid_t> tid{0};
+  };
+  auto state = std::make_shared<State>();
+  std::thread([state, body = std::move(body)] {
+    state->tid = pid_t(::syscall(SYS_gettid));
     body();
-    *ended = true;
+    state->ended = true;
   }).detach();
-  return [ended, name] { return *ended ? name + " has ended" : std::string(); };
-}
-
-CannotCome EitherOf(CannotCome a, CannotCome b) {
-  return [a = std::move(a), b = std::move(b)] {
-    std::string why = a ? a() : std::string();
-    return why.empty() && b ? b() : why;
+  return [state, name] {
+    if (state->ended) return name + " has ended";
+    const pid_t tid = state->tid;
+    return tid != 0 && ParkedForGood(tid) ? name + " is parked for good" : std::string();
   };
 }
 

@@ -26,10 +26,7 @@ testing::AssertionResult WaitFor(const std::function<bool()>& done, const std::s
                                  const CannotCome& cannot_come = {});
 
 // Starts `body` on a thread of its own, detached, and gives what a wait on it needs: "<name> has ended" once
-// `body` has returned.
+// `body` has returned, "<name> is parked for good" while it sleeps for an hour or more (vos/thread/park.h).
 CannotCome StartWatched(const std::string& name, std::function<void()> body);
-
-// Of several, the first reason given.
-CannotCome EitherOf(CannotCome a, CannotCome b);
 
 }  // namespace ozu::test
