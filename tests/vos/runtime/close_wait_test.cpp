@@ -21,6 +21,7 @@
 #include "vos/logging/logging.h"
 #include "vos/logging/state_hash.h"
 #include "vos/runtime/close.h"
+#include "vos/thread/park.h"
 
 namespace {
 
@@ -87,8 +88,7 @@ struct Child {
   Child child("close_waits_for_frame");
   vos::SetStateHashSource(&HashOfTheWorld);
   const fs::path first = child.dir / "scores", next = child.dir / "options";
-  static std::atomic<bool> frame_ended{false};
-  std::thread([first, next] {
+  const CannotCome title = StartWatched("the title's thread", [first, next] {
     vos::filesystem::WriteFileAtomically(first, {'4', '2'});
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * vos::kCloseHashWaitMs);
     while (std::chrono::steady_clock::now() < until) {
@@ -96,10 +96,9 @@ struct Child {
       std::this_thread::sleep_for(20ms);
     }
     vos::CaptureStateHashIfRequested();  // the frame's end
-    frame_ended = true;
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-  }).detach();
-  child.CloseDuring(first, [] { return frame_ended ? std::string("the title's frame has ended") : std::string(); });
+    vos::thread::ParkForever();
+  });
+  child.CloseDuring(first, title);
   if (g_parked.load() != 0) std::_Exit(2);
   OpenGate();
   if (child.WaitForTheEnd() != 0) std::_Exit(3);

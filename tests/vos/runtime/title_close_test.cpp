@@ -28,6 +28,7 @@
 #include "vos/logging/logging.h"
 #include "vos/logging/state_hash.h"
 #include "vos/runtime/close.h"
+#include "vos/thread/park.h"
 
 namespace {
 
@@ -121,15 +122,12 @@ uint64_t HashOfTheWorld() { return 0x5EED; }
   vos::filesystem::SetSyncForTesting(&SyncBehindGate);
   if (title_frame) vos::SetStateHashSource(&HashOfTheWorld);
   const std::filesystem::path dir = ozu::test::FreshTestFolder(title_frame ? "slow_save_frame" : "slow_save");
-  static std::atomic<bool> frame_ended{false};
-  std::thread([dir, title_frame] {
+  const CannotCome title = StartWatched("the title's thread", [dir, title_frame] {
     vos::filesystem::WriteFileAtomically(dir / "scores", {'4', '2'});
     if (title_frame) vos::filesystem::WriteFileAtomically(dir / "options", {'o', 'n'});
     vos::CaptureStateHashIfRequested();  // the frame's end
-    frame_ended = true;
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-  }).detach();
-  const CannotCome title = [] { return frame_ended ? std::string("the title's frame has ended") : std::string(); };
+    vos::thread::ParkForever();
+  });
   WaitInChild([] { return !vos::filesystem::SavesUnderWay().empty(); }, "the save to be under way", title);
   const CannotCome close = StartWatched("the close's thread", [] { vos::CloseTitleAndExit(false); });
   // The close says what it waits on; a close that does not wait has ended the process by then.
