@@ -238,11 +238,14 @@ TEST_F(ArgumentRunTest, AUserFolderItsOwnerCannotEnterIsNamedWithItsMode) {
 // A user folder on a file system mounted read-only is said as such, with what helps, however its mode reads: no
 // chmod can mend it (chmod itself fails there). Given as a folder that exists and as one to be made inside it.
 TEST_F(ArgumentRunTest, AUserFolderOnAReadOnlyMountIsSaidAsTheMount) {
-  // A mount namespace of the run's own, where a bind mount of the scratch folder is made read-only.
+  // A mount namespace of the run's own, where a bind mount of the scratch folder is made read-only; inside it, a
+  // mount whose name begins as the user folder's does ("us" of "user"), which is not the folder's.
   const fs::path mount = dir_ / "mount";
   fs::create_directories(mount / "user");
+  fs::create_directories(mount / "us");
   const std::string read_only = "unshare --mount --map-root-user sh -c 'mount --bind \"$0\" \"$0\" && mount -o "
-                                "remount,bind,ro \"$0\" \"$0\" && exec \"$@\"' " + mount.string() + " ";
+                                "remount,bind,ro \"$0\" \"$0\" && mount -t tmpfs none \"$0/us\" && exec \"$@\"' " +
+                                mount.string() + " ";
   if (std::system((read_only + "true").c_str()) != 0) GTEST_SKIP() << "no mount namespace can be made here";
   const std::string rest = " --game_data_root=" + game_.string() + " --log_file=" + (dir_ / "log.txt").string() +
                            " --max_frames=5";

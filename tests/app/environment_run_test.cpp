@@ -26,6 +26,7 @@
 #include "support/load_gate.h"
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
+#include "support/stale_program.h"
 #include "vos/filesystem/folder_lock.h"
 
 namespace {
@@ -345,6 +346,25 @@ TEST_F(EnvironmentRunTest, AMemoryLimitTooSmallForTheLibrariesIsSaidAndEndsWithO
   EXPECT_NE(text.find("raise the memory limit (ulimit -v)"), std::string::npos) << text;
 }
 
+// A stale program proper, which calls a function its libraries no longer have, is refused at the start with the
+// function, what helps and exit code 1, before any of it runs: never the system loader's end at the first call.
+TEST_F(EnvironmentRunTest, AProgramProperThatLacksAFunctionIsRefusedAtTheStart) {
+  const fs::path folder = dir_ / "stale";
+  const fs::path program = ozu::test::ProgramIn(folder);
+  fs::remove(folder / "libozu_program.so");
+  fs::copy_file(ozu_test::StaleProgramLibrary(), folder / "libozu_program.so");
+  const fs::path output = dir_ / "stale.out";
+  pid_t child = Start({program.string(), "--version"}, output, [] {});
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(WaitForExit(child), 1) << ReadFile(output);
+  const std::string text = ReadFile(output);
+  EXPECT_NE(text.find("ozu_recompiled: cannot load the program proper: " + (folder / "libozu_program.so").string() +
+                      ": undefined symbol: ozu_function_its_libraries_lost; build the program again (./build.sh "
+                      "play), or install the library it names"),
+            std::string::npos)
+      << text;
+}
+
 // A stack limit too small for the main thread is refused with a line naming it; one just large enough plays the
 // round whole, its threads on stacks of their own size.
 TEST_F(EnvironmentRunTest, AStackLimitTooSmallIsRefusedAndOneLargeEnoughPlays) {
@@ -484,12 +504,6 @@ TEST_F(EnvironmentRunTest, ASecondCopyStartedFromATerminalIsRefusedThereWithoutA
   EXPECT_NE(log.find("Message box (not shown): " + refusal), std::string::npos) << log;
 }
 
-// Whether `child` has ended, leaving it to be waited for.
-bool HasEnded(pid_t child) {
-  siginfo_t info{};
-  return ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
-}
-
 // Whether the X server of `display` shows a top-level window named `name` (xwininfo asks it); nullopt without
 // xwininfo.
 std::optional<bool> ShowsWindow(const std::string& display, const std::string& name) {
@@ -527,17 +541,19 @@ TEST_F(EnvironmentRunTest, ARefusedStartUpEndsWithOneAndItsRefusalHoweverItsBoxE
     });
     ASSERT_GT(child, 0);
     std::optional<bool> shows = false;
-    for (int i = 0; i < ozu::test::kProgramTimeLimitSeconds * 10 && !HasEnded(child); ++i) {
-      shows = ShowsWindow(display, "ozu_recompiled");
-      if (!shows || *shows) break;
-      ::usleep(100000);
-    }
+    const testing::AssertionResult shown = ozu::test::WaitUntil(
+        child,
+        [&] {
+          shows = ShowsWindow(display, "ozu_recompiled");
+          return !shows || *shows;
+        },
+        "the box's window on " + display);
     if (!shows) {
       ::kill(child, SIGKILL);
       WaitForExit(child);
       GTEST_SKIP() << "no xwininfo here to see the box";
     }
-    ASSERT_TRUE(*shows) << ReadFile(log);
+    ASSERT_TRUE(shown) << ReadFile(log);
     if (end == End::kSignal)
       ::kill(child, SIGTERM);
     else

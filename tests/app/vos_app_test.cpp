@@ -660,6 +660,23 @@ TEST_F(VosAppTest, TheConfigsLogSettingsAreSaidWithTheirFileAndLine) {
   }
   vos::cvar::SetFlag("log_file", "");
   vos::logging::InitLogging(vos::logging::LogConfig{});
+
+  // The command line's file over the config's is the one refused, and mended there.
+  std::ofstream(config, std::ios::trunc) << "[Logging]\nlog_file = \"log.txt\"\n";
+  vos::cvar::ResetSourcesForTesting();
+  vos::ResetFatalErrorForTesting();  // the refusal above
+  vos::cvar::Init(std::vector<std::string>{"--log_file=" + not_a_log.string()});
+  {
+    LogCapture log;
+    EXPECT_FALSE(app_->SetupEnvironment());
+    EXPECT_TRUE(log.Contains("[critical] --log_file=" + not_a_log.string() + " cannot be used: it holds something "
+                             "other than this program's log, and would be damaged; give another file, or none for "
+                             "the log beside the program"))
+        << testing::PrintToString(log.lines());
+    EXPECT_FALSE(log.Contains("log_file in ")) << testing::PrintToString(log.lines());
+  }
+  vos::cvar::SetFlag("log_file", "");
+  vos::logging::InitLogging(vos::logging::LogConfig{});
   vos::cvar::ResetSourcesForTesting();
 }
 

@@ -44,14 +44,26 @@ int64_t Demand(pid_t pid) {
   return ec || threads == 0 ? -1 : total;
 }
 
+// The signals sent to the process `pid` that wait for one of its threads to take them (bit n-1 for signal n); 0
+// when that cannot be read.
+uint64_t WaitingSignals(pid_t pid) {
+  std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("ShdPnd:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 16);
+  return 0;
+}
+
 // Polls `done` until it holds; "" then, else why it can no longer come. A program that runs, however slowly a busy
 // machine lets it, keeps a thread running or waiting to run; one that waits for what does not come asks for the
-// processor only in the wake-ups of its polls and timers.
+// processor only in the wake-ups of its polls and timers. A signal a thread waits for is taken at once, even by a
+// program that has hardly started: one that waits for kStuckSeconds is never taken, and a program that plays on
+// past it never comes to what it would bring (the close of a signal it leaves blocked).
 std::string Await(pid_t child, const std::function<bool()>& done, int limit_seconds) {
   constexpr int kPollsASecond = 20;
   constexpr int64_t kIdleDemand = 250'000'000;  // ns in a second: a quarter of a core
   int64_t last = -1;
   int idle = 0;  // seconds in a row below kIdleDemand
+  int waiting[64] = {};  // seconds in a row each signal has waited
   for (int poll = 0; poll < limit_seconds * kPollsASecond; ++poll) {
     if (done()) return "";
     if (const std::string ended = HowEnded(child); !ended.empty())
@@ -64,6 +76,13 @@ std::string Await(pid_t child, const std::function<bool()>& done, int limit_seco
         return done() ? ""
                       : "the program is stuck: for " + std::to_string(kStuckSeconds) +
                             " s its threads have hardly run or asked to";
+      const uint64_t signals = WaitingSignals(child);
+      for (int bit = 0; bit < 64; ++bit) {
+        waiting[bit] = signals >> bit & 1 ? waiting[bit] + 1 : 0;
+        if (waiting[bit] > kStuckSeconds && !done())
+          return "signal " + std::to_string(bit + 1) + " has waited " + std::to_string(kStuckSeconds) +
+                 " s for the program to take it: no thread of it will";
+      }
     }
     ::usleep(1000000 / kPollsASecond);
   }

@@ -53,8 +53,9 @@ constexpr int kStuckSeconds = 20;
 bool Ended(pid_t child);
 
 // Waits until `done` holds. Fails, saying that it waited for `what`, as soon as that can no longer come: `child`
-// has ended, or it has hardly run for kStuckSeconds. The time limit only ends a child that runs
-// without end. `child` is the program itself (exec'd), not a shell that waits for it.
+// has ended, it has hardly run for kStuckSeconds, or a signal sent to it has waited that long for a thread of it to
+// take it (a close it will never begin). The time limit only ends a child that runs without end. `child` is the
+// program itself (exec'd), not a shell that waits for it.
 testing::AssertionResult WaitUntil(pid_t child, const std::function<bool()>& done, const std::string& what);
 // WaitUntil `text` stands in the log `log` of `child`.
 testing::AssertionResult WaitForLine(pid_t child, const std::filesystem::path& log, const std::string& text);

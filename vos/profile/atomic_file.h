@@ -158,10 +158,11 @@ class HeldBackFiles {
     unwritten_.insert(path);
   }
   // Changes of `path` wait in memory for a save that may yet make them (the file refused them, or an error of the
-  // moment put them off): a save with nothing new is tried all the same.
+  // moment put them off, at a write or at a read whose file has been read since): a save with nothing new is tried
+  // all the same.
   bool SaveWaits(const std::filesystem::path& path) const {
     auto it = files_.find(path);
-    return unwritten_.count(path) > 0 || (it != files_.end() && it->second.passing);
+    return unwritten_.count(path) > 0 || read_again_.count(path) > 0 || (it != files_.end() && it->second.passing);
   }
   // The changes of a save that `file` kept from being made are in memory only, for the close to name; a file put
   // off is saved again by `retry` at the close.

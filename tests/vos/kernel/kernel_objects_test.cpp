@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/wait_for.h"
 #include "tests/vos/kernel/kernel_fixture.h"
 #include "vos/kernel/critical_section.h"
 #include "vos/kernel/system_library.h"
@@ -369,7 +370,10 @@ TEST_F(KernelTest, StoppingParksEveryGuestThreadAtItsNextWait) {
       CreateThread(0, vos::GuestAddressOf<&CountingThread>(), 0, 1, nullptr),
   };
   for (uint32_t t : threads) ASSERT_NE(t, 0u);
-  while (g_ticks.load() < 3) std::this_thread::yield();
+  EXPECT_TRUE(ozu::test::WaitFor([] { return g_ticks.load() >= 3; }, "three ticks of the ticking thread", [&threads] {
+    return WaitForObjectWrapper(threads[0], 0, 0) == kWaitObject0 ? std::string("the ticking thread has ended")
+                                                                   : std::string();
+  }));
 
   EXPECT_TRUE(StopGuestThreads(60000));
   EXPECT_EQ(LiveGuestThreadCount(), 0);

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/wait_for.h"
 #include "foundation/debug_print.h"
 #include "foundation/sync_wrappers.h"
 #include "tests/vos/kernel/kernel_fixture.h"
@@ -64,7 +65,11 @@ TEST_F(KernelTest, SemaphoreEventPairBroadcastWakesThreeWaitersAndWaitsForThem) 
       ++woken;
       MutexUnlock(&f->mutex);
     });
-  while (Locked(pair, pair->waiter_count) < 3) std::this_thread::yield();
+  const testing::AssertionResult counted =
+      ozu::test::WaitFor([&] { return Locked(pair, pair->waiter_count) >= 3; }, "the three waiters to count in");
+  if (!counted)
+    for (auto& t : waiters) t.detach();  // they wait on; the process's end ends them
+  ASSERT_TRUE(counted);
 
   MutexLock(&f->mutex);
   go = 1;

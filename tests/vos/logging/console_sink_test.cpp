@@ -1,6 +1,7 @@
 // The console sink before its writer has started, when each line is written at once: a stderr that fails is said
 // once through the log's other sinks, and a non-blocking stderr (shared with a program that made it so) that is
 // full for a moment is waited for, as a blocking one would be, not taken as failed.
+#include "support/wait_for.h"
 #include "vos/logging/console_sink.h"
 
 #include <gtest/gtest.h>
@@ -103,9 +104,8 @@ TEST(ConsoleSinkTest, ANonBlockingStderrFullForAMomentIsWaitedForBeforeTheWriter
     });
     // The line waits for room: its thread sleeps until the pipe is read. A sink that took the full pipe for a
     // failure returns at once.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!returned && !(tid && Asleep(tid)) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(ozu::test::WaitFor([&] { return returned || (tid && Asleep(tid)); },
+                                   "the line's thread to sleep waiting for room, or to return"));
     EXPECT_FALSE(returned) << "the line did not wait for room on stderr";
     char buffer[65536];
     for (bool last = false; !last;) {

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/wait_for.h"
 #include "vos/logging/logging.h"
 
 namespace {
@@ -152,10 +153,14 @@ TEST(LogConsoleTest, AStderrThatTakesNothingHoldsUpNoLineAndTheGapIsSaidWhereItI
     logging.join();
     ASSERT_TRUE(returned) << "a log call waited on stderr";
     // stderr takes lines again: the next line let in comes after the gap, and with it the note.
-    for (int i = 0; i < 6000 && stderr_.Read().find(" after") == std::string::npos; ++i) {
-      vos::logging::Core()->info("line {} after", after++);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(ozu::test::WaitFor(
+        [&] {
+          if (stderr_.Read().find(" after") != std::string::npos) return true;
+          vos::logging::Core()->info("line {} after", after++);
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          return false;
+        },
+        "a line logged after the gap on stderr"));
     stderr_.Finish();
     shown = stderr_.Read();
   }

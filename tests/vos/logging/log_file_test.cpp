@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/wait_for.h"
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
 #include "vos/logging/log_capture_sink.h"
@@ -79,12 +80,9 @@ TEST(LogFileTest, InfoLinesReachTheFileWithoutAFlushAndWarningsAtOnce) {
   vos::logging::Core()->info("an info line waits at most a second");
   // Nothing here flushes: the line must get there by itself (a crash would lose it otherwise). The wait is only
   // a bound for a broken build; a working one passes within about a second.
-  bool arrived = false;
-  for (int i = 0; i < 600 && !arrived; ++i) {
-    arrived = ReadFile(file).find("an info line waits at most a second") != std::string::npos;
-    if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(arrived);
+  EXPECT_TRUE(ozu::test::WaitFor(
+      [&] { return ReadFile(file).find("an info line waits at most a second") != std::string::npos; },
+      "the info line in " + file.string()));
   vos::logging::InitLogging(vos::logging::LogConfig{});
 }
 

@@ -228,41 +228,47 @@ TEST_F(SavesHeldBackTest, AFileThatCannotBeReadIsSaidLeftAsItIsAndReadWholeOnceI
 }
 
 // An error that says nothing of the file (no descriptor left for a while) holds nothing back for good: the
-// session's changes wait in memory, named for the close, and the next save (the close's) reads the file again and
-// makes them, joined to what the file holds.
+// session's changes wait in memory, named for the close, and the next save (the close's, or a later one with nothing
+// new) reads the file again and makes them, joined to what the file holds.
 TEST_F(SavesHeldBackTest, AnErrorOfTheMomentPutsTheSaveOffUntilTheNextOne) {
-  for (const Store& store : Stores()) {
-    SCOPED_TRACE(store.kind);
-    const fs::path path = store.path();
-    ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
-    store.start();
-    {
-      ozu::test::LogCapture log;
+  for (bool by_the_close : {true, false})
+    for (const Store& store : Stores()) {
+      SCOPED_TRACE(std::string(store.kind) + (by_the_close ? ", the close's try" : ", a later save"));
+      const fs::path path = store.path();
+      ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
+      store.start();
       {
-        NoFreeDescriptor none;
-        ASSERT_TRUE(none.ok());
-        EXPECT_TRUE(store.save_new());
+        ozu::test::LogCapture log;
+        {
+          NoFreeDescriptor none;
+          ASSERT_TRUE(none.ok());
+          EXPECT_TRUE(store.save_new());
+        }
+        EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string()))
+            << testing::PrintToString(log.lines());
+        EXPECT_TRUE(log.Contains("(Too many open files), an error of the moment"))
+            << testing::PrintToString(log.lines());
+        EXPECT_FALSE(log.Contains("held back")) << testing::PrintToString(log.lines());
       }
-      EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string())) << testing::PrintToString(log.lines());
-      EXPECT_TRUE(log.Contains("(Too many open files), an error of the moment")) << testing::PrintToString(log.lines());
-      EXPECT_FALSE(log.Contains("held back")) << testing::PrintToString(log.lines());
+      const std::vector<std::string> unsaved = Unsaved();
+      ASSERT_EQ(unsaved.size(), 1u);
+      EXPECT_EQ(unsaved[0].rfind(std::string(store.kind) + " file " + path.string() + " is not saved: it ", 0), 0u)
+          << unsaved[0];
+      EXPECT_NE(unsaved[0].find("kept in memory only"), std::string::npos) << unsaved[0];
+      {
+        ozu::test::LogCapture log;
+        if (by_the_close)
+          store.retry();
+        else
+          EXPECT_TRUE(store.save_new());
+        EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string() +
+                                 " is saved, with the changes an error of the moment had kept in memory"))
+            << testing::PrintToString(log.lines());
+      }
+      EXPECT_TRUE(Unsaved().empty()) << testing::PrintToString(Unsaved());
+      store.start();
+      EXPECT_TRUE(store.holds_both());
     }
-    const std::vector<std::string> unsaved = Unsaved();
-    ASSERT_EQ(unsaved.size(), 1u);
-    EXPECT_EQ(unsaved[0].rfind(std::string(store.kind) + " file " + path.string() + " is not saved: it ", 0), 0u)
-        << unsaved[0];
-    EXPECT_NE(unsaved[0].find("kept in memory only"), std::string::npos) << unsaved[0];
-    {
-      ozu::test::LogCapture log;
-      store.retry();
-      EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string() +
-                               " is saved, with the changes an error of the moment had kept in memory"))
-          << testing::PrintToString(log.lines());
-    }
-    EXPECT_TRUE(Unsaved().empty()) << testing::PrintToString(Unsaved());
-    store.start();
-    EXPECT_TRUE(store.holds_both());
-  }
 }
 
 // A save refused by the file itself (the user made it read-only) is said to its caller, and the close names what
@@ -325,6 +331,27 @@ TEST_F(SavesHeldBackTest, WhatAFileRefusedStaysInMemoryUntilALaterSaveMakesIt) {
   EXPECT_EQ(awards.Read(ann), (std::vector<uint32_t>{1, 2, 3}));
 }
 
+// Awards a refused write kept in memory stay in what the game reads when the file then cannot be read at all.
+TEST_F(SavesHeldBackTest, AwardsARefusedWriteKeptStayReadWhenTheFileIsThenHeldBack) {
+  const uint64_t ann = ConsoleUsers::PlayerIdFor("Ann");
+  AchievementStore& awards = AchievementStore::Get();
+  ASSERT_TRUE(awards.Award(ann, {1}));
+  const fs::path file = awards.PathOf(ann);
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  EXPECT_FALSE(awards.Award(ann, {2}));
+  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+  {
+    ozu::test::NoFileOverride unprivileged;
+    ASSERT_TRUE(unprivileged.ok());
+    EXPECT_EQ(awards.Read(ann), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(awards.Read(ann), (std::vector<uint32_t>{2}));
+  }
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  const std::vector<std::string> unsaved = Unsaved();
+  ASSERT_EQ(unsaved.size(), 1u) << testing::PrintToString(unsaved);
+  EXPECT_NE(unsaved[0].find("(achievements 2)"), std::string::npos) << unsaved[0];
+}
+
 int g_flush_error = 0;
 mode_t g_flush_kind = S_IFREG;
 
@@ -346,8 +373,8 @@ class FailingFlush {
 };
 
 // A full disk and a spent quota pass once someone frees space: the save is put off, said with its reason, and the
-// close's try makes it. A file too large for the file size limit stays refused: its caller is told, and the close's
-// try leaves it named.
+// close's try makes it, or a later save with nothing new. A file too large for the file size limit stays refused: its
+// caller is told, and the close's try leaves it named.
 TEST_F(SavesHeldBackTest, AFullDiskOrQuotaPutsTheSaveOffAndAFileTooLargeStaysRefused) {
   const struct {
     int error;
@@ -356,44 +383,49 @@ TEST_F(SavesHeldBackTest, AFullDiskOrQuotaPutsTheSaveOffAndAFileTooLargeStaysRef
   } cases[] = {{ENOSPC, "No space left on device", true},
                {EDQUOT, "Disk quota exceeded", true},
                {EFBIG, "File too large", false}};
-  for (const auto& c : cases)
-    for (const Store& store : Stores()) {
-      SCOPED_TRACE(std::string(store.kind) + ": " + c.reason);
-      const fs::path path = store.path();
-      ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
-      const std::string before = Bytes(path);
-      store.start();
-      ozu::test::LogCapture log;
-      bool saved = false;
-      {
-        FailingFlush failing(S_IFREG, c.error);
-        saved = store.save_new();
-      }
-      EXPECT_EQ(saved, c.passes);
-      EXPECT_TRUE(log.Contains(".tmp: " + std::string(c.reason))) << testing::PrintToString(log.lines());
-      EXPECT_EQ(log.Contains("(" + std::string(c.reason) + "), an error of the moment: the save is put off"),
-                c.passes)
-          << testing::PrintToString(log.lines());
-      EXPECT_EQ(Bytes(path), before);
-      const std::vector<std::string> unsaved = Unsaved();
-      ASSERT_EQ(unsaved.size(), 1u) << testing::PrintToString(unsaved);
-      // One put off names the error of the moment; one the file refused repeats the save's own words.
-      const std::string said = c.passes ? " is not saved: it could not be written (" + std::string(c.reason) + "); "
-                                        : " is not saved: it could not be written: cannot write ";
-      EXPECT_EQ(unsaved[0].rfind(std::string(store.kind) + " file " + path.string() + said, 0), 0u) << unsaved[0];
-      EXPECT_NE(unsaved[0].find(c.reason), std::string::npos) << unsaved[0];
-      if (!c.passes) {
-        vos::filesystem::SaveUnsavedAgain();
-        EXPECT_EQ(Unsaved(), unsaved);
+  for (bool by_the_close : {true, false})
+    for (const auto& c : cases)
+      for (const Store& store : Stores()) {
+        SCOPED_TRACE(std::string(store.kind) + ": " + c.reason +
+                     (by_the_close ? ", the close's try" : ", a later save"));
+        const fs::path path = store.path();
+        ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
+        const std::string before = Bytes(path);
+        store.start();
+        ozu::test::LogCapture log;
+        bool saved = false;
+        {
+          FailingFlush failing(S_IFREG, c.error);
+          saved = store.save_new();
+        }
+        EXPECT_EQ(saved, c.passes);
+        EXPECT_TRUE(log.Contains(".tmp: " + std::string(c.reason))) << testing::PrintToString(log.lines());
+        EXPECT_EQ(log.Contains("(" + std::string(c.reason) + "), an error of the moment: the save is put off"),
+                  c.passes)
+            << testing::PrintToString(log.lines());
         EXPECT_EQ(Bytes(path), before);
-        vos::filesystem::ForgetUnsaved(path);
-        continue;
+        const std::vector<std::string> unsaved = Unsaved();
+        ASSERT_EQ(unsaved.size(), 1u) << testing::PrintToString(unsaved);
+        // One put off names the error of the moment; one the file refused repeats the save's own words.
+        const std::string said = c.passes ? " is not saved: it could not be written (" + std::string(c.reason) + "); "
+                                          : " is not saved: it could not be written: cannot write ";
+        EXPECT_EQ(unsaved[0].rfind(std::string(store.kind) + " file " + path.string() + said, 0), 0u) << unsaved[0];
+        EXPECT_NE(unsaved[0].find(c.reason), std::string::npos) << unsaved[0];
+        if (!c.passes) {
+          vos::filesystem::SaveUnsavedAgain();
+          EXPECT_EQ(Unsaved(), unsaved);
+          EXPECT_EQ(Bytes(path), before);
+          vos::filesystem::ForgetUnsaved(path);
+          continue;
+        }
+        if (by_the_close)
+          store.retry();
+        else
+          EXPECT_TRUE(store.save_new());
+        EXPECT_TRUE(Unsaved().empty()) << testing::PrintToString(Unsaved());
+        store.start();
+        EXPECT_TRUE(store.holds_both());
       }
-      store.retry();
-      EXPECT_TRUE(Unsaved().empty()) << testing::PrintToString(Unsaved());
-      store.start();
-      EXPECT_TRUE(store.holds_both());
-    }
 }
 
 // The write itself meets the error of the moment (the file was read before the limit came): the writer hands its

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "support/wait_for.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/thread/park.h"
 
@@ -80,31 +81,22 @@ inline void OpenGate() {
 
 // The exit code of a child that gave up a wait.
 inline constexpr int kGaveUpWaiting = 9;
-// Far past what any step a child waits for takes on a busy machine or under a sanitizer; only a wait that nothing
-// tells can no longer end lasts this long.
-inline constexpr std::chrono::seconds kChildWaitLimit{60};
 
-// In a test's child, where the close runs: waits until `done` holds, polling without taking a core. As soon as
-// `cannot_come` gives a reason (the thread that would bring it has ended, or gone past it), or past
-// kChildWaitLimit, the child ends with kGaveUpWaiting, saying on stderr (which the death test shows) that it waited
-// for `what` and why it gave up.
+// In a test's child, where the close runs: WaitFor (support/wait_for.h), and as soon as that gives up, the child
+// ends with kGaveUpWaiting, saying on stderr (which the death test shows) what it waited for and why it gave up.
 inline void WaitInChild(const std::function<bool()>& done, const std::string& what,
-                        const std::function<std::string()>& cannot_come = [] { return std::string(); }) {
-  const auto limit = std::chrono::steady_clock::now() + kChildWaitLimit;
-  while (!done()) {
-    std::string why = cannot_come();
-    if (!why.empty())
-      why = "it can no longer come: " + why;
-    else if (std::chrono::steady_clock::now() >= limit)
-      why = "it has not come within " + std::to_string(kChildWaitLimit.count()) + " s";
-    if (!why.empty()) {
-      if (done()) return;
-      std::fprintf(stderr, "waited for %s: %s\n", what.c_str(), why.c_str());
-      std::fflush(stderr);
-      std::_Exit(kGaveUpWaiting);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+                        const CannotCome& cannot_come = {}) {
+  const testing::AssertionResult waited = WaitFor(done, what, cannot_come);
+  if (waited) return;
+  std::fprintf(stderr, "%s\n", waited.message());
+  std::fflush(stderr);
+  std::_Exit(kGaveUpWaiting);
+}
+
+// In the child: waits until `count` closes have parked the exit (`close_thread` the one that is to bring it).
+inline void WaitForParked(int count, const CannotCome& close_thread = {}) {
+  WaitInChild([count] { return g_parked.load() >= count; }, std::to_string(count) + " close(s) to end the process",
+              close_thread);
 }
 
 inline bool Logged(const vos::logging::LogCaptureSink& capture, const std::string& text) {

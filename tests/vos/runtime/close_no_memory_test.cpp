@@ -49,6 +49,10 @@ using ozu::test::g_parked;
 using ozu::test::OpenGate;
 using ozu::test::Park;
 using ozu::test::SyncBehindGate;
+using ozu::test::CannotCome;
+using ozu::test::StartWatched;
+using ozu::test::WaitForParked;
+using ozu::test::WaitInChild;
 namespace fs = std::filesystem;
 
 uint64_t HashOfTheWorld() { return 0x5EED; }
@@ -67,30 +71,27 @@ enum class Close { kSaveEnds, kWaitRunsOut, kSecondSignal };
   const fs::path file = ozu::test::FreshScratchFolder("no_memory") / "scores";
   if (!vos::filesystem::WriteFileAtomically(file, {'o', 'l', 'd'})) std::_Exit(2);
   vos::filesystem::SetSyncForTesting(&SyncBehindGate);
-  std::thread([] {
-    std::this_thread::sleep_for(std::chrono::seconds(90));  // only ends a close that hangs
-    std::_Exit(9);
-  }).detach();
   const auto wait = std::chrono::milliseconds(vos::kCloseHashWaitMs + 1000);
   if (close == Close::kWaitRunsOut) {
     vos::SetStateHashSource(&HashOfTheWorld);  // a title whose frame never ends
     vos::SetSaveWaitLimitForTesting(wait);
   }
-  std::thread([file] { vos::filesystem::WriteFileAtomically(file, {'n', 'e', 'w'}); }).detach();
-  while (vos::filesystem::SavesUnderWay().empty()) std::this_thread::yield();
+  const CannotCome saver =
+      StartWatched("the save", [file] { vos::filesystem::WriteFileAtomically(file, {'n', 'e', 'w'}); });
+  WaitInChild([] { return !vos::filesystem::SavesUnderWay().empty(); }, "the save to be under way", saver);
   const auto begun = std::chrono::steady_clock::now();
-  std::thread([close] {
+  const CannotCome closing = StartWatched("the close's thread", [close] {
     t_no_memory = true;
     vos::logging::Core()->info("Signal {} received; closing", 15);
     if (close == Close::kSecondSignal) vos::CloseTitleAtOnceAndExit();
     vos::CloseTitleAndExit(false);
-  }).detach();
-  while (!vos::TitleClosing() && g_parked.load() == 0) std::this_thread::yield();
+  });
+  WaitInChild([] { return vos::TitleClosing() || g_parked.load() != 0; }, "the close to begin", closing);
   if (close == Close::kSaveEnds) {
     if (g_parked.load() != 0) std::_Exit(4);  // it ended before the save under way
     OpenGate();
   }
-  while (g_parked.load() == 0) std::this_thread::yield();
+  WaitForParked(1, closing);
   const bool waited = std::chrono::steady_clock::now() - begun >= wait;
   switch (close) {
     case Close::kSaveEnds:

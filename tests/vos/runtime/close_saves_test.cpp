@@ -54,13 +54,13 @@ bool Reached(SaveStage stage) {
 
 enum class Close { kOutwaited, kSecondSignal };
 
-void StartClose(Close close) {
+// Gives what a wait for the close's end needs: whether its thread has ended.
+ozu::test::CannotCome StartClose(Close close) {
   if (close == Close::kOutwaited) {
     vos::SetSaveWaitLimitForTesting(std::chrono::milliseconds(0));
-    std::thread([] { vos::CloseTitleAndExit(false); }).detach();
-  } else {
-    std::thread([] { vos::CloseTitleAtOnceAndExit(); }).detach();
+    return ozu::test::StartWatched("the close's thread", [] { vos::CloseTitleAndExit(false); });
   }
+  return ozu::test::StartWatched("the close's thread", [] { vos::CloseTitleAtOnceAndExit(); });
 }
 
 // Where the save of "new" waits: the flush of its file (before the rename), the rename itself, or the flush of its
@@ -96,8 +96,7 @@ enum class Held { kFileFlush, kRename, kFolderFlush };
         return std::string("the save went on to its rename without flushing its file");
       return saver_ended ? std::string("the save has ended without flushing its file") : std::string();
     });
-  StartClose(close);
-  WaitInChild([] { return g_exit_code.load() >= 0; }, "the close to end the process");
+  ozu::test::WaitForParked(1, StartClose(close));
   if (g_exit_code.load() != 1) std::_Exit(3);
   const std::string said = "The save of " + file.string();
   if (held == Held::kFolderFlush) {
@@ -151,8 +150,7 @@ TEST(CloseSavesTest, WhatTheCloseSaysOfASaveItGivesUpOnIsWhatTheFileHolds) {
                            "scores are kept in memory only";
   vos::filesystem::KeepUnsaved("scores", what);
   vos::SetSaveWaitLimitForTesting(std::chrono::milliseconds(0));
-  std::thread([] { vos::CloseTitleAndExit(false); }).detach();
-  WaitInChild([] { return g_exit_code.load() >= 0; }, "the close to end the process");
+  ozu::test::WaitForParked(1, ozu::test::StartWatched("the close's thread", [] { vos::CloseTitleAndExit(false); }));
   if (!Logged(*capture, "Closing: " + what + "; they are lost with this exit")) std::_Exit(3);
   std::_Exit(g_exit_code.load() == 1 ? 0 : 4);
 }

@@ -1,5 +1,5 @@
 // How long the close waits: for the title's last frame while its saves go on, for a save under way, and no longer
-// than its deadline. Each case runs in a child whose process exit is parked; a watchdog there ends a close that
+// than its deadline. Each case runs in a child whose process exit is parked; the child's waits end a close that
 // waits on and on, which is the fault these cases look for.
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "vos/logging/logging.h"
 #include "vos/logging/state_hash.h"
 #include "vos/runtime/close.h"
+#include "vos/thread/park.h"
 
 namespace {
 
@@ -30,20 +31,13 @@ using ozu::test::Park;
 using ozu::test::Logged;
 using ozu::test::OpenGate;
 using ozu::test::SyncBehindGate;
+using ozu::test::CannotCome;
+using ozu::test::StartWatched;
+using ozu::test::WaitForParked;
+using ozu::test::WaitInChild;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-constexpr int kHung = 9;  // the child's exit code when the close never ended
-
-
-// Only there to end a close that hangs; a close that works ends in well under a second of its own waits.
-void StartWatchdog() {
-  std::thread([] {
-    std::this_thread::sleep_for(90s);
-    std::_Exit(kHung);
-  }).detach();
-}
 
 uint64_t HashOfTheWorld() { return 0x5EED; }
 const std::string kHashLine = "State hash: 0000000000005eed";
@@ -51,21 +45,25 @@ const std::string kHashLine = "State hash: 0000000000005eed";
 struct Child {
   std::shared_ptr<vos::logging::LogCaptureSink> capture = std::make_shared<vos::logging::LogCaptureSink>();
   fs::path dir;
+  CannotCome close;  // the close's thread has ended
   explicit Child(const char* name) : dir(ozu::test::FreshTestFolder(name)) {
     vos::logging::AddSink(capture);
     vos::SetProcessExitForTesting(&Park);
     vos::filesystem::SetSyncForTesting(&SyncBehindGate);
-    StartWatchdog();
   }
-  // Starts the close of a signal once a save is under way, and returns when the close has named that save (it
-  // is waiting for it), or has ended.
-  void CloseDuring(const fs::path& save) {
-    while (vos::filesystem::SavesUnderWay().empty()) std::this_thread::yield();
-    std::thread([] { vos::CloseTitleAndExit(false); }).detach();
-    while (!Logged(*capture, save.string()) && g_parked.load() == 0) std::this_thread::yield();
+  // Starts the close of a signal once the save of `saver` is under way.
+  void CloseWhenUnderWay(const CannotCome& saver) {
+    WaitInChild([] { return !vos::filesystem::SavesUnderWay().empty(); }, "a save to be under way", saver);
+    close = StartWatched("the close's thread", [] { vos::CloseTitleAndExit(false); });
+  }
+  // The same, and returns when the close has named that save (it is waiting for it), or has ended.
+  void CloseDuring(const fs::path& save, const CannotCome& saver) {
+    CloseWhenUnderWay(saver);
+    WaitInChild([this, save] { return Logged(*capture, save.string()) || g_parked.load() != 0; },
+                "the close to name the save of " + save.string(), close);
   }
   int WaitForTheEnd() {
-    while (g_parked.load() == 0) std::this_thread::yield();
+    WaitForParked(1, close);
     return g_exit_code.load();
   }
 };
@@ -76,8 +74,7 @@ struct Child {
   Child child("close_woken");
   vos::SetSaveWaitLimitForTesting(std::chrono::hours(1));
   const fs::path save = child.dir / "scores";
-  std::thread([save] { vos::filesystem::WriteFileAtomically(save, {'4', '2'}); }).detach();
-  child.CloseDuring(save);
+  child.CloseDuring(save, StartWatched("the save", [save] { vos::filesystem::WriteFileAtomically(save, {'4', '2'}); }));
   if (g_parked.load() != 0) std::_Exit(2);  // it did not wait for the save at all
   OpenGate();
   std::_Exit(child.WaitForTheEnd() == 0 ? 0 : 3);
@@ -91,7 +88,7 @@ struct Child {
   Child child("close_waits_for_frame");
   vos::SetStateHashSource(&HashOfTheWorld);
   const fs::path first = child.dir / "scores", next = child.dir / "options";
-  std::thread([first, next] {
+  const CannotCome title = StartWatched("the title's thread", [first, next] {
     vos::filesystem::WriteFileAtomically(first, {'4', '2'});
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * vos::kCloseHashWaitMs);
     while (std::chrono::steady_clock::now() < until) {
@@ -99,9 +96,9 @@ struct Child {
       std::this_thread::sleep_for(20ms);
     }
     vos::CaptureStateHashIfRequested();  // the frame's end
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-  }).detach();
-  child.CloseDuring(first);
+    vos::thread::ParkForever();
+  });
+  child.CloseDuring(first, title);
   if (g_parked.load() != 0) std::_Exit(2);
   OpenGate();
   if (child.WaitForTheEnd() != 0) std::_Exit(3);
@@ -115,9 +112,8 @@ struct Child {
   vos::SetStateHashSource(&HashOfTheWorld);
   vos::SetSaveWaitLimitForTesting(0ms);
   const fs::path save = child.dir / "scores";
-  std::thread([save] { vos::filesystem::WriteFileAtomically(save, {'4', '2'}); }).detach();
-  while (vos::filesystem::SavesUnderWay().empty()) std::this_thread::yield();
-  std::thread([] { vos::CloseTitleAndExit(false); }).detach();
+  child.CloseWhenUnderWay(
+      StartWatched("the save", [save] { vos::filesystem::WriteFileAtomically(save, {'4', '2'}); }));
   if (child.WaitForTheEnd() != 1) std::_Exit(2);
   std::_Exit(Logged(*child.capture, kHashLine) ? 3 : 0);
 }

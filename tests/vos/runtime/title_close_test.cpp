@@ -28,6 +28,7 @@
 #include "vos/logging/logging.h"
 #include "vos/logging/state_hash.h"
 #include "vos/runtime/close.h"
+#include "vos/thread/park.h"
 
 namespace {
 
@@ -38,11 +39,10 @@ using ozu::test::Park;
 using ozu::test::Logged;
 using ozu::test::OpenGate;
 using ozu::test::SyncBehindGate;
-
-
-void WaitForParked(int count) {
-  while (g_parked.load() < count) std::this_thread::yield();
-}
+using ozu::test::CannotCome;
+using ozu::test::StartWatched;
+using ozu::test::WaitForParked;
+using ozu::test::WaitInChild;
 
 // The closing summaries written so far (-1 when its two lines differ in number).
 int Summaries(const vos::logging::LogCaptureSink& capture) {
@@ -62,11 +62,9 @@ int Summaries(const vos::logging::LogCaptureSink& capture) {
   vos::SetProcessExitForTesting(&Park);
   void (*close)() = [] { vos::CloseTitleAndExit(false); };
   void (*quick)() = [] { vos::CloseTitleAtOnceAndExit(); };
-  std::thread(quick_first ? quick : close).detach();
-  WaitForParked(1);
+  WaitForParked(1, StartWatched("the first close's thread", quick_first ? quick : close));
   const int first = Summaries(*capture);
-  std::thread(quick_first ? close : quick).detach();
-  WaitForParked(2);
+  WaitForParked(2, StartWatched("the second close's thread", quick_first ? close : quick));
   const int both = Summaries(*capture);
   std::_Exit(first >= 0 && first < 10 && both >= 0 && both < 10 ? 10 * first + both : 100);
 }
@@ -92,8 +90,7 @@ TEST(TitleCloseTest, TheClosingSummaryIsWrittenOnceWhicheverCloseComesSecond) {
     ++tried;
     vos::filesystem::ForgetUnsaved(file);
   });
-  std::thread([] { vos::CloseTitleAndExit(false); }).detach();
-  ozu::test::WaitInChild([] { return g_exit_code.load() >= 0; }, "the close to end the process");
+  WaitForParked(1, StartWatched("the close's thread", [] { vos::CloseTitleAndExit(false); }));
   if (!kernel.terminating()) std::_Exit(2);
   if (tried.load() != 1) std::_Exit(3);
   std::_Exit(g_exit_code.load() == 0 ? 0 : 4);
@@ -125,20 +122,20 @@ uint64_t HashOfTheWorld() { return 0x5EED; }
   vos::filesystem::SetSyncForTesting(&SyncBehindGate);
   if (title_frame) vos::SetStateHashSource(&HashOfTheWorld);
   const std::filesystem::path dir = ozu::test::FreshTestFolder(title_frame ? "slow_save_frame" : "slow_save");
-  std::thread([dir, title_frame] {
+  const CannotCome title = StartWatched("the title's thread", [dir, title_frame] {
     vos::filesystem::WriteFileAtomically(dir / "scores", {'4', '2'});
     if (title_frame) vos::filesystem::WriteFileAtomically(dir / "options", {'o', 'n'});
     vos::CaptureStateHashIfRequested();  // the frame's end
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-  }).detach();
-  while (vos::filesystem::SavesUnderWay().empty()) std::this_thread::yield();
-  std::thread([] { vos::CloseTitleAndExit(false); }).detach();
+    vos::thread::ParkForever();
+  });
+  WaitInChild([] { return !vos::filesystem::SavesUnderWay().empty(); }, "the save to be under way", title);
+  const CannotCome close = StartWatched("the close's thread", [] { vos::CloseTitleAndExit(false); });
   // The close says what it waits on; a close that does not wait has ended the process by then.
   const std::string waiting = "Closing: waiting for the save of " + (dir / "scores").string() + " to finish";
-  while (!Logged(*capture, waiting) && g_parked.load() == 0) std::this_thread::yield();
+  WaitInChild([&] { return Logged(*capture, waiting) || g_parked.load() != 0; }, "the close to say it waits", close);
   if (g_parked.load() != 0) std::_Exit(2);
   OpenGate();
-  WaitForParked(1);
+  WaitForParked(1, close);
   if (g_exit_code.load() != 0) std::_Exit(3);
   if (ReadText(dir / "scores") != "42" || TemporariesIn(dir)) std::_Exit(4);
   if (title_frame && ReadText(dir / "options") != "on") std::_Exit(4);
@@ -155,10 +152,10 @@ uint64_t HashOfTheWorld() { return 0x5EED; }
   const std::filesystem::path dir = ozu::test::FreshTestFolder("abandoned_save");
   if (!vos::filesystem::WriteFileAtomically(dir / "scores", {'o', 'l', 'd'})) std::_Exit(2);
   vos::filesystem::SetSyncForTesting(&SyncBehindGate);
-  std::thread([dir] { vos::filesystem::WriteFileAtomically(dir / "scores", {'n', 'e', 'w'}); }).detach();
-  while (vos::filesystem::SavesUnderWay().empty()) std::this_thread::yield();
-  std::thread([] { vos::CloseTitleAtOnceAndExit(); }).detach();
-  WaitForParked(1);
+  const CannotCome saver =
+      StartWatched("the save", [dir] { vos::filesystem::WriteFileAtomically(dir / "scores", {'n', 'e', 'w'}); });
+  WaitInChild([] { return !vos::filesystem::SavesUnderWay().empty(); }, "the save to be under way", saver);
+  WaitForParked(1, StartWatched("the close's thread", [] { vos::CloseTitleAtOnceAndExit(); }));
   if (g_exit_code.load() != 1) std::_Exit(3);
   if (!Logged(*capture, "The save of " + (dir / "scores").string() + " is abandoned (a second signal)")) std::_Exit(4);
   if (ReadText(dir / "scores") != "old") std::_Exit(5);
@@ -174,10 +171,10 @@ uint64_t HashOfTheWorld() { return 0x5EED; }
   vos::SetSaveWaitLimitForTesting(std::chrono::milliseconds(0));
   vos::filesystem::SetSyncForTesting(&SyncBehindGate);
   const std::filesystem::path dir = ozu::test::FreshTestFolder("hung_save");
-  std::thread([dir] { vos::filesystem::WriteFileAtomically(dir / "scores", {'4', '2'}); }).detach();
-  while (vos::filesystem::SavesUnderWay().empty()) std::this_thread::yield();
-  std::thread([] { vos::CloseTitleAndExit(false); }).detach();
-  WaitForParked(1);
+  const CannotCome saver =
+      StartWatched("the save", [dir] { vos::filesystem::WriteFileAtomically(dir / "scores", {'4', '2'}); });
+  WaitInChild([] { return !vos::filesystem::SavesUnderWay().empty(); }, "the save to be under way", saver);
+  WaitForParked(1, StartWatched("the close's thread", [] { vos::CloseTitleAndExit(false); }));
   if (g_exit_code.load() != 1) std::_Exit(2);
   if (!Logged(*capture, "The save of " + (dir / "scores").string() + " did not finish within 0 s of the close"))
     std::_Exit(3);
@@ -194,9 +191,11 @@ class LateSaveSink final : public spdlog::sinks::base_sink<std::mutex> {
     if (std::string_view(msg.payload.data(), msg.payload.size()).find("Title terminated") == std::string_view::npos)
       return;
     const uint64_t ended = vos::filesystem::SavesEnded();
-    std::thread([path = path_] { vos::filesystem::WriteFileAtomically(path, {'4', '2'}); }).detach();
-    while (vos::filesystem::SavesHeldBack().empty() && vos::filesystem::SavesEnded() == ended)
-      std::this_thread::yield();
+    const CannotCome saver =
+        StartWatched("the late save", [path = path_] { vos::filesystem::WriteFileAtomically(path, {'4', '2'}); });
+    WaitInChild(
+        [ended] { return !vos::filesystem::SavesHeldBack().empty() || vos::filesystem::SavesEnded() != ended; },
+        "the late save to be held back or made", saver);
   }
   void flush_() override {}
 
@@ -212,8 +211,7 @@ class LateSaveSink final : public spdlog::sinks::base_sink<std::mutex> {
   const std::filesystem::path dir = ozu::test::FreshTestFolder("late_save");
   vos::logging::AddSink(std::make_shared<LateSaveSink>(dir / "scores"));
   vos::SetProcessExitForTesting(&Park);
-  std::thread([] { vos::CloseTitleAndExit(false); }).detach();
-  WaitForParked(1);
+  WaitForParked(1, StartWatched("the close's thread", [] { vos::CloseTitleAndExit(false); }));
   if (g_exit_code.load() != 1) std::_Exit(2);
   if (!Logged(*capture, "The save of " + (dir / "scores").string() + " began while the program was closing and was "
                         "not made; the file is left as it was before it"))

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/scratch_folder.h"
+#include "support/wait_for.h"
 #include "tests/vos/ui/overlay_drawer_double.h"
 #include "vos/ui/imgui_dialog.h"
 #include "vos/ui/imgui_drawer.h"
@@ -37,16 +38,19 @@ TEST(OverlayLifetimeTest, DialogsOpenedAndClosedWhileFramesAreDrawnAreNeverDrawn
   });
   // Made and taken apart with frames drawn all along, each drawn in a frame or two between: one drawn half made
   // or half gone reads freed memory (a crash, or the sanitizer's report).
-  for (int round = 0; round < 40; ++round) {
+  testing::AssertionResult drawn = testing::AssertionSuccess();
+  for (int round = 0; round < 40 && drawn; ++round) {
     for (const auto& make : dialogs) {
       std::unique_ptr<vos::ui::ImGuiDialog> dialog = make();
       const int seen = frames;
-      while (frames < seen + 2) std::this_thread::yield();
+      drawn = ozu::test::WaitFor([&] { return frames >= seen + 2; }, "two frames drawn with a dialog");
       dialog.reset();
+      if (!drawn) break;
     }
   }
   stop = true;
   frame_thread.join();
+  EXPECT_TRUE(drawn);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/wait_for.h"
 #include "support/guest_fixture.h"
 #include "vos/cvar/cvar.h"
 #include "vos/logging/state_hash.h"
@@ -98,11 +99,11 @@ TEST_F(FrameRecordTest, TheLastFramesLineIsLoggedBeforeItsHashIsTaken) {
     return 1;
   });
   vos::cvar::SetFlag("max_frames", "3");
-  std::thread([] {
+  // Until the title has counted its last frame: the count is reset for the next test after it.
+  const ozu::test::CannotCome title = ozu::test::StartWatched("the title's thread", [] {
     for (int i = 0; i < 3; ++i) vos::video::VdSwap(1);
-  }).detach();
-  // Until the title has counted its last frame (hang guard only): the count is reset for the next test after it.
-  for (int i = 0; i < 600000 && vos::video::SwapCount() < 3; ++i) std::this_thread::sleep_for(microseconds(100));
+  });
+  EXPECT_TRUE(ozu::test::WaitFor([] { return vos::video::SwapCount() >= 3; }, "the title's three frames", title));
   vos::cvar::SetFlag("max_frames", "0");
   vos::SetStateHashSource(nullptr);
   g_frame_log = nullptr;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "support/wait_for.h"
 #include "tests/vos/kernel/kernel_fixture.h"
 #include "sound/common/sound_hooks.h"
 #include "sound/core/command_queue.h"
@@ -214,7 +215,9 @@ TEST_F(CommandQueueTest, ADropWithoutAHookIsAnAudioWarningSayingWhatWasDropped) 
   const uint32_t warning_hook = g_sound_hooks->warning;
   g_sound_hooks->warning = 0u;
   const std::pair<uint32_t, const char*> cases[] = {
-      {1, "a sound setting's new value"}, {3, "a sound that was to play"}, {9, "a sound command"}};
+      {1, "a sound setting's new value"},       {2, "a sound setting's new value"},
+      {3, "a sound that was to play"},          {4, "a sound's start, stop or change"},
+      {5, "a sound's link to the output"},      {9, "a sound command"}};
   for (const auto& [opcode, what] : cases) {
     SCOPED_TRACE(opcode);
     SoundCommandQueue* q = MakeQueue(8);
@@ -266,12 +269,15 @@ TEST_F(CommandQueueTest, ProducersAndConsumerKeepOrder) {
   uint32_t next[3] = {0, 0, 0};
   uint32_t consumed = 0;
   SoundCommandQueue* q = &h->queue;
+  const ozu::test::CannotCome producers = [a, b] {
+    return k::WaitForObjectWrapper(a, 0, 0) == k::kWaitObject0 && k::WaitForObjectWrapper(b, 0, 0) == k::kWaitObject0
+               ? std::string("both producers have ended")
+               : std::string();
+  };
   while (consumed < 2 * kHammerRounds) {
+    ASSERT_TRUE(ozu::test::WaitFor([q] { return AtomicLoad(q->read) != AtomicLoad(q->write); },
+                                   "command " + std::to_string(consumed + 1) + " in the ring", producers));
     uint32_t r = AtomicLoad(q->read);
-    if (r == AtomicLoad(q->write)) {
-      std::this_thread::yield();
-      continue;
-    }
     uint32_t p = (r == q->capacity || Word(q, r) == 0u) ? 0 : r;
     ASSERT_EQ(Word(q, p), 1u);
     ASSERT_EQ(Word(q, p + 1), 12u);

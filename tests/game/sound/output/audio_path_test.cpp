@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/wait_for.h"
 #include "output_fixture.h"
 #include "sound/api/voice_object.h"
 #include "sound/core/sound_engine.h"
@@ -304,23 +305,29 @@ TEST_F(AudioPathTest, StartedEngineFeedsTheFifoFromItsOwnThreads) {
   ASSERT_NE(output, nullptr);
   // Silence plays until the worker's first frame comes round; then the tone, at half level.
   std::vector<float> frames(6 * 256);
+  const ozu::test::CannotCome worker = [output] {
+    return vos::kernel::WaitForObjectWrapper(output->thread.handle, 0, 0) == vos::kernel::kWaitObject0
+               ? std::string("the sound worker has ended")
+               : std::string();
+  };
+  testing::AssertionResult fed = testing::AssertionSuccess();
   auto read_quantum = [&] {
-    while (device.fifo().Available() < 256) std::this_thread::yield();
+    if (fed)
+      fed = ozu::test::WaitFor([&] { return device.fifo().Available() >= 256; }, "a quantum in the FIFO", worker);
+    if (!fed) return -1.0f;
     device.fifo().Read(frames.data(), 256);
     float peak = 0.0f;
     for (uint32_t i = 0; i < 256; ++i) peak = std::max(peak, std::fabs(frames[6 * i]));
     return peak;
   };
-  while (read_quantum() == 0.0f) {
-  }
+  EXPECT_TRUE(ozu::test::WaitFor([&] { return read_quantum() != 0.0f; }, "the tone after the silence", worker));
   float peak = 0.0f;
   for (int q = 0; q < 8; ++q) peak = std::max(peak, read_quantum());
+  EXPECT_TRUE(fed);
   EXPECT_NEAR(peak, 0.5f * kToneLevel, 0.01f);
   // The worker publishes a frame before it counts its pass: a busy machine may hold it between the two.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (AtomicLoad(*g_sound_pass_count) == 0u && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
-  EXPECT_GT(AtomicLoad(*g_sound_pass_count), 0u);
+  EXPECT_TRUE(ozu::test::WaitFor([] { return AtomicLoad(*g_sound_pass_count) != 0u; }, "the worker to count its pass",
+                                 worker));
 
   __atomic_store_n(g_sound_stop.get(), uint8_t(1), __ATOMIC_RELEASE);
   EXPECT_EQ(vos::kernel::WaitForObjectWrapper(output->thread.handle, vos::kernel::kWaitInfinite, 0),

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/wait_for.h"
 #include "output_fixture.h"
 #include "vos/audio/audio_fifo.h"
 #include "vos/audio/audio_library.h"
@@ -72,11 +73,8 @@ TEST_F(OutputTest, ATornDownOutputNoLongerHoldsTheDevicesQueue) {
   std::vector<float> silence(size_t(queued) * audio::kBusChannels, 0.0f);
   ASSERT_EQ(device.fifo().Write(silence.data(), queued), queued);
   audio::SetAudioOutput(&device);
-  // Only a hang trips this: eight quanta of rendering.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (device.fifo().Available() < device.target_frames() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_GE(device.fifo().Available(), device.target_frames());
+  EXPECT_TRUE(ozu::test::WaitFor([&] { return device.fifo().Available() >= device.target_frames(); },
+                                 "the render thread to fill the queue to its target"));
   audio::ShutdownAudioLibrary();
   audio::SetAudioOutput(nullptr);
 }
@@ -105,9 +103,7 @@ TEST_F(OutputTest, ClearingTheFrameProbeWaitsForTheAnswerUnderWay) {
   std::vector<float> silence(size_t(queued) * audio::kBusChannels, 0.0f);
   ASSERT_EQ(device.fifo().Write(silence.data(), queued), queued);
   audio::SetAudioOutput(&device);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // only a hang trips this
-  while (!answering && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-  ASSERT_TRUE(answering);
+  ASSERT_TRUE(ozu::test::WaitFor([] { return answering.load(); }, "the render thread to ask the probe"));
   audio::SetFrameReadyProbe(nullptr, 0);
   EXPECT_FALSE(answering);
   looked = true;

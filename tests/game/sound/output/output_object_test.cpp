@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/wait_for.h"
 #include "output_fixture.h"
 #include "sound/api/voice_object.h"
 #include "sound/core/block_kernels.h"
@@ -383,20 +384,26 @@ TEST_F(OutputTest, TapBudgetRunsTheWorkerOnItsOwnThread) {
   StartOutputTap(vos::GuestAddressOf<&TestOutputTap>(), 3.0f);
   ASSERT_EQ(SoundThread::Start(ctx, &output->thread, 0), 1u);
   __atomic_store_n(&output->started, uint8_t(1), __ATOMIC_RELEASE);
-  while (g_tap_calls.load() < 3) std::this_thread::yield();
+  const ozu::test::CannotCome worker = [output] {
+    return vos::kernel::WaitForObjectWrapper(output->thread.handle, 0, 0) == vos::kernel::kWaitObject0
+               ? std::string("the sound worker has ended")
+               : std::string();
+  };
+  ASSERT_TRUE(ozu::test::WaitFor([] { return g_tap_calls.load() >= 3; }, "the tap's three frames", worker));
   EXPECT_EQ(g_tap_arguments.load(), 6u * 1000 + 256);
   StopOutputTap();
   // Paced again: the ring fills (15 published frames ahead of playback), and the tap is not called.
-  while (!SoundOutput::MustWait(ctx, output)) std::this_thread::yield();
+  ASSERT_TRUE(ozu::test::WaitFor([&] { return SoundOutput::MustWait(ctx, output) != 0; }, "the ring to fill", worker));
   EXPECT_EQ(g_tap_calls.load(), 3u);
 
   StartOutputTap(vos::GuestAddressOf<&TestOutputTap>(), 2.0f);
   StopOutputTap();
   be<uint32_t>* w = Words(4);
   SoundOutput::AdvanceBusRead(ctx, output, &w[0], &w[1], &w[2], &w[3]);
-  while (g_tap_calls.load() < 5) std::this_thread::yield();
+  ASSERT_TRUE(ozu::test::WaitFor([] { return g_tap_calls.load() >= 5; }, "the tap's two frames more", worker));
   uint32_t before = ozu::AtomicLoad(*g_sound_pass_count);
-  while (!SoundOutput::MustWait(ctx, output)) std::this_thread::yield();
+  ASSERT_TRUE(ozu::test::WaitFor([&] { return SoundOutput::MustWait(ctx, output) != 0; }, "the ring to fill again",
+                                 worker));
   EXPECT_EQ(g_tap_calls.load(), 5u);
   EXPECT_GE(ozu::AtomicLoad(*g_sound_pass_count), before);
 
