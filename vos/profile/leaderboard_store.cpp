@@ -296,18 +296,7 @@ void LeaderboardStore::ReadFileLocked() {
   for (uint32_t v = 0; v < kLeaderboardViewCount; ++v) views_[v] = std::move(views[v]);
 }
 
-bool LeaderboardStore::SaveLocked(bool* refused) {
-  if (refused) *refused = false;
-  if (fail_next_save_) {
-    fail_next_save_ = false;
-    logging::Core()->error("Leaderboard file could not be written (injected failure)");
-    return false;
-  }
-  fs::path path = FilePath();
-  if (path.empty()) {
-    logging::Core()->error("Leaderboard file could not be written: no user data folder");
-    return false;
-  }
+std::vector<uint8_t> LeaderboardStore::FileBytesLocked() {
   std::vector<uint8_t> out;
   uint32_t count = 0;
   for (const auto& view : views_) count += uint32_t(view.size());
@@ -328,33 +317,32 @@ bool LeaderboardStore::SaveLocked(bool* refused) {
     }
   }
   PutBE(out, Checksum(out.data(), out.size()), 8);
-  auto changes = [this] {
-    std::string scores;
-    for (const std::string& score : unsaved_) scores += (scores.empty() ? "" : ", ") + score;
-    return scores;
-  };
-  auto unsaved = [&](const HeldBackFiles<NothingKept>::File& held) {
-    held_back_.Unsaved(path, held, changes(), [this] {
-      std::lock_guard guard(lock_);
-      LoadLocked(true);
-      SaveLocked();
-    });
-    return true;
-  };
-  if (auto* held = held_back_.BeforeSave(path.parent_path(), path)) return unsaved(*held);
-  std::string error, unflushed;
-  int system_error = 0;
-  if (!WriteFileAtomically(path, out, &error, &unflushed, &system_error)) {
-    logging::Core()->error("Leaderboard file {} could not be written: {}", path.string(), error);
-    if (filesystem::IsPassingError(system_error)) return unsaved(held_back_.PutOffWrite(path, system_error));
-    held_back_.Unwritten(path, error, changes());
-    if (refused) *refused = true;
+  return out;
+}
+
+bool LeaderboardStore::SaveLocked(bool* refused) {
+  if (refused) *refused = false;
+  if (fail_next_save_) {
+    fail_next_save_ = false;
+    logging::Core()->error("Leaderboard file could not be written (injected failure)");
     return false;
   }
-  held_back_.Saved(path);
-  unsaved_.clear();
-  if (!unflushed.empty()) logging::Core()->error("Leaderboard file {} is saved, but {}", path.string(), unflushed);
-  return true;
+  fs::path path = FilePath();
+  if (path.empty()) {
+    logging::Core()->error("Leaderboard file could not be written: no user data folder");
+    return false;
+  }
+  std::string changes;
+  for (const std::string& score : unsaved_) changes += (changes.empty() ? "" : ", ") + score;
+  auto retry = [this] {
+    std::lock_guard guard(lock_);
+    LoadLocked(true);
+    SaveLocked();
+  };
+  const SaveEnd end = held_back_.Save(path.parent_path(), path, FileBytesLocked(), {}, changes, retry);
+  if (end == SaveEnd::kMade) unsaved_.clear();
+  if (refused) *refused = end == SaveEnd::kRefused;
+  return AnsweredAsMade(end);
 }
 
 bool LeaderboardStore::WriteScore(uint32_t view_id, uint64_t player_id, std::string_view name, int64_t score) {

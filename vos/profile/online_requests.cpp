@@ -174,35 +174,19 @@ bool AchievementStore::AwardLocked(uint64_t player_id, const std::vector<uint32_
 
 bool AchievementStore::SaveLocked(uint64_t player_id, std::vector<uint32_t> ids) {
   const fs::path path = PathOf(player_id);
-  auto changes = [&] {
-    std::string awards = "achievements";
-    for (uint32_t id : unsaved_[path]) awards += fmt::format(" {:X}", id);
-    return awards;
-  };
-  auto keep = [&](HeldBackFiles<std::vector<uint32_t>>::File& held) {
-    held.kept = std::move(ids);
-    held_back_.Unsaved(path, held, changes(), [this, player_id] {
-      std::lock_guard guard(lock_);
-      SaveLocked(player_id, ReadLocked(player_id));
-    });
-    return true;
-  };
-  if (auto* held = held_back_.BeforeSave(RootLocked(), path)) return keep(*held);
+  std::string changes = "achievements";
+  if (auto it = unsaved_.find(path); it != unsaved_.end())
+    for (uint32_t id : it->second) changes += fmt::format(" {:X}", id);
   std::string text = kAchievementFileMagic;
   for (uint32_t id : ids) text += fmt::format("{:X}\n", id);
-  std::string error, unflushed;
-  int system_error = 0;
-  if (!WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()), &error, &unflushed,
-                           &system_error)) {
-    logging::Core()->error("Achievement file {} could not be written: {}", path.string(), error);
-    if (filesystem::IsPassingError(system_error)) return keep(held_back_.PutOffWrite(path, system_error));
-    held_back_.Unwritten(path, error, changes());
-    return false;
-  }
-  held_back_.Saved(path);
-  unsaved_.erase(path);
-  if (!unflushed.empty()) logging::Core()->error("Achievement file {} is saved, but {}", path.string(), unflushed);
-  return true;
+  auto retry = [this, player_id] {
+    std::lock_guard guard(lock_);
+    SaveLocked(player_id, ReadLocked(player_id));
+  };
+  const SaveEnd end = held_back_.Save(RootLocked(), path, std::vector<uint8_t>(text.begin(), text.end()),
+                                      std::move(ids), changes, retry);
+  if (end == SaveEnd::kMade) unsaved_.erase(path);
+  return AnsweredAsMade(end);
 }
 
 uint64_t AchievementStore::AddListener(AchievementCallback callback) {
