@@ -153,9 +153,17 @@ class LeaderboardStore {
     int64_t score;
     uint64_t order;  // when the score was reached; earlier ranks first among equals
   };
+  using Boards = std::vector<Stored>[kLeaderboardViewCount];
+  // Entries of the file that are odd but not damage (leaderboard_store.cpp says which), for the log.
+  struct OddEntries;
   // `for_save`: a file not read for an error of the moment is read again (a read for the title's views is not).
   void LoadLocked(bool for_save = false);
   void ReadFileLocked();
+  // The file's `count` entries into `boards`, each player's best kept in a view; why the file is damaged (an entry
+  // names no view), or empty.
+  std::string ReadEntriesLocked(const std::vector<uint8_t>& data, uint32_t count, Boards& boards, OddEntries* odd);
+  // Says each kind of odd entry once, with its first case, and names the nameless entries where the name is known.
+  void SayOddEntriesLocked(const std::filesystem::path& path, const OddEntries& odd, Boards& boards);
   // False when the save was neither made nor put off; `refused` then tells a write the file refused or the disk had
   // no room for, whose scores stay in memory, named for the close.
   bool SaveLocked(bool* refused = nullptr);
