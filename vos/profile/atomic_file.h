@@ -63,8 +63,8 @@ void SaySavedAtLast(const char* kind, const std::filesystem::path& path);
 void KeepUnsavedChanges(const char* kind, const std::filesystem::path& path, const std::string& reason,
                         const char* kept, const std::string& changes, std::function<void()> retry);
 
-// What became of a store's save (HeldBackFiles::Save). Whatever it was not made for, its changes wait in memory,
-// where the store's reads find them.
+// What became of a store's save (HeldBackFiles::Save). One not made leaves its changes in memory, named for the
+// close.
 enum class SaveEnd {
   kMade,
   // The file is held back for the session (out of reach, or behind a link): no save of it is made.
