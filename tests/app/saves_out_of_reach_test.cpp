@@ -154,9 +154,9 @@ TEST_F(SavesOutOfReachTest, ALinkedPlayersFolderIsSaidAndNothingIsWrittenWhereIt
 }  // namespace
 
 // A disk full for a moment: the round's saves (score, options, awards) meet it at the game over and are put off,
-// said with the system's reason. Freed before the close, the close makes them and the exit code is 0; still full,
-// the close names each as lost, exit code 1. The disk is a small one in memory, in a mount namespace of this
-// thread's own, which the program inherits.
+// said with the system's reason, and told in play: the game's own prompt offers to try them again. Freed before the
+// close, the close makes them and the exit code is 0; still full, the close names each as lost, exit code 1. The disk
+// is a small one in memory, in a mount namespace of this thread's own, which the program inherits.
 TEST_F(SavesOutOfReachTest, SavesADiskFullForAMomentPutOffAreMadeByTheClose) {
   if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     GTEST_SKIP() << "no mount namespace of its own for this thread";
@@ -196,6 +196,19 @@ TEST_F(SavesOutOfReachTest, SavesADiskFullForAMomentPutOffAreMadeByTheClose) {
         child, [&] { return ozu::test::Count(Bytes(log), ".tmp: No space left on device") >= 3; },
         "the three saves of the game over to meet the full disk");
     EXPECT_TRUE(met) << Bytes(log);
+    // Told in play: the game's prompt offers to try again, where it would go on to the results had the saves been
+    // answered as made.
+    auto after_the_game_over = [&](const char* screen) {
+      const std::string text = Bytes(log);
+      const size_t over = text.find("Game over");
+      return over != std::string::npos && text.find(std::string("Screen: ") + screen, over) != std::string::npos;
+    };
+    EXPECT_TRUE(met &&
+                ozu::test::WaitUntil(
+                    child, [&] { return after_the_game_over("profile prompt menu") || after_the_game_over("results"); },
+                    "the prompt's menu or the results after the game over"))
+        << Bytes(log);
+    EXPECT_TRUE(after_the_game_over("profile prompt menu")) << Bytes(log);
     if (freed) fs::remove(filler);
     ::kill(child, met ? SIGTERM : SIGKILL);
     const int exit_code = ozu::test::WaitForExit(child);

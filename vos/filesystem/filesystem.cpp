@@ -159,8 +159,10 @@ void MakeFolders(const std::filesystem::path& folder) {
 
 bool IsPassingError(int error) {
   return error == EMFILE || error == ENFILE || error == ENOMEM || error == EINTR || error == EAGAIN ||
-         error == ENOBUFS || error == ENOSPC || error == EDQUOT;
+         error == ENOBUFS || IsSpaceError(error);
 }
+
+bool IsSpaceError(int error) { return error == ENOSPC || error == EDQUOT; }
 
 std::filesystem::file_status QueryStatus(const std::filesystem::path& path) {
   std::error_code ec;

@@ -44,6 +44,9 @@ void MakeFolders(const std::filesystem::path& folder);
 // interrupted call, a full disk or a spent quota, which pass when someone frees space): the same step may well
 // succeed later.
 bool IsPassingError(int error);
+// Of those, the ones the player can end (a full disk, a spent quota: space to free): a save they stop is told to
+// its caller, who can ask the player to try again, while it waits all the same.
+bool IsSpaceError(int error);
 
 // False for the not-found results (no such file, a path component that is not a folder, a name too long);
 // raises std::filesystem::filesystem_error for the operation "exists" on any other error.

@@ -69,6 +69,17 @@ void SaySaveHeldBack(const char* kind, const fs::path& path, const std::string& 
                         kept);
 }
 
+StoreWrite WriteStoreFile(const char* kind, const fs::path& path, const std::vector<uint8_t>& bytes) {
+  StoreWrite written;
+  written.made = WriteFileAtomically(path, bytes, &written.error, &written.unflushed, &written.system_error);
+  if (!written.made) logging::Core()->error("{} {} could not be written: {}", kind, path.string(), written.error);
+  return written;
+}
+
+void SaySavedBut(const char* kind, const fs::path& path, const std::string& unflushed) {
+  if (!unflushed.empty()) logging::Core()->error("{} {} is saved, but {}", kind, path.string(), unflushed);
+}
+
 std::string SetAsideDamaged(const fs::path& path) {
   std::error_code ec;
   fs::path aside = path;

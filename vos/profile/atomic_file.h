@@ -63,6 +63,34 @@ void SaySavedAtLast(const char* kind, const std::filesystem::path& path);
 void KeepUnsavedChanges(const char* kind, const std::filesystem::path& path, const std::string& reason,
                         const char* kept, const std::string& changes, std::function<void()> retry);
 
+// What became of a store's save (HeldBackFiles::Save). One not made leaves its changes in memory, named for the
+// close.
+enum class SaveEnd {
+  kMade,
+  // The file is held back for the session (out of reach, or behind a link): no save of it is made.
+  kHeldBack,
+  // An error of the moment that the player can do nothing about (too many open files, no memory) put it off to the
+  // next save or the close.
+  kPutOff,
+  // The file refused the write (read-only, too large for the limit), or the disk had no room for it (full, or the
+  // quota spent; put off as an error of the moment all the same): a later save tries again.
+  kRefused,
+};
+// What a store answers its caller for a save: false only for a refused one, which the player is to hear of while
+// there is still something to do about it (free space, try again).
+inline bool AnsweredAsMade(SaveEnd end) { return end != SaveEnd::kRefused; }
+
+// A store's write of its file: made, or why not, said at error level (a flush that failed after the rename is
+// said by SaySavedBut, once the save counts as made).
+struct StoreWrite {
+  bool made = false;
+  std::string error;     // not made: the writer's words
+  int system_error = 0;  // not made: the system's error, 0 when it gave none
+  std::string unflushed;
+};
+StoreWrite WriteStoreFile(const char* kind, const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+void SaySavedBut(const char* kind, const std::filesystem::path& path, const std::string& unflushed);
+
 // The files of a store that no save of this session may replace (unreadable, or behind a link), each with what the
 // session gave it since (`Kept`), for the store's reads to find.
 template <typename Kept>
@@ -106,13 +134,15 @@ class HeldBackFiles {
     return PutOff(path, CouldNotBeWritten(system_error), false);
   }
   // A read of `path` succeeded: a file put off for its read is known again. What it kept, for the store to join
-  // to what it read; null when it was not put off.
+  // to what it read; null when it was not put off. One whose write was put off still waits for its save.
   std::optional<Kept> Read(const std::filesystem::path& path) {
     auto it = files_.find(path);
     if (it == files_.end() || !it->second.passing) return std::nullopt;
-    std::optional<Kept> kept(std::move(it->second.kept));
-    files_.erase(it);
-    read_again_.insert(path);
+    std::optional<Kept> kept(it->second.kept);
+    if (it->second.unread) {
+      files_.erase(it);
+      read_again_.insert(path);
+    }
     return kept;
   }
   // Before a save of `path` in the user folder `root`: the held file, held now when SaveHeldBack finds a reason
@@ -137,6 +167,31 @@ class HeldBackFiles {
     else
       SaySaveHeldBack(kind_, path, file->reason, kept_);
     return file;
+  }
+  // A store's save of `bytes` as `path` in the user folder `root`, in one step: held back or put off where
+  // BeforeSave finds a reason, else written, and a write that failed put off or named for the close. A file held
+  // keeps `kept` for the store's reads; the close names `changes` (the save's own words for them) and, for a file
+  // put off, tries `retry`.
+  SaveEnd Save(const std::filesystem::path& root, const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+               Kept kept, const std::string& changes, std::function<void()> retry) {
+    auto hold = [&](File& file) {
+      file.kept = std::move(kept);
+      Unsaved(path, file, changes, std::move(retry));
+      return file.passing ? SaveEnd::kPutOff : SaveEnd::kHeldBack;
+    };
+    if (File* held = BeforeSave(root, path)) return hold(*held);
+    StoreWrite written = WriteStoreFile(kind_, path, bytes);
+    if (written.made) {
+      Saved(path);
+      SaySavedBut(kind_, path, written.unflushed);
+      return SaveEnd::kMade;
+    }
+    if (!filesystem::IsPassingError(written.system_error)) {
+      Unwritten(path, written.error, changes);
+      return SaveEnd::kRefused;
+    }
+    hold(PutOffWrite(path, written.system_error));
+    return filesystem::IsSpaceError(written.system_error) ? SaveEnd::kRefused : SaveEnd::kPutOff;
   }
   // The save of `path` is made: nothing of it waits any more.
   void Saved(const std::filesystem::path& path) {

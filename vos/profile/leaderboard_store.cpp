@@ -186,6 +186,39 @@ void LeaderboardStore::LoadLocked(bool for_save) {
     }
 }
 
+namespace {
+// Why `data` is no leaderboard file, from its header, size and checksum; empty when it is one of `*count` entries.
+std::string HeaderProblem(const std::vector<uint8_t>& data, uint32_t* count) {
+  if (data.size() < kHeaderSize + kChecksumSize || GetBE(data.data(), 4) != kFileMagic)
+    return "it is not a leaderboard file";
+  if (GetBE(data.data() + 4, 4) != kFileVersion) return fmt::format("version {} is unknown", GetBE(data.data() + 4, 4));
+  if ((*count = uint32_t(GetBE(data.data() + 8, 4))) > kMaxFileEntries ||
+      data.size() != kHeaderSize + size_t(*count) * kEntrySize + kChecksumSize)
+    return fmt::format("its size {} does not fit its {} entries", data.size(), *count);
+  if (Checksum(data.data(), data.size() - kChecksumSize) != GetBE(data.data() + data.size() - kChecksumSize, 8))
+    return "its checksum does not match";
+  return {};
+}
+}  // namespace
+
+// Entries a whole checksum can still carry (the file was edited and summed again), each kind said once with its
+// first case: a player id of no player (left out), a nameless entry (kept, and named where the id is known here: a
+// score written for a player who was no local player has none), and a player again in a view (each player's best
+// is kept).
+struct LeaderboardStore::OddEntries {
+  struct Kind {
+    uint32_t count = 0, entry = 0, view = 0;
+    uint64_t player_id = 0;
+    void Note(uint32_t at_entry, uint32_t in_view, uint64_t of_player) {
+      if (count++ > 0) return;
+      entry = at_entry;
+      view = in_view;
+      player_id = of_player;
+    }
+  };
+  Kind no_player, no_name, repeated;
+};
+
 void LeaderboardStore::ReadFileLocked() {
   for (auto& view : views_) view.clear();
   next_order_ = 1;
@@ -204,81 +237,65 @@ void LeaderboardStore::ReadFileLocked() {
   }
   held_back_.Read(path);
   if (file.status == SavedFile::kMissing) return;
-  const std::vector<uint8_t>& data = file.bytes;
-  std::string problem;
   uint32_t count = 0;
-  if (file.status == SavedFile::kDamaged) {
-    problem = file.reason;
-  } else if (data.size() < kHeaderSize + kChecksumSize || GetBE(data.data(), 4) != kFileMagic) {
-    problem = "it is not a leaderboard file";
-  } else if (GetBE(data.data() + 4, 4) != kFileVersion) {
-    problem = fmt::format("version {} is unknown", GetBE(data.data() + 4, 4));
-  } else if ((count = uint32_t(GetBE(data.data() + 8, 4))) > kMaxFileEntries ||
-             data.size() != kHeaderSize + size_t(count) * kEntrySize + kChecksumSize) {
-    problem = fmt::format("its size {} does not fit its {} entries", data.size(), count);
-  } else if (Checksum(data.data(), data.size() - kChecksumSize) !=
-             GetBE(data.data() + data.size() - kChecksumSize, 8)) {
-    problem = "its checksum does not match";
-  }
-  std::vector<Stored> views[kLeaderboardViewCount];
-  // Entries a whole checksum can still carry (the file was edited and summed again), each kind said once with
-  // its first case: a player id of no player (left out), a nameless entry (kept, and named where the id is known
-  // here: a score written for a player who was no local player has none), and a player again in a view (each
-  // player's best is kept).
-  struct Odd {
-    uint32_t count = 0, entry = 0, view = 0;
-    uint64_t player_id = 0;
-  } no_player, no_name, repeated;
-  auto note = [](Odd& odd, uint32_t entry, uint32_t view, uint64_t player_id) {
-    if (odd.count++ == 0) odd = {1, entry, view, player_id};
-  };
-  for (uint32_t i = 0; problem.empty() && i < count; ++i) {
-    const uint8_t* e = data.data() + kHeaderSize + size_t(i) * kEntrySize;
-    uint32_t view = uint32_t(GetBE(e, 4));
-    if (view >= kLeaderboardViewCount) {
-      problem = fmt::format("entry {} names view {}", i, view);
-      break;
-    }
-    Stored s{GetBE(e + 8, 8), std::string(), int64_t(GetBE(e + 16, 8)), GetBE(e + 24, 8)};
-    const char* name = reinterpret_cast<const char*>(e + 32);
-    s.name.assign(name, strnlen(name, 15));
-    next_order_ = std::max(next_order_, s.order + 1);
-    if (s.player_id == 0) {
-      note(no_player, i, view, 0);
-      continue;
-    }
-    if (s.name.empty()) note(no_name, i, view, s.player_id);
-    std::vector<Stored>& board = views[view];
-    auto same = std::find_if(board.begin(), board.end(), [&](const Stored& o) { return o.player_id == s.player_id; });
-    if (same == board.end()) {
-      board.push_back(std::move(s));
-      continue;
-    }
-    note(repeated, i, view, s.player_id);
-    if (s.score > same->score || (s.score == same->score && s.order < same->order)) {
-      if (s.name.empty()) s.name = same->name;
-      *same = std::move(s);
-    }
-  }
+  std::string problem = file.status == SavedFile::kDamaged ? file.reason : HeaderProblem(file.bytes, &count);
+  Boards boards;
+  OddEntries odd;
+  if (problem.empty()) problem = ReadEntriesLocked(file.bytes, count, boards, &odd);
   if (!problem.empty()) {
     // Kept for a person to look at; the boards start empty and the next save writes a new file.
     logging::Core()->error("Leaderboard file {} is damaged ({}); {}; the leaderboards start empty", path.string(),
                            problem, SetAsideDamaged(path));
     return;
   }
-  if (no_player.count)
+  SayOddEntriesLocked(path, odd, boards);
+  for (uint32_t v = 0; v < kLeaderboardViewCount; ++v) views_[v] = std::move(boards[v]);
+}
+
+std::string LeaderboardStore::ReadEntriesLocked(const std::vector<uint8_t>& data, uint32_t count, Boards& boards,
+                                                OddEntries* odd) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* e = data.data() + kHeaderSize + size_t(i) * kEntrySize;
+    uint32_t view = uint32_t(GetBE(e, 4));
+    if (view >= kLeaderboardViewCount) return fmt::format("entry {} names view {}", i, view);
+    Stored s{GetBE(e + 8, 8), std::string(), int64_t(GetBE(e + 16, 8)), GetBE(e + 24, 8)};
+    const char* name = reinterpret_cast<const char*>(e + 32);
+    s.name.assign(name, strnlen(name, 15));
+    next_order_ = std::max(next_order_, s.order + 1);
+    if (s.player_id == 0) {
+      odd->no_player.Note(i, view, 0);
+      continue;
+    }
+    if (s.name.empty()) odd->no_name.Note(i, view, s.player_id);
+    std::vector<Stored>& board = boards[view];
+    auto same = std::find_if(board.begin(), board.end(), [&](const Stored& o) { return o.player_id == s.player_id; });
+    if (same == board.end()) {
+      board.push_back(std::move(s));
+      continue;
+    }
+    odd->repeated.Note(i, view, s.player_id);
+    if (s.score > same->score || (s.score == same->score && s.order < same->order)) {
+      if (s.name.empty()) s.name = same->name;
+      *same = std::move(s);
+    }
+  }
+  return {};
+}
+
+void LeaderboardStore::SayOddEntriesLocked(const fs::path& path, const OddEntries& odd, Boards& boards) {
+  if (odd.no_player.count)
     logging::Core()->warn("Leaderboard file {}: {} entries of player id 0 are left out (the first: entry {}, view {})",
-                          path.string(), no_player.count, no_player.entry, no_player.view);
-  if (no_name.count) {
+                          path.string(), odd.no_player.count, odd.no_player.entry, odd.no_player.view);
+  if (odd.no_name.count) {
     auto known_name = [&](uint64_t player_id) -> std::string {
       if (std::string name = NameOfUserOrFriend(player_id); !name.empty()) return name;
-      for (const auto& board : views)
+      for (const auto& board : boards)
         for (const Stored& o : board)
           if (o.player_id == player_id && !o.name.empty()) return o.name;
       return {};
     };
     uint32_t named = 0, nameless = 0;
-    for (auto& board : views)
+    for (auto& board : boards)
       for (Stored& s : board) {
         if (!s.name.empty()) continue;
         s.name = known_name(s.player_id);
@@ -287,27 +304,16 @@ void LeaderboardStore::ReadFileLocked() {
     logging::Core()->warn(
         "Leaderboard file {}: {} entries have no name (the first: entry {}, view {}, player "
         "{:016X}); named after their player: {}, kept without a name: {}",
-        path.string(), no_name.count, no_name.entry, no_name.view, no_name.player_id, named, nameless);
+        path.string(), odd.no_name.count, odd.no_name.entry, odd.no_name.view, odd.no_name.player_id, named, nameless);
   }
-  if (repeated.count)
-    logging::Core()->warn("Leaderboard file {}: {} entries repeat a player of their view (the first: entry {}, view "
-                          "{}, player {:016X}); each player's best is kept",
-                          path.string(), repeated.count, repeated.entry, repeated.view, repeated.player_id);
-  for (uint32_t v = 0; v < kLeaderboardViewCount; ++v) views_[v] = std::move(views[v]);
+  if (odd.repeated.count)
+    logging::Core()->warn(
+        "Leaderboard file {}: {} entries repeat a player of their view (the first: entry {}, view "
+        "{}, player {:016X}); each player's best is kept",
+        path.string(), odd.repeated.count, odd.repeated.entry, odd.repeated.view, odd.repeated.player_id);
 }
 
-bool LeaderboardStore::SaveLocked(bool* refused) {
-  if (refused) *refused = false;
-  if (fail_next_save_) {
-    fail_next_save_ = false;
-    logging::Core()->error("Leaderboard file could not be written (injected failure)");
-    return false;
-  }
-  fs::path path = FilePath();
-  if (path.empty()) {
-    logging::Core()->error("Leaderboard file could not be written: no user data folder");
-    return false;
-  }
+std::vector<uint8_t> LeaderboardStore::FileBytesLocked() {
   std::vector<uint8_t> out;
   uint32_t count = 0;
   for (const auto& view : views_) count += uint32_t(view.size());
@@ -328,33 +334,32 @@ bool LeaderboardStore::SaveLocked(bool* refused) {
     }
   }
   PutBE(out, Checksum(out.data(), out.size()), 8);
-  auto changes = [this] {
-    std::string scores;
-    for (const std::string& score : unsaved_) scores += (scores.empty() ? "" : ", ") + score;
-    return scores;
-  };
-  auto unsaved = [&](const HeldBackFiles<NothingKept>::File& held) {
-    held_back_.Unsaved(path, held, changes(), [this] {
-      std::lock_guard guard(lock_);
-      LoadLocked(true);
-      SaveLocked();
-    });
-    return true;
-  };
-  if (auto* held = held_back_.BeforeSave(path.parent_path(), path)) return unsaved(*held);
-  std::string error, unflushed;
-  int system_error = 0;
-  if (!WriteFileAtomically(path, out, &error, &unflushed, &system_error)) {
-    logging::Core()->error("Leaderboard file {} could not be written: {}", path.string(), error);
-    if (filesystem::IsPassingError(system_error)) return unsaved(held_back_.PutOffWrite(path, system_error));
-    held_back_.Unwritten(path, error, changes());
-    if (refused) *refused = true;
+  return out;
+}
+
+bool LeaderboardStore::SaveLocked(bool* refused) {
+  if (refused) *refused = false;
+  if (fail_next_save_) {
+    fail_next_save_ = false;
+    logging::Core()->error("Leaderboard file could not be written (injected failure)");
     return false;
   }
-  held_back_.Saved(path);
-  unsaved_.clear();
-  if (!unflushed.empty()) logging::Core()->error("Leaderboard file {} is saved, but {}", path.string(), unflushed);
-  return true;
+  fs::path path = FilePath();
+  if (path.empty()) {
+    logging::Core()->error("Leaderboard file could not be written: no user data folder");
+    return false;
+  }
+  std::string changes;
+  for (const std::string& score : unsaved_) changes += (changes.empty() ? "" : ", ") + score;
+  auto retry = [this] {
+    std::lock_guard guard(lock_);
+    LoadLocked(true);
+    SaveLocked();
+  };
+  const SaveEnd end = held_back_.Save(path.parent_path(), path, FileBytesLocked(), {}, changes, retry);
+  if (end == SaveEnd::kMade) unsaved_.clear();
+  if (refused) *refused = end == SaveEnd::kRefused;
+  return AnsweredAsMade(end);
 }
 
 bool LeaderboardStore::WriteScore(uint32_t view_id, uint64_t player_id, std::string_view name, int64_t score) {

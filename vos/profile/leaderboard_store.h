@@ -129,8 +129,9 @@ class LeaderboardStore {
   std::vector<std::pair<uint64_t, std::string>> Friends();
 
   // Keeps the higher of the stored and the new score and saves; false when the view id is not one of the six or
-  // the file could not be written. A write the file refused keeps the score in memory, named for the close until a
-  // later save makes it; a save that failed before any write (no user folder, the injected failure) changes nothing.
+  // the file could not be written. A write the file refused, or the disk had no room for, keeps the score in memory,
+  // named for the close until a later save makes it; a save that failed before any write (no user folder, the
+  // injected failure) changes nothing.
   bool WriteScore(uint32_t view_id, uint64_t player_id, std::string_view name, int64_t score);
   // Entries ordered by rank: higher score first, an earlier score first among equals.
   std::vector<LeaderboardEntry> Ranked(uint32_t view_id);
@@ -152,12 +153,22 @@ class LeaderboardStore {
     int64_t score;
     uint64_t order;  // when the score was reached; earlier ranks first among equals
   };
+  using Boards = std::vector<Stored>[kLeaderboardViewCount];
+  // Entries of the file that are odd but not damage (leaderboard_store.cpp says which), for the log.
+  struct OddEntries;
   // `for_save`: a file not read for an error of the moment is read again (a read for the title's views is not).
   void LoadLocked(bool for_save = false);
   void ReadFileLocked();
-  // False when the save was neither made nor put off; `refused` then tells a write the file refused, whose scores
-  // stay in memory, named for the close.
+  // The file's `count` entries into `boards`, each player's best kept in a view; why the file is damaged (an entry
+  // names no view), or empty.
+  std::string ReadEntriesLocked(const std::vector<uint8_t>& data, uint32_t count, Boards& boards, OddEntries* odd);
+  // Says each kind of odd entry once, with its first case, and names the nameless entries where the name is known.
+  void SayOddEntriesLocked(const std::filesystem::path& path, const OddEntries& odd, Boards& boards);
+  // False when the save was neither made nor put off; `refused` then tells a write the file refused or the disk had
+  // no room for, whose scores stay in memory, named for the close.
   bool SaveLocked(bool* refused = nullptr);
+  // The file as a save writes it: the views' entries, summed.
+  std::vector<uint8_t> FileBytesLocked();
   std::vector<LeaderboardEntry> RankedLocked(uint32_t view_id);
   std::string NameOfLocked(uint64_t player_id);
   // A signed-in player's or a friend's name; empty when neither.

@@ -174,35 +174,19 @@ bool AchievementStore::AwardLocked(uint64_t player_id, const std::vector<uint32_
 
 bool AchievementStore::SaveLocked(uint64_t player_id, std::vector<uint32_t> ids) {
   const fs::path path = PathOf(player_id);
-  auto changes = [&] {
-    std::string awards = "achievements";
-    for (uint32_t id : unsaved_[path]) awards += fmt::format(" {:X}", id);
-    return awards;
-  };
-  auto keep = [&](HeldBackFiles<std::vector<uint32_t>>::File& held) {
-    held.kept = std::move(ids);
-    held_back_.Unsaved(path, held, changes(), [this, player_id] {
-      std::lock_guard guard(lock_);
-      SaveLocked(player_id, ReadLocked(player_id));
-    });
-    return true;
-  };
-  if (auto* held = held_back_.BeforeSave(RootLocked(), path)) return keep(*held);
+  std::string changes = "achievements";
+  if (auto it = unsaved_.find(path); it != unsaved_.end())
+    for (uint32_t id : it->second) changes += fmt::format(" {:X}", id);
   std::string text = kAchievementFileMagic;
   for (uint32_t id : ids) text += fmt::format("{:X}\n", id);
-  std::string error, unflushed;
-  int system_error = 0;
-  if (!WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()), &error, &unflushed,
-                           &system_error)) {
-    logging::Core()->error("Achievement file {} could not be written: {}", path.string(), error);
-    if (filesystem::IsPassingError(system_error)) return keep(held_back_.PutOffWrite(path, system_error));
-    held_back_.Unwritten(path, error, changes());
-    return false;
-  }
-  held_back_.Saved(path);
-  unsaved_.erase(path);
-  if (!unflushed.empty()) logging::Core()->error("Achievement file {} is saved, but {}", path.string(), unflushed);
-  return true;
+  auto retry = [this, player_id] {
+    std::lock_guard guard(lock_);
+    SaveLocked(player_id, ReadLocked(player_id));
+  };
+  const SaveEnd end = held_back_.Save(RootLocked(), path, std::vector<uint8_t>(text.begin(), text.end()),
+                                      std::move(ids), changes, retry);
+  if (end == SaveEnd::kMade) unsaved_.erase(path);
+  return AnsweredAsMade(end);
 }
 
 uint64_t AchievementStore::AddListener(AchievementCallback callback) {
@@ -308,150 +292,194 @@ void OnlineService::Reset() {
   stats_writer_ = LeaderboardStatsWriter();
 }
 
+namespace {
+
+using Work = kernel::AsyncRequests::Work;
+using Outcome = kernel::AsyncRequests::Outcome;
+
+// What one message asks for, everything it needs taken from its payload now: the title may reuse its records before
+// the request completes. A message turned away has no work, and `refused` says why.
+struct MessageWork {
+  Work work;
+  uint32_t refused = 0;
+};
+MessageWork Refused(uint32_t result) { return {nullptr, result}; }
+
+// `change` on the state of the session that `object` names, under its lock; a session that is gone fails the request.
+Outcome ChangeSession(uint32_t object, const std::function<void(OnlineService::Session&)>& change) {
+  XSession* session = nullptr;
+  auto ref = SessionOf(object, &session);
+  if (!session) return {kResultFailure, 0, kResultFailure};
+  std::lock_guard guard(session->lock);
+  change(session->state);
+  return {};
+}
+
+// A user context's value, set through `set` (the service's table).
+MessageWork UserContextWork(const OnlineService::Message& message,
+                            std::function<void(uint64_t key, uint32_t value)> set) {
+  const uint64_t key = uint64_t(message.Word(0)) << 32 | message.Word(16);
+  const uint32_t value = message.Word(20);
+  return {[set = std::move(set), key, value]() -> Outcome {
+    set(key, value);
+    return {};
+  }};
+}
+
+MessageWork SessionCreateWork(const OnlineService::Message& message) {
+  const uint32_t object = message.Word(0), flags = message.Word(4), private_slots = message.Word(8);
+  const uint32_t public_slots = message.Word(12), info = message.Word(20), nonce = message.Word(24);
+  if (!info || !nonce) return Refused(kResultParameterError);
+  return {[=]() -> Outcome {
+    return ChangeSession(object, [&](OnlineService::Session& state) {
+      state.flags = flags;
+      state.private_slots = private_slots;
+      state.public_slots = public_slots;
+      *GuestToHost<be<uint64_t>>(nonce) = 0x4F5A550000000000ull | object;
+      std::memset(GuestToHost(info), 0, 60);
+    });
+  }};
+}
+
+// The players join in the order given, each once; the message keeps the indices, then the private flags.
+MessageWork SessionJoinWork(OnlineService::Message& message) {
+  const uint32_t object = message.Word(0), count = message.Word(4), users = message.Word(12);
+  const uint32_t flags = message.Word(16);
+  if (count > 4 || (count && (!users || !flags))) return Refused(kResultParameterError);
+  std::vector<uint32_t> joined;
+  for (uint32_t i = 0; i < count; ++i) joined.push_back(GuestToHost<be<uint32_t>>(users)[i]);
+  message.words = joined;
+  for (uint32_t i = 0; i < count; ++i) message.words.push_back(GuestToHost<be<uint32_t>>(flags)[i]);
+  return {[object, joined]() -> Outcome {
+    return ChangeSession(object, [&](OnlineService::Session& state) {
+      for (uint32_t user : joined)
+        if (std::find(state.players.begin(), state.players.end(), user) == state.players.end())
+          state.players.push_back(user);
+    });
+  }};
+}
+
+// Start, end and delete each set their mark on the session.
+MessageWork SessionStateWork(const OnlineService::Message& message) {
+  const uint32_t object = message.Word(0), id = message.id;
+  return {[object, id]() -> Outcome {
+    return ChangeSession(object, [id](OnlineService::Session& state) {
+      if (id == kMsgSessionStart) state.started = true;
+      if (id == kMsgSessionEnd) state.ended = true;
+      if (id == kMsgSessionDelete) state.deleted = true;
+    });
+  }};
+}
+
+struct StatsValue {
+  uint32_t view, property;
+  int64_t value;
+};
+
+// The properties of a statistics write's `view_count` views at `views`, in order; false when a view's property
+// count is out of range.
+bool ReadStatsValues(uint32_t views, uint32_t view_count, std::vector<StatsValue>* values) {
+  for (uint32_t v = 0; v < view_count; ++v) {
+    const uint8_t* view = GuestToHost<uint8_t>(views + v * 12);
+    uint32_t view_id = LoadBE<uint32_t>(view), count = LoadBE<uint32_t>(view + 4);
+    uint32_t properties = LoadBE<uint32_t>(view + 8);
+    if (count > 64 || (count && !properties)) return false;
+    for (uint32_t p = 0; p < count; ++p) {
+      const uint8_t* property = GuestToHost<uint8_t>(properties + p * 24);
+      values->push_back({view_id, LoadBE<uint32_t>(property), int64_t(LoadBE<uint64_t>(property + 16))});
+    }
+  }
+  return true;
+}
+
+// The values go to the writer the service has when the message comes (`writer_now`); the message keeps each
+// value's view and property.
+MessageWork StatsWriteWork(OnlineService::Message& message, const std::function<StatsWriter()>& writer_now) {
+  const uint32_t object = message.Word(0), view_count = message.Word(16), views = message.Word(20);
+  const uint64_t player_id = uint64_t(message.Word(8)) << 32 | message.Word(12);
+  if (view_count == 0 || view_count > 16 || !views) return Refused(kResultParameterError);
+  std::vector<StatsValue> values;
+  if (!ReadStatsValues(views, view_count, &values)) return Refused(kResultParameterError);
+  for (const StatsValue& v : values) message.words.insert(message.words.end(), {v.view, v.property});
+  return {[object, player_id, values, writer = writer_now()]() -> Outcome {
+    XSession* session = nullptr;
+    auto ref = SessionOf(object, &session);
+    if (!session) return {kResultFailure, 0, kResultFailure};
+    if (!writer) {
+      logging::Core()->warn("Statistics of {:016X} not kept: no leaderboard store", player_id);
+      return {};
+    }
+    for (const StatsValue& v : values)
+      if (!writer(player_id, v.view, v.property, v.value)) return {kResultFailure, 0, 0x8007001F};
+    return {};
+  }};
+}
+
+// Each signed-in player's awards go to the store in one save; the message keeps each {user, achievement} entry.
+MessageWork AchievementWriteWork(OnlineService::Message& message) {
+  const uint32_t count = message.Word(0), entries = message.Word(4);
+  if (count == 0 || count > 64 || !entries) return Refused(kResultParameterError);
+  std::map<uint64_t, std::vector<uint32_t>> by_player;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t user = GuestToHost<be<uint32_t>>(entries)[2 * i];
+    uint32_t achievement = GuestToHost<be<uint32_t>>(entries)[2 * i + 1];
+    message.words.insert(message.words.end(), {user, achievement});
+    uint64_t player_id = 0;
+    if (ConsoleUsers::Get().GetPlayerId(int(user), &player_id) != 0) return Refused(kResultNoSuchUser);
+    by_player[player_id].push_back(achievement);
+  }
+  return {[by_player]() -> Outcome {
+    for (const auto& [player_id, ids] : by_player)
+      if (!AchievementStore::Get().Award(player_id, ids)) return {kResultFailure, 0, 0x8007001F};
+    return {};
+  }};
+}
+
+}  // namespace
+
 uint32_t OnlineService::Handle(uint32_t id, kernel::XOverlapped* overlapped, uint32_t payload, uint32_t size) {
   if (!payload || size < 8 || size > 64) return kResultParameterError;
   if (id == kMsgStatsRead) return kernel::HandleStatsReadMessage(overlapped, payload, size);
   Message message{id, std::vector<uint8_t>(GuestToHost<uint8_t>(payload), GuestToHost<uint8_t>(payload) + size), {}};
-  auto word = [&](uint32_t offset) { return message.Word(offset); };
-  auto dword = [&](uint32_t offset) { return uint64_t(word(offset)) << 32 | word(offset + 4); };
-  using Work = kernel::AsyncRequests::Work;
-  using Outcome = kernel::AsyncRequests::Outcome;
-  Work work;
-  // Everything a request needs is taken now: the title may reuse its records before the request completes.
+  MessageWork made;
   switch (id) {
-    case kMsgUserContext: {
-      uint32_t user = word(0), context = word(16), value = word(20);
-      work = [this, user, context, value]() -> Outcome {
+    case kMsgUserContext:
+      made = UserContextWork(message, [this](uint64_t key, uint32_t value) {
         std::lock_guard guard(lock_);
-        contexts_[uint64_t(user) << 32 | context] = value;
-        return {};
-      };
+        contexts_[key] = value;
+      });
       break;
-    }
-    case kMsgSessionCreate: {
-      uint32_t object = word(0), flags = word(4), private_slots = word(8), public_slots = word(12);
-      uint32_t info = word(20), nonce = word(24);
-      if (!info || !nonce) return kResultParameterError;
-      work = [object, flags, private_slots, public_slots, info, nonce]() -> Outcome {
-        XSession* session = nullptr;
-        auto ref = SessionOf(object, &session);
-        if (!session) return {kResultFailure, 0, kResultFailure};
-        std::lock_guard guard(session->lock);
-        session->state.flags = flags;
-        session->state.private_slots = private_slots;
-        session->state.public_slots = public_slots;
-        *GuestToHost<be<uint64_t>>(nonce) = 0x4F5A550000000000ull | object;
-        std::memset(GuestToHost(info), 0, 60);
-        return {};
-      };
+    case kMsgSessionCreate:
+      made = SessionCreateWork(message);
       break;
-    }
-    case kMsgSessionJoin: {
-      uint32_t object = word(0), count = word(4), users = word(12), flags = word(16);
-      if (count > 4 || (count && (!users || !flags))) return kResultParameterError;
-      std::vector<uint32_t> joined;
-      for (uint32_t i = 0; i < count; ++i) joined.push_back(GuestToHost<be<uint32_t>>(users)[i]);
-      message.words = joined;
-      for (uint32_t i = 0; i < count; ++i) message.words.push_back(GuestToHost<be<uint32_t>>(flags)[i]);
-      work = [object, joined]() -> Outcome {
-        XSession* session = nullptr;
-        auto ref = SessionOf(object, &session);
-        if (!session) return {kResultFailure, 0, kResultFailure};
-        std::lock_guard guard(session->lock);
-        for (uint32_t user : joined)
-          if (std::find(session->state.players.begin(), session->state.players.end(), user) ==
-              session->state.players.end())
-            session->state.players.push_back(user);
-        return {};
-      };
+    case kMsgSessionJoin:
+      made = SessionJoinWork(message);
       break;
-    }
     case kMsgSessionStart:
     case kMsgSessionEnd:
-    case kMsgSessionDelete: {
-      uint32_t object = word(0);
-      work = [object, id]() -> Outcome {
-        XSession* session = nullptr;
-        auto ref = SessionOf(object, &session);
-        if (!session) return {kResultFailure, 0, kResultFailure};
-        std::lock_guard guard(session->lock);
-        if (id == kMsgSessionStart) session->state.started = true;
-        if (id == kMsgSessionEnd) session->state.ended = true;
-        if (id == kMsgSessionDelete) session->state.deleted = true;
-        return {};
-      };
+    case kMsgSessionDelete:
+      made = SessionStateWork(message);
       break;
-    }
-    case kMsgStatsWrite: {
-      uint32_t object = word(0);
-      uint64_t player_id = dword(8);
-      uint32_t view_count = word(16), views = word(20);
-      if (view_count == 0 || view_count > 16 || !views) return kResultParameterError;
-      struct Value {
-        uint32_t view, property;
-        int64_t value;
-      };
-      std::vector<Value> values;
-      for (uint32_t v = 0; v < view_count; ++v) {
-        const uint8_t* view = GuestToHost<uint8_t>(views + v * 12);
-        uint32_t view_id = LoadBE<uint32_t>(view), count = LoadBE<uint32_t>(view + 4);
-        uint32_t properties = LoadBE<uint32_t>(view + 8);
-        if (count > 64 || (count && !properties)) return kResultParameterError;
-        for (uint32_t p = 0; p < count; ++p) {
-          const uint8_t* property = GuestToHost<uint8_t>(properties + p * 24);
-          values.push_back({view_id, LoadBE<uint32_t>(property), int64_t(LoadBE<uint64_t>(property + 16))});
-        }
-      }
-      for (const Value& v : values) message.words.insert(message.words.end(), {v.view, v.property});
-      StatsWriter writer;
-      {
+    case kMsgStatsWrite:
+      made = StatsWriteWork(message, [this] {
         std::lock_guard guard(lock_);
-        writer = stats_writer_;
-      }
-      work = [object, player_id, values, writer]() -> Outcome {
-        XSession* session = nullptr;
-        auto ref = SessionOf(object, &session);
-        if (!session) return {kResultFailure, 0, kResultFailure};
-        if (!writer) {
-          logging::Core()->warn("Statistics of {:016X} not kept: no leaderboard store", player_id);
-          return {};
-        }
-        for (const Value& v : values)
-          if (!writer(player_id, v.view, v.property, v.value)) return {kResultFailure, 0, 0x8007001F};
-        return {};
-      };
+        return stats_writer_;
+      });
       break;
-    }
-    case kMsgAchievementWrite: {
-      uint32_t count = word(0), entries = word(4);
-      if (count == 0 || count > 64 || !entries) return kResultParameterError;
-      std::map<uint64_t, std::vector<uint32_t>> by_player;
-      for (uint32_t i = 0; i < count; ++i) {
-        uint32_t user = GuestToHost<be<uint32_t>>(entries)[2 * i];
-        uint32_t achievement = GuestToHost<be<uint32_t>>(entries)[2 * i + 1];
-        message.words.insert(message.words.end(), {user, achievement});
-        uint64_t player_id = 0;
-        if (ConsoleUsers::Get().GetPlayerId(int(user), &player_id) != 0) return kResultNoSuchUser;
-        by_player[player_id].push_back(achievement);
-      }
-      work = [by_player]() -> Outcome {
-        for (const auto& [player_id, ids] : by_player) {
-          if (!AchievementStore::Get().Award(player_id, ids)) return {kResultFailure, 0, 0x8007001F};
-        }
-        return {};
-      };
+    case kMsgAchievementWrite:
+      made = AchievementWriteWork(message);
       break;
-    }
     default:
       logging::Core()->warn("Online service: message {:#x} is not served", id);
       return kResultFailure;
   }
+  if (!made.work) return made.refused;
   {
     std::lock_guard guard(lock_);
     messages_.push_back(std::move(message));
   }
-  if (overlapped) return kernel::AsyncRequests::Get().Start(overlapped, std::move(work));
-  Outcome outcome = work();
+  if (overlapped) return kernel::AsyncRequests::Get().Start(overlapped, std::move(made.work));
+  Outcome outcome = made.work();
   return outcome.status == 0 ? 0 : kResultFailure;
 }
 

@@ -47,9 +47,9 @@ class AchievementStore {
   // The ids earned. A file that cannot be read or lies behind a link is reported and held back: left as it is, and
   // this session's awards kept in memory, where the reads find them.
   std::vector<uint32_t> Read(uint64_t player_id);
-  // Adds the ids not yet earned and saves; false when the file could not be written. A write the file refused keeps
-  // the ids in memory, where the reads find them, named for the close until a later save makes them. Each id that
-  // is new and kept goes to the listeners, in the order given.
+  // Adds the ids not yet earned and saves; false when the file refused the write or the disk had no room for it.
+  // Either keeps the ids in memory, where the reads find them, named for the close until a later save (the same
+  // award again among them) makes them. Each id that is new and kept goes to the listeners, in the order given.
   bool Award(uint64_t player_id, const std::vector<uint32_t>& ids);
   std::filesystem::path PathOf(uint64_t player_id);
   // What a save killed half-way left beside the players' files under `user_root`; returns how many went.
@@ -63,7 +63,7 @@ class AchievementStore {
   std::vector<uint32_t> ReadLocked(uint64_t player_id);
   bool AwardLocked(uint64_t player_id, const std::vector<uint32_t>& ids, std::vector<uint32_t>* added);
   // Writes `ids` as the player's file, or keeps them in memory when the file is held back or put off; false when
-  // the file refused the write (the new ids stay in `unsaved_`).
+  // the file refused the write or the disk had no room (the new ids stay in `unsaved_`).
   bool SaveLocked(uint64_t player_id, std::vector<uint32_t> ids);
   std::filesystem::path RootLocked();
   std::mutex lock_;

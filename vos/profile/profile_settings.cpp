@@ -88,32 +88,17 @@ bool ProfileSettingsStore::Write(uint64_t player_id, uint32_t setting_id, const 
   std::lock_guard guard(lock_);
   fs::path path = PathOf(player_id, setting_id);
   if (path.empty()) return false;
-  auto keep = [&](HeldBackFiles<std::optional<std::vector<uint8_t>>>::File& held) {
-    held.kept = data;
-    held_back_.Unsaved(path, held, {}, [this, player_id, setting_id] {
-      std::optional<std::vector<uint8_t>> kept;
-      {
-        std::lock_guard guard(lock_);
-        if (auto* waiting = held_back_.Find(PathOf(player_id, setting_id))) kept = waiting->kept;
-      }
-      if (kept) Write(player_id, setting_id, *kept);
-    });
-    return true;
-  };
   // The file's own content no longer counts: this save replaces it whole.
   if (auto* held = held_back_.Find(path); held && held->passing) held->unread = false;
-  if (auto* held = held_back_.BeforeSave(RootLocked(), path)) return keep(*held);
-  std::string error, unflushed;
-  int system_error = 0;
-  if (!WriteFileAtomically(path, data, &error, &unflushed, &system_error)) {
-    logging::Core()->error("Profile setting file {} could not be written: {}", path.string(), error);
-    if (filesystem::IsPassingError(system_error)) return keep(held_back_.PutOffWrite(path, system_error));
-    held_back_.Unwritten(path, error, {});
-    return false;
-  }
-  held_back_.Saved(path);
-  if (!unflushed.empty()) logging::Core()->error("Profile setting file {} is saved, but {}", path.string(), unflushed);
-  return true;
+  auto retry = [this, player_id, setting_id] {
+    std::optional<std::vector<uint8_t>> kept;
+    {
+      std::lock_guard guard(lock_);
+      if (auto* waiting = held_back_.Find(PathOf(player_id, setting_id))) kept = waiting->kept;
+    }
+    if (kept) Write(player_id, setting_id, *kept);
+  };
+  return AnsweredAsMade(held_back_.Save(RootLocked(), path, data, data, {}, retry));
 }
 
 }  // namespace vos::system::xam

@@ -56,6 +56,8 @@ class ProfileSettingsStore {
   // lies behind a link is reported and held back: left as it is, and this session's writes of it kept in memory,
   // where the reads find them.
   std::optional<std::vector<uint8_t>> Read(uint64_t player_id, uint32_t setting_id);
+  // Saves the bytes; false when the file refused the write or the disk had no room for it. Bytes the disk had no
+  // room for wait in memory all the same (the reads find them), for a later write or the close to save.
   bool Write(uint64_t player_id, uint32_t setting_id, const std::vector<uint8_t>& data);
   // Where a player's setting is stored (empty when no user data folder is known), for messages about its contents.
   std::filesystem::path FileOf(uint64_t player_id, uint32_t setting_id);

@@ -95,33 +95,12 @@ bool UserProfile::Flush() {
   for (uint32_t id : dirty_) {
     auto it = settings_.find(id);
     if (it == settings_.end()) continue;
-    std::vector<uint8_t> data = it->second->Serialize();
     std::filesystem::path path = folder / fmt::format("{:08X}", id);
-    // Kept in memory, where the reads find it; pending only when an error of the moment put it off, for no write
-    // of this session may replace a file held back. The next flush (the close's among them) tries it again.
-    if (auto* held = held_back_.BeforeSave(content_->user_root(), path)) {
-      if (held->passing) still_dirty.push_back(id);
-      held_back_.Unsaved(path, *held, {}, {});
-      continue;
-    }
-    std::string error, unflushed;
-    int system_error = 0;
-    if (!WriteFileAtomically(path, data, &error, &unflushed, &system_error)) {
-      logging::Core()->error("Profile setting file {} could not be written: {}", path.string(), error);
-      still_dirty.push_back(id);
-      // Queued, so in memory only until a flush makes it; a save put off is no failure, as at BeforeSave. The close
-      // says why as the save did.
-      const bool passing = filesystem::IsPassingError(system_error);
-      const std::string reason = passing ? CouldNotBeWritten(system_error) : "could not be written: " + error;
-      if (passing)
-        held_back_.PutOff(path, reason, false);
-      else
-        ok = false;
-      KeepUnsavedChanges("Profile setting file", path, reason, "the new setting is", {}, {});
-    } else {
-      held_back_.Saved(path);
-      if (!unflushed.empty()) logging::Core()->error("Profile setting file {} is saved, but {}", path.string(), unflushed);
-    }
+    // Kept in memory, where the reads find it, and queued unless the file is held back, for no write of this
+    // session may replace that; the next flush (the close's among them) tries it again.
+    const SaveEnd end = held_back_.Save(content_->user_root(), path, it->second->Serialize(), {}, {}, {});
+    if (end == SaveEnd::kPutOff || end == SaveEnd::kRefused) still_dirty.push_back(id);
+    ok = ok && AnsweredAsMade(end);
   }
   dirty_ = std::move(still_dirty);
   return ok;

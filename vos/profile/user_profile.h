@@ -76,8 +76,8 @@ class UserProfile {
   Setting* GetSetting(uint32_t id);
   // Replaces a setting's value and queues it for saving.
   bool WriteSetting(uint32_t id, std::vector<uint8_t> data);
-  // Saves the queued settings now; false when a file refused one (it stays queued). One an error of the moment put
-  // off stays queued too, and is no failure.
+  // Saves the queued settings now; false when a file refused one or the disk had no room for it (it stays queued).
+  // One another error of the moment put off stays queued too, and is no failure.
   bool Flush();
   size_t pending_writes();
 

@@ -372,10 +372,12 @@ class FailingFlush {
   ~FailingFlush() { vos::filesystem::SetSyncForTesting(nullptr); }
 };
 
-// A full disk and a spent quota pass once someone frees space: the save is put off, said with its reason, and the
-// close's try makes it, or a later save with nothing new. A file too large for the file size limit stays refused: its
-// caller is told, and the close's try leaves it named.
-TEST_F(SavesHeldBackTest, AFullDiskOrQuotaPutsTheSaveOffAndAFileTooLargeStaysRefused) {
+// A full disk and a spent quota pass once someone frees space, which the player can do: the save is told to its
+// caller as failed (so the game asks whether to try again) and put off all the same, said with its reason; the
+// reads find what it keeps, and the close's try makes it, or a later save (the same one again, as a retry makes it,
+// or one with nothing new). A file too large for the file size limit stays refused: its caller is told, and the
+// close's try leaves it named.
+TEST_F(SavesHeldBackTest, AFullDiskOrQuotaIsToldToTheCallerAndHeldUntilALaterSaveAndAFileTooLargeStaysRefused) {
   const struct {
     int error;
     const char* reason;
@@ -393,12 +395,10 @@ TEST_F(SavesHeldBackTest, AFullDiskOrQuotaPutsTheSaveOffAndAFileTooLargeStaysRef
         const std::string before = Bytes(path);
         store.start();
         ozu::test::LogCapture log;
-        bool saved = false;
         {
           FailingFlush failing(S_IFREG, c.error);
-          saved = store.save_new();
+          EXPECT_FALSE(store.save_new());
         }
-        EXPECT_EQ(saved, c.passes);
         EXPECT_TRUE(log.Contains(".tmp: " + std::string(c.reason))) << testing::PrintToString(log.lines());
         EXPECT_EQ(log.Contains("(" + std::string(c.reason) + "), an error of the moment: the save is put off"),
                   c.passes)
@@ -418,10 +418,12 @@ TEST_F(SavesHeldBackTest, AFullDiskOrQuotaPutsTheSaveOffAndAFileTooLargeStaysRef
           vos::filesystem::ForgetUnsaved(path);
           continue;
         }
+        EXPECT_TRUE(store.holds_both());
         if (by_the_close)
           store.retry();
         else
           EXPECT_TRUE(store.save_new());
+        EXPECT_NE(Bytes(path), before);
         EXPECT_TRUE(Unsaved().empty()) << testing::PrintToString(Unsaved());
         store.start();
         EXPECT_TRUE(store.holds_both());
