@@ -13,6 +13,7 @@
 
 #include "vos/base/byte_order.h"
 #include "vos/gpu/gpu_formats.h"
+#include "vos/gpu/picture_place.h"
 #include "vos/gpu/shader_library.h"
 #include "vos/gpu/window_surface.h"
 #include "vos/logging/log.h"
@@ -410,13 +411,7 @@ class GlBackend final : public GpuBackend {
       Exchange(back, front_);
     }
     if (surface_) {
-      int width = 0, height = 0;
-      surface_->GetDrawableSize(&width, &height);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, front_.fbo);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      // Row 0 of our pictures is the top: flip onto the window.
-      glBlitFramebuffer(0, 0, GLint(back.width), GLint(back.height), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                        GL_LINEAR);
+      ShowOnWindow(back.width, back.height);
       surface_->Present();
       fixed_state_ = false;  // the plug-in draws its overlay with state of its own
     }
@@ -451,6 +446,24 @@ class GlBackend final : public GpuBackend {
   void Flush() override { glFlush(); }
 
  private:
+  // The front buffer's picture onto the window in its own shape, centred; the bands beside it black (the overlay
+  // of the last frame may have drawn there).
+  void ShowOnWindow(uint32_t picture_width, uint32_t picture_height) {
+    int width = 0, height = 0;
+    surface_->GetDrawableSize(&width, &height);
+    const PicturePlace place = PlacePicture(width, height, picture_width, picture_height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, front_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (place.width != width || place.height != height) {
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // Row 0 of our pictures is the top: flip onto the window, whose rows count from the bottom.
+    const GLint top = height - place.y, bottom = top - place.height;
+    glBlitFramebuffer(0, 0, GLint(picture_width), GLint(picture_height), place.x, top, place.x + place.width,
+                      bottom, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  }
+
   // State the device never changes: no depth, stencil, culling or scissor; all channels written.
   void FixedState() {
     if (fixed_state_) return;
