@@ -37,6 +37,37 @@ const ImVec4 kAccentText(0.48f, 0.82f, 0.32f, 1.0f);
 constexpr float kPad = 20.0f;
 constexpr uint64_t kModelRefreshNs = 1'000'000'000ull;
 
+// The overlay's windows are laid out for a window of 1280 x 720, a margin from its edges.
+constexpr float kLayoutWidth = 1280.0f, kLayoutHeight = 720.0f;
+constexpr float kMargin = 20.0f;
+
+// The window's room for an overlay window along one side, and where a window of `length` there starts when it
+// stood at `at` in the layout: no longer than the room, the room it leaves shared between its two ends as in the
+// layout (the settings stay centred, the console at the left).
+struct Side {
+  float at, length;
+};
+float Margin(float display) { return std::min(kMargin, display * 0.05f); }
+float Room(float display) { return std::max(display - 2.0f * Margin(display), 1.0f); }
+Side FitSide(float at, float length, float layout, float display) {
+  const float margin = Margin(display), room = Room(display);
+  const float fitted = std::min(length, room);
+  const float layout_room = layout - length - 2.0f * kMargin;
+  const float share = layout_room > 0.0f ? std::clamp((at - kMargin) / layout_room, 0.0f, 1.0f) : 0.5f;
+  return {margin + (room - fitted) * share, fitted};
+}
+
+// Sets the next overlay window, laid out at `at` with `size`, inside the window it is in. It is placed when first
+// shown and again whenever the window's size changes; in between, the person moves and sizes it within the window.
+void PlaceOverlayWindow(ImGuiDrawer* drawer, const char* name, ImVec2 at, ImVec2 size) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const Side x = FitSide(at.x, size.x, kLayoutWidth, display.x), y = FitSide(at.y, size.y, kLayoutHeight, display.y);
+  const ImGuiCond when = !drawer || drawer->TakePlacement(name) ? ImGuiCond_Always : ImGuiCond_FirstUseEver;
+  ImGui::SetNextWindowPos(ImVec2(x.at, y.at), when);
+  ImGui::SetNextWindowSize(ImVec2(x.length, y.length), when);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), display);
+}
+
 uint64_t NowNs() {
   return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
                       std::chrono::steady_clock::now().time_since_epoch())
@@ -249,15 +280,18 @@ bool DrawSystemPanel(const char* id, const PanelModel& model, ImGuiDrawer* drawe
   ImFont* body_font = drawer ? drawer->body_font() : nullptr;
   if (modal) ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, kDim);
   const bool wide = model.panel == system::xam::Panel::kAchievements;
-  const float width = std::min(io.DisplaySize.x - 40.0f, wide ? 1040.0f : 620.0f);
+  const float laid_out = wide ? 1040.0f : 620.0f;
+  const float width = std::min(laid_out, Room(io.DisplaySize.x)), most_height = Room(io.DisplaySize.y);
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
-  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, io.DisplaySize.y - 40.0f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, most_height));
   PushPanelStyle();
   // No navigation of its own: the keys reach the pads, whose A, B and Back close the panel (the input system
-  // routes them) as the console's buttons do. Typing into a name field still takes the keys.
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+  // routes them) as the console's buttons do. Typing into a name field still takes the keys. A sheet taller than
+  // the window scrolls.
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNavInputs |
                                  (modal ? 0 : ImGuiWindowFlags_NoFocusOnAppearing);
   bool close = false;
@@ -302,6 +336,7 @@ void DebugOverlayDialog::OnDraw() {
     }
   }
   ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Always);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImGui::GetIO().DisplaySize);
   ImGui::SetNextWindowBgAlpha(0.6f);
   ImGui::Begin("Debug", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoNav |
@@ -317,8 +352,7 @@ ConsoleDialog::ConsoleDialog(ImGuiDrawer* drawer, std::shared_ptr<logging::LogCa
 }
 
 void ConsoleDialog::OnDraw() {
-  ImGui::SetNextWindowSize(ImVec2(900, 300), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowPos(ImVec2(20, 380), ImGuiCond_FirstUseEver);
+  PlaceOverlayWindow(drawer(), "Console", ImVec2(20, 380), ImVec2(900, 300));
   if (!ImGui::Begin("Console")) {
     ImGui::End();
     return;
@@ -374,8 +408,7 @@ void SettingsDialog::Run(std::function<void()> fn) {
 }
 
 void SettingsDialog::OnDraw() {
-  ImGui::SetNextWindowSize(ImVec2(640, 480), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowPos(ImVec2(320, 80), ImGuiCond_FirstUseEver);
+  PlaceOverlayWindow(drawer(), "Settings", ImVec2(320, 80), ImVec2(640, 480));
   if (!ImGui::Begin("Settings")) {
     ImGui::End();
     return;
@@ -406,11 +439,17 @@ void SettingsDialog::DrawFlags() {
   // The flags scroll; Save and its status stay in view under them.
   const float footer = ImGui::GetStyle().ItemSpacing.y + ImGui::GetFrameHeightWithSpacing() +
                        2 * ImGui::GetTextLineHeightWithSpacing();
-  ImGui::BeginChild("flags", ImVec2(0, -footer));
+  ImGui::BeginChild("flags", ImVec2(0, -footer), false, ImGuiWindowFlags_HorizontalScrollbar);
+  // In a narrow window the fields give way for their names beside them.
+  float longest_name = 0.0f;
+  for (const auto& f : flags) longest_name = std::max(longest_name, ImGui::CalcTextSize(f.name.c_str()).x);
+  const float room = ImGui::GetContentRegionAvail().x - longest_name - ImGui::GetStyle().ItemInnerSpacing.x;
+  ImGui::PushItemWidth(std::max(std::min(ImGui::CalcItemWidth(), room), ImGui::GetFontSize() * 4.0f));
   for (auto& [category, list] : by_category) {
     if (!ImGui::CollapsingHeader(category.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
     for (const cvar::FlagInfo* f : list) DrawFlag(*f);
   }
+  ImGui::PopItemWidth();
   ImGui::EndChild();
 }
 

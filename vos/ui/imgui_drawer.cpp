@@ -99,6 +99,14 @@ void ImGuiDrawer::AddDialog(ImGuiDialog* dialog) {
   dialogs_.push_back(dialog);
 }
 
+bool ImGuiDrawer::TakePlacement(const std::string& name) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const std::pair<float, float> size(display.x, display.y);
+  auto [it, added] = placed_for_.try_emplace(name, size);
+  if (added) return true;
+  return std::exchange(it->second, size) != size;
+}
+
 void ImGuiDrawer::RemoveDialog(ImGuiDialog* dialog) {
   std::lock_guard guard(lock_);
   dialogs_.erase(std::remove(dialogs_.begin(), dialogs_.end(), dialog), dialogs_.end());

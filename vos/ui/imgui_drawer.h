@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ class ImGuiDrawer : public UIDrawer {
   ImFont* body_font() const { return body_font_; }
   std::recursive_mutex& lock() { return lock_; }
 
+  // Inside a frame: true when the overlay window `name` has not been placed for the window's present size (it is
+  // shown for the first time, or the window changed size since): its dialog places it again.
+  bool TakePlacement(const std::string& name);
+
   void Draw(int width, int height) override;
   void ReleaseRenderer() override;
   // An SDL event of the window (its event hook passes them all here).
@@ -77,6 +82,7 @@ class ImGuiDrawer : public UIDrawer {
   ImmediateDrawer* immediate_ = nullptr;
   std::vector<ImGuiDialog*> dialogs_;
   std::deque<InputChange> pending_input_;
+  std::map<std::string, std::pair<float, float>> placed_for_;  // overlay window -> the window size it was placed for
   int event_hook_ = 0;
   uint64_t last_frame_ns_ = 0;
   ImFont* title_font_ = nullptr;
