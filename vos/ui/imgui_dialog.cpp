@@ -151,10 +151,13 @@ void PopPanelStyle() {
 // The header band: the panel's name on the console's colour, the count at its right, the player's name under it.
 void PanelHeader(const PanelModel& model, float width, ImFont* title_font) {
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  const ImVec2 window_pos = ImGui::GetWindowPos();
+  // The sheet's top as it scrolls: the header goes with the rest.
+  const ImVec2 window_pos(ImGui::GetWindowPos().x, ImGui::GetWindowPos().y - ImGui::GetScrollY());
   const float title_height = (title_font ? title_font->FontSize : ImGui::GetTextLineHeight()) + 2 * 14.0f;
-  // The band reaches the sheet's edges, past the padding the window clips its content to.
-  draw->PushClipRect(window_pos, ImVec2(window_pos.x + width, window_pos.y + title_height + 2.0f), false);
+  // The band reaches the sheet's edges, past the padding the window clips its content to, but not above its top.
+  const float band_top = std::max(window_pos.y, ImGui::GetWindowPos().y);
+  draw->PushClipRect(ImVec2(window_pos.x, band_top),
+                     ImVec2(window_pos.x + width, std::max(band_top, window_pos.y + title_height + 2.0f)), false);
   draw->AddRectFilled(ImVec2(window_pos.x + 1.0f, window_pos.y + 1.0f),
                       ImVec2(window_pos.x + width - 1.0f, window_pos.y + title_height), kAccentDark, 10.0f,
                       ImDrawFlags_RoundCornersTop);
@@ -297,9 +300,11 @@ bool DrawSystemPanel(const char* id, const PanelModel& model, ImGuiDrawer* drawe
   bool close = false;
   if (ImGui::Begin(id, nullptr, flags)) {
     if (body_font) ImGui::PushFont(body_font);
-    PanelHeader(model, width, title_font);
-    PanelBody(model, width, names);
-    if (modal) close = PanelHints(model, width, title_font);
+    // Where a scroll bar shows, the sheet is laid out beside it.
+    const float inside = ImGui::GetWindowContentRegionMax().x + kPad;
+    PanelHeader(model, inside, title_font);
+    PanelBody(model, inside, names);
+    if (modal) close = PanelHints(model, inside, title_font);
     if (body_font) ImGui::PopFont();
   }
   ImGui::End();
@@ -359,7 +364,7 @@ void ConsoleDialog::OnDraw() {
   }
   if (sink_) {
     auto entries = sink_->Snapshot();
-    ImGui::BeginChild("lines");
+    ImGui::BeginChild("lines", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
     ImGuiListClipper clipper;
     clipper.Begin(int(entries.size()));
     while (clipper.Step()) {

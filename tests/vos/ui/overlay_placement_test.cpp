@@ -17,7 +17,8 @@
 namespace {
 
 using vos::system::xam::ConsoleUsers;
-using Window = ozu::test::RecordingOverlayDrawer::Window;
+using ozu::test::RecordingOverlayDrawer;
+using Window = RecordingOverlayDrawer::Window;
 
 class OverlayPlacementTest : public ::testing::Test {
  protected:
@@ -133,6 +134,25 @@ TEST_F(OverlayPlacementTest, AWindowDraggedByThePersonStaysUntilTheWindowChanges
   EXPECT_EQ(At("Settings").x0, before.x0 - 100.0f) << "opened again elsewhere";
   Show(800, 600);
   EXPECT_FLOAT_EQ(At("Settings").x0 + At("Settings").x1, 800.0f);
+}
+
+// The achievements sheet in a window too low for it scrolls, its header band with the rest.
+TEST_F(OverlayPlacementTest, ASheetTallerThanTheWindowScrolls) {
+  debug_.reset();
+  console_.reset();
+  settings_.reset();
+  Show(800, 400);
+  const Window sheet = At("##achievements_overlay");
+  ASSERT_TRUE(sheet.scrolls);
+  constexpr ImU32 kBand = IM_COL32(46, 104, 30, 255);
+  const float band_top = renderer_.BoxOf(kBand).y0;
+  EXPECT_NEAR(band_top, sheet.y0 + 1.0f, 1.0f);
+  ImGuiIO& io = *drawer_.GetIO();
+  io.MousePos = ImVec2(400, 200);
+  io.MouseWheel = -1.0f;
+  Show(800, 400);
+  const RecordingOverlayDrawer::Box band = renderer_.BoxOf(kBand);
+  EXPECT_TRUE(band.count == 0 || band.y0 < band_top - 10.0f) << "the sheet did not move";
 }
 
 }  // namespace
