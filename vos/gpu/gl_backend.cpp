@@ -13,6 +13,7 @@
 
 #include "vos/base/byte_order.h"
 #include "vos/gpu/gpu_formats.h"
+#include "vos/gpu/picture_place.h"
 #include "vos/gpu/shader_library.h"
 #include "vos/gpu/window_surface.h"
 #include "vos/logging/log.h"
@@ -376,87 +377,13 @@ class GlBackend final : public GpuBackend {
     Program* program = Link(state.vertex_shader_id, state.pixel_shader_id);
     if (!target || !program || state.attributes.empty()) return;
     FixedState();
-    if (target->contents_in) {
-      if (ReplacesAll(state, *program, batch, *target))
-        Unlink(*target);
-      else
-        Restore(*target);
-    }
+    TakeBackUnlessReplaced(state, *program, batch, *target);
     glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
     glViewport(0, 0, GLsizei(target->width), GLsizei(target->height));
-    glUseProgram(program->object);
-    ApplyBlend(state.blend_word);
-    ApplySamplers(state);
-    if (program->vc >= 0) glUniform4fv(program->vc, program->vc_count, &state.vertex_constants[0][0]);
-    if (program->pc >= 0) glUniform4fv(program->pc, program->pc_count, &state.pixel_constants[0][0]);
-    if (program->target >= 0)
-      glUniform4f(program->target, state.viewport_enable ? 1.0f : 0.0f, float(target->width), float(target->height),
-                  0.0f);
-    glPointSize(std::max(state.point_size, 1.0f));
-    glLineWidth(std::clamp(state.line_width, line_range_[0], line_range_[1]));
-
-    const uint8_t* vertices = batch.vertices;
-    uint32_t vertex_count = batch.vertex_count;
+    UseProgram(state, *program, *target);
     uint32_t primitive = batch.primitive;
-    if (primitive == kPrimitiveRectList && !batch.indices) {
-      vertices = CompleteRectangles(batch);
-      vertex_count = batch.vertex_count / 3 * 4;
-      primitive = kPrimitiveQuadList;
-    }
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(vertex_count) * batch.stride), vertices, GL_STREAM_DRAW);
-    GLint components[kAttributeCount] = {};
-    for (const VertexAttribute& a : state.attributes) {
-      GLuint location = LocationOf(a.usage);
-      if (location >= kAttributeCount || a.usage_index != 0) continue;
-      glVertexAttribIPointer(location, GLint(a.components), GL_UNSIGNED_INT, GLsizei(batch.stride),
-                             reinterpret_cast<const void*>(uintptr_t(a.offset)));
-      glEnableVertexAttribArray(location);
-      components[location] = GLint(a.components);
-    }
-    for (GLuint l = 0; l < kAttributeCount; ++l)
-      if (!components[l]) glDisableVertexAttribArray(l);
-    if (program->components >= 0)
-      glUniform4i(program->components, components[0], components[1], components[2], components[3]);
-
-    if (primitive == kPrimitiveQuadList && !batch.indices) {
-      // Quads in order: one index list of two triangles a quad serves every such draw (the grid's 23,012 quads
-      // each frame); it is built and uploaded again only to grow.
-      uint32_t quads = vertex_count / 4;
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_ebo_);
-      if (quads > quad_ebo_quads_) {
-        triangles_.resize(size_t(quads) * 6);
-        for (uint32_t q = 0; q < quads; ++q) {
-          uint32_t* out = &triangles_[size_t(q) * 6];
-          uint32_t c = 4 * q;
-          out[0] = c, out[1] = c + 1, out[2] = c + 2, out[3] = c, out[4] = c + 2, out[5] = c + 3;
-        }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles_.size() * 4), triangles_.data(), GL_STATIC_DRAW);
-        quad_ebo_quads_ = quads;
-      }
-      glDrawElements(GL_TRIANGLES, GLsizei(size_t(quads) * 6), GL_UNSIGNED_INT, nullptr);
-    } else if (primitive == kPrimitiveQuadList) {
-      // Indexed quads become two triangles each, made and uploaded again only when the indices change (the warp
-      // mesh's are written once).
-      uint32_t quads = batch.index_count / 4;
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexed_quads_ebo_);
-      if (batch.index_generation == 0 || batch.index_generation != indexed_quads_generation_) {
-        triangles_.resize(size_t(quads) * 6);
-        for (uint32_t q = 0; q < quads; ++q) {
-          const uint32_t* c = batch.indices + 4 * q;
-          uint32_t* out = &triangles_[size_t(q) * 6];
-          out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[0], out[4] = c[2], out[5] = c[3];
-        }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles_.size() * 4), triangles_.data(), GL_STATIC_DRAW);
-        indexed_quads_generation_ = batch.index_generation;
-      }
-      glDrawElements(GL_TRIANGLES, GLsizei(size_t(quads) * 6), GL_UNSIGNED_INT, nullptr);
-    } else if (batch.indices) {
-      DrawElements(PrimitiveMode(primitive), batch.indices, batch.index_count);
-    } else {
-      glDrawArrays(PrimitiveMode(primitive), 0, GLsizei(vertex_count));
-    }
+    const uint32_t vertex_count = UploadVertices(state, *program, batch, &primitive);
+    DrawPrimitives(batch, primitive, vertex_count);
     CheckErrors("Draw");
   }
 
@@ -484,13 +411,7 @@ class GlBackend final : public GpuBackend {
       Exchange(back, front_);
     }
     if (surface_) {
-      int width = 0, height = 0;
-      surface_->GetDrawableSize(&width, &height);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, front_.fbo);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      // Row 0 of our pictures is the top: flip onto the window.
-      glBlitFramebuffer(0, 0, GLint(back.width), GLint(back.height), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                        GL_LINEAR);
+      ShowOnWindow(back.width, back.height);
       surface_->Present();
       fixed_state_ = false;  // the plug-in draws its overlay with state of its own
     }
@@ -525,6 +446,24 @@ class GlBackend final : public GpuBackend {
   void Flush() override { glFlush(); }
 
  private:
+  // The front buffer's picture onto the window in its own shape, centred; the bands beside it black (the overlay
+  // of the last frame may have drawn there).
+  void ShowOnWindow(uint32_t picture_width, uint32_t picture_height) {
+    int width = 0, height = 0;
+    surface_->GetDrawableSize(&width, &height);
+    const PicturePlace place = PlacePicture(width, height, picture_width, picture_height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, front_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (place.width != width || place.height != height) {
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // Row 0 of our pictures is the top: flip onto the window, whose rows count from the bottom.
+    const GLint top = height - place.y, bottom = top - place.height;
+    glBlitFramebuffer(0, 0, GLint(picture_width), GLint(picture_height), place.x, top, place.x + place.width,
+                      bottom, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  }
+
   // State the device never changes: no depth, stencil, culling or scissor; all channels written.
   void FixedState() {
     if (fixed_state_) return;
@@ -651,6 +590,108 @@ class GlBackend final : public GpuBackend {
     float y0 = std::min(y[0], y[2]), y1 = std::max(y[0], y[2]);
     if (state.viewport_enable) return x0 <= -1.0f && y0 <= -1.0f && x1 >= 1.0f && y1 >= 1.0f;
     return x0 <= 0.0f && y0 <= 0.0f && x1 >= float(target.width) && y1 >= float(target.height);
+  }
+
+  // A target whose picture another texture holds gets it back, unless this draw replaces every pixel of it.
+  void TakeBackUnlessReplaced(const RenderState& state, const Program& program, const DrawBatch& batch,
+                              Surface& target) {
+    if (!target.contents_in) return;
+    if (ReplacesAll(state, program, batch, target))
+      Unlink(target);
+    else
+      Restore(target);
+  }
+
+  // The program with the draw's blend, samplers, constants and the target's size for its position mapping.
+  void UseProgram(const RenderState& state, const Program& program, const Surface& target) {
+    glUseProgram(program.object);
+    ApplyBlend(state.blend_word);
+    ApplySamplers(state);
+    if (program.vc >= 0) glUniform4fv(program.vc, program.vc_count, &state.vertex_constants[0][0]);
+    if (program.pc >= 0) glUniform4fv(program.pc, program.pc_count, &state.pixel_constants[0][0]);
+    if (program.target >= 0)
+      glUniform4f(program.target, state.viewport_enable ? 1.0f : 0.0f, float(target.width), float(target.height),
+                  0.0f);
+    glPointSize(std::max(state.point_size, 1.0f));
+    glLineWidth(std::clamp(state.line_width, line_range_[0], line_range_[1]));
+  }
+
+  // The batch's vertices into the vertex buffer, each declared attribute at its location (a rectangle list
+  // becomes a quad list with its fourth corners); returns how many vertices there are now, `primitive` what they
+  // draw.
+  uint32_t UploadVertices(const RenderState& state, const Program& program, const DrawBatch& batch,
+                          uint32_t* primitive) {
+    const uint8_t* vertices = batch.vertices;
+    uint32_t vertex_count = batch.vertex_count;
+    if (*primitive == kPrimitiveRectList && !batch.indices) {
+      vertices = CompleteRectangles(batch);
+      vertex_count = batch.vertex_count / 3 * 4;
+      *primitive = kPrimitiveQuadList;
+    }
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(vertex_count) * batch.stride), vertices, GL_STREAM_DRAW);
+    GLint components[kAttributeCount] = {};
+    for (const VertexAttribute& a : state.attributes) {
+      GLuint location = LocationOf(a.usage);
+      if (location >= kAttributeCount || a.usage_index != 0) continue;
+      glVertexAttribIPointer(location, GLint(a.components), GL_UNSIGNED_INT, GLsizei(batch.stride),
+                             reinterpret_cast<const void*>(uintptr_t(a.offset)));
+      glEnableVertexAttribArray(location);
+      components[location] = GLint(a.components);
+    }
+    for (GLuint l = 0; l < kAttributeCount; ++l)
+      if (!components[l]) glDisableVertexAttribArray(l);
+    if (program.components >= 0)
+      glUniform4i(program.components, components[0], components[1], components[2], components[3]);
+    return vertex_count;
+  }
+
+  // Quads are drawn as two triangles each, from index lists kept between draws; other primitives as they are.
+  void DrawPrimitives(const DrawBatch& batch, uint32_t primitive, uint32_t vertex_count) {
+    if (primitive == kPrimitiveQuadList) {
+      const uint32_t quads = batch.indices ? BindIndexedQuadTriangles(batch) : BindQuadTriangles(vertex_count / 4);
+      glDrawElements(GL_TRIANGLES, GLsizei(size_t(quads) * 6), GL_UNSIGNED_INT, nullptr);
+    } else if (batch.indices) {
+      DrawElements(PrimitiveMode(primitive), batch.indices, batch.index_count);
+    } else {
+      glDrawArrays(PrimitiveMode(primitive), 0, GLsizei(vertex_count));
+    }
+  }
+
+  // Quads in order: one index list of two triangles a quad serves every such draw (the grid's 23,012 quads each
+  // frame); it is built and uploaded again only to grow.
+  uint32_t BindQuadTriangles(uint32_t quads) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_ebo_);
+    if (quads > quad_ebo_quads_) {
+      triangles_.resize(size_t(quads) * 6);
+      for (uint32_t q = 0; q < quads; ++q) {
+        uint32_t* out = &triangles_[size_t(q) * 6];
+        uint32_t c = 4 * q;
+        out[0] = c, out[1] = c + 1, out[2] = c + 2, out[3] = c, out[4] = c + 2, out[5] = c + 3;
+      }
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles_.size() * 4), triangles_.data(), GL_STATIC_DRAW);
+      quad_ebo_quads_ = quads;
+    }
+    return quads;
+  }
+
+  // Indexed quads: their triangles are made and uploaded again only when the indices change (the warp mesh's are
+  // written once).
+  uint32_t BindIndexedQuadTriangles(const DrawBatch& batch) {
+    const uint32_t quads = batch.index_count / 4;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexed_quads_ebo_);
+    if (batch.index_generation == 0 || batch.index_generation != indexed_quads_generation_) {
+      triangles_.resize(size_t(quads) * 6);
+      for (uint32_t q = 0; q < quads; ++q) {
+        const uint32_t* c = batch.indices + 4 * q;
+        uint32_t* out = &triangles_[size_t(q) * 6];
+        out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[0], out[4] = c[2], out[5] = c[3];
+      }
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles_.size() * 4), triangles_.data(), GL_STATIC_DRAW);
+      indexed_quads_generation_ = batch.index_generation;
+    }
+    return quads;
   }
 
   // The linked program of a shader pair, linked on first use.

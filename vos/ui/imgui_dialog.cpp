@@ -37,6 +37,37 @@ const ImVec4 kAccentText(0.48f, 0.82f, 0.32f, 1.0f);
 constexpr float kPad = 20.0f;
 constexpr uint64_t kModelRefreshNs = 1'000'000'000ull;
 
+// The overlay's windows are laid out for a window of 1280 x 720, a margin from its edges.
+constexpr float kLayoutWidth = 1280.0f, kLayoutHeight = 720.0f;
+constexpr float kMargin = 20.0f;
+
+// The window's room for an overlay window along one side, and where a window of `length` there starts when it
+// stood at `at` in the layout: no longer than the room, the room it leaves shared between its two ends as in the
+// layout (the settings stay centred, the console at the left).
+struct Side {
+  float at, length;
+};
+float Margin(float display) { return std::min(kMargin, display * 0.05f); }
+float Room(float display) { return std::max(display - 2.0f * Margin(display), 1.0f); }
+Side FitSide(float at, float length, float layout, float display) {
+  const float margin = Margin(display), room = Room(display);
+  const float fitted = std::min(length, room);
+  const float layout_room = layout - length - 2.0f * kMargin;
+  const float share = layout_room > 0.0f ? std::clamp((at - kMargin) / layout_room, 0.0f, 1.0f) : 0.5f;
+  return {margin + (room - fitted) * share, fitted};
+}
+
+// Sets the next overlay window, laid out at `at` with `size`, inside the window it is in. It is placed when first
+// shown and again whenever the window's size changes; in between, the person moves and sizes it within the window.
+void PlaceOverlayWindow(ImGuiDrawer* drawer, const char* name, ImVec2 at, ImVec2 size) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const Side x = FitSide(at.x, size.x, kLayoutWidth, display.x), y = FitSide(at.y, size.y, kLayoutHeight, display.y);
+  const ImGuiCond when = !drawer || drawer->TakePlacement(name) ? ImGuiCond_Always : ImGuiCond_FirstUseEver;
+  ImGui::SetNextWindowPos(ImVec2(x.at, y.at), when);
+  ImGui::SetNextWindowSize(ImVec2(x.length, y.length), when);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), display);
+}
+
 uint64_t NowNs() {
   return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
                       std::chrono::steady_clock::now().time_since_epoch())
@@ -120,10 +151,13 @@ void PopPanelStyle() {
 // The header band: the panel's name on the console's colour, the count at its right, the player's name under it.
 void PanelHeader(const PanelModel& model, float width, ImFont* title_font) {
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  const ImVec2 window_pos = ImGui::GetWindowPos();
+  // The sheet's top as it scrolls: the header goes with the rest.
+  const ImVec2 window_pos(ImGui::GetWindowPos().x, ImGui::GetWindowPos().y - ImGui::GetScrollY());
   const float title_height = (title_font ? title_font->FontSize : ImGui::GetTextLineHeight()) + 2 * 14.0f;
-  // The band reaches the sheet's edges, past the padding the window clips its content to.
-  draw->PushClipRect(window_pos, ImVec2(window_pos.x + width, window_pos.y + title_height + 2.0f), false);
+  // The band reaches the sheet's edges, past the padding the window clips its content to, but not above its top.
+  const float band_top = std::max(window_pos.y, ImGui::GetWindowPos().y);
+  draw->PushClipRect(ImVec2(window_pos.x, band_top),
+                     ImVec2(window_pos.x + width, std::max(band_top, window_pos.y + title_height + 2.0f)), false);
   draw->AddRectFilled(ImVec2(window_pos.x + 1.0f, window_pos.y + 1.0f),
                       ImVec2(window_pos.x + width - 1.0f, window_pos.y + title_height), kAccentDark, 10.0f,
                       ImDrawFlags_RoundCornersTop);
@@ -249,23 +283,28 @@ bool DrawSystemPanel(const char* id, const PanelModel& model, ImGuiDrawer* drawe
   ImFont* body_font = drawer ? drawer->body_font() : nullptr;
   if (modal) ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, kDim);
   const bool wide = model.panel == system::xam::Panel::kAchievements;
-  const float width = std::min(io.DisplaySize.x - 40.0f, wide ? 1040.0f : 620.0f);
+  const float laid_out = wide ? 1040.0f : 620.0f;
+  const float width = std::min(laid_out, Room(io.DisplaySize.x)), most_height = Room(io.DisplaySize.y);
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
-  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, io.DisplaySize.y - 40.0f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, most_height));
   PushPanelStyle();
   // No navigation of its own: the keys reach the pads, whose A, B and Back close the panel (the input system
-  // routes them) as the console's buttons do. Typing into a name field still takes the keys.
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+  // routes them) as the console's buttons do. Typing into a name field still takes the keys. A sheet taller than
+  // the window scrolls.
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNavInputs |
                                  (modal ? 0 : ImGuiWindowFlags_NoFocusOnAppearing);
   bool close = false;
   if (ImGui::Begin(id, nullptr, flags)) {
     if (body_font) ImGui::PushFont(body_font);
-    PanelHeader(model, width, title_font);
-    PanelBody(model, width, names);
-    if (modal) close = PanelHints(model, width, title_font);
+    // Where a scroll bar shows, the sheet is laid out beside it.
+    const float inside = ImGui::GetWindowContentRegionMax().x + kPad;
+    PanelHeader(model, inside, title_font);
+    PanelBody(model, inside, names);
+    if (modal) close = PanelHints(model, inside, title_font);
     if (body_font) ImGui::PopFont();
   }
   ImGui::End();
@@ -302,6 +341,7 @@ void DebugOverlayDialog::OnDraw() {
     }
   }
   ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Always);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImGui::GetIO().DisplaySize);
   ImGui::SetNextWindowBgAlpha(0.6f);
   ImGui::Begin("Debug", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoNav |
@@ -317,15 +357,14 @@ ConsoleDialog::ConsoleDialog(ImGuiDrawer* drawer, std::shared_ptr<logging::LogCa
 }
 
 void ConsoleDialog::OnDraw() {
-  ImGui::SetNextWindowSize(ImVec2(900, 300), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowPos(ImVec2(20, 380), ImGuiCond_FirstUseEver);
+  PlaceOverlayWindow(drawer(), "Console", ImVec2(20, 380), ImVec2(900, 300));
   if (!ImGui::Begin("Console")) {
     ImGui::End();
     return;
   }
   if (sink_) {
     auto entries = sink_->Snapshot();
-    ImGui::BeginChild("lines");
+    ImGui::BeginChild("lines", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
     ImGuiListClipper clipper;
     clipper.Begin(int(entries.size()));
     while (clipper.Step()) {
@@ -374,8 +413,7 @@ void SettingsDialog::Run(std::function<void()> fn) {
 }
 
 void SettingsDialog::OnDraw() {
-  ImGui::SetNextWindowSize(ImVec2(640, 480), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowPos(ImVec2(320, 80), ImGuiCond_FirstUseEver);
+  PlaceOverlayWindow(drawer(), "Settings", ImVec2(320, 80), ImVec2(640, 480));
   if (!ImGui::Begin("Settings")) {
     ImGui::End();
     return;
@@ -406,11 +444,17 @@ void SettingsDialog::DrawFlags() {
   // The flags scroll; Save and its status stay in view under them.
   const float footer = ImGui::GetStyle().ItemSpacing.y + ImGui::GetFrameHeightWithSpacing() +
                        2 * ImGui::GetTextLineHeightWithSpacing();
-  ImGui::BeginChild("flags", ImVec2(0, -footer));
+  ImGui::BeginChild("flags", ImVec2(0, -footer), false, ImGuiWindowFlags_HorizontalScrollbar);
+  // In a narrow window the fields give way for their names beside them.
+  float longest_name = 0.0f;
+  for (const auto& f : flags) longest_name = std::max(longest_name, ImGui::CalcTextSize(f.name.c_str()).x);
+  const float room = ImGui::GetContentRegionAvail().x - longest_name - ImGui::GetStyle().ItemInnerSpacing.x;
+  ImGui::PushItemWidth(std::max(std::min(ImGui::CalcItemWidth(), room), ImGui::GetFontSize() * 4.0f));
   for (auto& [category, list] : by_category) {
     if (!ImGui::CollapsingHeader(category.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
     for (const cvar::FlagInfo* f : list) DrawFlag(*f);
   }
+  ImGui::PopItemWidth();
   ImGui::EndChild();
 }
 

@@ -96,7 +96,27 @@ void ImGuiDrawer::SetImmediateDrawer(ImmediateDrawer* drawer) {
 
 void ImGuiDrawer::AddDialog(ImGuiDialog* dialog) {
   std::lock_guard guard(lock_);
+  LetGoOfHeldControls();
   dialogs_.push_back(dialog);
+}
+
+void ImGuiDrawer::LetGoOfHeldControls() {
+  ContextScope scope(context_);
+  while (!pending_input_.empty()) ApplyPendingInput();
+  ImGuiIO& io = ImGui::GetIO();
+  held_at_opening_.clear();
+  for (int key = 0; key < int(IM_ARRAYSIZE(io.KeysDown)); ++key)
+    if (std::exchange(io.KeysDown[key], false)) held_at_opening_.push_back(key);
+  for (bool& button : io.MouseDown) button = false;
+  opened_ = true;
+}
+
+bool ImGuiDrawer::TakePlacement(const std::string& name) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const std::pair<float, float> size(display.x, display.y);
+  auto [it, added] = placed_for_.try_emplace(name, size);
+  if (added) return true;
+  return std::exchange(it->second, size) != size;
 }
 
 void ImGuiDrawer::RemoveDialog(ImGuiDialog* dialog) {
@@ -166,6 +186,12 @@ void ImGuiDrawer::OnEvent(const void* raw) {
       int scancode = event.key.keysym.scancode;
       // The event's own modifiers: the state now may already be past them (Ctrl released before the frame).
       const uint16_t mod = event.key.keysym.mod;
+      // A key held since before a dialog opened repeats: no press of it until it is let go.
+      auto held = std::find(held_at_opening_.begin(), held_at_opening_.end(), scancode);
+      if (held != held_at_opening_.end()) {
+        if (event.type == SDL_KEYDOWN) break;
+        held_at_opening_.erase(held);
+      }
       if (scancode >= 0 && scancode < int(IM_ARRAYSIZE(io.KeysDown))) {
         InputChange change{InputChange::kKey};
         change.index = scancode;
@@ -242,8 +268,14 @@ void ImGuiDrawer::Draw(int width, int height) {
   io.DeltaTime = last_frame_ns_ && now > last_frame_ns_ ? float(double(now - last_frame_ns_) * 1e-9) : 1.0f / 60.0f;
   last_frame_ns_ = now;
   io.DisplaySize = ImVec2(float(width), float(height));
-  ApplyPendingInput();
   immediate_->BeginOverlayFrame();
+  if (std::exchange(opened_, false)) {
+    // A frame of no windows first: what the controls let go of at the opening is seen released there, where no
+    // button is drawn to take the release for a click.
+    ImGui::NewFrame();
+    ImGui::EndFrame();
+  }
+  ApplyPendingInput();
   ImGui::NewFrame();
   for (ImGuiDialog* dialog : std::vector(dialogs_)) dialog->Draw();
   ImGui::Render();

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ class ImGuiDrawer : public UIDrawer {
   Window* window() const { return window_; }
   int z_order() const { return z_order_; }
 
+  // A key or button pressed before the dialog opened, or still held then, never works its controls: only presses
+  // made after it count.
   void AddDialog(ImGuiDialog* dialog);
   void RemoveDialog(ImGuiDialog* dialog);
   bool HasDialogs();
@@ -48,6 +51,10 @@ class ImGuiDrawer : public UIDrawer {
   ImFont* body_font() const { return body_font_; }
   std::recursive_mutex& lock() { return lock_; }
 
+  // Inside a frame: true when the overlay window `name` has not been placed for the window's present size (it is
+  // shown for the first time, or the window changed size since): its dialog places it again.
+  bool TakePlacement(const std::string& name);
+
   void Draw(int width, int height) override;
   void ReleaseRenderer() override;
   // An SDL event of the window (its event hook passes them all here).
@@ -57,6 +64,9 @@ class ImGuiDrawer : public UIDrawer {
   // Applies the button and key changes that came since the last frame, each control at most once a frame: a press
   // and its release between two frames (a quick click on a slow frame) still reach ImGui, a frame apart.
   void ApplyPendingInput();
+  // At a dialog's opening: what came before is taken as the state of things, and what is held then is let go for
+  // ImGui until it is released and pressed again.
+  void LetGoOfHeldControls();
 
   // In the order they came: the mouse moving, a mouse button (0 to 2) or a key (its scan code) going down or up,
   // with the modifiers of its time, and typed text.
@@ -77,6 +87,9 @@ class ImGuiDrawer : public UIDrawer {
   ImmediateDrawer* immediate_ = nullptr;
   std::vector<ImGuiDialog*> dialogs_;
   std::deque<InputChange> pending_input_;
+  std::vector<int> held_at_opening_;  // keys held when a dialog opened, whose repeats are not presses
+  bool opened_ = false;  // a dialog opened since the last frame
+  std::map<std::string, std::pair<float, float>> placed_for_;  // overlay window -> the window size it was placed for
   int event_hook_ = 0;
   uint64_t last_frame_ns_ = 0;
   ImFont* title_font_ = nullptr;

@@ -34,22 +34,51 @@
 
 namespace vos::ui {
 
-bool CheckDisplay(std::string_view driver, std::string_view chosen) {
+namespace {
+
+// A display named but not opened: its server is not running there, or refuses this user.
+std::string DisplayNotOpened(const std::vector<NamedDisplay>& named, bool ends) {
+  std::string displays, variables;
+  for (const NamedDisplay& d : named) {
+    displays += (displays.empty() ? "" : " and ") + d.variable + "=" + logging::Printable(d.value);
+    variables += (variables.empty() ? "" : " or ") + d.variable;
+  }
+  return (named.size() > 1 ? "the displays " : "the display ") + displays + " cannot be opened: " +
+         (ends ? "the game cannot open its window and ends (exit code 1)" : "the game runs without a window") +
+         "; start that display's server, set " + variables +
+         " to a display that runs, or pass --headless=true for a run without one";
+}
+
+}  // namespace
+
+std::vector<NamedDisplay> NamedDisplays() {
+  std::vector<NamedDisplay> named;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) named.push_back({name, value});
+  }
+  return named;
+}
+
+bool CheckDisplay(std::string_view driver, std::string_view chosen, const std::vector<NamedDisplay>& named) {
   if (driver != "offscreen" && driver != "dummy") return true;
   if (cvar::FLAGS_headless || !chosen.empty()) return true;
   // A person waiting for a window would wait forever.
-  if (cvar::FLAGS_max_frames != 0 || !cvar::ReadString(cvar::FLAGS_input_script).empty()) {
-    logging::Core()->warn("{}", kNoDisplayMessage);
-    return true;
-  }
-  logging::Core()->error("{}", kNoDisplayEndsMessage);
-  return false;
+  const bool ends = cvar::FLAGS_max_frames == 0 && cvar::ReadString(cvar::FLAGS_input_script).empty();
+  const std::string said = !named.empty() ? DisplayNotOpened(named, ends)
+                           : ends         ? std::string(kNoDisplayEndsMessage)
+                                          : std::string(kNoDisplayMessage);
+  if (ends)
+    logging::Core()->error("{}", said);
+  else
+    logging::Core()->warn("{}", said);
+  return !ends;
 }
 
 bool CheckDisplay() {
   const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
-  return CheckDisplay(driver ? driver : "", chosen ? chosen : "");
+  return CheckDisplay(driver ? driver : "", chosen ? chosen : "", NamedDisplays());
 }
 
 void WindowedAppContext::CallInUIThread(std::function<void()> fn) {
@@ -285,13 +314,6 @@ void WatchForALostDisplay() {
   set_handler(&OnDisplayLost);
 }
 
-bool DisplayNamed() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
 }  // namespace
 
 bool SDLWindowedAppContext::Initialize() {
@@ -299,7 +321,7 @@ bool SDLWindowedAppContext::Initialize() {
     // An environment choice (for example the dummy driver) still wins over these hints.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-  } else if (!DisplayNamed()) {
+  } else if (NamedDisplays().empty()) {
     // Decided here, before SDL tries its drivers: their libraries would say it first, in their own words (Wayland's
     // "XDG_RUNTIME_DIR is invalid"). CheckDisplay says it once logging is up; SDL_VIDEODRIVER still wins.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -19,11 +20,18 @@ constexpr std::string_view kNoDisplayMessage =
 constexpr std::string_view kNoDisplayEndsMessage =
     "no display: the game cannot open its window and ends (exit code 1); set DISPLAY, or pass --headless=true for "
     "a run without one";
+// A display the environment names: the variable and its value (DISPLAY, ":1").
+struct NamedDisplay {
+  std::string variable, value;
+};
+// The displays the environment names; none when it names none (a variable set to nothing names none).
+std::vector<NamedDisplay> NamedDisplays();
 // After SDL started and logging is set up: warns when SDL's video driver `driver` shows no window although the run
 // did not choose it (--headless, or a driver named by SDL_VIDEODRIVER: `chosen`). False when the run must end
-// then: only a run that cannot wait for a person (--max_frames, --input_script) goes on without a window.
-bool CheckDisplay(std::string_view driver, std::string_view chosen);
-// The same with SDL's current driver and the environment's choice.
+// then: only a run that cannot wait for a person (--max_frames, --input_script) goes on without a window. The
+// words say there is no display when `named` is empty, else which display could not be opened.
+bool CheckDisplay(std::string_view driver, std::string_view chosen, const std::vector<NamedDisplay>& named);
+// The same with SDL's current driver and the environment's choice and displays.
 bool CheckDisplay();
 
 class Window;

@@ -423,6 +423,60 @@ TEST_F(GlDeviceTest, TheWindowShowsEachPresentedPictureAtOnce) {
   expect_window(Sum(c, b), Sum(c, b), 4, "a present with nothing drawn between");
 }
 
+// In a window of another shape the picture keeps its own, centred, as large as it fits: the bands beside it are
+// black whatever the window held (the last frame's overlay draws there too), and the picture reaches their edges.
+TEST_F(GlDeviceTest, InAWindowOfAnotherShapeThePictureKeepsItsOwnBetweenBlackBands) {
+  std::string error;
+  ozu::test::GlContext* context = SharedGlContext(&error);
+  ASSERT_NE(context, nullptr) << error;
+  struct NoWindowAfter {
+    ozu::test::GlContext* context;
+    ~NoWindowAfter() { context->SetWindowSize(0, 0); }
+  } no_window_after{context};
+  // The back buffer is 2:1; the picture is twice its size in both windows.
+  const struct {
+    int width, height, x, y;
+  } windows[] = {{32, 24, 0, 4},   // 4:3: bands above and below
+                 {48, 16, 8, 0}};  // 3:1: bands at the sides
+  const Rgb black = {0, 0, 0}, a = Colour(kA), b = Colour(kB);
+  for (const auto& w : windows) {
+    SCOPED_TRACE(testing::Message() << w.width << "x" << w.height);
+    ASSERT_TRUE(context->SetWindowSize(w.width, w.height));
+    WindowCapture window(w.width, w.height);
+    window_surface = &window;
+    Fresh();
+    window_surface = nullptr;
+    const uint32_t back = vos::GuestToHost<GraphicsDevice>(device)->back_buffer;
+    ClearTo(back, kA);
+    DrawTexture(back, u, false, kW / 2, kH / 2);  // the top left quarter
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GraphicsDevice::Present(device);
+    ASSERT_EQ(window.presents, 1);
+    const int picture_w = 2 * int(kW), picture_h = 2 * int(kH);
+    auto expect = [&](int x, int y, const Rgb& expected, const char* what) {
+      const Rgb got = window.At(x, y);
+      for (int c = 0; c < 3; ++c)
+        ASSERT_NEAR(got[size_t(c)], expected[size_t(c)], 1.5f / 255.0f) << what << " at " << x << "," << y;
+    };
+    int lit = 0;
+    for (int y = 0; y < w.height; ++y)
+      for (int x = 0; x < w.width; ++x) {
+        const bool inside = x >= w.x && x < w.x + picture_w && y >= w.y && y < w.y + picture_h;
+        if (!inside && window.At(x, y) != black && lit++ == 0) expect(x, y, black, "a band");
+      }
+    EXPECT_EQ(lit, 0) << "pixels of the bands not black";
+    // The middle of each quarter of the picture, and its first and last rows and columns.
+    expect(w.x + picture_w / 4, w.y + picture_h / 4, b, "the picture's top left quarter");
+    expect(w.x + 3 * picture_w / 4, w.y + 3 * picture_h / 4, a, "the picture's bottom right quarter");
+    for (const auto& [x, y] : {std::pair{w.x + picture_w - 1, w.y}, std::pair{w.x + picture_w - 1, w.y + picture_h - 1},
+                               std::pair{w.x + picture_w / 2, w.y + picture_h - 1}})
+      expect(x, y, a, "the picture's edge");
+    expect(w.x, w.y, b, "the picture's top left corner");
+  }
+}
+
 // The triangles made of indexed quads are kept between draws only while the indices stay the same.
 TEST_F(GlDeviceTest, IndexedQuadsFollowTheirIndices) {
   Fresh();

@@ -1,11 +1,14 @@
 // A test double of the overlay's renderer: it makes ImGui's font texture as a renderer would (so ImGui can lay
-// text out) and keeps the last overlay frame's vertices instead of drawing them.
+// text out) and keeps the last overlay frame's vertices, and where its windows stood, instead of drawing them.
 #pragma once
 
 #include <imgui/imgui.h>
+#include <imgui/imgui_internal.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "vos/ui/immediate_drawer.h"
@@ -24,7 +27,23 @@ class RecordingOverlayDrawer : public vos::ui::ImmediateDrawer {
     vertices.clear();
     for (int i = 0; i < data->CmdListsCount; ++i)
       for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) vertices.push_back(v);
+    windows.clear();
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+      if (!w->Active) continue;
+      Window& root = windows[w->RootWindow->Name];
+      if (w == w->RootWindow) {
+        root.x0 = w->Pos.x, root.y0 = w->Pos.y, root.x1 = w->Pos.x + w->Size.x, root.y1 = w->Pos.y + w->Size.y;
+      }
+      root.scrolls |= w->ScrollbarY && w->ScrollMax.y > 0.0f;
+    }
   }
+
+  // An overlay window drawn in the last frame, and whether it, or a part of it, shows a scroll bar.
+  struct Window {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool scrolls = false;
+  };
+  std::map<std::string, Window> windows;  // by the name the dialog gave it
 
   // The bounds of the vertices of one colour, and how many there are.
   struct Box {

@@ -291,4 +291,81 @@ TEST_F(SettingsDialogTest, ClicksAndKeysBetweenTwoFramesAreNotLost) {
   EXPECT_TRUE(g_switch);
 }
 
+// The settings opened again with the pointer still over Save, where it clicked last: a click made just before they
+// opened (the person clicking the game's window, then pressing the key), or a button held from before and let go
+// after, never works Save, nor does a key held from before and repeating; a click made after they opened does.
+TEST_F(SettingsDialogTest, AClickOrKeyFromBeforeTheOverlayOpenedNeverWorksItsButtons) {
+  auto send = [this](uint32_t type, int code = 0, bool repeat = false) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    if (type == SDL_KEYDOWN || type == SDL_KEYUP) {
+      event.key.keysym.scancode = SDL_Scancode(code);
+      event.key.repeat = repeat ? 1 : 0;
+    }
+    drawer_.OnEvent(&event);
+  };
+  auto reopen = [this] {
+    dialog_ = std::make_unique<vos::ui::SettingsDialog>(&drawer_, config_,
+                                                        [this](std::function<void()> fn) { ui_thread_.push_back(fn); });
+  };
+  auto close = [this] {
+    dialog_.reset();
+    Frames(2);
+  };
+  Click("Save");
+  ASSERT_EQ(ui_thread_.size(), 1u);
+  ui_thread_.clear();
+  close();
+
+  // Pressed and let go between two frames, just before the overlay opened.
+  send(SDL_MOUSEBUTTONDOWN);
+  send(SDL_MOUSEBUTTONUP);
+  reopen();
+  Frames(4);
+  EXPECT_TRUE(ui_thread_.empty()) << "a click from before the opening worked Save";
+  close();
+
+  // Held from before, let go after the opening.
+  send(SDL_MOUSEBUTTONDOWN);
+  Frames(1);
+  reopen();
+  Frames(2);
+  send(SDL_MOUSEBUTTONUP);
+  Frames(2);
+  EXPECT_TRUE(ui_thread_.empty()) << "a button held from before the opening worked Save";
+
+  // Pressed on Save while the overlay was open, held as it closed and opened again, let go after.
+  send(SDL_MOUSEBUTTONDOWN);
+  Frames(2);
+  dialog_.reset();
+  reopen();
+  Frames(1);
+  send(SDL_MOUSEBUTTONUP);
+  Frames(2);
+  EXPECT_TRUE(ui_thread_.empty()) << "a press on Save from before the opening worked it";
+
+  // A key held from before: its repeats are no presses for the overlay.
+  close();
+  send(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+  Frames(1);
+  reopen();
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    send(SDL_KEYDOWN, SDL_SCANCODE_SPACE, true);
+    Frames(1);
+    EXPECT_FALSE(IO().KeysDown[SDL_SCANCODE_SPACE]) << "a key held from before reached the overlay";
+  }
+  send(SDL_KEYUP, SDL_SCANCODE_SPACE);
+  send(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+  Frames(2);  // the release, then the press, a frame apart
+  EXPECT_TRUE(IO().KeysDown[SDL_SCANCODE_SPACE]) << "a press after the opening did not reach the overlay";
+  send(SDL_KEYUP, SDL_SCANCODE_SPACE);
+
+  // A click of its own works it.
+  send(SDL_MOUSEBUTTONDOWN);
+  send(SDL_MOUSEBUTTONUP);
+  Frames(3);
+  EXPECT_EQ(ui_thread_.size(), 1u) << "a click after the opening did not work Save";
+}
+
 }  // namespace

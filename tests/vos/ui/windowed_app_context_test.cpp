@@ -106,53 +106,61 @@ TEST(CloseRequestTest, ACloseAskedForBeforeSDLIsUpClosesTheWindowOnceItIs) {
 
 // With no display SDL falls back to a driver with no window: only a run that needs no person (a frame limit, an
 // input script) goes on, with a warning; any other ends with an error saying so; one that chose the driver is not
-// warned.
+// warned. A display that is named but could not be opened is named, with what helps.
 TEST(DisplayTest, NoDisplayIsSaidAndOnlyARunThatNeedsNoPersonGoesOn) {
+  using Named = std::vector<vos::ui::NamedDisplay>;
+  const Named none, x{{"DISPLAY", ":99"}}, both{{"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", "wayland-9"}};
+  const std::string kGoesOn = "no display: the game runs without a window; set DISPLAY, or pass --headless=true for "
+                              "a run without one";
+  const std::string kEnds = "no display: the game cannot open its window and ends (exit code 1); set DISPLAY, or "
+                            "pass --headless=true for a run without one";
   struct Case {
     const char* driver;
     const char* chosen;
     bool headless;
     uint32_t max_frames;
     const char* script;
-    bool goes_on, warned;
+    const Named& named;
+    bool goes_on;
+    std::string said;  // empty: nothing
   } cases[] = {
-      {"x11", "", false, 0, "", true, false},
-      {"wayland", "", false, 0, "", true, false},
-      {"offscreen", "", false, 0, "", false, true},
-      {"dummy", "", false, 0, "", false, true},
-      {"offscreen", "", false, 20, "", true, true},
-      {"offscreen", "", false, 0, "input.txt", true, true},
-      {"offscreen", "", true, 0, "", true, false},
-      {"dummy", "dummy", false, 0, "", true, false},
+      {"x11", "", false, 0, "", x, true, ""},
+      {"wayland", "", false, 0, "", none, true, ""},
+      {"offscreen", "", false, 0, "", none, false, kEnds},
+      {"dummy", "", false, 0, "", none, false, kEnds},
+      {"offscreen", "", false, 20, "", none, true, kGoesOn},
+      {"offscreen", "", false, 0, "input.txt", none, true, kGoesOn},
+      {"offscreen", "", true, 0, "", x, true, ""},
+      {"dummy", "dummy", false, 0, "", x, true, ""},
+      {"offscreen", "", false, 0, "", x, false,
+       "the display DISPLAY=:99 cannot be opened: the game cannot open its window and ends (exit code 1); start "
+       "that display's server, set DISPLAY to a display that runs, or pass --headless=true for a run without one"},
+      {"offscreen", "", false, 20, "", both, true,
+       "the displays DISPLAY=:99 and WAYLAND_DISPLAY=wayland-9 cannot be opened: the game runs without a window; "
+       "start that display's server, set DISPLAY or WAYLAND_DISPLAY to a display that runs, or pass "
+       "--headless=true for a run without one"},
   };
   const bool headless = vos::cvar::FLAGS_headless;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.driver) + " chosen '" + c.chosen + "' headless " + std::to_string(c.headless) +
-                 " max_frames " + std::to_string(c.max_frames) + " script '" + c.script + "'");
+                 " max_frames " + std::to_string(c.max_frames) + " script '" + c.script + "' displays " +
+                 std::to_string(c.named.size()));
     vos::cvar::FLAGS_headless = c.headless;
     vos::cvar::FLAGS_max_frames = c.max_frames;
     vos::cvar::SetFlag("input_script", c.script);
     auto sink = std::make_shared<vos::logging::LogCaptureSink>();
     sink->set_pattern("%v");
     vos::logging::AddSink(sink);
-    EXPECT_EQ(vos::ui::CheckDisplay(c.driver, c.chosen), c.goes_on);
+    EXPECT_EQ(vos::ui::CheckDisplay(c.driver, c.chosen, c.named), c.goes_on);
     vos::logging::RemoveSink(sink);
-    // What is said is what happens: the run goes on without a window, or it ends.
+    // What is said is what happens: the run goes on without a window, with a warning, or it ends, with an error.
     std::vector<vos::logging::LogCaptureSink::Entry> said;
     for (const auto& entry : sink->Snapshot())
-      if (entry.text.find("no display: ") != std::string::npos) said.push_back(entry);
-    ASSERT_EQ(said.size(), c.warned ? 1u : 0u);
-    if (c.warned && c.goes_on) {
-      EXPECT_NE(said[0].text.find("no display: the game runs without a window; set DISPLAY, or pass "
-                                  "--headless=true for a run without one"),
-                std::string::npos);
-      EXPECT_EQ(said[0].level, int(vos::logging::Level::warn));
-    } else if (c.warned) {
-      EXPECT_NE(said[0].text.find("no display: the game cannot open its window and ends (exit code 1); set "
-                                  "DISPLAY, or pass --headless=true for a run without one"),
-                std::string::npos);
-      EXPECT_EQ(said[0].level, int(vos::logging::Level::err));
-    }
+      if (entry.text.find("display") != std::string::npos) said.push_back(entry);
+    ASSERT_EQ(said.size(), c.said.empty() ? 0u : 1u);
+    if (c.said.empty()) continue;
+    EXPECT_NE(said[0].text.find(c.said), std::string::npos) << said[0].text;
+    EXPECT_EQ(said[0].level, int(c.goes_on ? vos::logging::Level::warn : vos::logging::Level::err));
   }
   vos::cvar::FLAGS_headless = headless;
   vos::cvar::FLAGS_max_frames = 0;
