@@ -37,8 +37,8 @@ class LoaderRunTest : public ::testing::Test {
 
   // Starts `args` with its stdout and stderr in `output`, from the folder `from` (the test's own when empty);
   // `before_exec` runs in the child.
-  static pid_t Start(const std::vector<std::string>& args, const fs::path& output, const std::function<void()>& before_exec,
-                     const fs::path& from = {}) {
+  static pid_t Start(const std::vector<std::string>& args, const fs::path& output,
+                     const std::function<void()>& before_exec, const fs::path& from = {}) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -63,8 +63,8 @@ class LoaderRunTest : public ::testing::Test {
 // Whether `signal` waits in `pid`'s pending signals, the process's own or a thread's.
 bool Pending(pid_t pid, int signal) {
   std::error_code ec;
-  for (fs::directory_iterator task("/proc/" + std::to_string(pid) + "/task", ec); !ec && task != fs::directory_iterator();
-       task.increment(ec)) {
+  fs::directory_iterator task("/proc/" + std::to_string(pid) + "/task", ec);
+  for (; !ec && task != fs::directory_iterator(); task.increment(ec)) {
     std::istringstream status(ReadFile(task->path() / "status"));
     for (std::string line; std::getline(status, line);) {
       if (line.rfind("SigPnd:", 0) != 0 && line.rfind("ShdPnd:", 0) != 0) continue;
