@@ -843,4 +843,3 @@ void VosApp::OnDestroy() {
 }
 
 }  // namespace ozu
-
