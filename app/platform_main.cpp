@@ -4,64 +4,99 @@
 // libraries are opened waits for the watcher instead of ending the program by its default action.
 #include <dlfcn.h>
 #include <limits.h>
-#include <stdlib.h>
-#include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 #include "vos/base/process_start.h"
 
 namespace {
-// The loader runs the program's preinit entries before any library's constructor.
-void BlockCloseSignalsFirst(int, char**, char**) { vos::BlockCloseSignals(); }
+constexpr char kProgramProper[] = "libozu_program.so";
+
+// Read by main. The loader runs the program's preinit entries before any library's constructor, which might change
+// a signal's action before the program proper could see how the program was started.
+vos::ProgramStart g_start;
+void BlockCloseSignalsFirst(int, char**, char**) { g_start.ignored_close_signals = vos::BlockCloseSignals(); }
 [[gnu::used, gnu::section(".preinit_array")]] void (*g_block_close_signals_first)(int, char**, char**) =
     &BlockCloseSignalsFirst;
 
-void Say(const char* text) {
-  if (::write(STDERR_FILENO, text, std::strlen(text)) < 0) {
-    // Nowhere else to say it: the exit code tells.
-  }
-}
-
-int CannotLoad(const char* what, const char* why) {
-  if (!why) why = "no reason given";
-  Say("ozu_recompiled: ");
-  Say(what);
-  Say(why);
-  if (std::strstr(why, "failed to map") || std::strstr(why, "Cannot allocate memory"))
-    Say("; there is not memory enough for it: raise the memory limit (ulimit -v) or close other programs\n");
-  else
-    Say("; build the program again (./build.sh play), or install the library it names\n");
+// The refusal's line on stderr, from its parts; exit code 1.
+int Refuse(std::initializer_list<const char*> parts) {
+  auto say = [](const char* text) {
+    if (::write(STDERR_FILENO, text, std::strlen(text)) < 0) {
+      // Nowhere else to say it: the exit code tells.
+    }
+  };
+  say("ozu_recompiled: ");
+  for (const char* part : parts) say(part);
+  say("\n");
   return 1;
 }
-// The program proper's path: beside this file, whatever name or link it was started by. (A sanitizer's dlopen
-// would not search this file's own runpath: the call comes from its runtime.)
-bool ProgramProper(char (&path)[PATH_MAX]) {
-  constexpr char kName[] = "libozu_program.so";
-  ssize_t size = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (size > 0) {
-    path[size] = '\0';
-  } else {
-    // No /proc: the path it was started by, made whole (the working folder is still the one it started in).
-    const char* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
-    if (!started || !::realpath(started, path)) return false;
-  }
+
+// What helps a copy of the program without its program proper, or a link to it from another folder: building again
+// makes the two in the build's folder alone.
+constexpr char kCopyTogether[] =
+    "; libozu_program.so belongs beside the program: copy the two together (build/ozu_recompiled and "
+    "build/libozu_program.so), or start the one in the build's folder";
+
+int CannotLoad(const char* path, const char* why) {
+  if (!why) why = "no reason given";
+  if (std::strstr(why, "failed to map") || std::strstr(why, "Cannot allocate memory"))
+    return Refuse({"cannot load the program proper: ", why,
+                   "; there is not memory enough for it: raise the memory limit (ulimit -v) or close other programs"});
+  // dlopen says a file that is not there as a library it cannot open, the same words as one the program proper
+  // names.
+  struct stat info {};
+  if (::stat(path, &info) != 0 && errno == ENOENT)
+    return Refuse({"cannot load the program proper: ", path, " is not there", kCopyTogether});
+  return Refuse({"cannot load the program proper: ", why,
+                 "; build the program again (./build.sh play), or install the library it names"});
+}
+
+// The program proper's path, into `path`: beside this file, whatever name or link it was started by; `folder` its
+// folder. (A sanitizer's dlopen would not search this file's own runpath: the call comes from its runtime.)
+bool ProgramProper(char (&path)[PATH_MAX], char (&folder)[PATH_MAX]) {
+  if (!vos::FindProgramPath(path)) return false;
   char* slash = std::strrchr(path, '/');
-  if (!slash || size_t(slash + 1 - path) + sizeof kName > sizeof path) return false;
-  std::memcpy(slash + 1, kName, sizeof kName);
+  if (!slash || size_t(slash + 1 - path) + sizeof kProgramProper > sizeof path) return false;
+  const size_t folder_size = slash == path ? 1 : size_t(slash - path);
+  std::memcpy(folder, path, folder_size);
+  folder[folder_size] = '\0';
+  std::memcpy(slash + 1, kProgramProper, sizeof kProgramProper);
   return true;
+}
+
+// What stands at `path` in place of the library file; null for a regular file (or nothing there: dlopen says it).
+const char* NotAFile(const char* path) {
+  struct stat info {};
+  if (::stat(path, &info) != 0 || S_ISREG(info.st_mode)) return nullptr;
+  if (S_ISDIR(info.st_mode)) return "a folder";
+  if (S_ISFIFO(info.st_mode)) return "a FIFO";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  return "a device";
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  char path[PATH_MAX];
-  if (!ProgramProper(path))
-    return CannotLoad("cannot find its own folder: ", "neither /proc/self/exe nor the path it was started by names it");
+  char path[PATH_MAX], folder[PATH_MAX];
+  if (!ProgramProper(path, folder))
+    return Refuse({"cannot find its own folder: neither /proc/self/exe nor the path it was started by names it; "
+                   "start it by its full path"});
+  // Only a regular file is loaded: opening a FIFO or a device could wait for ever, with the close's signals blocked
+  // and no watcher yet to take them.
+  if (const char* what = NotAFile(path))
+    return Refuse({"cannot load the program proper: ", path, " is ", what, ", not the library file",
+                   "; put the built libozu_program.so there (./build.sh play builds it)"});
   void* program = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (!program) return CannotLoad("cannot load the program proper: ", ::dlerror());
-  using Main = int (*)(int, char**);
+  if (!program) return CannotLoad(path, ::dlerror());
+  using Main = int (*)(int, char**, const vos::ProgramStart*);
   const auto run = reinterpret_cast<Main>(::dlsym(program, "ozu_program_main"));
-  if (!run) return CannotLoad("the program proper has no entry: ", ::dlerror());
-  return run(argc, argv);
+  if (!run)
+    return Refuse({"the program proper has no entry: ", ::dlerror(),
+                   "; build the program again (./build.sh play), or install the library it names"});
+  g_start.folder = folder;
+  return run(argc, argv, &g_start);
 }

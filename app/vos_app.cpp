@@ -153,29 +153,107 @@ PathConfig VosApp::ResolvePaths() {
   return paths;
 }
 
+namespace {
+namespace fs = std::filesystem;
+
+// A configuration that does not parse is a bad flag value like any other: running on defaults would quietly lose
+// what it sets (the GPU plug-in among them). So is one that cannot be read, a link that leads nowhere among them:
+// only nothing at all in its place means "no configuration". Empty when it is read (into `config`) or none is there.
+std::string ReadConfigFile(const fs::path& file, toml::table* config) {
+  std::string error;
+  std::error_code ec;
+  fs::file_status there = fs::symlink_status(file, ec);
+  if (fs::is_symlink(there) && fs::status(file, ec).type() == fs::file_type::not_found)
+    error = fmt::format("Cannot read config {}: it is a link to {}, which does not exist", file.string(),
+                        fs::read_symlink(file, ec).string());
+  else if (there.type() != fs::file_type::not_found)
+    vos::cvar::LoadConfig(file, &error, config);
+  // The way out of a config that cannot be used: the build lays the shipped one again wherever there is none.
+  if (!error.empty() && fs::is_regular_file(there))
+    error += "; mend it there, or delete the file: the next build lays the shipped one again";
+  return error;
+}
+
+// The log as the flags and the config's categories ask for it: the file given, or the one in the logs folder
+// beside the program.
+struct LoggingStart {
+  bool opened = false;
+  std::string log_file;  // as given; empty for the one beside the program
+  std::string failure;   // why it could not be opened
+  std::vector<std::string> level_errors, category_warnings;
+};
+LoggingStart StartLogging(const std::string& app_name, const toml::table& config, const fs::path& config_file) {
+  LoggingStart out;
+  out.log_file = vos::cvar::ReadString(vos::cvar::FLAGS_log_file);
+  const std::string level =
+      EffectiveLogLevel(vos::cvar::ReadString(vos::cvar::FLAGS_log_level), vos::cvar::FLAGS_log_verbose);
+  auto levels = vos::logging::CategoryLevels(config, config_file, &out.level_errors, &out.category_warnings);
+  vos::logging::LogConfig log_config =
+      vos::logging::BuildLogConfig(out.log_file.empty() ? nullptr : out.log_file.c_str(), level, levels);
+  if (out.log_file.empty()) {
+    log_config.app_name = app_name;
+    log_config.log_dir = (vos::filesystem::GetExecutableFolder() / "logs").string();
+  }
+  out.opened = vos::logging::InitLogging(log_config, &out.failure);
+  return out;
+}
+
+// A log file given that cannot be used; one the config gives is mended there: said with its file and line.
+std::string LogFileRefusal(const LoggingStart& logging) {
+  const std::string place = vos::cvar::ConfigPlaceOf("log_file");
+  if (place.empty())
+    return fmt::format("--log_file={} cannot be used: {}; give another file, or none for the log beside the program",
+                       logging.log_file, logging.failure);
+  return fmt::format("log_file in {} ({}) cannot be used: {}; mend that line, or give another with "
+                     "--log_file=<file>",
+                     place, logging.log_file, logging.failure);
+}
+
+// A script that cannot drive the run would leave it playing with no input at all. Empty when there is none, or it
+// reads.
+std::string InputScriptError() {
+  const std::string script = vos::cvar::ReadString(vos::cvar::FLAGS_input_script);
+  std::vector<vos::input::ScriptEvent> events;
+  if (std::string error; !script.empty() && !vos::input::ReadInputScript(script, &events, &error)) return error;
+  return {};
+}
+
+// Everything that makes the run another than the one asked for, the config's own fault first: values the
+// configuration file gave that their flags refuse, a user folder that has no place, a log that cannot be written.
+std::vector<std::string> StartRefusals(const std::string& config_error, const LoggingStart& logging,
+                                       bool no_user_folder, const vos::filesystem::UserFolder& default_user_folder) {
+  std::vector<std::string> errors = vos::cvar::TakeFlagErrors();
+  if (!config_error.empty()) errors.insert(errors.begin(), config_error);
+  if (no_user_folder && !default_user_folder.error.empty()) errors.push_back(default_user_folder.error);
+  errors.insert(errors.end(), logging.level_errors.begin(), logging.level_errors.end());
+  if (!logging.opened && !logging.log_file.empty()) errors.push_back(LogFileRefusal(logging));
+  if (std::string error = ValidateConsoleFlags(); !error.empty()) errors.push_back(std::move(error));
+  if (std::string error = InputScriptError(); !error.empty()) errors.push_back(std::move(error));
+  return errors;
+}
+
+// The folders the run uses, for a debug log.
+void LogFolders(const std::string& app_name, const PathConfig& paths) {
+  auto* log = Core();
+  if (!log->should_log(vos::logging::Level::debug)) return;
+  if (vos::filesystem::PathExists(paths.config_file))
+    log->debug("Loaded config: {}", paths.config_file.filename().string());
+  log->debug("{} starting", app_name);
+  if (!paths.game_data.empty()) log->debug("  Game directory: {}", paths.game_data.string());
+  if (!paths.user_data.empty()) log->debug("  User data:      {}", paths.user_data.string());
+  if (!paths.update_data.empty()) log->debug("  Update data:    {}", paths.update_data.string());
+  log->debug("  Cache root:     {}", paths.cache_root.string());
+  if (!paths.metadata_root.empty()) log->debug("  Metadata root:  {}", paths.metadata_root.string());
+}
+}  // namespace
+
 bool VosApp::SetupEnvironment() {
-  namespace fs = std::filesystem;
-  fs::path exe = vos::filesystem::GetExecutableFolder();
   // The config file is found from the folders the command line and the environment give; the folders are then
   // worked out again with those it gives (below them in precedence), before anything is locked, made or logged
   // there. The file stays the one found first, though a folder it names might hold another.
   config_file_ = ResolvePaths().config_file;
-
-  // A configuration that does not parse is a bad flag value like any other: running on defaults would quietly
-  // lose what it sets (the GPU plug-in among them). So is one that cannot be read, a link that leads nowhere among
-  // them: only nothing at all in its place means "no configuration".
-  std::string config_error;
   toml::table config;  // as read, for the log's categories; empty with no config
-  std::error_code config_ec;
-  fs::file_status config_there = fs::symlink_status(config_file_, config_ec);
-  if (fs::is_symlink(config_there) && fs::status(config_file_, config_ec).type() == fs::file_type::not_found)
-    config_error = fmt::format("Cannot read config {}: it is a link to {}, which does not exist",
-                               config_file_.string(), fs::read_symlink(config_file_, config_ec).string());
-  else if (config_there.type() != fs::file_type::not_found)
-    vos::cvar::LoadConfig(config_file_, &config_error, &config);
-  // The way out of a config that cannot be used: the build lays the shipped one again wherever there is none.
-  if (!config_error.empty() && fs::is_regular_file(config_there))
-    config_error += "; mend it there, or delete the file: the next build lays the shipped one again";
+  const std::string config_error = ReadConfigFile(config_file_, &config);
 
   PathConfig paths = ResolvePaths();
   paths.config_file = config_file_;
@@ -186,22 +264,9 @@ bool VosApp::SetupEnvironment() {
   metadata_folder_ = paths.metadata_root;
   path_config_ = paths;
 
-  std::string log_file = vos::cvar::ReadString(vos::cvar::FLAGS_log_file);
-  std::string log_level =
-      EffectiveLogLevel(vos::cvar::ReadString(vos::cvar::FLAGS_log_level), vos::cvar::FLAGS_log_verbose);
-  std::vector<std::string> level_errors, category_warnings;
-  auto levels = vos::logging::CategoryLevels(config, config_file_, &level_errors, &category_warnings);
-  vos::logging::LogConfig log_config =
-      vos::logging::BuildLogConfig(log_file.empty() ? nullptr : log_file.c_str(), log_level, levels);
-  if (log_file.empty()) {
-    log_config.app_name = name();
-    log_config.log_dir = (exe / "logs").string();
-  }
-  std::string log_failure;
-  bool log_opened = vos::logging::InitLogging(log_config, &log_failure);
-  if (!log_opened && vos::FatalErrorNoted()) return false;  // said: what the log needs could not start
+  const LoggingStart logging = StartLogging(name(), config, config_file_);
+  if (!logging.opened && vos::FatalErrorNoted()) return false;  // said: what the log needs could not start
   vos::logging::RegisterLogLevelCallback();
-
   log_capture_sink_ = std::make_shared<vos::logging::LogCaptureSink>();
   log_capture_sink_->set_pattern("[%H:%M:%S.%e] [%n] [%l] %v");
   vos::logging::AddSink(log_capture_sink_);
@@ -209,32 +274,12 @@ bool VosApp::SetupEnvironment() {
 
   auto* log = Core();
   for (const std::string& warning : vos::cvar::TakeFlagWarnings()) log->warn("{}", warning);
-  for (const std::string& warning : category_warnings) log->warn("{}", warning);
+  for (const std::string& warning : logging.category_warnings) log->warn("{}", warning);
   if (!default_user_folder_.warning.empty()) log->warn("{}", default_user_folder_.warning);
   if (!default_user_folder_.info.empty()) log->info("{}", default_user_folder_.info);
-  // Values the configuration file gave that their flags refuse: the run would not be the one asked for.
-  std::vector<std::string> errors = vos::cvar::TakeFlagErrors();
-  if (!config_error.empty()) errors.insert(errors.begin(), config_error);
-  if (user_folder_.empty() && !default_user_folder_.error.empty()) errors.push_back(default_user_folder_.error);
-  errors.insert(errors.end(), level_errors.begin(), level_errors.end());
-  if (!log_opened && !log_file.empty()) {
-    // One the config gives is mended there: said with its file and line.
-    const std::string place = vos::cvar::ConfigPlaceOf("log_file");
-    errors.push_back(place.empty()
-                         ? fmt::format("--log_file={} cannot be used: {}; give another file, or none for the log "
-                                       "beside the program",
-                                       log_file, log_failure)
-                         : fmt::format("log_file in {} ({}) cannot be used: {}; mend that line, or give another "
-                                       "with --log_file=<file>",
-                                       place, log_file, log_failure));
-  }
-  if (std::string error = ValidateConsoleFlags(); !error.empty()) errors.push_back(std::move(error));
-  // A script that cannot drive the run would leave it playing with no input at all.
-  if (std::string script = vos::cvar::ReadString(vos::cvar::FLAGS_input_script); !script.empty()) {
-    std::vector<vos::input::ScriptEvent> events;
-    if (std::string error; !vos::input::ReadInputScript(script, &events, &error)) errors.push_back(std::move(error));
-  }
-  if (!errors.empty()) {
+  if (std::vector<std::string> errors =
+          StartRefusals(config_error, logging, user_folder_.empty(), default_user_folder_);
+      !errors.empty()) {
     for (const std::string& error : errors) log->critical("{}", error);
     ShowError(errors.front());
     return false;
@@ -242,16 +287,7 @@ bool VosApp::SetupEnvironment() {
   // What a save of the settings killed half-way left beside the config; the config itself is whole.
   if (int removed = vos::cvar::RemoveInterruptedConfigSaves(config_file_))
     log->info("Removed {} temporary file(s) left by an interrupted save of {}", removed, config_file_.string());
-  if (log->should_log(vos::logging::Level::debug)) {
-    if (vos::filesystem::PathExists(config_file_))
-      log->debug("Loaded config: {}", config_file_.filename().string());
-    log->debug("{} starting", name());
-    if (!game_folder_.empty()) log->debug("  Game directory: {}", game_folder_.string());
-    if (!user_folder_.empty()) log->debug("  User data:      {}", user_folder_.string());
-    if (!update_folder_.empty()) log->debug("  Update data:    {}", update_folder_.string());
-    log->debug("  Cache root:     {}", cache_folder_.string());
-    if (!metadata_folder_.empty()) log->debug("  Metadata root:  {}", metadata_folder_.string());
-  }
+  LogFolders(name(), path_config_);
   return true;
 }
 
@@ -490,75 +526,93 @@ bool VosApp::ConstructRuntime(const PathConfig& paths) {
   return true;
 }
 
+namespace {
+// Which folder it is, for a person to mend or replace: where it comes from, and (for one not given) how to give
+// another.
+struct FolderOrigin {
+  std::string origin;
+  std::string from;
+};
+FolderOrigin OriginOf(const vos::filesystem::UserFolder& default_user_folder) {
+  const std::string given = "it is the one --user_data_root gives";
+  if (default_user_folder.origin.empty()) return {given, given};
+  const std::string origin = "it comes from " + default_user_folder.origin;
+  return {origin, origin + "; give another with --user_data_root=<folder>"};
+}
+
+// No mode can mend a file system mounted read-only (chmod itself fails there): said as the mount it is. Empty when
+// `where` lies on none (`error` the one its use gave).
+std::string ReadOnlyMountWords(const fs::path& where, int error, const FolderOrigin& origin) {
+  const std::string mount = vos::filesystem::ReadOnlyMountOf(where);
+  if (mount.empty() && error != EROFS) return {};
+  const std::string lies = mount.empty() ? std::string("it lies on a file system mounted read-only")
+                                         : "the file system mounted at " + mount + " is mounted read-only";
+  return fmt::format("{}, which no chmod changes; mount it writable, or give another folder with "
+                     "--user_data_root=<folder>; {}",
+                     lies, origin.origin);
+}
+
+// With its mode and owner: a person sees whose rights are missing.
+std::string RightsWords(const fs::path& where) {
+  struct stat info {};
+  ::stat(where.c_str(), &info);
+  return fmt::format("its mode is {:04o}, its owner uid {}; this program runs as uid {}",
+                     unsigned(info.st_mode & 07777), unsigned(info.st_uid), unsigned(::geteuid()));
+}
+
+// Why the user folder could not be made, `made` the error of making it.
+std::string CannotBeMadeWords(const fs::path& folder, const std::error_code& made, const FolderOrigin& origin) {
+  // Said as "File exists" by the system: a link on the way that leads nowhere. Its target is never made, for it may
+  // lie anywhere (a disk not mounted).
+  if (std::string why = vos::filesystem::DanglingLinkOnTheWay(folder); !why.empty())
+    return fmt::format("The user data folder {} cannot be made: {}; {}", folder.string(), why, origin.from);
+  // The folder that refused is the deepest one there is on the way.
+  fs::path parent = folder;
+  std::error_code ec;
+  while (parent.has_parent_path() && parent != parent.parent_path() && !fs::is_directory(parent, ec))
+    parent = parent.parent_path();
+  const int error = made.value();
+  if (std::string mount = ReadOnlyMountWords(parent, error, origin); !mount.empty())
+    return fmt::format("The user data folder {} cannot be made: {}", folder.string(), mount);
+  if ((error == EACCES || error == EPERM) && parent != folder)
+    return fmt::format("The user data folder {} cannot be made: {}: the folder {} it would be made in cannot be "
+                       "written to ({}); if it is yours, give it back its owner's rights with chmod u+rwx {}; {}",
+                       folder.string(), made.message(), parent.string(), RightsWords(parent), parent.string(),
+                       origin.from);
+  return fmt::format("The user data folder {} cannot be made: {}; {}", folder.string(), made.message(), origin.from);
+}
+
+// A folder its owner cannot enter (made under a umask that takes the owner's rights, or changed since) holds no
+// save: said with its mode, not as a lock or cache that fails. Empty when the folder can be used.
+std::string CannotBeUsedWords(const fs::path& folder, const FolderOrigin& origin) {
+  if (::access(folder.c_str(), R_OK | W_OK | X_OK) == 0) return {};
+  const int error = errno;
+  if (std::string mount = ReadOnlyMountWords(folder, error, origin); !mount.empty())
+    return fmt::format("The user data folder {} cannot be used: {}", folder.string(), mount);
+  return fmt::format("The user data folder {} cannot be used: {} ({}); if it is yours, give it back its owner's "
+                     "rights with chmod u+rwx {}; {}",
+                     folder.string(), std::strerror(error), RightsWords(folder), folder.string(), origin.from);
+}
+
+// A start refused for a fault of the user folder: the run has failed, whatever the box does.
+bool RefuseForTheUserFolder(const std::string& message) {
+  vos::NoteFatalError();
+  Core()->critical("{}", message);
+  ShowError(message);
+  return false;
+}
+}  // namespace
+
 bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
-  namespace fs = std::filesystem;
   using vos::filesystem::FolderLock;
   if (user_folder_lock_ && user_folder_lock_->file().parent_path() == folder) return true;
   user_folder_lock_.reset();
   // Two copies on one folder would each rewrite the saves from what they read at start, losing the other's.
   std::error_code made;
   vos::filesystem::MakeFolders(folder, made);
-  // Which folder it is, for a person to mend or replace.
-  const std::string origin = default_user_folder_.origin.empty()
-                                 ? std::string("it is the one --user_data_root gives")
-                                 : "it comes from " + default_user_folder_.origin;
-  const std::string from =
-      default_user_folder_.origin.empty() ? origin : origin + "; give another with --user_data_root=<folder>";
-  // No mode can mend a file system mounted read-only (chmod itself fails there): said as the mount it is.
-  auto on_read_only_mount = [&](const fs::path& where, int error) {
-    const std::string mount = vos::filesystem::ReadOnlyMountOf(where);
-    if (mount.empty() && error != EROFS) return std::string();
-    const std::string lies = mount.empty() ? std::string("it lies on a file system mounted read-only")
-                                           : "the file system mounted at " + mount + " is mounted read-only";
-    return fmt::format("{}, which no chmod changes; mount it writable, or give another folder with "
-                       "--user_data_root=<folder>; {}",
-                       lies, origin);
-  };
-  // With its mode and owner: a person sees whose rights are missing.
-  auto rights = [](const fs::path& where) {
-    struct stat info {};
-    ::stat(where.c_str(), &info);
-    return fmt::format("its mode is {:04o}, its owner uid {}; this program runs as uid {}",
-                       unsigned(info.st_mode & 07777), unsigned(info.st_uid), unsigned(::geteuid()));
-  };
-  auto refuse = [this](const std::string& message) {
-    vos::NoteFatalError();
-    Core()->critical("{}", message);
-    ShowError(message);
-    return false;
-  };
-  if (made) {
-    // Said as "File exists" by the system: a link on the way that leads nowhere. Its target is never made, for
-    // it may lie anywhere (a disk not mounted).
-    std::string why = vos::filesystem::DanglingLinkOnTheWay(folder);
-    if (!why.empty())
-      return refuse(fmt::format("The user data folder {} cannot be made: {}; {}", folder.string(), why, from));
-    // The folder that refused is the deepest one there is on the way.
-    fs::path parent = folder;
-    std::error_code ec;
-    while (parent.has_parent_path() && parent != parent.parent_path() && !fs::is_directory(parent, ec))
-      parent = parent.parent_path();
-    const int error = made.value();
-    if (std::string mount = on_read_only_mount(parent, error); !mount.empty())
-      return refuse(fmt::format("The user data folder {} cannot be made: {}", folder.string(), mount));
-    if ((error == EACCES || error == EPERM) && parent != folder)
-      return refuse(fmt::format("The user data folder {} cannot be made: {}: the folder {} it would be made in "
-                                "cannot be written to ({}); if it is yours, give it back its owner's rights with "
-                                "chmod u+rwx {}; {}",
-                                folder.string(), made.message(), parent.string(), rights(parent), parent.string(),
-                                from));
-    return refuse(fmt::format("The user data folder {} cannot be made: {}; {}", folder.string(), made.message(), from));
-  }
-  // A folder its owner cannot enter (made under a umask that takes the owner's rights, or changed since) holds no
-  // save: said with its mode, not as a lock or cache that fails.
-  if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) {
-    const int error = errno;
-    if (std::string mount = on_read_only_mount(folder, error); !mount.empty())
-      return refuse(fmt::format("The user data folder {} cannot be used: {}", folder.string(), mount));
-    return refuse(fmt::format("The user data folder {} cannot be used: {} ({}); if it is yours, give it back its "
-                              "owner's rights with chmod u+rwx {}; {}",
-                              folder.string(), std::strerror(error), rights(folder), folder.string(), from));
-  }
+  const FolderOrigin origin = OriginOf(default_user_folder_);
+  if (made) return RefuseForTheUserFolder(CannotBeMadeWords(folder, made, origin));
+  if (std::string why = CannotBeUsedWords(folder, origin); !why.empty()) return RefuseForTheUserFolder(why);
   FolderLock::Outcome outcome = FolderLock::Outcome::kFailed;
   long holder = 0;
   std::string error;
@@ -574,16 +628,11 @@ bool VosApp::LockUserFolder(const std::filesystem::path& folder) {
     vos::ui::ShowMessageBoxUnlessTerminal(vos::ui::MessageBoxType::kError, message);
     return false;
   }
-  if (outcome == FolderLock::Outcome::kRefused) {
-    std::string message = fmt::format(
+  if (outcome == FolderLock::Outcome::kRefused)
+    return RefuseForTheUserFolder(fmt::format(
         "The lock file {} of the user data folder cannot be used: {}; move it away or give this program another "
         "--user_data_root",
-        (folder / (name() + ".lock")).string(), error);
-    vos::NoteFatalError();
-    Core()->critical("{}", message);
-    ShowError(message);
-    return false;
-  }
+        (folder / (name() + ".lock")).string(), error));
   if (outcome == FolderLock::Outcome::kFailed)
     Core()->warn("The user data folder {} cannot be locked ({}); a second copy of the program on it would go unseen",
                  folder.string(), error);

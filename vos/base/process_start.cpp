@@ -10,7 +10,18 @@
 
 namespace vos {
 
-void PrepareProcess() {
+namespace {
+// Set once, before any thread of the program proper's own starts.
+uint64_t g_ignored_close_signals = 0;
+std::string& GivenFolder() {
+  static std::string& folder = *new std::string;  // read until the last thread ends
+  return folder;
+}
+}  // namespace
+
+void PrepareProcess(const ProgramStart& start) {
+  g_ignored_close_signals = start.ignored_close_signals;
+  if (start.folder) GivenFolder() = start.folder;
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free number is this one: 0 to 2 are filled in order.
@@ -31,10 +42,17 @@ void PrepareProcess() {
   pthread_attr_destroy(&defaults);
 }
 
+const std::string& ProgramFolderGiven() { return GivenFolder(); }
+
+bool CloseSignalIgnoredAtStart(int signal) {
+  return signal >= 1 && signal <= 64 && (g_ignored_close_signals >> (signal - 1) & 1) != 0;
+}
+
 sigset_t CloseSignalSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : kCloseSignals) sigaddset(&set, signal);
+  for (int signal : kCloseSignals)
+    if (!CloseSignalIgnoredAtStart(signal)) sigaddset(&set, signal);
   return set;
 }
 

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <utility>
 
+#include "vos/base/process_start.h"
 #include "vos/filesystem/saves_under_way.h"
 
 namespace vos::filesystem {
@@ -47,10 +48,11 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 }  // namespace
 
 std::filesystem::path GetExecutableFolder() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::current_path();
-  return exe.parent_path();
+  // The program's own file found it, and found the program proper there: the one answer for both.
+  if (const std::string& given = ProgramFolderGiven(); !given.empty()) return given;
+  char path[PATH_MAX];
+  if (FindProgramPath(path)) return std::filesystem::path(path).parent_path();
+  return std::filesystem::current_path();
 }
 
 namespace {

@@ -14,7 +14,8 @@
 
 namespace vos::filesystem {
 
-// Folder of the running executable.
+// The program's folder: the one its own file found the program proper in (the folder of the file it was started
+// as, /proc/self/exe, or with no /proc the path it was started by); a test's own folder for a test.
 std::filesystem::path GetExecutableFolder();
 // The user's data folder by the XDG rules, or why there is none.
 struct UserFolder {

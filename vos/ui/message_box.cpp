@@ -34,6 +34,7 @@ void InForkedChild() {
   sigset_t closing;
   sigemptyset(&closing);
   for (int signal_number : kCloseSignals) {
+    if (CloseSignalIgnoredAtStart(signal_number)) continue;  // the box keeps what the program was started with
     ::signal(signal_number, SIG_DFL);
     sigaddset(&closing, signal_number);
   }
