@@ -18,6 +18,7 @@
 #include "vos/filesystem/unsaved_changes.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
+#include "vos/kernel/title_last_saves.h"
 #include "vos/logging/logging.h"
 #include "vos/logging/state_hash.h"
 #include "vos/thread/park.h"
@@ -137,6 +138,19 @@ void SayUnfinished(const filesystem::SaveInProgress& save, long long seconds) {
                                path.string());
       }))
     code = 1;
+  // What the title had due and did not save (its thread did not come to it, or a second signal came first).
+  std::string due;
+  bool any_due = true;  // with no memory to ask, some may be
+  OrLeftOut([&] {
+    due = TitleSavesDueNow();
+    any_due = !due.empty();
+  });
+  if (any_due) {
+    OrLeftOut([&] {
+      logging::Core()->error("Closing: the title's last saves were not made: {}; they are lost with this exit", due);
+    });
+    code = 1;
+  }
   // Changes that no save took: they end with the process.
   if (filesystem::SayUnsaved([](const std::string& what) {
         logging::Core()->error("Closing: {}; they are lost with this exit", what);
@@ -146,6 +160,26 @@ void SayUnfinished(const filesystem::SaveInProgress& save, long long seconds) {
   logging::FlushLogging();
   EndProcess(code);
 }
+
+// The saves the title has due and has not asked for yet (options changed, a round that has just ended), made on
+// its own thread past the hash and waited for as the saves under way are; EndClose names what is still due.
+template <typename Busy>
+void MakeTitleLastSaves(bool on_title_thread, std::chrono::steady_clock::time_point limit, Busy& title_busy) {
+  kernel::AskForLastSaves(limit);
+  if (on_title_thread) {
+    OrLeftOut([&] { kernel::MakeLastSaves(limit); });
+    return;
+  }
+  std::string due;
+  bool any_due = true;  // with no memory to ask, some may be
+  OrLeftOut([&] {
+    due = TitleSavesDueNow();
+    any_due = !due.empty();
+  });
+  if (!any_due) return;
+  OrLeftOut([&] { logging::Core()->info("Closing: waiting for the title to make its last saves: {}", due); });
+  OrLeftOut([&] { kernel::WaitForLastSaves(std::chrono::milliseconds(kCloseHashWaitMs), title_busy); });
+}
 }  // namespace
 
 void CloseTitleAndExit(bool on_title_thread) {
@@ -153,28 +187,29 @@ void CloseTitleAndExit(bool on_title_thread) {
   const std::chrono::milliseconds wait_limit(g_save_wait_ms.load());
   const auto limit = std::chrono::steady_clock::now() + wait_limit;
   SavesSaid said(wait_limit);
-  OrLeftOut([&] {
-    if (on_title_thread) {
-      LogStateHash();
-      return;
-    }
-    // A frame that is saving to a slow disk is a long one: waited for while a save is under way or one has ended
-    // since the last look (the game over writes several, one after another).
-    uint64_t ended = filesystem::SavesEnded();
-    LogStateHashFromOtherThread(kCloseHashWaitMs, [&] {
-      std::vector<std::filesystem::path> under_way;
-      bool saving = true;  // with no memory for their list there are saves: an empty list needs none
-      OrLeftOut([&] {
-        under_way = filesystem::SavesUnderWay();
-        saving = !under_way.empty();
-      });
-      const uint64_t now_ended = filesystem::SavesEnded();
-      const bool busy = (saving || now_ended != ended) && std::chrono::steady_clock::now() < limit;
-      ended = now_ended;
-      if (busy) OrLeftOut([&] { said.Waiting(under_way); });
-      return busy;
+  // A frame that is saving to a slow disk is a long one: waited for while a save is under way or one has ended
+  // since the last look (the game over writes several, one after another).
+  uint64_t ended = filesystem::SavesEnded();
+  auto title_busy = [&] {
+    std::vector<std::filesystem::path> under_way;
+    bool saving = true;  // with no memory for their list there are saves: an empty list needs none
+    OrLeftOut([&] {
+      under_way = filesystem::SavesUnderWay();
+      saving = !under_way.empty();
     });
+    const uint64_t now_ended = filesystem::SavesEnded();
+    const bool busy = (saving || now_ended != ended) && std::chrono::steady_clock::now() < limit;
+    ended = now_ended;
+    if (busy) OrLeftOut([&] { said.Waiting(under_way); });
+    return busy;
+  };
+  OrLeftOut([&] {
+    if (on_title_thread)
+      LogStateHash();
+    else
+      LogStateHashFromOtherThread(kCloseHashWaitMs, title_busy);
   });
+  MakeTitleLastSaves(on_title_thread, limit, title_busy);
   OrLeftOut([] {
     if (kernel::KernelState* kernel_state = kernel::ActiveKernelState()) kernel_state->TerminateTitle();
   });
