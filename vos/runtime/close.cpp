@@ -129,6 +129,17 @@ void SayUnfinished(const filesystem::SaveInProgress& save, long long seconds) {
   }
 }
 
+// What the title has due and has not saved yet (base/title_close.h), into `due`; true when there is any, or when
+// there is no memory to ask.
+bool SavesDue(std::string& due) {
+  bool any = true;
+  OrLeftOut([&] {
+    due = TitleSavesDueNow();
+    any = !due.empty();
+  });
+  return any;
+}
+
 // The close's last lines: each save that began once the close was ending (it was never made), and why the exit
 // code is not 0.
 [[noreturn]] void EndClose(int code) {
@@ -139,13 +150,7 @@ void SayUnfinished(const filesystem::SaveInProgress& save, long long seconds) {
       }))
     code = 1;
   // What the title had due and did not save (its thread did not come to it, or a second signal came first).
-  std::string due;
-  bool any_due = true;  // with no memory to ask, some may be
-  OrLeftOut([&] {
-    due = TitleSavesDueNow();
-    any_due = !due.empty();
-  });
-  if (any_due) {
+  if (std::string due; SavesDue(due)) {
     OrLeftOut([&] {
       logging::Core()->error("Closing: the title's last saves were not made: {}; they are lost with this exit", due);
     });
@@ -171,19 +176,22 @@ void MakeTitleLastSaves(bool on_title_thread, std::chrono::steady_clock::time_po
     return;
   }
   std::string due;
-  bool any_due = true;  // with no memory to ask, some may be
-  OrLeftOut([&] {
-    due = TitleSavesDueNow();
-    any_due = !due.empty();
-  });
-  if (!any_due) return;
+  if (!SavesDue(due)) return;
   OrLeftOut([&] { logging::Core()->info("Closing: waiting for the title to make its last saves: {}", due); });
   OrLeftOut([&] { kernel::WaitForLastSaves(std::chrono::milliseconds(kCloseHashWaitMs), title_busy); });
 }
 }  // namespace
 
 void CloseTitleAndExit(bool on_title_thread) {
-  if (BeginTitleClose()) thread::ParkForever();
+  if (BeginTitleClose()) {
+    // The title's own thread come late (a lost display found by both it and the window's thread): the close under
+    // way waits for its hash and its last saves, which only this thread can make.
+    if (on_title_thread) {
+      OrLeftOut(CaptureStateHash);
+      kernel::MakeLastSavesThenPark();
+    }
+    thread::ParkForever();
+  }
   const std::chrono::milliseconds wait_limit(g_save_wait_ms.load());
   const auto limit = std::chrono::steady_clock::now() + wait_limit;
   SavesSaid said(wait_limit);

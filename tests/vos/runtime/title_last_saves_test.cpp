@@ -15,6 +15,7 @@
 #include "vos/kernel/title_last_saves.h"
 #include "vos/logging/log_capture_sink.h"
 #include "vos/logging/logging.h"
+#include "vos/logging/state_hash.h"
 #include "vos/runtime/close.h"
 
 namespace {
@@ -39,7 +40,11 @@ bool Step() {
   return false;
 }
 
-enum class Title { kEndsFrames, kPastItsLastFrame, kNeverEndsAFrame, kSecondSignal };
+uint64_t HashOfTheWorld() { return 0x5EED; }
+
+// How the title's thread meets the close: at the end of its frames, parked past its last one, joining the close
+// once it has begun (both it and the window's thread found the display gone), or not at all.
+enum class Title { kEndsFrames, kPastItsLastFrame, kJoinsTheClose, kNeverEndsAFrame, kSecondSignal };
 
 // In the child: a title with a change due, and a close from another thread. Ends with 0 when the change was made
 // on the title's thread and the close ended with 0, or, where the title's thread cannot make it, when the close
@@ -49,11 +54,13 @@ enum class Title { kEndsFrames, kPastItsLastFrame, kNeverEndsAFrame, kSecondSign
   vos::logging::AddSink(capture);
   vos::SetProcessExitForTesting(&Park);
   vos::SetTitleSaves(&Due, &Step);
+  if (title == Title::kJoinsTheClose) vos::SetStateHashSource(&HashOfTheWorld);
   std::thread([title] {
     g_title_thread = std::this_thread::get_id();
     if (title == Title::kPastItsLastFrame) vos::kernel::MakeLastSavesThenPark();
     for (;;) {
       if (title == Title::kEndsFrames) vos::kernel::MakeLastSavesIfAsked();
+      if (title == Title::kJoinsTheClose && vos::TitleClosing()) vos::CloseTitleAndExit(true);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }).detach();
@@ -65,14 +72,16 @@ enum class Title { kEndsFrames, kPastItsLastFrame, kNeverEndsAFrame, kSecondSign
   WaitInChild([] { return g_exit_code.load() >= 0; }, "the close to end the process");
   const bool named =
       Logged(*capture, "Closing: the title's last saves were not made: the test's change; they are lost with this exit");
-  if (title == Title::kEndsFrames || title == Title::kPastItsLastFrame)
+  if (title == Title::kJoinsTheClose && !Logged(*capture, "State hash: 0000000000005eed")) std::_Exit(5);
+  if (title != Title::kNeverEndsAFrame && title != Title::kSecondSignal)
     std::_Exit(g_exit_code == 0 && !named && !g_due && !g_stepped_elsewhere ? 0 : 3);
   std::_Exit(g_exit_code == 1 && named && g_steps == 0 ? 0 : 4);
 }
 
 TEST(TitleLastSavesTest, AChangeDueIsMadeOnTheTitlesThreadOrNamedWithExitCodeOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (Title title : {Title::kEndsFrames, Title::kPastItsLastFrame, Title::kNeverEndsAFrame, Title::kSecondSignal}) {
+  for (Title title : {Title::kEndsFrames, Title::kPastItsLastFrame, Title::kJoinsTheClose, Title::kNeverEndsAFrame,
+                      Title::kSecondSignal}) {
     SCOPED_TRACE(int(title));
     EXPECT_EXIT(CloseWithAChangeDue(title), ::testing::ExitedWithCode(0), "");
   }
