@@ -1,6 +1,7 @@
 // What the game has due when the program closes: options changed on a screen that saves them only when it is left,
 // and the saves a game over asks for, which the task workers start a frame later. The close has them made on the
 // title's thread through the same requests and workers as play (vos/base/title_close.h).
+#include <cstdint>
 #include <string>
 
 #include <fmt/format.h>

@@ -1,6 +1,5 @@
 #include "online/online_tasks.h"
 
-#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>

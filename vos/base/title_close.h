@@ -1,5 +1,6 @@
 // The way out of a running title for the layers below the runtime (a signal, the title asking for the system menu):
-// the runtime installs its close (runtime/close.h: the state hash, the last saves, the closing lines) when it loads.
+// the runtime installs its close (runtime/close.h: the state hash, the last saves, the closing lines) when it loads,
+// and the game what it has due to save at that close.
 #pragma once
 
 #include <chrono>
