@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +22,8 @@
 #include "support/flush_gate.h"
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
+#include "tests/app/options_keys.h"
 #include "vos/kernel/crt_startup.h"
-#include "vos/profile/console_users.h"
 #include "vos/profile/leaderboard_store.h"
 
 namespace {
@@ -34,6 +32,8 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using ozu::test::Count;
 using ozu::test::Ended;
+using ozu::test::OptionsScript;
+using ozu::test::OptionsSlot;
 using ozu::test::kThreadSanitizer;
 using ozu::test::ReadFile;
 using ozu::test::WaitForExit;
@@ -759,34 +759,6 @@ TEST_F(ProgramTest, ASecondSignalEndsTheProgramEvenWhileTheFirstCloseIsStuck) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(text.find("Title terminated"), std::string::npos) << "the first close ended it\n" << text;
   EXPECT_EQ(ReadFile(scores), saved);
-}
-
-// Pad 0 on the front end: the splash skipped twice, down the start menu to Options, into "Sound and display" and
-// the effects volume down twice; then B `backs` times (1: back on the options menu, 2: out of it).
-std::string OptionsScript(int backs) {
-  std::ostringstream script;
-  int frame = 60;
-  auto press = [&](const char* control, int gap) {
-    script << frame << " 0 " << control << " 1\n" << frame + 6 << " 0 " << control << " 0\n";
-    frame += gap;
-  };
-  press("a", 90);
-  press("a", 90);
-  frame = 360;
-  for (const char* control : {"dpad_down", "dpad_down", "dpad_down", "dpad_down"}) press(control, 45);
-  press("a", 90);
-  for (const char* control : {"dpad_down", "dpad_down"}) press(control, 45);
-  press("a", 90);
-  for (const char* control : {"dpad_left", "dpad_left"}) press(control, 45);
-  for (int i = 0; i < backs; ++i) press("b", 90);
-  return script.str();
-}
-
-// The options slot of the default player in `user`.
-fs::path OptionsSlot(const fs::path& user) {
-  char id[17];
-  std::snprintf(id, sizeof id, "%016" PRIX64, vos::system::xam::ConsoleUsers::PlayerIdFor("Pilot"));
-  return user / "profiles" / id / "63E83FFF";
 }
 
 // The options a player changed and has not left are saved by the close as leaving the options menu saves them,
