@@ -1,6 +1,7 @@
 #include "front_end/options_screen.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -66,6 +67,14 @@ constexpr int32_t kOwnScoreText = 39;
 
 PlayerSlot* MenuUserSlot() { return PlayerSlots::Get(GameFlow::GetMenuUser()); }
 
+// Beside the game's own flag, for the close, which asks from another thread whether a change waits for its save.
+std::atomic<bool> g_changes_unsaved{false};
+
+void NoteChange() {
+  *g_options_changed = 1;
+  g_changes_unsaved = true;
+}
+
 void AcceptChange() {
   MenuSystem::RestartHighlight();
   PlaySoundCue(kMenuCueSelect);
@@ -77,12 +86,12 @@ void ToggleBit(const MenuInput* input, uint32_t bit) {
   if ((slot->option_flags & bit) && (input->pressed & kMenuButtonLeft)) {
     AcceptChange();
     slot->option_flags = slot->option_flags & ~bit;
-    *g_options_changed = 1;
+    NoteChange();
   }
   if (!(slot->option_flags & bit) && (input->pressed & kMenuButtonRight)) {
     AcceptChange();
     slot->option_flags = slot->option_flags | bit;
-    *g_options_changed = 1;
+    NoteChange();
   }
 }
 
@@ -97,12 +106,12 @@ void StepVolume(const MenuInput* input, be<float>& field) {
   if (input->pressed & kMenuButtonLeft) {
     if (field > 0.0f) AcceptChange();
     field = ClampVolume(field - kVolumeStep);
-    *g_options_changed = 1;
+    NoteChange();
   }
   if (input->pressed & kMenuButtonRight) {
     if (field < 1.0f) AcceptChange();
     field = ClampVolume(field + kVolumeStep);
-    *g_options_changed = 1;
+    NoteChange();
   }
 }
 
@@ -142,14 +151,25 @@ void OptionsScreen::Open(uint8_t reset) {
                       0, 0);
   if (!GameFlow::IsInGame())
     MenuSystem::AddItem(kOptionsItemScrollText, GuestAddressOf<&OptionsScreen::OpenScrollingText>(), 0, 0, 0, 0, 0);
-  if (reset) *g_options_changed = 0;
+  if (reset) {
+    *g_options_changed = 0;
+    g_changes_unsaved = false;
+  }
+}
+
+bool OptionsScreen::ChangesUnsaved() { return g_changes_unsaved; }
+
+bool OptionsScreen::SaveChanges() {
+  const int32_t user = GameFlow::GetMenuUser();
+  if (user == -1 || !*g_options_changed) return false;
+  RequestProfileWrite(user);
+  g_changes_unsaved = false;
+  return true;
 }
 
 void OptionsScreen::OnBack(vos::PPCContext& ctx, MenuInput* input, MenuItemRef*) {
-  const int32_t user = GameFlow::GetMenuUser();
   const bool in_game = GameFlow::IsInGame() != 0;
-  if (user != -1 && *g_options_changed) {
-    RequestProfileWrite(user);
+  if (SaveChanges()) {
     ProfilePrompt::SetFlagA();
     if (in_game)
       ProfilePrompt::Open(ctx, GuestAddressOf<&PauseMenu::Reopen>(), GuestAddressOf<&HudScreen::Draw>(), 1);
@@ -217,12 +237,12 @@ void OptionsScreen::OnScoreTargetItem(MenuInput* input, MenuItemRef*) {
   if (slot->display_option != 0 && (input->pressed & kMenuButtonLeft)) {
     AcceptChange();
     slot->display_option = slot->display_option - 1;
-    *g_options_changed = 1;
+    NoteChange();
   }
   if (uint32_t(slot->display_option + 1) < 2u && (input->pressed & kMenuButtonRight)) {
     AcceptChange();
     slot->display_option = slot->display_option + 1;
-    *g_options_changed = 1;
+    NoteChange();
   }
 }
 

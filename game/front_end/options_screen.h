@@ -40,6 +40,11 @@ extern vos::GuestGlobal<uint8_t> g_options_changed;
 struct OptionsScreen {
   static void Open(uint8_t reset);
   static void OnBack(vos::PPCContext& ctx, MenuInput* input, MenuItemRef* item);
+  // A setting changed that no save has been asked for since (any thread may ask).
+  static bool ChangesUnsaved();
+  // Asks for the menu user's profile to be written when a setting changed, as leaving the options menu does; true
+  // when it asked.
+  static bool SaveChanges();
   static void ReturnFromPage(MenuInput* input, MenuItemRef* item);
   static void OpenModeList(vos::PPCContext& ctx, MenuInput* input, MenuItemRef* item);
   static void OpenScrollingText(MenuInput* input, MenuItemRef* item);

@@ -93,8 +93,12 @@ void AchievementAwardTask::OnError(AchievementAwardTask* self, int32_t code) {
 
 void AchievementTask::Post(int32_t player, uint32_t mask) {
   if (g_game_object->rules.multiplayer || mask == 0) return;
-  if (uint32_t task = vos::GuestNew(sizeof(AchievementAwardTask)))
-    TaskWorker::PostB(&AchievementAwardTask::Construct(vos::GuestToHost<AchievementAwardTask>(task), player, mask)->base);
+  if (uint32_t address = vos::GuestNew(sizeof(AchievementAwardTask))) {
+    OnlineTask* task =
+        &AchievementAwardTask::Construct(vos::GuestToHost<AchievementAwardTask>(address), player, mask)->base;
+    TaskWorker::PostB(task);
+    CountAsSave(task);
+  }
 }
 
 // ---- The read ----

@@ -1,5 +1,9 @@
 #include "online/online_tasks.h"
 
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 #include "sound/common/guest_virtual.h"
 #include "state/online_players.h"
 #include "vos/crt/startup.h"
@@ -56,7 +60,26 @@ uint32_t TaskList::PopBack(TaskListNode* head) {
   return owner;
 }
 
+namespace {
+std::mutex g_saves_lock;
+std::vector<uint32_t> g_save_tasks;  // guest addresses
+std::atomic<uint32_t> g_saves_not_ended{0};
+}  // namespace
+
+void CountAsSave(OnlineTask* task) {
+  std::lock_guard guard(g_saves_lock);
+  g_save_tasks.push_back(vos::HostToGuest(task));
+  g_saves_not_ended = uint32_t(g_save_tasks.size());
+}
+
+uint32_t SavesNotEnded() { return g_saves_not_ended; }
+
 void DeleteTask(vos::PPCContext& ctx, uint32_t task) {
+  {
+    std::lock_guard guard(g_saves_lock);
+    std::erase(g_save_tasks, task);
+    g_saves_not_ended = uint32_t(g_save_tasks.size());
+  }
   CallVirtual<uint32_t>(ctx, task, TaskSlot::kDeletingDestructor, 1u);
 }
 

@@ -159,4 +159,10 @@ void StartOnlineWorkers();
 // Deletes a task through its table (main thread).
 void DeleteTask(vos::PPCContext& ctx, uint32_t task);
 
+// A task just posted that saves (a profile write, an award, a score) is counted until it is deleted, so that a close
+// that cannot wait for it can say what is lost.
+void CountAsSave(OnlineTask* task);
+// How many of those are posted and not yet deleted; any thread.
+uint32_t SavesNotEnded();
+
 }  // namespace ozu

@@ -40,8 +40,11 @@ void RequestProfileRead(int32_t player) {
 }
 
 void RequestProfileWrite(int32_t player) {
-  if (uint32_t write = vos::GuestNew(sizeof(ProfileWriteTask)))
-    TaskWorker::PostB(&ProfileWriteTask::Construct(vos::GuestToHost<ProfileWriteTask>(write), player)->base);
+  if (uint32_t write = vos::GuestNew(sizeof(ProfileWriteTask))) {
+    OnlineTask* task = &ProfileWriteTask::Construct(vos::GuestToHost<ProfileWriteTask>(write), player)->base;
+    TaskWorker::PostB(task);
+    CountAsSave(task);
+  }
 }
 
 // ---- The profile read ----

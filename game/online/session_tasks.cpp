@@ -207,10 +207,13 @@ void SessionWriteStatsTask::Post(int32_t, int64_t value) {
   int32_t mode = g_game_object->rules.mode;
   int32_t view = ModeViewId(mode);
   if (view < 0) return;
-  if (uint32_t task = vos::GuestNew(sizeof(SessionWriteStatsTask)))
-    TaskWorker::PostA(&SessionWriteStatsTask::Construct(vos::GuestToHost<SessionWriteStatsTask>(task),
-                                                        g_online_session.get(), uint32_t(view), value)
-                           ->base);
+  if (uint32_t address = vos::GuestNew(sizeof(SessionWriteStatsTask))) {
+    OnlineTask* task = &SessionWriteStatsTask::Construct(vos::GuestToHost<SessionWriteStatsTask>(address),
+                                                         g_online_session.get(), uint32_t(view), value)
+                            ->base;
+    TaskWorker::PostA(task);
+    CountAsSave(task);
+  }
   // The cached boards show the new score at once, whatever the service does with it.
   LeaderboardCache::UpdateOwnerScore(g_leaderboard_cache.get(), GameFlow::GetGameUser(), FindCurrentBoardIndex(mode),
                                      value);

@@ -27,6 +27,7 @@
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
 #include "support/stale_program.h"
+#include "tests/app/options_keys.h"
 #include "vos/filesystem/folder_lock.h"
 
 namespace {
@@ -440,6 +441,35 @@ TEST_F(EnvironmentRunTest, ABoxEndedWhileOnTheScreenIsNotLoggedAsNotShown) {
   const std::string text = ReadFile(dir_ / "box.log");
   EXPECT_NE(text.find("Message box (no answer came from it, shown or not: "), std::string::npos) << text;
   EXPECT_EQ(text.find("not shown"), std::string::npos) << text;
+}
+
+// A lost display closes the program with the options a player changed and has not left saved, as the window's close
+// does: the next start has them.
+TEST_F(EnvironmentRunTest, ALostDisplayKeepsTheOptionsChangedAndNotYetSaved) {
+  XServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb here";
+  const std::string display = server.display();
+  std::ofstream(dir_ / "keys.txt") << ozu::test::OptionsScript(1);
+  std::vector<std::string> args = Program("options", /*headless=*/false);
+  args.insert(args.end(), {"--throttle=false", "--input_script=" + (dir_ / "keys.txt").string()});
+  const fs::path log = dir_ / "options.log";
+  pid_t child = Start(args, dir_ / "options.out", [&display] {
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  });
+  ASSERT_GT(child, 0);
+  const auto back_on_the_menu = [&] { return Count(ReadFile(log), "Screen: options") == 2; };
+  const bool changed = ozu::test::WaitUntil(child, back_on_the_menu, "the options menu again, the change made");
+  server.Stop();
+  ASSERT_TRUE(changed) << ReadFile(dir_ / "options.out");
+  EXPECT_EQ(WaitForExit(child), 1) << ReadFile(log);  // a lost display is a fatal error
+  const std::string text = ReadFile(log);
+  EXPECT_NE(text.find("The display " + display + " is gone"), std::string::npos) << text;
+  EXPECT_EQ(text.find("lost with this exit"), std::string::npos) << text;
+  const std::string slot = ReadFile(ozu::test::OptionsSlot(dir_ / "options"));
+  ASSERT_EQ(slot.size(), 48u) << text;
+  EXPECT_EQ(slot.substr(4, 4), std::string("\x3F\x40\x00\x00", 4)) << "the effects volume the player set, 0.75";
 }
 
 // A second copy refused on a folder in use, started from a terminal on a display: the refusal is said on that

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "support/flush_gate.h"
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
+#include "tests/app/options_keys.h"
 #include "vos/kernel/crt_startup.h"
 #include "vos/profile/leaderboard_store.h"
 
@@ -30,6 +32,8 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using ozu::test::Count;
 using ozu::test::Ended;
+using ozu::test::OptionsScript;
+using ozu::test::OptionsSlot;
 using ozu::test::kThreadSanitizer;
 using ozu::test::ReadFile;
 using ozu::test::WaitForExit;
@@ -755,6 +759,103 @@ TEST_F(ProgramTest, ASecondSignalEndsTheProgramEvenWhileTheFirstCloseIsStuck) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(text.find("Title terminated"), std::string::npos) << "the first close ended it\n" << text;
   EXPECT_EQ(ReadFile(scores), saved);
+}
+
+// The options a player changed and has not left are saved by the close as leaving the options menu saves them,
+// whether the window closes (--max_frames) or a signal comes: the next start has them.
+TEST_F(ProgramTest, OptionsChangedAndNotYetSavedAreSavedByTheClose) {
+  auto keys = [&](int backs, const fs::path& user, const std::string& frames) {
+    std::ofstream(dir_ / "keys.txt") << OptionsScript(backs);
+    return Run({"--game_data_root=" + game_.string(), "--throttle=false",
+                "--input_script=" + (dir_ / "keys.txt").string(), "--user_data_root=" + user.string(), frames});
+  };
+  // The game's own save: out of the options, the profile prompt shows and the slot is written.
+  Result left = keys(2, dir_ / "left", "--max_frames=1400");
+  ASSERT_EQ(left.exit_code, 0) << left.output;
+  ASSERT_TRUE(Has(left, "Screen: profile prompt")) << left.output;
+  const std::string saved = ReadFile(OptionsSlot(dir_ / "left"));
+  ASSERT_FALSE(saved.empty()) << left.output;
+  for (int backs : {0, 1}) {
+    SCOPED_TRACE(backs);
+    const fs::path user = dir_ / ("closed" + std::to_string(backs));
+    Result r = keys(backs, user, "--max_frames=1400");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_FALSE(Has(r, "Screen: profile prompt")) << r.output;
+    EXPECT_FALSE(Has(r, "lost")) << r.output;
+    EXPECT_EQ(ReadFile(OptionsSlot(user)), saved) << r.output;
+  }
+  // SIGTERM once the player is back on the options menu, the change made.
+  std::ofstream(dir_ / "keys.txt") << OptionsScript(1);
+  const fs::path log = dir_ / "signal.log", user = dir_ / "signalled";
+  pid_t child = StartProgram(game_, user, log, "--throttle=false --input_script=" + (dir_ / "keys.txt").string());
+  ASSERT_GT(child, 0);
+  const auto back_on_the_menu = [&] { return Count(ReadFile(log), "Screen: options") == 2; };
+  ASSERT_TRUE(WaitUntil(child, back_on_the_menu, "the options menu again")) << ReadFile(log);
+  ::kill(child, SIGTERM);
+  EXPECT_EQ(WaitForExit(child), 0) << ReadFile(log);
+  EXPECT_EQ(ReadFile(OptionsSlot(user)), saved) << ReadFile(log);
+}
+
+// A change the close cannot save (the player's folder may not be written) is named, and the exit code is 1.
+TEST_F(ProgramTest, OptionsTheCloseCannotSaveAreNamedAndTheExitCodeIsOne) {
+  const fs::path user = dir_ / "user", slot = OptionsSlot(user);
+  auto keys = [&](int backs, const std::string& environment) {
+    std::ofstream(dir_ / "keys.txt") << OptionsScript(backs);
+    return Run({"--game_data_root=" + game_.string(), "--throttle=false",
+                "--input_script=" + (dir_ / "keys.txt").string(), "--max_frames=1400"},
+               true, true, environment);
+  };
+  ASSERT_EQ(keys(2, "").exit_code, 0);
+  const std::string saved = ReadFile(slot);
+  ASSERT_FALSE(saved.empty());
+  ASSERT_EQ(::chmod(slot.parent_path().c_str(), 0555), 0);
+  Result r = keys(0, ozu::test::WithoutFileOverride());
+  ::chmod(slot.parent_path().c_str(), 0755);
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  EXPECT_TRUE(Has(r, "Profile setting file " + slot.string() + " is not saved")) << r.output;
+  EXPECT_TRUE(Has(r, "they are lost with this exit")) << r.output;
+  EXPECT_EQ(ReadFile(slot), saved);
+}
+
+// The saved files of a user folder by their place in it, the lock left out.
+std::map<fs::path, std::string> SavedFiles(const fs::path& user) {
+  std::map<fs::path, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(user))
+    if (entry.is_regular_file() && entry.path().filename() != "ozu_recompiled.lock")
+      files[fs::relative(entry.path(), user)] = ReadFile(entry.path());
+  return files;
+}
+
+// The game over asks for its saves (the score, the options slot) a frame after it ends the round: a close in its
+// very frame makes them all the same, as playing on does.
+TEST_F(ProgramTest, ACloseInTheFrameOfTheGameOverKeepsTheRound) {
+  auto closed_at = [&](int frames, const fs::path& user) {
+    std::vector<std::string> args = SavingRound(game_);
+    for (std::string& arg : args)
+      if (arg.rfind("--max_frames=", 0) == 0) arg = "--max_frames=" + std::to_string(frames);
+    args.push_back("--user_data_root=" + user.string());
+    fs::remove_all(user);
+    return Run(args);
+  };
+  Result played = closed_at(2000, dir_ / "played");
+  ASSERT_EQ(played.exit_code, 0) << played.output;
+  const std::map<fs::path, std::string> saved = SavedFiles(dir_ / "played");
+  ASSERT_TRUE(saved.count("leaderboards.bin") &&
+              saved.count(fs::relative(OptionsSlot(dir_ / "played"), dir_ / "played")))
+      << testing::PrintToString(saved);
+  // The frame of the game over: the first frame limit whose run says it. Where it was last found, else looked for.
+  auto game_over_by = [&](int frames) { return Has(closed_at(frames, dir_ / "probe"), "Game over: mode 5"); };
+  int without = 868, with = 869;
+  if (game_over_by(without) || !game_over_by(with))
+    for (without = 0, with = 2000; with - without > 1;) {
+      const int frames = (without + with) / 2;
+      (game_over_by(frames) ? with : without) = frames;
+    }
+  Result r = closed_at(with, dir_ / "closed");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_TRUE(Has(r, "Presented " + std::to_string(with) + " frames")) << r.output;
+  EXPECT_FALSE(Has(r, "lost")) << r.output;
+  EXPECT_EQ(SavedFiles(dir_ / "closed"), saved) << r.output;
 }
 
 // One program at a time on a user folder: two would each rewrite the saves from what they read at start, and one

@@ -15,6 +15,10 @@ void ExitUnclosed(bool) { std::_Exit(ExitCodeFor(0)); }
 void ExitUnclosedAtOnce() { std::_Exit(ExitCodeFor(0)); }
 VOS_HOOK(TitleCloser, g_closer, "title close", &ExitUnclosed);
 VOS_HOOK(QuickTitleCloser, g_quick_closer, "quick title close", &ExitUnclosedAtOnce);
+std::string NothingDue() { return {}; }
+bool NothingToStep() { return false; }
+VOS_HOOK(TitleSavesDue, g_saves_due, "title saves due at the close", &NothingDue);
+VOS_HOOK(TitleSavesStep, g_saves_step, "title saves at the close", &NothingToStep);
 std::atomic<bool> g_closing{false};
 }  // namespace
 
@@ -31,6 +35,14 @@ void CloseTitleAtOnce() {
   g_quick_closer.Handler()();
   std::_Exit(ExitCodeFor(0));
 }
+
+void SetTitleSaves(TitleSavesDue due, TitleSavesStep step) {
+  g_saves_due.Install(due);
+  g_saves_step.Install(step);
+}
+
+std::string TitleSavesDueNow() { return g_saves_due.Handler()(); }
+bool StepTitleSaves() { return g_saves_step.Handler()(); }
 
 int ExitCodeForUnfinishedClose() {
   try {

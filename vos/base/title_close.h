@@ -1,8 +1,10 @@
 // The way out of a running title for the layers below the runtime (a signal, the title asking for the system menu):
-// the runtime installs its close (runtime/close.h: the state hash, the last saves, the closing lines) when it loads.
+// the runtime installs its close (runtime/close.h: the state hash, the last saves, the closing lines) when it loads,
+// and the game what it has due to save at that close.
 #pragma once
 
 #include <chrono>
+#include <string>
 
 namespace vos {
 
@@ -24,6 +26,20 @@ constexpr std::chrono::milliseconds kQuickCloseLimit{5000};
 // The exit code of a process ended past that limit, its quick close unfinished: a save still under way is cut off
 // there, unsaid, so the run did not end well; else the usual code.
 int ExitCodeForUnfinishedClose();
+
+// The saves a title has due when it closes and has not asked for yet: changes it keeps in its own memory until a
+// screen is left, the saves of a round that it asks for a frame after the round ends. The game installs both: the
+// close has the title's own thread make them (kernel/title_last_saves.h), and names them when it cannot.
+// Any thread: what is due, as a phrase for the close's line ("the options changed in Options"); empty when nothing is.
+using TitleSavesDue = std::string (*)();
+// The title's own thread: asks for what is due, by the paths play uses, and moves the title's requests one step on;
+// true while one has not ended.
+using TitleSavesStep = bool (*)();
+void SetTitleSaves(TitleSavesDue due, TitleSavesStep step);
+// What is due now; empty with nothing installed.
+std::string TitleSavesDueNow();
+// One step of the installed saves; false with nothing installed.
+bool StepTitleSaves();
 
 // Marks the close begun; true when some thread had begun it already.
 bool BeginTitleClose();

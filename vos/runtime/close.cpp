@@ -18,6 +18,7 @@
 #include "vos/filesystem/unsaved_changes.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
+#include "vos/kernel/title_last_saves.h"
 #include "vos/logging/logging.h"
 #include "vos/logging/state_hash.h"
 #include "vos/thread/park.h"
@@ -128,6 +129,17 @@ void SayUnfinished(const filesystem::SaveInProgress& save, long long seconds) {
   }
 }
 
+// What the title has due and has not saved yet (base/title_close.h), into `due`; true when there is any, or when
+// there is no memory to ask.
+bool SavesDue(std::string& due) {
+  bool any = true;
+  OrLeftOut([&] {
+    due = TitleSavesDueNow();
+    any = !due.empty();
+  });
+  return any;
+}
+
 // The close's last lines: each save that began once the close was ending (it was never made), and why the exit
 // code is not 0.
 [[noreturn]] void EndClose(int code) {
@@ -137,6 +149,13 @@ void SayUnfinished(const filesystem::SaveInProgress& save, long long seconds) {
                                path.string());
       }))
     code = 1;
+  // What the title had due and did not save (its thread did not come to it, or a second signal came first).
+  if (std::string due; SavesDue(due)) {
+    OrLeftOut([&] {
+      logging::Core()->error("Closing: the title's last saves were not made: {}; they are lost with this exit", due);
+    });
+    code = 1;
+  }
   // Changes that no save took: they end with the process.
   if (filesystem::SayUnsaved([](const std::string& what) {
         logging::Core()->error("Closing: {}; they are lost with this exit", what);
@@ -146,35 +165,59 @@ void SayUnfinished(const filesystem::SaveInProgress& save, long long seconds) {
   logging::FlushLogging();
   EndProcess(code);
 }
+
+// The saves the title has due and has not asked for yet (options changed, a round that has just ended), made on
+// its own thread past the hash and waited for as the saves under way are; EndClose names what is still due.
+template <typename Busy>
+void MakeTitleLastSaves(bool on_title_thread, std::chrono::steady_clock::time_point limit, Busy& title_busy) {
+  kernel::AskForLastSaves(limit);
+  if (on_title_thread) {
+    OrLeftOut([&] { kernel::MakeLastSaves(limit); });
+    return;
+  }
+  std::string due;
+  if (!SavesDue(due)) return;
+  OrLeftOut([&] { logging::Core()->info("Closing: waiting for the title to make its last saves: {}", due); });
+  OrLeftOut([&] { kernel::WaitForLastSaves(std::chrono::milliseconds(kCloseHashWaitMs), title_busy); });
+}
 }  // namespace
 
 void CloseTitleAndExit(bool on_title_thread) {
-  if (BeginTitleClose()) thread::ParkForever();
+  if (BeginTitleClose()) {
+    // The title's own thread come late (a lost display found by both it and the window's thread): the close under
+    // way waits for its hash and its last saves, which only this thread can make.
+    if (on_title_thread) {
+      OrLeftOut(CaptureStateHash);
+      kernel::MakeLastSavesThenPark();
+    }
+    thread::ParkForever();
+  }
   const std::chrono::milliseconds wait_limit(g_save_wait_ms.load());
   const auto limit = std::chrono::steady_clock::now() + wait_limit;
   SavesSaid said(wait_limit);
-  OrLeftOut([&] {
-    if (on_title_thread) {
-      LogStateHash();
-      return;
-    }
-    // A frame that is saving to a slow disk is a long one: waited for while a save is under way or one has ended
-    // since the last look (the game over writes several, one after another).
-    uint64_t ended = filesystem::SavesEnded();
-    LogStateHashFromOtherThread(kCloseHashWaitMs, [&] {
-      std::vector<std::filesystem::path> under_way;
-      bool saving = true;  // with no memory for their list there are saves: an empty list needs none
-      OrLeftOut([&] {
-        under_way = filesystem::SavesUnderWay();
-        saving = !under_way.empty();
-      });
-      const uint64_t now_ended = filesystem::SavesEnded();
-      const bool busy = (saving || now_ended != ended) && std::chrono::steady_clock::now() < limit;
-      ended = now_ended;
-      if (busy) OrLeftOut([&] { said.Waiting(under_way); });
-      return busy;
+  // A frame that is saving to a slow disk is a long one: waited for while a save is under way or one has ended
+  // since the last look (the game over writes several, one after another).
+  uint64_t ended = filesystem::SavesEnded();
+  auto title_busy = [&] {
+    std::vector<std::filesystem::path> under_way;
+    bool saving = true;  // with no memory for their list there are saves: an empty list needs none
+    OrLeftOut([&] {
+      under_way = filesystem::SavesUnderWay();
+      saving = !under_way.empty();
     });
+    const uint64_t now_ended = filesystem::SavesEnded();
+    const bool busy = (saving || now_ended != ended) && std::chrono::steady_clock::now() < limit;
+    ended = now_ended;
+    if (busy) OrLeftOut([&] { said.Waiting(under_way); });
+    return busy;
+  };
+  OrLeftOut([&] {
+    if (on_title_thread)
+      LogStateHash();
+    else
+      LogStateHashFromOtherThread(kCloseHashWaitMs, title_busy);
   });
+  MakeTitleLastSaves(on_title_thread, limit, title_busy);
   OrLeftOut([] {
     if (kernel::KernelState* kernel_state = kernel::ActiveKernelState()) kernel_state->TerminateTitle();
   });

@@ -9,11 +9,11 @@
 
 #include "vos/cvar/runtime_flags.h"
 #include "vos/kernel/async_requests.h"
+#include "vos/kernel/title_last_saves.h"
 #include "vos/logging/log.h"
 #include "vos/profile/console_users.h"
 #include "vos/logging/state_hash.h"
 #include "vos/ppc/guest_call.h"
-#include "vos/thread/park.h"
 
 VOS_DEFINE_bool(throttle, true, "Video",
                 "Present at the title's refresh rate (60 Hz); false presents as fast as possible (benchmarks)");
@@ -100,6 +100,8 @@ void VdSwap(uint32_t present_interval) {
   // The console services' frame: asynchronous requests complete and headless system panels close here.
   kernel::AsyncRequests::Get().Tick();
   system::xam::ConsoleUsers::Get().Tick();
+  // A close under way has the title's saves due made here, on the title's thread, past the frame's hash.
+  kernel::MakeLastSavesIfAsked();
   uint32_t blanks = VerticalBlanksOf(present_interval);
   if (cvar::FLAGS_throttle && blanks) {
     auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(blanks / RefreshRate()));
@@ -128,7 +130,7 @@ void VdSwap(uint32_t present_interval) {
   // The state is final once the last frame is shown: take the replay hash before the count lets the window close.
   if (last) CaptureStateHash();
   uint64_t count = g_swaps.fetch_add(1) + 1;
-  if (max_frames && count >= max_frames) thread::ParkForever();
+  if (max_frames && count >= max_frames) kernel::MakeLastSavesThenPark();
 }
 
 uint64_t SwapCount() { return g_swaps.load(); }

@@ -43,7 +43,8 @@ uint32_t VerticalBlanksOf(uint32_t present_interval);
 
 // Ends a presented frame: with the `throttle` flag (default on) waits until `present_interval` vertical blanks of
 // the mode's refresh rate have passed since the previous swap; then counts the frame. Once `max_frames` frames
-// are counted, the calling thread stops here for good (the runtime ends the process).
+// are counted, the calling thread stops here for good once it has made the title's last saves, which the close asks
+// for (the runtime ends the process).
 void VdSwap(uint32_t present_interval);
 // Frames swapped since start.
 uint64_t SwapCount();
