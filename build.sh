@@ -22,6 +22,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache git python3
           libsdl2-dev libimgui-dev libtomlplusplus-dev libepoxy-dev
           libgl1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+          x11-utils  # xwininfo: the tests that wait for a box's window ask the X server for it
           xdotool imagemagick)  # the last two for tools/walk: keys to the window, pictures of it
 
 install_missing() {

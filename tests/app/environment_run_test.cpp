@@ -414,35 +414,6 @@ TEST_F(EnvironmentRunTest, ALostDisplayClosesTheProgramWithItsClosingLines) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
-// A refusal's box ended unanswered (its process killed while on the screen) is never logged as one not shown; the
-// start-up still ends in 1.
-TEST_F(EnvironmentRunTest, ABoxEndedWhileOnTheScreenIsNotLoggedAsNotShown) {
-  XServer server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb here";
-  const std::string display = server.display();
-  std::vector<std::string> args = Program("box", /*headless=*/false);
-  args.push_back("--game_data_root=");
-  pid_t child = Start(args, dir_ / "box.out", [&display] {
-    ::setenv("DISPLAY", display.c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  });
-  ASSERT_GT(child, 0);
-  // The system shows the box from a process of its own.
-  pid_t box = 0;
-  ASSERT_TRUE(ozu::test::WaitUntil(child, [&] {
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(child) + "/task", ec))
-      if (std::ifstream(task.path() / "children") >> box) return true;
-    return false;
-  }, "the box's process")) << ReadFile(dir_ / "box.out");
-  ::kill(box, SIGKILL);
-  EXPECT_EQ(WaitForExit(child), 1) << ReadFile(dir_ / "box.out");
-  const std::string text = ReadFile(dir_ / "box.log");
-  EXPECT_NE(text.find("Message box (no answer came from it, shown or not: "), std::string::npos) << text;
-  EXPECT_EQ(text.find("not shown"), std::string::npos) << text;
-}
-
 // A lost display closes the program with the options a player changed and has not left saved, as the window's close
 // does: the next start has them.
 TEST_F(EnvironmentRunTest, ALostDisplayKeepsTheOptionsChangedAndNotYetSaved) {
@@ -545,6 +516,47 @@ std::optional<bool> ShowsWindow(const std::string& display, const std::string& n
   const int status = ::pclose(in);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return std::nullopt;
   return text.find("\"" + name + "\": ()") != std::string::npos;
+}
+
+// A refusal's box ended unanswered (its process killed while on the screen) is never logged as one not shown; the
+// start-up still ends in 1.
+TEST_F(EnvironmentRunTest, ABoxEndedWhileOnTheScreenIsNotLoggedAsNotShown) {
+  XServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb here";
+  const std::string display = server.display();
+  std::vector<std::string> args = Program("box", /*headless=*/false);
+  args.push_back("--game_data_root=");
+  pid_t child = Start(args, dir_ / "box.out", [&display] {
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  });
+  ASSERT_GT(child, 0);
+  // The system shows the box from a process of its own, after one that tries another way first: once its window
+  // shows, the box's is the one process the program has.
+  std::optional<bool> shows = false;
+  const testing::AssertionResult shown = ozu::test::WaitUntil(
+      child,
+      [&] {
+        shows = ShowsWindow(display, "ozu_recompiled");
+        return !shows || *shows;
+      },
+      "the box's window on " + display);
+  if (!shows) {
+    ::kill(child, SIGKILL);
+    WaitForExit(child);
+    GTEST_SKIP() << "no xwininfo here to see the box";
+  }
+  ASSERT_TRUE(shown) << ReadFile(dir_ / "box.out");
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(child) + "/task", ec)) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t box = 0; children >> box;) ::kill(box, SIGKILL);
+  }
+  EXPECT_EQ(WaitForExit(child), 1) << ReadFile(dir_ / "box.out");
+  const std::string text = ReadFile(dir_ / "box.log");
+  EXPECT_NE(text.find("Message box (no answer came from it, shown or not: "), std::string::npos) << text;
+  EXPECT_EQ(text.find("not shown"), std::string::npos) << text;
 }
 
 // A start-up refused with a box that waits for a person (here a config that does not parse): however the box
