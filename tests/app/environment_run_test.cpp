@@ -37,6 +37,7 @@ namespace fs = std::filesystem;
 using ozu::test::Count;
 using ozu::test::kThreadSanitizer;
 using ozu::test::ReadFile;
+using ozu::test::StartChild;
 using ozu::test::WaitForExit;
 using ozu::test::WaitForLine;
 
@@ -141,23 +142,6 @@ class EnvironmentRunTest : public ::testing::Test {
     return args;
   }
 
-  // Starts `args` with its stdout and stderr in `output`; `before_exec` runs in the child.
-  template <typename BeforeExec>
-  pid_t Start(const std::vector<std::string>& args, const fs::path& output, BeforeExec before_exec) {
-    pid_t child = ::fork();
-    if (child == 0) {
-      FILE* out = std::freopen(output.c_str(), "w", stdout);
-      if (!out || ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0) ::_exit(126);
-      before_exec();
-      std::vector<char*> argv;
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    return child;
-  }
-
   fs::path dir_;
   fs::path game_;
 };
@@ -183,7 +167,7 @@ TEST_F(EnvironmentRunTest, WithTooFewThreadsTheStartUpSaysWhatCouldNotStartAndEn
     group.SetMax(std::to_string(max));
     const std::string name = "u" + std::to_string(max);
     const fs::path output = dir_ / (name + ".out");
-    pid_t child = Start(Round(name), output, [&group] { group.Join(); });
+    pid_t child = StartChild(Round(name), output, [&group] { group.Join(); });
     ASSERT_GT(child, 0);
     const int exit_code = WaitForExit(child);
     const std::string text = ReadFile(output);
@@ -212,7 +196,7 @@ TEST_F(EnvironmentRunTest, ASignalClosesTheProgramWhenNoNewThreadCanStart) {
   std::vector<std::string> args = Program("full");
   args.push_back("--start_mode=1");  // a round that plays on until it is closed
   const fs::path log = dir_ / "full.log";
-  pid_t child = Start(args, dir_ / "full.out", [&group] { group.Join(); });
+  pid_t child = StartChild(args, dir_ / "full.out", [&group] { group.Join(); });
   ASSERT_GT(child, 0);
   ASSERT_TRUE(WaitForLine(child, log, "Round started")) << ReadFile(log);
   group.SetMax(std::to_string(group.Current()));
@@ -232,11 +216,8 @@ TEST_F(EnvironmentRunTest, ASignalBeforeTheFlagsAreReadWaitsForTheProgram) {
     int out[2];
     ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
     ASSERT_EQ(::fcntl(out[1], F_SETPIPE_SZ, 4096), 4096);
-    // No mask inherited from this test: only the program's own block may hold the signal.
-    pid_t child = Start({ozu::test::Program().string(), "--help"}, dir_ / "help.out", [&out] {
-      sigset_t none;
-      sigemptyset(&none);
-      if (::dup2(out[1], STDOUT_FILENO) < 0 || ::sigprocmask(SIG_SETMASK, &none, nullptr) != 0) ::_exit(126);
+    pid_t child = StartChild({ozu::test::Program().string(), "--help"}, dir_ / "help.out", [&out] {
+      if (::dup2(out[1], STDOUT_FILENO) < 0) ::_exit(126);
     });
     ::close(out[1]);
     ASSERT_GT(child, 0);
@@ -281,12 +262,7 @@ TEST_F(EnvironmentRunTest, ASignalWhileTheLoaderOpensTheGamesLibrariesWaitsForTh
     environment.push_back(nullptr);
     std::vector<std::string> args = Program(name);
     args.push_back("--start_mode=1");  // a round that plays on until it is closed
-    pid_t child = Start(args, dir_ / (name + ".out"), [&environment] {
-      sigset_t none;
-      sigemptyset(&none);
-      if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0) ::_exit(126);
-      environ = environment.data();
-    });
+    pid_t child = StartChild(args, dir_ / (name + ".out"), [&environment] { environ = environment.data(); });
     ASSERT_GT(child, 0);
     const testing::AssertionResult held = ozu::test::WaitUntil(
         child, [&gate] { return fs::exists(gate.string() + ".held"); }, "the loader to open SDL's library");
@@ -312,7 +288,7 @@ TEST_F(EnvironmentRunTest, ASignalWaitingAtTheStartClosesTheProgramWithItsClosin
     const std::string name = "waiting" + std::to_string(signal);
     std::vector<std::string> args = Program(name);
     args.push_back("--start_mode=1");  // a round that plays on until it is closed
-    pid_t child = Start(args, dir_ / (name + ".out"), [signal] {
+    pid_t child = StartChild(args, dir_ / (name + ".out"), [signal] {
       sigset_t set;
       sigemptyset(&set);
       sigaddset(&set, signal);
@@ -336,7 +312,7 @@ TEST_F(EnvironmentRunTest, AMemoryLimitTooSmallForTheLibrariesIsSaidAndEndsWithO
   GTEST_SKIP() << "a sanitizer's runtime cannot start under such a limit";
 #endif
   const fs::path output = dir_ / "memory.out";
-  pid_t child = Start({ozu::test::Program().string(), "--version"}, output, [] {
+  pid_t child = StartChild({ozu::test::Program().string(), "--version"}, output, [] {
     const rlimit limit{rlim_t(16) << 20, rlim_t(16) << 20};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
   });
@@ -355,7 +331,7 @@ TEST_F(EnvironmentRunTest, AProgramProperThatLacksAFunctionIsRefusedAtTheStart) 
   fs::remove(folder / "libozu_program.so");
   fs::copy_file(ozu_test::StaleProgramLibrary(), folder / "libozu_program.so");
   const fs::path output = dir_ / "stale.out";
-  pid_t child = Start({program.string(), "--version"}, output, [] {});
+  pid_t child = StartChild({program.string(), "--version"}, output, [] {});
   ASSERT_GT(child, 0);
   EXPECT_EQ(WaitForExit(child), 1) << ReadFile(output);
   const std::string text = ReadFile(output);
@@ -379,7 +355,7 @@ TEST_F(EnvironmentRunTest, AStackLimitTooSmallIsRefusedAndOneLargeEnoughPlays) {
     SCOPED_TRACE(c.limit);
     const std::string name = "stack" + std::to_string(c.limit);
     const fs::path output = dir_ / (name + ".out");
-    pid_t child = Start(Round(name), output, [&c] {
+    pid_t child = StartChild(Round(name), output, [&c] {
       const rlimit limit{c.limit, c.limit};
       ::setrlimit(RLIMIT_STACK, &limit);
     });
@@ -398,7 +374,7 @@ TEST_F(EnvironmentRunTest, ALostDisplayClosesTheProgramWithItsClosingLines) {
   std::vector<std::string> args = Program("display", /*headless=*/false);
   args.push_back("--start_mode=1");
   const fs::path log = dir_ / "display.log";
-  pid_t child = Start(args, dir_ / "display.out", [&display] {
+  pid_t child = StartChild(args, dir_ / "display.out", [&display] {
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -424,7 +400,7 @@ TEST_F(EnvironmentRunTest, ALostDisplayKeepsTheOptionsChangedAndNotYetSaved) {
   std::vector<std::string> args = Program("options", /*headless=*/false);
   args.insert(args.end(), {"--throttle=false", "--input_script=" + (dir_ / "keys.txt").string()});
   const fs::path log = dir_ / "options.log";
-  pid_t child = Start(args, dir_ / "options.out", [&display] {
+  pid_t child = StartChild(args, dir_ / "options.out", [&display] {
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -465,7 +441,7 @@ TEST_F(EnvironmentRunTest, ASecondCopyStartedFromATerminalIsRefusedThereWithoutA
   ASSERT_EQ(::unlockpt(master), 0);
   const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(terminal, 0);
-  pid_t child = Start(Program("held", /*headless=*/false), dir_ / "held.out", [&display, terminal] {
+  pid_t child = StartChild(Program("held", /*headless=*/false), dir_ / "held.out", [&display, terminal] {
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -526,7 +502,7 @@ TEST_F(EnvironmentRunTest, ABoxEndedWhileOnTheScreenIsNotLoggedAsNotShown) {
   const std::string display = server.display();
   std::vector<std::string> args = Program("box", /*headless=*/false);
   args.push_back("--game_data_root=");
-  pid_t child = Start(args, dir_ / "box.out", [&display] {
+  pid_t child = StartChild(args, dir_ / "box.out", [&display] {
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -576,7 +552,7 @@ TEST_F(EnvironmentRunTest, ARefusedStartUpEndsWithOneAndItsRefusalHoweverItsBoxE
     args[0] = ozu::test::ProgramIn(folder).string();
     std::ofstream(folder / "ozu_recompiled.toml") << "[General\nx = 1\n";
     const fs::path log = dir_ / (name + ".log");
-    pid_t child = Start(args, dir_ / (name + ".out"), [&display] {
+    pid_t child = StartChild(args, dir_ / (name + ".out"), [&display] {
       ::setenv("DISPLAY", display.c_str(), 1);
       ::setenv("SDL_VIDEODRIVER", "x11", 1);
       ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -625,7 +601,7 @@ TEST_F(EnvironmentRunTest, TheCountOfLinesAStuckStderrNeverTookIsExact) {
   std::vector<std::string> args = Program("stuck");
   args.push_back("--max_frames=5");
   for (int i = 0; i < 200; ++i) args.push_back("--zz_unknown_" + std::to_string(i) + "=1");
-  pid_t child = Start(args, dir_ / "stuck.out", [&out] {
+  pid_t child = StartChild(args, dir_ / "stuck.out", [&out] {
     if (::dup2(out[1], STDERR_FILENO) < 0) ::_exit(126);
   });
   ::close(out[1]);

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 
 using ozu::test::Count;
 using ozu::test::ReadFile;
+using ozu::test::StartChild;
 using ozu::test::WaitForExit;
 using ozu::test::WaitForLine;
 
@@ -34,28 +35,6 @@ class LoaderRunTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = ozu::test::KeptTestFolder("loader"); }
   void TearDown() override { ozu::test::RemoveIfPassed(dir_); }
-
-  // Starts `args` with its stdout and stderr in `output`, from the folder `from` (the test's own when empty);
-  // `before_exec` runs in the child.
-  static pid_t Start(const std::vector<std::string>& args, const fs::path& output,
-                     const std::function<void()>& before_exec, const fs::path& from = {}) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = ::fork();
-    if (child == 0) {
-      FILE* out = std::freopen(output.c_str(), "w", stdout);
-      if (!out || ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0) ::_exit(126);
-      sigset_t none;
-      sigemptyset(&none);
-      if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0) ::_exit(126);
-      before_exec();
-      if (!from.empty() && ::chdir(from.c_str()) != 0) ::_exit(126);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    return child;
-  }
 
   fs::path dir_;
 };
@@ -83,10 +62,11 @@ TEST_F(LoaderRunTest, ACloseSignalIgnoredAtTheStartStaysIgnored) {
     const int closer = ignored == SIGTERM ? SIGINT : SIGTERM;
     const std::string name = "ignored" + std::to_string(ignored);
     const fs::path log = dir_ / (name + ".log");
-    pid_t child = Start({ozu::test::Program().string(), "--headless=true", "--gpu_plugin=",
-                         "--game_data_root=" + (dir_ / "game").string(), "--user_data_root=" + (dir_ / name).string(),
-                         "--log_file=" + log.string(), "--start_mode=1"},  // a round that plays on until closed
-                        dir_ / (name + ".out"), [ignored] { ::signal(ignored, SIG_IGN); });
+    pid_t child = StartChild(
+        {ozu::test::Program().string(), "--headless=true",
+         "--gpu_plugin=", "--game_data_root=" + (dir_ / "game").string(), "--user_data_root=" + (dir_ / name).string(),
+         "--log_file=" + log.string(), "--start_mode=1"},  // a round that plays on until closed
+        dir_ / (name + ".out"), [ignored] { ::signal(ignored, SIG_IGN); });
     ASSERT_GT(child, 0);
     const testing::AssertionResult playing = WaitForLine(child, log, "Round started");
     if (playing) {
@@ -120,16 +100,16 @@ TEST_F(LoaderRunTest, WithNoProcTheProgramsFolderIsTheOneItsFileLiesIn) {
   fs::create_directories(from);
   const auto run = [&](const std::string& name) {
     const fs::path output = dir_ / (name + ".out");
-    pid_t child = Start({program.string(), "--headless=true", "--gpu_plugin=", "--max_frames=5", "--throttle=false",
-                         "--user_data_root=" + (dir_ / name).string()},
-                        output,
-                        [] {
-                          if (::unshare(CLONE_NEWNS) != 0 ||
-                              ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                              ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || ::access("/proc/self", F_OK) == 0)
-                            ::_exit(125);
-                        },
-                        from);
+    pid_t child = StartChild(
+        {program.string(), "--headless=true", "--gpu_plugin=", "--max_frames=5", "--throttle=false",
+         "--user_data_root=" + (dir_ / name).string()},
+        output,
+        [] {
+          if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+              ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || ::access("/proc/self", F_OK) == 0)
+            ::_exit(125);
+        },
+        from);
     const int exit_code = WaitForExit(child);
     if (exit_code == 125) return std::string();
     EXPECT_EQ(exit_code, name == "none" ? 1 : 0) << ReadFile(output);
@@ -178,9 +158,9 @@ TEST_F(LoaderRunTest, WhatIsNotTheProgramProperBesideTheProgramIsRefusedWithWhat
     if (ec) fs::copy_file(built, program);
     c.lay(folder / "libozu_program.so");
     const fs::path output = dir_ / (std::string(c.name) + ".out");
-    pid_t child = Start({program.string(), "--headless=true", "--gpu_plugin=", "--max_frames=5",
-                         "--user_data_root=" + (folder / "user").string()},
-                        output, [] {});
+    pid_t child = StartChild({program.string(), "--headless=true", "--gpu_plugin=", "--max_frames=5",
+                              "--user_data_root=" + (folder / "user").string()},
+                             output, [] {});
     EXPECT_EQ(WaitForExit(child), 1) << ReadFile(output);
     const std::string text = ReadFile(output);
     EXPECT_NE(text.find("ozu_recompiled: cannot load the program proper: " + (folder / "libozu_program.so").string() +

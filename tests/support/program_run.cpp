@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -118,6 +119,27 @@ int WaitForExit(pid_t child, int limit_seconds) {
   }
   ::waitpid(child, &status, 0);
   return failed.empty() && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+pid_t StartChild(const std::vector<std::string>& args, const fs::path& output, const std::function<void()>& before_exec,
+                 const fs::path& from) {
+  // Made before the fork: the child of a threaded process may not allocate.
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    FILE* out = std::freopen(output.c_str(), "w", stdout);
+    if (!out || ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0) ::_exit(126);
+    sigset_t none;
+    sigemptyset(&none);
+    if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0) ::_exit(126);
+    if (before_exec) before_exec();
+    if (!from.empty() && ::chdir(from.c_str()) != 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return child;
 }
 
 int RunShell(const std::string& command, int limit_seconds) {

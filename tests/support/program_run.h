@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ozu::test {
 
@@ -63,6 +64,14 @@ testing::AssertionResult WaitForLine(pid_t child, const std::filesystem::path& l
 // The exit code of a started child (the program itself), or -1 when a signal ended it. A child stuck as WaitUntil
 // tells it, or alive past `limit_seconds`, is killed, failing the test with what it was waited for.
 int WaitForExit(pid_t child, int limit_seconds = kProgramTimeLimitSeconds);
+
+// Starts `args` (args[0] the path of the program) as a child of this process, with its stdout and stderr in
+// `output`, no signal blocked (this process's mask is not the program's start), in the folder `from` (this process's
+// own when empty). `before_exec` runs in the child last before the exec, to set what the program starts with (a limit,
+// a descriptor, an ignored signal); it must not allocate. The child is for WaitUntil and WaitForExit; -1 when it
+// cannot be started.
+pid_t StartChild(const std::vector<std::string>& args, const std::filesystem::path& output,
+                 const std::function<void()>& before_exec = {}, const std::filesystem::path& from = {});
 
 // Runs `command` through the shell and gives WaitForExit's exit code. The command ends by exec'ing the program
 // (`exec <program> ...`, `cd <folder> && exec env ... <program> ...`), so that the wait watches the program's own
