@@ -3,11 +3,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "support/guest_fixture.h"
 #include "support/scratch_folder.h"
+#include "support/wait_for.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
+#include "vos/kernel/system_library.h"
 
 namespace ozu::test {
 
@@ -23,5 +27,14 @@ class KernelTest : public GuestTest {
 
   std::unique_ptr<vos::kernel::KernelState> kernel_;
 };
+
+// For WaitFor: `said` ("the sound worker has ended") once every guest thread of `handles` has ended.
+inline CannotCome GuestThreadsEnded(std::vector<uint32_t> handles, std::string said) {
+  return [handles = std::move(handles), said = std::move(said)] {
+    for (uint32_t handle : handles)
+      if (vos::kernel::WaitForObjectWrapper(handle, 0, 0) != vos::kernel::kWaitObject0) return std::string();
+    return said;
+  };
+}
 
 }  // namespace ozu::test

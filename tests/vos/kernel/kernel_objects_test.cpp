@@ -370,10 +370,8 @@ TEST_F(KernelTest, StoppingParksEveryGuestThreadAtItsNextWait) {
       CreateThread(0, vos::GuestAddressOf<&CountingThread>(), 0, 1, nullptr),
   };
   for (uint32_t t : threads) ASSERT_NE(t, 0u);
-  EXPECT_TRUE(ozu::test::WaitFor([] { return g_ticks.load() >= 3; }, "three ticks of the ticking thread", [&threads] {
-    return WaitForObjectWrapper(threads[0], 0, 0) == kWaitObject0 ? std::string("the ticking thread has ended")
-                                                                   : std::string();
-  }));
+  EXPECT_TRUE(ozu::test::WaitFor([] { return g_ticks.load() >= 3; }, "three ticks of the ticking thread",
+                                 ozu::test::GuestThreadsEnded({threads[0]}, "the ticking thread has ended")));
 
   EXPECT_TRUE(StopGuestThreads(60000));
   EXPECT_EQ(LiveGuestThreadCount(), 0);

@@ -269,11 +269,7 @@ TEST_F(CommandQueueTest, ProducersAndConsumerKeepOrder) {
   uint32_t next[3] = {0, 0, 0};
   uint32_t consumed = 0;
   SoundCommandQueue* q = &h->queue;
-  const ozu::test::CannotCome producers = [a, b] {
-    return k::WaitForObjectWrapper(a, 0, 0) == k::kWaitObject0 && k::WaitForObjectWrapper(b, 0, 0) == k::kWaitObject0
-               ? std::string("both producers have ended")
-               : std::string();
-  };
+  const ozu::test::CannotCome producers = ozu::test::GuestThreadsEnded({a, b}, "both producers have ended");
   while (consumed < 2 * kHammerRounds) {
     ASSERT_TRUE(ozu::test::WaitFor([q] { return AtomicLoad(q->read) != AtomicLoad(q->write); },
                                    "command " + std::to_string(consumed + 1) + " in the ring", producers));

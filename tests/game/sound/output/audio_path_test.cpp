@@ -305,11 +305,8 @@ TEST_F(AudioPathTest, StartedEngineFeedsTheFifoFromItsOwnThreads) {
   ASSERT_NE(output, nullptr);
   // Silence plays until the worker's first frame comes round; then the tone, at half level.
   std::vector<float> frames(6 * 256);
-  const ozu::test::CannotCome worker = [output] {
-    return vos::kernel::WaitForObjectWrapper(output->thread.handle, 0, 0) == vos::kernel::kWaitObject0
-               ? std::string("the sound worker has ended")
-               : std::string();
-  };
+  const ozu::test::CannotCome worker =
+      ozu::test::GuestThreadsEnded({output->thread.handle}, "the sound worker has ended");
   testing::AssertionResult fed = testing::AssertionSuccess();
   auto read_quantum = [&] {
     if (fed)

@@ -384,11 +384,8 @@ TEST_F(OutputTest, TapBudgetRunsTheWorkerOnItsOwnThread) {
   StartOutputTap(vos::GuestAddressOf<&TestOutputTap>(), 3.0f);
   ASSERT_EQ(SoundThread::Start(ctx, &output->thread, 0), 1u);
   __atomic_store_n(&output->started, uint8_t(1), __ATOMIC_RELEASE);
-  const ozu::test::CannotCome worker = [output] {
-    return vos::kernel::WaitForObjectWrapper(output->thread.handle, 0, 0) == vos::kernel::kWaitObject0
-               ? std::string("the sound worker has ended")
-               : std::string();
-  };
+  const ozu::test::CannotCome worker =
+      ozu::test::GuestThreadsEnded({output->thread.handle}, "the sound worker has ended");
   ASSERT_TRUE(ozu::test::WaitFor([] { return g_tap_calls.load() >= 3; }, "the tap's three frames", worker));
   EXPECT_EQ(g_tap_arguments.load(), 6u * 1000 + 256);
   StopOutputTap();
