@@ -631,18 +631,6 @@ TEST_F(ProgramTest, ExitGameWritesTheClosingSummary) {
   EXPECT_FALSE(Has(r, "Presented 1000 frames")) << r.output;
 }
 
-// `command` through the shell in the background, with its stderr on `stderr_fd` if one is given; -1 if it cannot
-// start.
-pid_t StartInBackground(const std::string& command, int stderr_fd = -1) {
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (stderr_fd >= 0) ::dup2(stderr_fd, STDERR_FILENO);
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  return child;
-}
-
 // The program in the background on the test's game and `user` folders; its stderr on `stderr_fd` if one is given,
 // else dropped with stdout. `environment`: `NAME=value` words (quoted for the shell) set for the program alone.
 pid_t StartProgram(const fs::path& game, const fs::path& user, const fs::path& log, const std::string& extra = "",
@@ -652,7 +640,7 @@ pid_t StartProgram(const fs::path& game, const fs::path& user, const fs::path& l
       << " --headless=true --gpu_plugin= " << extra
       << " --game_data_root=" << game.string() << " --user_data_root=" << user.string()
       << " --log_file=" << log.string() << (stderr_fd >= 0 ? " >/dev/null" : " >/dev/null 2>&1");
-  return StartInBackground(cmd.str(), stderr_fd);
+  return ozu::test::StartShell(cmd.str(), stderr_fd);
 }
 
 // Fills the pipe of the writing end `write_fd` until a write fails (errno says why). Through a description of its
@@ -1095,7 +1083,7 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
     cmd << "exec " << no_display << " " << ozu::test::Program().string() << " --gpu_plugin= --game_data_root="
         << game_.string() << " --user_data_root=" << (dir_ / "user").string() << " --log_file=" << log.string()
         << " >" << (dir_ / "waits.out").string() << " 2>&1";
-    pid_t child = StartInBackground(cmd.str());
+    pid_t child = ozu::test::StartShell(cmd.str());
     ASSERT_GE(child, 0);
     const bool loaded = WaitForLine(child, log, "Loaded game");
     if (loaded) ::kill(child, SIGKILL);
@@ -1175,7 +1163,7 @@ TEST_F(ProgramTest, AStderrNobodyReadsCostsOnlyItsLines) {
   cmd << " >/dev/null";
   int err[2];
   ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  pid_t child = StartInBackground(cmd.str(), err[1]);
+  pid_t child = ozu::test::StartShell(cmd.str(), err[1]);
   ASSERT_GE(child, 0);
   for (int fd : err) ::close(fd);  // the reader is gone before the first line
   EXPECT_EQ(WaitForExit(child), 0) << ReadFile(log);
@@ -1201,7 +1189,7 @@ TEST_F(ProgramTest, AStderrThatTakesNoOutputHoldsUpNeitherTheSavesNorTheClose) {
   ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
   const int fill = FillPipe(err[1]);  // full before the first line
   ASSERT_GE(fill, 0);
-  pid_t child = StartInBackground(cmd.str(), err[1]);
+  pid_t child = ozu::test::StartShell(cmd.str(), err[1]);
   ASSERT_GE(child, 0);
   EXPECT_TRUE(WaitUntil(
       child,
@@ -1290,7 +1278,7 @@ TEST_F(ProgramTest, AFileSizeLimitFailsTheSavesItStopsAndNothingElse) {
   int output[2];
   ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
   ASSERT_EQ(::fcntl(output[0], F_SETFL, O_NONBLOCK), 0);  // the program's end blocks as a pipe does
-  pid_t child = StartInBackground(cmd.str(), output[1]);
+  pid_t child = ozu::test::StartShell(cmd.str(), output[1]);
   ::close(output[1]);
   ASSERT_GT(child, 0);
   std::string out;

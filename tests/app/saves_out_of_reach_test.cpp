@@ -185,11 +185,7 @@ TEST_F(SavesOutOfReachTest, SavesADiskFullForAMomentPutOffAreMadeByTheClose) {
         "exec " + ozu::test::Program().string() + " --headless=true --gpu_plugin= --game_data_root=" + OZU_BINARY_DIR +
         "/game --start_mode=3 --random_seed=7 --throttle=false --input_script=" + (dir_ / "fire.txt").string() +
         " --user_data_root=" + user_.string() + " --log_file=" + log.string() + " >/dev/null 2>&1";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    const pid_t child = ozu::test::StartShell(cmd);
     ASSERT_GT(child, 0);
     // Each failed save says its reason once, whether it is put off or not.
     const bool met = ozu::test::WaitUntil(

@@ -142,12 +142,18 @@ pid_t StartChild(const std::vector<std::string>& args, const fs::path& output, c
   return child;
 }
 
-int RunShell(const std::string& command, int limit_seconds) {
+pid_t StartShell(const std::string& command, int stderr_fd) {
   const pid_t child = ::fork();
   if (child == 0) {
+    if (stderr_fd >= 0) ::dup2(stderr_fd, STDERR_FILENO);
     ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
+  return child;
+}
+
+int RunShell(const std::string& command, int limit_seconds) {
+  const pid_t child = StartShell(command);
   if (child < 0) {
     ADD_FAILURE() << "cannot start: " << command;
     return -1;

@@ -73,6 +73,9 @@ int WaitForExit(pid_t child, int limit_seconds = kProgramTimeLimitSeconds);
 pid_t StartChild(const std::vector<std::string>& args, const std::filesystem::path& output,
                  const std::function<void()>& before_exec = {}, const std::filesystem::path& from = {});
 
+// Starts `command` through the shell, its stderr on `stderr_fd` if one is given; -1 if it cannot start. As for
+// RunShell, the command ends by exec'ing the program.
+pid_t StartShell(const std::string& command, int stderr_fd = -1);
 // Runs `command` through the shell and gives WaitForExit's exit code. The command ends by exec'ing the program
 // (`exec <program> ...`, `cd <folder> && exec env ... <program> ...`), so that the wait watches the program's own
 // threads, not a shell's.
