@@ -36,6 +36,9 @@ int Refuse(std::initializer_list<const char*> parts) {
   return 1;
 }
 
+// What helps a program proper that does not load, or is not this program's: building again makes a new one.
+constexpr char kBuildAgain[] = "; build the program again (./build.sh play)";
+
 // What helps a copy of the program without its program proper, or a link to it from another folder: building again
 // makes the two in the build's folder alone.
 constexpr char kCopyTogether[] =
@@ -52,8 +55,7 @@ int CannotLoad(const char* path, const char* why) {
   struct stat info {};
   if (::stat(path, &info) != 0 && errno == ENOENT)
     return Refuse({"cannot load the program proper: ", path, " is not there", kCopyTogether});
-  return Refuse({"cannot load the program proper: ", why,
-                 "; build the program again (./build.sh play), or install the library it names"});
+  return Refuse({"cannot load the program proper: ", why, kBuildAgain, ", or install the library it names"});
 }
 
 // The program proper's path, into `path`: beside this file, whatever name or link it was started by; `folder` its
@@ -94,9 +96,8 @@ int main(int argc, char** argv) {
   if (!program) return CannotLoad(path, ::dlerror());
   using Main = int (*)(int, char**, const vos::ProgramStart*);
   const auto run = reinterpret_cast<Main>(::dlsym(program, "ozu_program_main"));
-  if (!run)
-    return Refuse({"the program proper has no entry: ", ::dlerror(),
-                   "; build the program again (./build.sh play), or install the library it names"});
+  // No library to install: the file is some other library, or a program proper of another build.
+  if (!run) return Refuse({"the program proper has no entry: ", ::dlerror(), kBuildAgain});
   g_start.folder = folder;
   return run(argc, argv, &g_start);
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/load_gate.h"
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
 
@@ -133,12 +134,14 @@ TEST_F(LoaderRunTest, WithNoProcTheProgramsFolderIsTheOneItsFileLiesIn) {
 
 // The program without its program proper (copied alone, or a hard link of it in another folder), or with something
 // else than a file in its place (a FIFO, which a load would wait on for ever with the close's signals blocked; a
-// folder), is refused before a load is tried: said with what helps, exit code 1.
+// folder), is refused before a load is tried; another library there, loaded, is refused for the entry it lacks:
+// said with what helps, exit code 1.
 TEST_F(LoaderRunTest, WhatIsNotTheProgramProperBesideTheProgramIsRefusedWithWhatHelps) {
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> lay;  // what stands in the program proper's place
-    const char* said;
+    const char* said;                          // after the refusal and the path
+    const char* refusal = "cannot load the program proper: ";
   };
   const std::vector<Case> cases = {
       {"none", [](const fs::path&) {},
@@ -147,6 +150,10 @@ TEST_F(LoaderRunTest, WhatIsNotTheProgramProperBesideTheProgramIsRefusedWithWhat
        " is a FIFO, not the library file; put the built libozu_program.so there"},
       {"folder", [](const fs::path& at) { fs::create_directory(at); },
        " is a folder, not the library file; put the built libozu_program.so there"},
+      // No library is named: nothing to install.
+      {"other", [](const fs::path& at) { fs::copy_file(ozu_test::LoadGateLibrary(), at); },
+       ": undefined symbol: ozu_program_main; build the program again (./build.sh play)\n",
+       "the program proper has no entry: "},
   };
   const fs::path built = fs::path(OZU_BINARY_DIR) / "ozu_recompiled";
   for (const Case& c : cases) {
@@ -163,8 +170,7 @@ TEST_F(LoaderRunTest, WhatIsNotTheProgramProperBesideTheProgramIsRefusedWithWhat
                              output, [] {});
     EXPECT_EQ(WaitForExit(child), 1) << ReadFile(output);
     const std::string text = ReadFile(output);
-    EXPECT_NE(text.find("ozu_recompiled: cannot load the program proper: " + (folder / "libozu_program.so").string() +
-                        c.said),
+    EXPECT_NE(text.find("ozu_recompiled: " + std::string(c.refusal) + (folder / "libozu_program.so").string() + c.said),
               std::string::npos)
         << text;
     EXPECT_EQ(Count(text, "\n"), 1u) << text;
