@@ -137,11 +137,8 @@ std::vector<FlagHelp> CollectFlagHelp() {
       help.default_text = note->default_text;
     else
       help.default_text = info.default_value.empty() ? "empty" : "`" + info.default_value + "`";
-    if (note && note->note) {
-      std::string text = note->note;
-      if (size_t at = text.find("{range}"); at != std::string::npos) text.replace(at, 7, info.range);
-      help.meaning += std::string(help.meaning.empty() ? "" : "; ") + text;
-    }
+    if (note && note->note)
+      help.meaning += std::string(help.meaning.empty() ? "" : "; ") + vos::cvar::WithRange(note->note, info.range);
     out.push_back(std::move(help));
   }
   return out;

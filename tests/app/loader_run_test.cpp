@@ -40,20 +40,6 @@ class LoaderRunTest : public ::testing::Test {
   fs::path dir_;
 };
 
-// Whether `signal` waits in `pid`'s pending signals, the process's own or a thread's.
-bool Pending(pid_t pid, int signal) {
-  std::error_code ec;
-  fs::directory_iterator task("/proc/" + std::to_string(pid) + "/task", ec);
-  for (; !ec && task != fs::directory_iterator(); task.increment(ec)) {
-    std::istringstream status(ReadFile(task->path() / "status"));
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("SigPnd:", 0) != 0 && line.rfind("ShdPnd:", 0) != 0) continue;
-      if (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) return true;
-    }
-  }
-  return false;
-}
-
 // A close signal the program was started with ignored (`nohup`, a script's background job) stays ignored: sent in
 // play it does nothing, and the program closes on another, which it takes as the first.
 TEST_F(LoaderRunTest, ACloseSignalIgnoredAtTheStartStaysIgnored) {
@@ -74,7 +60,8 @@ TEST_F(LoaderRunTest, ACloseSignalIgnoredAtTheStartStaysIgnored) {
       ::kill(child, ignored);
       // Taken (by a watcher that has it), or dropped: only then the other, so that the two never come together.
       const testing::AssertionResult gone = ozu::test::WaitUntil(
-          child, [child, ignored] { return !Pending(child, ignored); }, "the ignored signal to be taken or dropped");
+          child, [child, ignored] { return (ozu::test::WaitingSignals(child) >> (ignored - 1) & 1) == 0; },
+          "the ignored signal to be taken or dropped");
       EXPECT_TRUE(gone);
       ::kill(child, closer);
     }

@@ -45,15 +45,6 @@ int64_t Demand(pid_t pid) {
   return ec || threads == 0 ? -1 : total;
 }
 
-// The signals sent to the process `pid` that wait for one of its threads to take them (bit n-1 for signal n); 0
-// when that cannot be read.
-uint64_t WaitingSignals(pid_t pid) {
-  std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("ShdPnd:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 16);
-  return 0;
-}
-
 // Polls `done` until it holds; "" then, else why it can no longer come. A program that runs, however slowly a busy
 // machine lets it, keeps a thread running or waiting to run; one that waits for what does not come asks for the
 // processor only in the wake-ups of its polls and timers. A signal a thread waits for is taken at once, even by a
@@ -159,6 +150,13 @@ int RunShell(const std::string& command, int limit_seconds) {
     return -1;
   }
   return WaitForExit(child, limit_seconds);
+}
+
+uint64_t WaitingSignals(pid_t pid) {
+  std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("ShdPnd:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 16);
+  return 0;
 }
 
 std::string WithoutFileOverride() {

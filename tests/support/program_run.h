@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -80,6 +81,10 @@ pid_t StartShell(const std::string& command, int stderr_fd = -1);
 // (`exec <program> ...`, `cd <folder> && exec env ... <program> ...`), so that the wait watches the program's own
 // threads, not a shell's.
 int RunShell(const std::string& command, int limit_seconds = kProgramTimeLimitSeconds);
+
+// The signals sent to the process `pid` that wait for one of its threads to take them (bit n-1 for signal n); 0
+// when that cannot be read.
+uint64_t WaitingSignals(pid_t pid);
 
 // What a command puts before a program to start it without root's power to read, write and enter any file or
 // folder whatever its mode; empty when the tests do not run as root.

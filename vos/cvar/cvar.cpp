@@ -830,6 +830,12 @@ FlagRule Range(int64_t least, int64_t most, std::string what) {
   return rule;
 }
 
+std::string WithRange(std::string text, std::string_view range) {
+  constexpr std::string_view kPlace = "{range}";
+  if (size_t at = text.find(kPlace); at != std::string::npos) text.replace(at, kPlace.size(), range);
+  return text;
+}
+
 FlagRule Check(std::function<bool(std::string_view)> check, std::string words) {
   FlagRule rule;
   rule.check = std::move(check);
@@ -848,7 +854,7 @@ FlagEntry Declared(const char* name, int type, const char* category, const char*
   e.description = description;
   if (!rule) return e;
   e.range = rule->RangeText();
-  if (size_t at = e.description.find("{range}"); at != std::string::npos) e.description.replace(at, 7, e.range);
+  e.description = WithRange(std::move(e.description), e.range);
   if (rule->least || rule->check || rule->empty_taken) e.expected = rule->Expected();
   return e;
 }

@@ -53,6 +53,8 @@ struct FlagRule {
   std::string Expected() const;
 };
 FlagRule Range(int64_t least, int64_t most, std::string what = "a whole number");
+// `text` with its "{range}" replaced by `range` (a flag's help: "Begin a round of this game mode ({range}) ...").
+std::string WithRange(std::string text, std::string_view range);
 FlagRule Check(std::function<bool(std::string_view)> check, std::string words);
 
 struct FlagEntry {
