@@ -168,9 +168,15 @@ std::string ReadConfigFile(const fs::path& file, toml::table* config) {
                         fs::read_symlink(file, ec).string());
   else if (there.type() != fs::file_type::not_found)
     vos::cvar::LoadConfig(file, &error, config);
-  // The way out of a config that cannot be used: the build lays the shipped one again wherever there is none.
-  if (!error.empty() && fs::is_regular_file(there))
+  // The way out of a config that cannot be used: the build lays the shipped one again wherever nothing is there,
+  // and never through a link or over anything else that is.
+  if (error.empty()) return error;
+  if (fs::is_regular_file(there))
     error += "; mend it there, or delete the file: the next build lays the shipped one again";
+  else if (fs::is_symlink(there))
+    error += "; make the link lead to a config, or delete the link: the next build lays the shipped one in its place";
+  else
+    error += "; move it away: the next build lays the shipped one in its place";
   return error;
 }
 

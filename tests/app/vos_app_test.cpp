@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "app/image_constants.h"
 #include "app/ozu_recompiled_app.h"
@@ -16,6 +17,7 @@
 #include "support/log_levels.h"
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
+#include "vos/base/fatal_error.h"
 #include "vos/cvar/cvar.h"
 #include "vos/cvar/runtime_flags.h"
 #include "vos/filesystem/filesystem.h"
@@ -27,7 +29,6 @@
 #include "vos/logging/logging.h"
 #include "vos/profile/content_manager.h"
 #include "vos/profile/user_profile.h"
-#include "vos/base/fatal_error.h"
 #include "vos/ui/binds.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/windowed_app_context.h"
@@ -680,28 +681,33 @@ TEST_F(VosAppTest, TheConfigsLogSettingsAreSaidWithTheirFileAndLine) {
   vos::cvar::ResetSourcesForTesting();
 }
 
-// A config that cannot be read whole ends the start-up with the file and the reason, as one that does not parse
-// does; none of them waits (a FIFO) or reads without end (a device).
+// A config that cannot be read whole ends the start-up with the file, the reason and the way out, as one that does
+// not parse does; none of them waits (a FIFO) or reads without end (a device).
 TEST_F(VosAppTest, AConfigThatIsNotARegularFileEndsTheStartUpWithTheReason) {
   const fs::path config = dir_ / "config.toml";
   const std::string nowhere_reason =
       "it is a link to " + (dir_ / "unmounted" / "config.toml").string() + ", which does not exist";
-  const std::pair<const char*, std::function<void()>> places[] = {
-      {"it is a folder", [&] { fs::create_directories(config / "inside"); }},
-      {"it is not a regular file", [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); }},
-      {"it is not a regular file", [&] { fs::create_symlink("/dev/zero", config); }},
+  const std::string move_away = "; move it away: the next build lays the shipped one in its place";
+  const std::string mend_link =
+      "; make the link lead to a config, or delete the link: the next build lays the shipped one in its place";
+  const std::string mend_file = "; mend it there, or delete the file: the next build lays the shipped one again";
+  const std::tuple<std::string, std::function<void()>, std::string> places[] = {
+      {"it is a folder", [&] { fs::create_directories(config / "inside"); }, move_away},
+      {"it is not a regular file", [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); }, move_away},
+      {"it is not a regular file", [&] { fs::create_symlink("/dev/zero", config); }, mend_link},
       // Reading the start of a process's own memory fails with EIO, as a failing disk would, root or not.
-      {"Input/output error", [&] { fs::create_symlink("/proc/self/mem", config); }},
+      {"Input/output error", [&] { fs::create_symlink("/proc/self/mem", config); }, mend_link},
       {"it is larger than 1048576 bytes",
        [&] {
          std::ofstream(config) << "[GPU]\ngpu_plugin = \"\"\n";
          fs::resize_file(config, vos::cvar::kMaxConfigBytes + 1);
-       }},
+       },
+       mend_file},
       // A config the person meant to use, on a disk not mounted: running on defaults would lose what it sets.
-      {nowhere_reason.c_str(), [&] { fs::create_symlink(dir_ / "unmounted" / "config.toml", config); }},
-      {"Too many levels of symbolic links", [&] { fs::create_symlink(config, config); }},
+      {nowhere_reason, [&] { fs::create_symlink(dir_ / "unmounted" / "config.toml", config); }, mend_link},
+      {"Too many levels of symbolic links", [&] { fs::create_symlink(config, config); }, mend_link},
   };
-  for (const auto& [reason, make] : places) {
+  for (const auto& [reason, make, way_out] : places) {
     SCOPED_TRACE(reason);
     vos::cvar::ResetSourcesForTesting();
     fs::remove_all(config);
@@ -711,7 +717,7 @@ TEST_F(VosAppTest, AConfigThatIsNotARegularFileEndsTheStartUpWithTheReason) {
     LogCapture log;
     EXPECT_FALSE(app_->SetupEnvironment());
     vos::cvar::SetFlag("log_file", "");
-    EXPECT_TRUE(log.Contains("[critical] Cannot read config " + config.string() + ": " + reason))
+    EXPECT_TRUE(log.Contains("[critical] Cannot read config " + config.string() + ": " + reason + way_out))
         << testing::PrintToString(log.lines());
   }
   fs::remove_all(config);
