@@ -43,9 +43,10 @@ std::string DisplayNotOpened(const std::vector<NamedDisplay>& named, bool ends) 
     displays += (displays.empty() ? "" : " and ") + d.variable + "=" + logging::Printable(d.value);
     variables += (variables.empty() ? "" : " or ") + d.variable;
   }
-  return (named.size() > 1 ? "the displays " : "the display ") + displays + " cannot be opened: " +
+  const bool two = named.size() > 1;
+  return (two ? "the displays " : "the display ") + displays + " cannot be opened: " +
          (ends ? "the game cannot open its window and ends (exit code 1)" : "the game runs without a window") +
-         "; start that display's server, set " + variables +
+         (two ? "; start the server of one of them, set " : "; start that display's server, set ") + variables +
          " to a display that runs, or pass --headless=true for a run without one";
 }
 

@@ -137,7 +137,7 @@ TEST(DisplayTest, NoDisplayIsSaidAndOnlyARunThatNeedsNoPersonGoesOn) {
        "that display's server, set DISPLAY to a display that runs, or pass --headless=true for a run without one"},
       {"offscreen", "", false, 20, "", both, true,
        "the displays DISPLAY=:99 and WAYLAND_DISPLAY=wayland-9 cannot be opened: the game runs without a window; "
-       "start that display's server, set DISPLAY or WAYLAND_DISPLAY to a display that runs, or pass "
+       "start the server of one of them, set DISPLAY or WAYLAND_DISPLAY to a display that runs, or pass "
        "--headless=true for a run without one"},
   };
   const bool headless = vos::cvar::FLAGS_headless;
