@@ -172,7 +172,9 @@ TEST(ArgumentsTest, TheConfigsRelativePathsAreTakenFromItsFolderAndSavedWhole) {
 // with its line, unless a stronger source gives the flag; in quotes it is the config folder's.
 TEST(ArgumentsTest, APathTheConfigGivesAsANumberOrASwitchIsRefusedWithItsLine) {
   const fs::path config = ozu::test::FreshTestFolder("flag_sources") / "bare.toml";
-  const std::pair<std::string, std::string> cases[] = {{"12", "12"}, {"true", "true"}, {"0x1F", "31"}, {"1.5", "1.5"}};
+  // Said as written on the line (0x1F, not the 31 it means), without what follows it.
+  const std::pair<std::string, std::string> cases[] = {{"12", "12"},   {"true", "true"}, {"0x1F", "0x1F"},
+                                                       {"1.5", "1.5"}, {"1e3", "1e3"},   {"12  # the old one", "12"}};
   for (const auto& [given, said] : cases) {
     SCOPED_TRACE(given);
     vos::cvar::ResetSourcesForTesting();

@@ -10,8 +10,9 @@
 namespace vos::cvar {
 
 // Parses the file, refusing one nested deeper than kMaxConfigDepth before the parser sees it; on failure `error`
-// names the file and the line.
-bool ReadConfigFile(const std::filesystem::path& path, toml::table* out, std::string* error);
+// names the file and the line. `text`, if given, gets the file's text.
+bool ReadConfigFile(const std::filesystem::path& path, toml::table* out, std::string* error,
+                    std::string* text = nullptr);
 // The same for the text of the file at `path`, already read.
 bool ParseConfigText(const std::string& text, const std::filesystem::path& path, toml::table* out,
                      std::string* error);

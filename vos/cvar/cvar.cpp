@@ -163,8 +163,25 @@ std::string ConfigPathValue(std::string text, const std::filesystem::path& folde
   return (folder / path).lexically_normal().string();
 }
 
-// `where` is the table's dotted name ("" at the top).
-void LoadTable(const toml::table& table, const std::filesystem::path& path, const std::string& where_table = "") {
+// A value as the file's `text` writes it (0x1F, not 31: the player finds it so on the line); `parsed` when its place
+// is not one line of the text.
+std::string WrittenValue(const toml::node& node, std::string_view text, std::string parsed) {
+  const toml::source_region& at = node.source();
+  if (at.begin.line == 0 || at.end.line != at.begin.line || at.end.column <= at.begin.column) return parsed;
+  size_t start = 0;
+  for (size_t line = 1; line < at.begin.line; ++line) {
+    start = text.find('\n', start);
+    if (start == std::string_view::npos) return parsed;
+    ++start;
+  }
+  const size_t from = start + at.begin.column - 1, size = at.end.column - at.begin.column;
+  if (from + size > text.size() || text.substr(from, size).find('\n') != std::string_view::npos) return parsed;
+  return std::string(text.substr(from, size));
+}
+
+// `text` is the file's; `where` is the table's dotted name ("" at the top).
+void LoadTable(const toml::table& table, const std::filesystem::path& path, std::string_view text,
+               const std::string& where_table = "") {
   const std::string file = path.string();
   for (auto&& [key, node] : table) {
     if (auto sub = node.as_table()) {
@@ -176,7 +193,7 @@ void LoadTable(const toml::table& table, const std::filesystem::path& path, cons
       }
       std::string name = where_table.empty() ? std::string(key.str()) : where_table + "." + std::string(key.str());
       // The log set-up reads the levels per category there: its keys are categories, not flags.
-      if (name != kCategoryLevelsTable) LoadTable(*sub, path, name);
+      if (name != kCategoryLevelsTable) LoadTable(*sub, path, text, name);
       continue;
     }
     const std::string where = fmt::format("{}:{}", file, key.source().begin.line);
@@ -189,20 +206,22 @@ void LoadTable(const toml::table& table, const std::filesystem::path& path, cons
       NoteWarning(fmt::format("Flag {} in {} is given {}, not a value (ignored)", name, where, kind));
       continue;
     }
-    std::string text = NodeText(node);
+    std::string value = NodeText(node);
     if (TypeOf(key.str()) == kFlagPath) {
       // Written bare, 12 or true would be a name taken from wherever the program was started.
       if (!node.is_string()) {
+        const std::string written = logging::Printable(WrittenValue(node, text, value));
         if (!TakenOver(key.str(), kSourceConfig))
-          NoteError(fmt::format("Invalid value for flag {} in {}: {}, not text (expected a path in quotes, as in "
-                                "{} = \"{}\")",
-                                name, where, text, name, text));
+          NoteError(
+              fmt::format("Invalid value for flag {} in {}: {}, not text (expected a path in quotes, as in "
+                          "{} = \"{}\")",
+                          name, where, written, name, written));
         continue;
       }
-      text = ConfigPathValue(text, path.parent_path());
+      value = ConfigPathValue(value, path.parent_path());
     }
-    if (!Assign(key.str(), text, kSourceConfig)) {
-      NoteInvalid(key.str(), text, " in " + where);
+    if (!Assign(key.str(), value, kSourceConfig)) {
+      NoteInvalid(key.str(), value, " in " + where);
       continue;
     }
     Registry& r = R();
@@ -619,7 +638,7 @@ void ApplyEnvironment() {
   }
 }
 
-bool ReadConfigFile(const std::filesystem::path& path, toml::table* out, std::string* error) {
+bool ReadConfigFile(const std::filesystem::path& path, toml::table* out, std::string* error, std::string* text) {
   // A FIFO or a device in its place would block the start-up or read without end.
   filesystem::FileContents file = filesystem::ReadWholeFile(path, kMaxConfigBytes);
   if (!file.read()) {
@@ -627,7 +646,10 @@ bool ReadConfigFile(const std::filesystem::path& path, toml::table* out, std::st
                          file.status == filesystem::FileContents::kMissing ? "there is no such file" : file.reason);
     return false;
   }
-  return ParseConfigText(std::string(file.bytes.begin(), file.bytes.end()), path, out, error);
+  std::string read(file.bytes.begin(), file.bytes.end());
+  const bool parsed = ParseConfigText(read, path, out, error);
+  if (text) *text = std::move(read);
+  return parsed;
 }
 
 bool ParseConfigText(const std::string& text, const std::filesystem::path& path, toml::table* out,
@@ -655,15 +677,15 @@ bool LoadConfig(const std::filesystem::path& path) { return LoadConfig(path, nul
 
 bool LoadConfig(const std::filesystem::path& path, std::string* error_out, toml::table* table_out) {
   toml::table table;
-  std::string error;
-  if (!ReadConfigFile(path, &table, &error)) {
+  std::string error, text;
+  if (!ReadConfigFile(path, &table, &error, &text)) {
     if (error_out)
       *error_out = std::move(error);
     else
       logging::Core()->error("{}", error);
     return false;
   }
-  LoadTable(table, path);
+  LoadTable(table, path, text);
   if (table_out) *table_out = std::move(table);
   return true;
 }
