@@ -1103,6 +1103,21 @@ TEST_F(ProgramTest, WithNoDisplayOnlyARunThatNeedsNoPersonGoesOn) {
   EXPECT_TRUE(Has(ran, "Title terminated; hard-exiting process.")) << ran.output;
 }
 
+// An X display named that cannot be opened (its server not running) is said in the program's own line, first: no
+// other driver's library says its own before it (Wayland's "XDG_RUNTIME_DIR is invalid").
+TEST_F(ProgramTest, AnXDisplayThatCannotBeOpenedIsSaidFirstInTheProgramsOwnWords) {
+  // No X server takes a display number this high here; the test's own Xvfb servers take the lowest free ones.
+  const std::string unopened =
+      "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:4711 SDL_AUDIODRIVER=dummy";
+  Result ran = Run({"--game_data_root=" + game_.string(), "--max_frames=5"}, true, false, unopened);
+  EXPECT_EQ(ran.exit_code, 0) << ran.output;
+  const std::string first = ran.output.substr(0, ran.output.find('\n'));
+  EXPECT_NE(first.find("[warning] the display DISPLAY=:4711 cannot be opened: the game runs without a window"),
+            std::string::npos)
+      << ran.output;
+  EXPECT_FALSE(Has(ran, "XDG_RUNTIME_DIR")) << ran.output;
+}
+
 // A person with no display who gave a wrong value learns of the value first, not after mending the display.
 TEST_F(ProgramTest, WithNoDisplayAWrongFlagValueIsSaidBeforeTheDisplay) {
   const std::string no_display =

@@ -322,10 +322,13 @@ bool SDLWindowedAppContext::Initialize() {
     // An environment choice (for example the dummy driver) still wins over these hints.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-  } else if (NamedDisplays().empty()) {
+  } else if (const std::vector<NamedDisplay> named = NamedDisplays(); named.empty()) {
     // Decided here, before SDL tries its drivers: their libraries would say it first, in their own words (Wayland's
     // "XDG_RUNTIME_DIR is invalid"). CheckDisplay says it once logging is up; SDL_VIDEODRIVER still wins.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  } else if (named.size() == 1 && named[0].variable == "DISPLAY") {
+    // An X display alone: one that cannot be opened is said by CheckDisplay, not by Wayland's library first.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,offscreen");
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     logging::Core()->error("Failed to initialize SDL: {}", SDL_GetError());
