@@ -117,6 +117,13 @@ class XServer {
   std::string display_;
 };
 
+// A program's child (from StartChild) draws on the test's X server `display`, and plays no sound.
+void OnTheDisplay(const std::string& display) {
+  ::setenv("DISPLAY", display.c_str(), 1);
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 class EnvironmentRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -374,11 +381,7 @@ TEST_F(EnvironmentRunTest, ALostDisplayClosesTheProgramWithItsClosingLines) {
   std::vector<std::string> args = Program("display", /*headless=*/false);
   args.push_back("--start_mode=1");
   const fs::path log = dir_ / "display.log";
-  pid_t child = StartChild(args, dir_ / "display.out", [&display] {
-    ::setenv("DISPLAY", display.c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  });
+  pid_t child = StartChild(args, dir_ / "display.out", [&display] { OnTheDisplay(display); });
   ASSERT_GT(child, 0);
   const bool started = WaitForLine(child, log, "Round started");
   server.Stop();
@@ -400,11 +403,7 @@ TEST_F(EnvironmentRunTest, ALostDisplayKeepsTheOptionsChangedAndNotYetSaved) {
   std::vector<std::string> args = Program("options", /*headless=*/false);
   args.insert(args.end(), {"--throttle=false", "--input_script=" + (dir_ / "keys.txt").string()});
   const fs::path log = dir_ / "options.log";
-  pid_t child = StartChild(args, dir_ / "options.out", [&display] {
-    ::setenv("DISPLAY", display.c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  });
+  pid_t child = StartChild(args, dir_ / "options.out", [&display] { OnTheDisplay(display); });
   ASSERT_GT(child, 0);
   const auto back_on_the_menu = [&] { return Count(ReadFile(log), "Screen: options") == 2; };
   const bool changed = ozu::test::WaitUntil(child, back_on_the_menu, "the options menu again, the change made");
@@ -442,9 +441,7 @@ TEST_F(EnvironmentRunTest, ASecondCopyStartedFromATerminalIsRefusedThereWithoutA
   const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(terminal, 0);
   pid_t child = StartChild(Program("held", /*headless=*/false), dir_ / "held.out", [&display, terminal] {
-    ::setenv("DISPLAY", display.c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    OnTheDisplay(display);
     if (::dup2(terminal, STDERR_FILENO) < 0) ::_exit(126);
   });
   ::close(terminal);
@@ -494,6 +491,25 @@ std::optional<bool> ShowsWindow(const std::string& display, const std::string& n
   return text.find("\"" + name + "\": ()") != std::string::npos;
 }
 
+// Waits until the program `child` shows its box on `display`. Where no xwininfo can tell, the program is ended and
+// `*can_see` is false, for the test to skip.
+testing::AssertionResult WaitForTheBox(pid_t child, const std::string& display, bool* can_see) {
+  std::optional<bool> shows = false;
+  testing::AssertionResult shown = ozu::test::WaitUntil(
+      child,
+      [&] {
+        shows = ShowsWindow(display, "ozu_recompiled");
+        return !shows || *shows;
+      },
+      "the box's window on " + display);
+  *can_see = shows.has_value();
+  if (!*can_see) {
+    ::kill(child, SIGKILL);
+    WaitForExit(child);
+  }
+  return shown;
+}
+
 // A refusal's box ended unanswered (its process killed while on the screen) is never logged as one not shown; the
 // start-up still ends in 1.
 TEST_F(EnvironmentRunTest, ABoxEndedWhileOnTheScreenIsNotLoggedAsNotShown) {
@@ -502,27 +518,13 @@ TEST_F(EnvironmentRunTest, ABoxEndedWhileOnTheScreenIsNotLoggedAsNotShown) {
   const std::string display = server.display();
   std::vector<std::string> args = Program("box", /*headless=*/false);
   args.push_back("--game_data_root=");
-  pid_t child = StartChild(args, dir_ / "box.out", [&display] {
-    ::setenv("DISPLAY", display.c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  });
+  pid_t child = StartChild(args, dir_ / "box.out", [&display] { OnTheDisplay(display); });
   ASSERT_GT(child, 0);
   // The system shows the box from a process of its own, after one that tries another way first: once its window
   // shows, the box's is the one process the program has.
-  std::optional<bool> shows = false;
-  const testing::AssertionResult shown = ozu::test::WaitUntil(
-      child,
-      [&] {
-        shows = ShowsWindow(display, "ozu_recompiled");
-        return !shows || *shows;
-      },
-      "the box's window on " + display);
-  if (!shows) {
-    ::kill(child, SIGKILL);
-    WaitForExit(child);
-    GTEST_SKIP() << "no xwininfo here to see the box";
-  }
+  bool can_see = false;
+  const testing::AssertionResult shown = WaitForTheBox(child, display, &can_see);
+  if (!can_see) GTEST_SKIP() << "no xwininfo here to see the box";
   ASSERT_TRUE(shown) << ReadFile(dir_ / "box.out");
   std::error_code ec;
   for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(child) + "/task", ec)) {
@@ -552,25 +554,11 @@ TEST_F(EnvironmentRunTest, ARefusedStartUpEndsWithOneAndItsRefusalHoweverItsBoxE
     args[0] = ozu::test::ProgramIn(folder).string();
     std::ofstream(folder / "ozu_recompiled.toml") << "[General\nx = 1\n";
     const fs::path log = dir_ / (name + ".log");
-    pid_t child = StartChild(args, dir_ / (name + ".out"), [&display] {
-      ::setenv("DISPLAY", display.c_str(), 1);
-      ::setenv("SDL_VIDEODRIVER", "x11", 1);
-      ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    });
+    pid_t child = StartChild(args, dir_ / (name + ".out"), [&display] { OnTheDisplay(display); });
     ASSERT_GT(child, 0);
-    std::optional<bool> shows = false;
-    const testing::AssertionResult shown = ozu::test::WaitUntil(
-        child,
-        [&] {
-          shows = ShowsWindow(display, "ozu_recompiled");
-          return !shows || *shows;
-        },
-        "the box's window on " + display);
-    if (!shows) {
-      ::kill(child, SIGKILL);
-      WaitForExit(child);
-      GTEST_SKIP() << "no xwininfo here to see the box";
-    }
+    bool can_see = false;
+    const testing::AssertionResult shown = WaitForTheBox(child, display, &can_see);
+    if (!can_see) GTEST_SKIP() << "no xwininfo here to see the box";
     ASSERT_TRUE(shown) << ReadFile(log);
     if (end == End::kSignal)
       ::kill(child, SIGTERM);
