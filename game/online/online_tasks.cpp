@@ -1,6 +1,5 @@
 #include "online/online_tasks.h"
 
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -63,22 +62,22 @@ uint32_t TaskList::PopBack(TaskListNode* head) {
 namespace {
 std::mutex g_saves_lock;
 std::vector<uint32_t> g_save_tasks;  // guest addresses
-std::atomic<uint32_t> g_saves_not_ended{0};
 }  // namespace
 
 void CountAsSave(OnlineTask* task) {
   std::lock_guard guard(g_saves_lock);
   g_save_tasks.push_back(vos::HostToGuest(task));
-  g_saves_not_ended = uint32_t(g_save_tasks.size());
 }
 
-uint32_t SavesNotEnded() { return g_saves_not_ended; }
+uint32_t SavesNotEnded() {
+  std::lock_guard guard(g_saves_lock);
+  return uint32_t(g_save_tasks.size());
+}
 
 void DeleteTask(vos::PPCContext& ctx, uint32_t task) {
   {
     std::lock_guard guard(g_saves_lock);
     std::erase(g_save_tasks, task);
-    g_saves_not_ended = uint32_t(g_save_tasks.size());
   }
   CallVirtual<uint32_t>(ctx, task, TaskSlot::kDeletingDestructor, 1u);
 }
