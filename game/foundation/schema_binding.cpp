@@ -288,36 +288,45 @@ bool BindSchema(vos::PPCContext& ctx, const RecordReader* reader, CompiledTypeBl
   return true;
 }
 
-bool ConvertObject(vos::PPCContext& ctx, ObjectBuilder* builder) {
-  const FileObjectData* record = builder->data_record.get();
-  const FileRun* runs = builder->first_run.get();
-  SchemaBinding* binding = builder->binding.get();
-  uint32_t run_count = record->run_count;
+namespace {
 
-  // The first run holds the object's own value: one value of the type its slot was given.
+// The first run holds the object's own value: one value of the type its slot was given.
+bool FirstRunSuitsSlot(ObjectBuilder* builder, const FileRun* runs) {
+  const FileObjectData* record = builder->data_record.get();
   ObjectMap* map = builder->map.get();
   RecordSlot* slot = map && record->object < map->count ? map->entries.get()[uint32_t(record->object)].get() : nullptr;
-  BoundType* first_type = binding->type(runs[0].type);
-  if (!slot || runs[0].form != rf::kRunValues || runs[0].count == 0 || first_type->compiled.get() != slot->type.get())
-    return false;
+  BoundType* first_type = builder->binding->type(runs[0].type);
+  return slot && runs[0].form == rf::kRunValues && runs[0].count != 0 && first_type->compiled.get() == slot->type.get();
+}
 
+// A run's data is aligned for its type when it holds values, to 4 bytes when it holds references.
+uint32_t RunAlignment(uint32_t form, const CompiledType* type) {
+  return form == rf::kRunValues ? type->alignment() : 4;
+}
+
+// Bytes the object header, the run table and the runs take at runtime, each run aligned; a run whose type did not
+// bind takes none.
+uint64_t RuntimeSize(const SchemaBinding* binding, const FileRun* runs, uint32_t run_count) {
   uint64_t size = uint64_t(run_count) * sizeof(RunEntry) + sizeof(ObjectHeader);
   for (uint32_t r = 0; r < run_count; ++r) {
     CompiledType* type = binding->type(runs[r].type)->compiled.get();
     if (!type) continue;
     uint32_t form = runs[r].form;
-    uint32_t alignment = form == rf::kRunValues ? type->alignment() : 4;
     uint32_t element = form == rf::kRunValues ? uint32_t(type->size) : form == rf::kRunLocalRefs ? 4 : 8;
-    size = AlignUp(size, alignment) + uint64_t(element) * runs[r].count;
+    size = AlignUp(size, RunAlignment(form, type)) + uint64_t(element) * runs[r].count;
   }
-  uint32_t extra_size = record->extra_size;
-  // One zero byte more than the file's extra bytes, so that every text read from them ends inside the block.
-  if (size + extra_size + 1 > 0x7FFFFFFFull) return false;
-  uint32_t runtime_size = uint32_t(size);
-  uint32_t block = vos::GuestNew(runtime_size + extra_size + 1);
+  return size;
+}
+
+// The object's block: `runtime_size` zeroed bytes, then a copy of the file's extra bytes and one zero byte more, so
+// that every text read from them ends inside the block. False when it would be too large or there is no memory.
+bool AllocObjectBlock(ObjectBuilder* builder, uint64_t runtime_size) {
+  uint32_t extra_size = builder->data_record->extra_size;
+  if (runtime_size + extra_size + 1 > 0x7FFFFFFFull) return false;
+  uint32_t block = vos::GuestNew(uint32_t(runtime_size) + extra_size + 1);
   if (!block) return false;
-  std::memset(Host(block), 0, runtime_size);
-  uint32_t extra_copy = block + runtime_size;
+  std::memset(Host(block), 0, size_t(runtime_size));
+  uint32_t extra_copy = block + uint32_t(runtime_size);
   const uint8_t* extra_src = Host(builder->extra.start);
   if (builder->version == rf::kScrambledVersion)
     UnscrambleBytes(Host(extra_copy), extra_src, int32_t(extra_size));
@@ -327,7 +336,14 @@ bool ConvertObject(vos::PPCContext& ctx, ObjectBuilder* builder) {
   builder->block = block;
   builder->extra_copy = extra_copy;
   builder->extra_size = extra_size;
+  return true;
+}
 
+// The run table at the block's start, each run's data placed after it (a run whose type did not bind is an empty
+// one of the null type), and the object header before the first run's data naming the table.
+void LayRunTable(ObjectBuilder* builder, const FileRun* runs, uint32_t run_count) {
+  const SchemaBinding* binding = builder->binding.get();
+  uint32_t block = builder->block;
   auto* table = GuestToHost<RunEntry>(block);
   uint64_t position = uint64_t(run_count) * sizeof(RunEntry) + sizeof(ObjectHeader);
   for (uint32_t r = 0; r < run_count; ++r) {
@@ -341,8 +357,7 @@ bool ConvertObject(vos::PPCContext& ctx, ObjectBuilder* builder) {
       continue;
     }
     uint32_t form = runs[r].form;
-    uint32_t alignment = form == rf::kRunValues ? type->alignment() : 4;
-    position = AlignUp(position, alignment);
+    position = AlignUp(position, RunAlignment(form, type));
     entry.data = block + uint32_t(position);
     entry.type = type;
     entry.count = runs[r].count;
@@ -353,7 +368,13 @@ bool ConvertObject(vos::PPCContext& ctx, ObjectBuilder* builder) {
   header->runs = table;
   header->run_count = run_count;
   builder->header = header;
+}
 
+// Each bound run's elements constructed (values) or made null (handles), then converted from the file's; the
+// file's runs follow one another, each padded to 4 bytes.
+void ConvertRuns(vos::PPCContext& ctx, ObjectBuilder* builder, const FileRun* runs, uint32_t run_count) {
+  SchemaBinding* binding = builder->binding.get();
+  RunEntry* table = Runs(builder);
   uint32_t src = builder->data.start;
   for (uint32_t r = 0; r < run_count; ++r) {
     BoundType* bound = binding->type(runs[r].type);
@@ -374,6 +395,17 @@ bool ConvertObject(vos::PPCContext& ctx, ObjectBuilder* builder) {
     }
     src += PadTo4(count * file_element);
   }
+}
+
+}  // namespace
+
+bool ConvertObject(vos::PPCContext& ctx, ObjectBuilder* builder) {
+  const FileRun* runs = builder->first_run.get();
+  const uint32_t run_count = builder->data_record->run_count;
+  if (!FirstRunSuitsSlot(builder, runs)) return false;
+  if (!AllocObjectBlock(builder, RuntimeSize(builder->binding.get(), runs, run_count))) return false;
+  LayRunTable(builder, runs, run_count);
+  ConvertRuns(ctx, builder, runs, run_count);
   return true;
 }
 
