@@ -164,45 +164,49 @@ void ReportLoadError(vos::PPCContext& ctx, const LoadErrorReporter* reporter, co
   vos::CallGuest(ctx, reporter->routine, frame.guest(), uint32_t(reporter->context));
 }
 
-ObjectMap* LinkRecordBuffer(vos::PPCContext& ctx, RecordPool* pool, CompiledTypeBlock* types, RecordReader* reader,
-                            LoadErrorReporter* reporter) {
-  const char* problem = "";
-  if (!CheckRecordFile(reader, &problem)) {
-    ReportLoadError(ctx, reporter, "record data failed validation: %s", problem);
-    return nullptr;
-  }
-  vos::GuestLocal<SchemaBinding> binding(ctx);
-  std::memset(binding.get(), 0, sizeof(SchemaBinding));
-  if (!BindSchema(ctx, reader, types, binding.get(), reporter)) {
-    ReportLoadError(ctx, reporter, "record data: out of memory while binding its types");
-    SchemaBinding::Free(binding.get());
-    return nullptr;
-  }
-  const auto* header = GuestToHost<const FileHeader>(reader->start);
+namespace {
+
+// What the steps of one buffer's link share: the pool it loads into, the file's bound schema and the map of its
+// objects to their slots.
+struct BufferLink {
+  RecordPool* pool;
+  CompiledTypeBlock* types;
+  const RecordReader* reader;
+  LoadErrorReporter* reporter;
+  SchemaBinding* binding;
+  ObjectMap* map;
+  const FileHeader* header;
+  const FileObjectEntry* objects;
+};
+
+// The map of the file's objects, when the pool has a free slot for each of them; null, said, when not.
+ObjectMap* MapForObjects(vos::PPCContext& ctx, const RecordPool* pool, const FileHeader* header,
+                         LoadErrorReporter* reporter) {
   uint32_t object_count = header->object_count;
   uint32_t free_slots = pool->capacity - pool->used;
   if (uint64_t(pool->used) + object_count > pool->capacity) {
     ReportLoadError(ctx, reporter, "record data has %u objects but the pool has only %u free slots", object_count,
                     free_slots);
-    SchemaBinding::Free(binding.get());
     return nullptr;
   }
   ObjectMap* map = AllocObjectMap(object_count);
-  if (!map) {
+  if (!map)
     ReportLoadError(ctx, reporter, "record data: out of memory for its object map (%u objects)", object_count);
-    SchemaBinding::Free(binding.get());
-    return nullptr;
-  }
+  return map;
+}
 
-  const auto* objects = GuestToHost<const FileObjectEntry>(reader->start + header->object_offset);
-  gptr<RecordSlot>* entries = map->entries.get();
+// Each object of the file (ascending by key) to its slot: a key the pool holds keeps its slot, whose data is
+// released when the file brings new data or a new type; a new key gets a fresh slot. An object whose type did
+// not bind keeps no old slot. Returns the fresh slots, ascending by key, not yet in the pool's key order.
+std::vector<RecordSlot*> TakeSlots(vos::PPCContext& ctx, const BufferLink& link, uint32_t used) {
+  RecordPool* pool = link.pool;
+  gptr<RecordSlot>* entries = link.map->entries.get();
   gptr<RecordSlot>* ordered = pool->ordered.get();
-  uint32_t used = pool->used;
   std::vector<RecordSlot*> fresh;
   uint32_t p = 0;
-  for (uint32_t o = 0; o < object_count;) {
-    const FileObjectEntry& object = objects[o];
-    CompiledType* bound = binding->type(object.type)->compiled.get();
+  for (uint32_t o = 0; o < link.header->object_count;) {
+    const FileObjectEntry& object = link.objects[o];
+    CompiledType* bound = link.binding->type(object.type)->compiled.get();
     if (p < used && ordered[p]->key < object.key) {
       ++p;
       continue;
@@ -229,8 +233,12 @@ ObjectMap* LinkRecordBuffer(vos::PPCContext& ctx, RecordPool* pool, CompiledType
     }
     ++o;
   }
+  return fresh;
+}
 
-  // Merge the new slots (ascending by key) into the key-ordered array from its end.
+// Merge the new slots (ascending by key) into the key-ordered array from its end.
+void InsertFreshSlots(RecordPool* pool, uint32_t used, const std::vector<RecordSlot*>& fresh) {
+  gptr<RecordSlot>* ordered = pool->ordered.get();
   int64_t a = int64_t(used) - 1, b = int64_t(fresh.size()) - 1;
   for (int64_t w = int64_t(used + fresh.size()) - 1; b >= 0; --w) {
     if (a >= 0 && ordered[a]->key > fresh[b]->key)
@@ -239,53 +247,96 @@ ObjectMap* LinkRecordBuffer(vos::PPCContext& ctx, RecordPool* pool, CompiledType
       ordered[w] = fresh[b--];
   }
   pool->used = used + uint32_t(fresh.size());
+}
 
-  const auto* datas = GuestToHost<const FileObjectData>(reader->start + header->data_offset);
-  const auto* runs = GuestToHost<const FileRun>(reader->start + header->run_offset);
-  uint32_t payload = reader->start + header->payload_offset;
-  // An object takes only the data record its index entry names.
-  auto slot_for = [&](uint32_t d) -> RecordSlot* {
-    uint32_t o = datas[d].object;
-    return objects[o].data == d ? entries[o].get() : nullptr;
-  };
+// An object takes only the data record its index entry names.
+RecordSlot* SlotForData(const BufferLink& link, uint32_t d) {
+  const auto* datas = GuestToHost<const FileObjectData>(link.reader->start + link.header->data_offset);
+  uint32_t o = datas[d].object;
+  return link.objects[o].data == d ? link.map->entries.get()[o].get() : nullptr;
+}
+
+// One data record converted into its slot's object, from its first run and its place in the payload; what it
+// could not convert, and enumerated values outside their type, are said.
+void ConvertObjectData(vos::PPCContext& ctx, const BufferLink& link, RecordSlot* slot, const FileObjectData& data,
+                       const FileRun* first_run, uint32_t start) {
+  vos::GuestLocal<ObjectBuilder> builder(ctx);
+  std::memset(builder.get(), 0, sizeof(ObjectBuilder));
+  builder->version = link.header->version;
+  builder->pool = link.pool;
+  builder->types = link.types;
+  builder->binding = link.binding;
+  builder->map = link.map;
+  builder->data_record = &data;
+  builder->first_run = first_run;
+  builder->data.start = start;
+  builder->data.cursor = start;
+  builder->data.end = start + data.data_size;
+  builder->extra.start = builder->data.end;
+  builder->extra.cursor = builder->data.end;
+  builder->extra.end = builder->data.end + data.extra_size;
+  TakeEnumeratorsOutside();
+  const bool converted = ConvertObject(ctx, builder.get());
+  if (const uint32_t outside = TakeEnumeratorsOutside())
+    ReportLoadError(ctx, link.reporter, "record object %u: %u enumerated value(s) lie outside their type; the default is used",
+                    uint32_t(slot->key), outside);
+  if (converted) {
+    uint32_t runs_table = builder->header->runs.guest();
+    slot->object = GuestToHost<RunEntry>(runs_table)[0].data;
+  } else {
+    ReportLoadError(ctx, link.reporter, "record object %u could not be converted", uint32_t(slot->key));
+  }
+  ReleaseBuilder(builder.get());
+}
+
+// Every data record that has a slot, converted in file order; each record's runs and bytes follow the last's.
+void ConvertObjects(vos::PPCContext& ctx, const BufferLink& link) {
+  const FileHeader* header = link.header;
+  const auto* datas = GuestToHost<const FileObjectData>(link.reader->start + header->data_offset);
+  const auto* runs = GuestToHost<const FileRun>(link.reader->start + header->run_offset);
+  uint32_t payload = link.reader->start + header->payload_offset;
   uint32_t run_index = 0, position = 0;
   for (uint32_t d = 0; d < header->data_count; ++d) {
     const FileObjectData& data = datas[d];
-    if (RecordSlot* slot = slot_for(d)) {
-      vos::GuestLocal<ObjectBuilder> builder(ctx);
-      std::memset(builder.get(), 0, sizeof(ObjectBuilder));
-      builder->version = header->version;
-      builder->pool = pool;
-      builder->types = types;
-      builder->binding = binding.get();
-      builder->map = map;
-      builder->data_record = &data;
-      builder->first_run = &runs[run_index];
-      builder->data.start = payload + position;
-      builder->data.cursor = payload + position;
-      builder->data.end = payload + position + data.data_size;
-      builder->extra.start = builder->data.end;
-      builder->extra.cursor = builder->data.end;
-      builder->extra.end = builder->data.end + data.extra_size;
-      TakeEnumeratorsOutside();
-      const bool converted = ConvertObject(ctx, builder.get());
-      if (const uint32_t outside = TakeEnumeratorsOutside())
-        ReportLoadError(ctx, reporter, "record object %u: %u enumerated value(s) lie outside their type; the default is used",
-                        uint32_t(slot->key), outside);
-      if (converted) {
-        uint32_t runs_table = builder->header->runs.guest();
-        slot->object = GuestToHost<RunEntry>(runs_table)[0].data;
-      } else {
-        ReportLoadError(ctx, reporter, "record object %u could not be converted", uint32_t(slot->key));
-      }
-      ReleaseBuilder(builder.get());
-    }
+    if (RecordSlot* slot = SlotForData(link, d))
+      ConvertObjectData(ctx, link, slot, data, &runs[run_index], payload + position);
     run_index += data.run_count;
     position += data.data_size + data.extra_size;
   }
-  for (uint32_t d = 0; d < header->data_count; ++d) {
-    RecordSlot* slot = slot_for(d);
-    if (slot && slot->object) NotifyObjectLoaded(ctx, 0, slot, pool->owner, slot->type.get(), slot->object);
+}
+
+// The on-load routines, once every object of the buffer is in place (an object may read another's).
+void NotifyLoadedObjects(vos::PPCContext& ctx, const BufferLink& link) {
+  for (uint32_t d = 0; d < link.header->data_count; ++d) {
+    RecordSlot* slot = SlotForData(link, d);
+    if (slot && slot->object) NotifyObjectLoaded(ctx, 0, slot, link.pool->owner, slot->type.get(), slot->object);
+  }
+}
+
+}  // namespace
+
+ObjectMap* LinkRecordBuffer(vos::PPCContext& ctx, RecordPool* pool, CompiledTypeBlock* types, RecordReader* reader,
+                            LoadErrorReporter* reporter) {
+  const char* problem = "";
+  if (!CheckRecordFile(reader, &problem)) {
+    ReportLoadError(ctx, reporter, "record data failed validation: %s", problem);
+    return nullptr;
+  }
+  vos::GuestLocal<SchemaBinding> binding(ctx);
+  std::memset(binding.get(), 0, sizeof(SchemaBinding));
+  const auto* header = GuestToHost<const FileHeader>(reader->start);
+  ObjectMap* map = nullptr;
+  if (!BindSchema(ctx, reader, types, binding.get(), reporter))
+    ReportLoadError(ctx, reporter, "record data: out of memory while binding its types");
+  else
+    map = MapForObjects(ctx, pool, header, reporter);
+  if (map) {
+    const BufferLink link{pool, types, reader, reporter, binding.get(), map, header,
+                          GuestToHost<const FileObjectEntry>(reader->start + header->object_offset)};
+    const uint32_t used = pool->used;
+    InsertFreshSlots(pool, used, TakeSlots(ctx, link, used));
+    ConvertObjects(ctx, link);
+    NotifyLoadedObjects(ctx, link);
   }
   SchemaBinding::Free(binding.get());
   return map;

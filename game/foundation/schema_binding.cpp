@@ -137,140 +137,196 @@ void SchemaBinding::Free(SchemaBinding* self) {
   self->fields = BindingArena{};
 }
 
-bool BindSchema(vos::PPCContext& ctx, const RecordReader* reader, CompiledTypeBlock* types, SchemaBinding* binding,
-                const LoadErrorReporter* reporter) {
-  const auto* header = GuestToHost<const FileHeader>(reader->start);
-  uint32_t type_count = header->type_count;
-  uint32_t base_count = header->base_count;
-  uint32_t field_count = header->field_count;
-  uint32_t pool_size = header->string_size;
-  if (!Reserve(&binding->types, type_count, sizeof(BoundType)) ||
-      !Reserve(&binding->bases, base_count, sizeof(BoundBase)) ||
-      !Reserve(&binding->fields, field_count, sizeof(BoundField)))
-    return false;
+namespace {
 
-  // A working copy of the names, always ended by a zero byte even where the file's pool is not.
+// What the steps of one file's binding share: the file's schema sections, a working copy of its names, and where
+// the bound records and the messages go.
+struct SchemaBinder {
+  vos::PPCContext& ctx;
+  SchemaBinding* binding;
+  const LoadErrorReporter* reporter;
+  const FileTypeRecord* types;
+  const FileBaseRecord* bases;
+  const FileFieldRecord* fields;
+  uint32_t names;
+
+  const char* Name(uint32_t offset) const { return reinterpret_cast<const char*>(Host(names) + offset); }
+};
+
+// A working copy of the names, always ended by a zero byte even where the file's pool is not; 0 when out of
+// memory.
+uint32_t CopyNames(const RecordReader* reader, const FileHeader* header) {
+  uint32_t pool_size = header->string_size;
   uint32_t names = vos::GuestNew(pool_size + 1);
-  if (!names) return false;
+  if (!names) return 0;
   const uint8_t* pool = Host(reader->start + header->string_offset);
   if (header->version == rf::kScrambledVersion)
     UnscrambleBytes(Host(names), pool, int32_t(pool_size));
   else
     std::memcpy(Host(names), pool, pool_size);
   Host(names)[pool_size] = 0;
-  auto name_at = [&](uint32_t offset) { return reinterpret_cast<const char*>(Host(names) + offset); };
+  return names;
+}
 
-  const auto* file_types = GuestToHost<const FileTypeRecord>(reader->start + header->type_offset);
-  const auto* file_bases = GuestToHost<const FileBaseRecord>(reader->start + header->base_offset);
-  const auto* file_fields = GuestToHost<const FileFieldRecord>(reader->start + header->field_offset);
-
-  for (uint32_t t = 0; t < type_count; ++t) {
-    const FileTypeRecord& file = file_types[t];
-    BoundType* bound = Take<BoundType>(&binding->types);
-    const char* name = name_at(file.name);
-    CompiledType* compiled = FindCompiledType(types, name);
-    bool accepted = compiled && compiled->kind() == file.kind &&
-                    (file.kind == rf::kKindFlags || compiled->basic_code() == file.basic_code) &&
-                    StoredSizeHolds(file.kind, compiled->basic_code(), file.size);
-    if (accepted) {
-      bound->compiled = compiled;
-    } else {
-      bound->compiled = nullptr;
-      ReportLoadError(ctx, reporter, "record type '%s' does not match a type of the program", name);
-    }
-    bound->base_count = file.base_count;
-    bound->field_count = file.field_count;
-    bound->stored_size = file.size;
+// A file type binds to the program's type of its name when that is of its kind (and basic code) and its stored
+// value holds what the conversion reads; one that does not is said and stays unbound.
+void BindType(const SchemaBinder& binder, uint32_t t, CompiledTypeBlock* types) {
+  const FileTypeRecord& file = binder.types[t];
+  BoundType* bound = Take<BoundType>(&binder.binding->types);
+  const char* name = binder.Name(file.name);
+  CompiledType* compiled = FindCompiledType(types, name);
+  bool accepted = compiled && compiled->kind() == file.kind &&
+                  (file.kind == rf::kKindFlags || compiled->basic_code() == file.basic_code) &&
+                  StoredSizeHolds(file.kind, compiled->basic_code(), file.size);
+  if (accepted) {
+    bound->compiled = compiled;
+  } else {
+    bound->compiled = nullptr;
+    ReportLoadError(binder.ctx, binder.reporter, "record type '%s' does not match a type of the program", name);
   }
+  bound->base_count = file.base_count;
+  bound->field_count = file.field_count;
+  bound->stored_size = file.size;
+}
 
+// A file base finds the program's base of its type in the bound type (`compiled`); one it lacks is said.
+void BindBase(const SchemaBinder& binder, const FileTypeRecord& file, CompiledType* compiled,
+              const FileBaseRecord& file_base, BoundBase* bb) {
+  BoundType* base_type = binder.binding->type(file_base.type);
+  bb->type = base_type;
+  bb->offset = file_base.offset;
+  CompiledType* base_compiled = base_type->compiled.get();
+  if (!compiled || !base_compiled) return;
+  CompiledBase* bases = compiled->bases.get();
+  for (uint32_t i = 0; i < compiled->base_count(); ++i)
+    if (bases[i].type.get() == base_compiled) {
+      bb->compiled = &bases[i];
+      break;
+    }
+  if (!bb->compiled)
+    ReportLoadError(binder.ctx, binder.reporter, "record type '%s' has no base '%s' in the program",
+                    binder.Name(file.name), GuestToHost<const char>(base_compiled->name));
+}
+
+// The program's member a file field names matches it in form and array-ness, and holds the field's bound type
+// (a flag-set value: names its flag set); an enumerator needs no type.
+bool MemberMatches(const CompiledMember* member, const FileFieldRecord& file_field, const BoundType* field_type) {
+  if (!member || MemberCodeOf(member->packed) != file_field.form ||
+      MemberIsArray(member->packed) != (file_field.is_array != 0))
+    return false;
+  if (file_field.form == rf::kFormEnumerator) return true;
+  if (!field_type) return false;
+  CompiledType* field_compiled = field_type->compiled.get();
+  return field_compiled && (member->type.get() == field_compiled ||
+                            (file_field.form == rf::kFormFlags && member->value == HostToGuest(field_compiled)));
+}
+
+// A file field finds the member of its name in the bound type (`compiled`); one it lacks, or holds otherwise, is
+// said.
+void BindField(const SchemaBinder& binder, CompiledType* compiled, const FileFieldRecord& file_field,
+               BoundField* bf) {
+  BoundType* field_type = file_field.type == rf::kNoIndex ? nullptr : binder.binding->type(file_field.type);
+  bf->type = field_type;
+  bf->offset = file_field.offset;
+  if (!compiled) return;
+  CompiledMember* member = CompiledType::FindMember(compiled, binder.Name(file_field.name));
+  if (MemberMatches(member, file_field, field_type)) {
+    bf->member = member;
+  } else {
+    ReportLoadError(binder.ctx, binder.reporter, "record type '%s' has no member '%s' in the program",
+                    GuestToHost<const char>(compiled->name), binder.Name(file_field.name));
+  }
+}
+
+// A bound type's bases and fields, from the file's base and field records from `first_base` and `first_field`.
+void BindParts(const SchemaBinder& binder, uint32_t t, uint32_t first_base, uint32_t first_field) {
+  const FileTypeRecord& file = binder.types[t];
+  BoundType* bound = binder.binding->type(t);
+  CompiledType* compiled = bound->compiled.get();
+  bound->bases = nullptr;
+  bound->fields = nullptr;
+  for (uint32_t b = 0; b < file.base_count; ++b) {
+    BoundBase* bb = Take<BoundBase>(&binder.binding->bases);
+    if (b == 0) bound->bases = bb;
+    BindBase(binder, file, compiled, binder.bases[first_base + b], bb);
+  }
+  for (uint32_t f = 0; f < file.field_count; ++f) {
+    BoundField* bf = Take<BoundField>(&binder.binding->fields);
+    if (f == 0) bound->fields = bf;
+    BindField(binder, compiled, binder.fields[first_field + f], bf);
+  }
+}
+
+}  // namespace
+
+bool BindSchema(vos::PPCContext& ctx, const RecordReader* reader, CompiledTypeBlock* types, SchemaBinding* binding,
+                const LoadErrorReporter* reporter) {
+  const auto* header = GuestToHost<const FileHeader>(reader->start);
+  uint32_t type_count = header->type_count;
+  if (!Reserve(&binding->types, type_count, sizeof(BoundType)) ||
+      !Reserve(&binding->bases, header->base_count, sizeof(BoundBase)) ||
+      !Reserve(&binding->fields, header->field_count, sizeof(BoundField)))
+    return false;
+  const SchemaBinder binder{ctx,
+                            binding,
+                            reporter,
+                            GuestToHost<const FileTypeRecord>(reader->start + header->type_offset),
+                            GuestToHost<const FileBaseRecord>(reader->start + header->base_offset),
+                            GuestToHost<const FileFieldRecord>(reader->start + header->field_offset),
+                            CopyNames(reader, header)};
+  if (!binder.names) return false;
+
+  // Every type first, so that a base or field can name a type of the file that comes after its own.
+  for (uint32_t t = 0; t < type_count; ++t) BindType(binder, t, types);
   uint32_t base_index = 0, field_index = 0;
   for (uint32_t t = 0; t < type_count; ++t) {
-    const FileTypeRecord& file = file_types[t];
-    BoundType* bound = binding->type(t);
-    CompiledType* compiled = bound->compiled.get();
-    bound->bases = nullptr;
-    bound->fields = nullptr;
-    for (uint32_t b = 0; b < file.base_count; ++b, ++base_index) {
-      const FileBaseRecord& file_base = file_bases[base_index];
-      BoundBase* bb = Take<BoundBase>(&binding->bases);
-      if (b == 0) bound->bases = bb;
-      BoundType* base_type = binding->type(file_base.type);
-      bb->type = base_type;
-      bb->offset = file_base.offset;
-      CompiledType* base_compiled = base_type->compiled.get();
-      if (!compiled || !base_compiled) continue;
-      CompiledBase* bases = compiled->bases.get();
-      for (uint32_t i = 0; i < compiled->base_count(); ++i)
-        if (bases[i].type.get() == base_compiled) {
-          bb->compiled = &bases[i];
-          break;
-        }
-      if (!bb->compiled)
-        ReportLoadError(ctx, reporter, "record type '%s' has no base '%s' in the program", name_at(file.name),
-                        GuestToHost<const char>(base_compiled->name));
-    }
-    for (uint32_t f = 0; f < file.field_count; ++f, ++field_index) {
-      const FileFieldRecord& file_field = file_fields[field_index];
-      BoundField* bf = Take<BoundField>(&binding->fields);
-      if (f == 0) bound->fields = bf;
-      BoundType* field_type = file_field.type == rf::kNoIndex ? nullptr : binding->type(file_field.type);
-      bf->type = field_type;
-      bf->offset = file_field.offset;
-      if (!compiled) continue;
-      CompiledMember* member = CompiledType::FindMember(compiled, name_at(file_field.name));
-      bool matches = false;
-      if (member && MemberCodeOf(member->packed) == file_field.form &&
-          MemberIsArray(member->packed) == (file_field.is_array != 0)) {
-        if (file_field.form == rf::kFormEnumerator) {
-          matches = true;
-        } else if (field_type) {
-          CompiledType* field_compiled = field_type->compiled.get();
-          matches = field_compiled && (member->type.get() == field_compiled ||
-                                       (file_field.form == rf::kFormFlags && member->value == HostToGuest(field_compiled)));
-        }
-      }
-      if (matches) {
-        bf->member = member;
-      } else {
-        ReportLoadError(ctx, reporter, "record type '%s' has no member '%s' in the program",
-                        GuestToHost<const char>(compiled->name), name_at(file_field.name));
-      }
-    }
+    BindParts(binder, t, base_index, field_index);
+    base_index += binder.types[t].base_count;
+    field_index += binder.types[t].field_count;
   }
-  vos::GuestDelete(names);
+  vos::GuestDelete(binder.names);
   return true;
 }
 
-bool ConvertObject(vos::PPCContext& ctx, ObjectBuilder* builder) {
-  const FileObjectData* record = builder->data_record.get();
-  const FileRun* runs = builder->first_run.get();
-  SchemaBinding* binding = builder->binding.get();
-  uint32_t run_count = record->run_count;
+namespace {
 
-  // The first run holds the object's own value: one value of the type its slot was given.
+// The first run holds the object's own value: one value of the type its slot was given.
+bool FirstRunSuitsSlot(ObjectBuilder* builder, const FileRun* runs) {
+  const FileObjectData* record = builder->data_record.get();
   ObjectMap* map = builder->map.get();
   RecordSlot* slot = map && record->object < map->count ? map->entries.get()[uint32_t(record->object)].get() : nullptr;
-  BoundType* first_type = binding->type(runs[0].type);
-  if (!slot || runs[0].form != rf::kRunValues || runs[0].count == 0 || first_type->compiled.get() != slot->type.get())
-    return false;
+  BoundType* first_type = builder->binding->type(runs[0].type);
+  return slot && runs[0].form == rf::kRunValues && runs[0].count != 0 && first_type->compiled.get() == slot->type.get();
+}
 
+// A run's data is aligned for its type when it holds values, to 4 bytes when it holds references.
+uint32_t RunAlignment(uint32_t form, const CompiledType* type) {
+  return form == rf::kRunValues ? type->alignment() : 4;
+}
+
+// Bytes the object header, the run table and the runs take at runtime, each run aligned; a run whose type did not
+// bind takes none.
+uint64_t RuntimeSize(const SchemaBinding* binding, const FileRun* runs, uint32_t run_count) {
   uint64_t size = uint64_t(run_count) * sizeof(RunEntry) + sizeof(ObjectHeader);
   for (uint32_t r = 0; r < run_count; ++r) {
     CompiledType* type = binding->type(runs[r].type)->compiled.get();
     if (!type) continue;
     uint32_t form = runs[r].form;
-    uint32_t alignment = form == rf::kRunValues ? type->alignment() : 4;
     uint32_t element = form == rf::kRunValues ? uint32_t(type->size) : form == rf::kRunLocalRefs ? 4 : 8;
-    size = AlignUp(size, alignment) + uint64_t(element) * runs[r].count;
+    size = AlignUp(size, RunAlignment(form, type)) + uint64_t(element) * runs[r].count;
   }
-  uint32_t extra_size = record->extra_size;
-  // One zero byte more than the file's extra bytes, so that every text read from them ends inside the block.
-  if (size + extra_size + 1 > 0x7FFFFFFFull) return false;
-  uint32_t runtime_size = uint32_t(size);
-  uint32_t block = vos::GuestNew(runtime_size + extra_size + 1);
+  return size;
+}
+
+// The object's block: `runtime_size` zeroed bytes, then a copy of the file's extra bytes and one zero byte more, so
+// that every text read from them ends inside the block. False when it would be too large or there is no memory.
+bool AllocObjectBlock(ObjectBuilder* builder, uint64_t runtime_size) {
+  uint32_t extra_size = builder->data_record->extra_size;
+  if (runtime_size + extra_size + 1 > 0x7FFFFFFFull) return false;
+  uint32_t block = vos::GuestNew(uint32_t(runtime_size) + extra_size + 1);
   if (!block) return false;
-  std::memset(Host(block), 0, runtime_size);
-  uint32_t extra_copy = block + runtime_size;
+  std::memset(Host(block), 0, size_t(runtime_size));
+  uint32_t extra_copy = block + uint32_t(runtime_size);
   const uint8_t* extra_src = Host(builder->extra.start);
   if (builder->version == rf::kScrambledVersion)
     UnscrambleBytes(Host(extra_copy), extra_src, int32_t(extra_size));
@@ -280,7 +336,14 @@ bool ConvertObject(vos::PPCContext& ctx, ObjectBuilder* builder) {
   builder->block = block;
   builder->extra_copy = extra_copy;
   builder->extra_size = extra_size;
+  return true;
+}
 
+// The run table at the block's start, each run's data placed after it (a run whose type did not bind is an empty
+// one of the null type), and the object header before the first run's data naming the table.
+void LayRunTable(ObjectBuilder* builder, const FileRun* runs, uint32_t run_count) {
+  const SchemaBinding* binding = builder->binding.get();
+  uint32_t block = builder->block;
   auto* table = GuestToHost<RunEntry>(block);
   uint64_t position = uint64_t(run_count) * sizeof(RunEntry) + sizeof(ObjectHeader);
   for (uint32_t r = 0; r < run_count; ++r) {
@@ -294,8 +357,7 @@ bool ConvertObject(vos::PPCContext& ctx, ObjectBuilder* builder) {
       continue;
     }
     uint32_t form = runs[r].form;
-    uint32_t alignment = form == rf::kRunValues ? type->alignment() : 4;
-    position = AlignUp(position, alignment);
+    position = AlignUp(position, RunAlignment(form, type));
     entry.data = block + uint32_t(position);
     entry.type = type;
     entry.count = runs[r].count;
@@ -306,7 +368,13 @@ bool ConvertObject(vos::PPCContext& ctx, ObjectBuilder* builder) {
   header->runs = table;
   header->run_count = run_count;
   builder->header = header;
+}
 
+// Each bound run's elements constructed (values) or made null (handles), then converted from the file's; the
+// file's runs follow one another, each padded to 4 bytes.
+void ConvertRuns(vos::PPCContext& ctx, ObjectBuilder* builder, const FileRun* runs, uint32_t run_count) {
+  SchemaBinding* binding = builder->binding.get();
+  RunEntry* table = Runs(builder);
   uint32_t src = builder->data.start;
   for (uint32_t r = 0; r < run_count; ++r) {
     BoundType* bound = binding->type(runs[r].type);
@@ -327,6 +395,17 @@ bool ConvertObject(vos::PPCContext& ctx, ObjectBuilder* builder) {
     }
     src += PadTo4(count * file_element);
   }
+}
+
+}  // namespace
+
+bool ConvertObject(vos::PPCContext& ctx, ObjectBuilder* builder) {
+  const FileRun* runs = builder->first_run.get();
+  const uint32_t run_count = builder->data_record->run_count;
+  if (!FirstRunSuitsSlot(builder, runs)) return false;
+  if (!AllocObjectBlock(builder, RuntimeSize(builder->binding.get(), runs, run_count))) return false;
+  LayRunTable(builder, runs, run_count);
+  ConvertRuns(ctx, builder, runs, run_count);
   return true;
 }
 

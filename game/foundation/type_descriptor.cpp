@@ -109,241 +109,300 @@ CompiledTypeBlock* AllocCompiledTypeBlock(uint32_t types, uint32_t bases, uint32
   return block;
 }
 
+namespace {
+
+// A descriptor's message names it by its origin (file and line) and its type name.
+void TypeMessage(vos::PPCContext& ctx, const TypeDescriptor* d, const char* what) {
+  Message(ctx, "%s(%u): type '%s' %s", Text(d->origin_text), uint32_t(d->origin_number), Text(d->name), what);
+}
+
+// The class a descriptor's member codes make it; enumeration and flag values become enumerators on the way.
+// False when the list has no end or mixes the classes (the type stays a structure).
+bool ClassifyDescriptor(vos::PPCContext& ctx, TypeDescriptor* d) {
+  bool basic = false, enumeration = false, flags = false, content = false;
+  uint32_t n = 0;
+  for (DescriptorMember* m = d->members.get(); m && MemberCodeOf(m->packed) != kMemberEnd; ++m, ++n) {
+    if (n >= kMaxMemberList) break;
+    switch (MemberCodeOf(m->packed)) {
+      case kMemberBasicCarrier: basic = true; break;
+      case kMemberEnumValue:
+        enumeration = true;
+        m->packed = (m->packed & ~0x7Fu) | kMemberEnumerator;
+        break;
+      case kMemberFlagValue:
+        flags = true;
+        m->packed = (m->packed & ~0x7Fu) | kMemberEnumerator;
+        break;
+      case kMemberFlagStorage: flags = true; break;
+      case 0: case 1: case 2: case 3: case 4: case 5: case kMemberTyped: case kMemberBase: case kMemberOnLoad:
+        content = true;
+        break;
+      default: break;
+    }
+  }
+  d->type_class = kClassStruct;
+  if (n >= kMaxMemberList) {
+    TypeMessage(ctx, d, "has no end to its member list");
+    return false;
+  }
+  if (basic && !enumeration && !flags && !content) {
+    d->type_class = kClassBasic;
+  } else if (enumeration && !basic && !flags && !content) {
+    d->type_class = kClassEnum;
+  } else if (flags && !basic && !enumeration && !content) {
+    d->type_class = kClassFlags;
+  } else if (basic || enumeration || flags) {
+    TypeMessage(ctx, d, "mixes basic, enumeration, flag-set and structure members");
+    return false;
+  }
+  return true;
+}
+
+// Typed members take their form from the referenced descriptor's class; then the descriptor's compiled members
+// and bases are counted into the totals.
+void CountCompiledParts(TypeDescriptor* d, uint32_t* member_total, uint32_t* base_total) {
+  uint32_t n = 0;
+  for (DescriptorMember* m = d->members.get(); m && MemberCodeOf(m->packed) != kMemberEnd && n < kMaxMemberList;
+       ++m, ++n) {
+    uint32_t code = MemberCodeOf(m->packed);
+    if (code == kMemberTyped) {
+      auto* ref = vos::GuestToHost<TypeDescriptor>(m->ref);
+      code = ref ? uint32_t(ref->type_class) : kClassStruct;
+      m->packed = (m->packed & ~0x7Fu) | code;
+    }
+    if (code < 7) ++*member_total;
+    if (code == kMemberBase) ++*base_total;
+  }
+}
+
+// The descriptor points at its compiled type; false when it already had one (registered twice).
+bool AttachCompiledType(vos::PPCContext& ctx, TypeDescriptor* d, CompiledType* t) {
+  if (d->compiled) {
+    TypeMessage(ctx, d, "is registered twice");
+    return false;
+  }
+  d->compiled = t;
+  return true;
+}
+
+// The first member of a code, or null.
+DescriptorMember* FirstMemberOf(TypeDescriptor* d, uint32_t code) {
+  for (DescriptorMember* m = d->members.get(); m && MemberCodeOf(m->packed) != kMemberEnd; ++m)
+    if (MemberCodeOf(m->packed) == code) return m;
+  return nullptr;
+}
+
+// Name, size, routines and the basic code of a basic type; false when a basic type has no code or a routine is
+// missing.
+bool CompileTypeHeader(vos::PPCContext& ctx, TypeDescriptor* d, CompiledType* t) {
+  bool ok = true;
+  t->name = d->name;
+  t->size = d->size;
+  t->construct = d->construct;
+  t->destroy = d->destroy;
+  t->on_load = 0;
+  uint32_t code = 0;
+  if (d->type_class == kClassBasic) {
+    if (DescriptorMember* carrier = FirstMemberOf(d, kMemberBasicCarrier)) code = carrier->value & 0x1F;
+    if (code == 0) {
+      Message(ctx, "%s(%u): basic type '%s' has no basic type code", Text(d->origin_text),
+              uint32_t(d->origin_number), Text(d->name));
+      ok = false;
+    }
+  }
+  // Every type a value run can hold has both routines; a missing one would be a call to address 0.
+  if (d->construct == 0 || d->destroy == 0) {
+    Message(ctx, "%s(%u): type '%s' has no %s routine", Text(d->origin_text), uint32_t(d->origin_number),
+            Text(d->name), d->construct == 0 ? "construct" : "destroy");
+    ok = false;
+  }
+  t->packed = PackType(0, 0, d->type_class, code, d->alignment);
+  return ok;
+}
+
+// A flag set takes the basic code of the integer type it is stored in; false when that is not an integer type.
+bool CompileFlagStorage(vos::PPCContext& ctx, TypeDescriptor* d, CompiledType* t) {
+  if (d->type_class != kClassFlags) return true;
+  DescriptorMember* storage_member = FirstMemberOf(d, kMemberFlagStorage);
+  CompiledType* storage = storage_member ? CompiledOf(storage_member->ref) : nullptr;
+  uint32_t code = storage ? storage->basic_code() : 0;
+  if (!storage || storage->kind() != kClassBasic || code < 2 || code > 9) {
+    Message(ctx, "%s(%u): flag set '%s' is not stored in an integer type", Text(d->origin_text),
+            uint32_t(d->origin_number), Text(d->name));
+    return false;
+  }
+  t->packed = PackType(0, 0, kClassFlags, code, d->alignment);
+  return true;
+}
+
+void MemberMessage(vos::PPCContext& ctx, const TypeDescriptor* d, const DescriptorMember* m, const char* what) {
+  Message(ctx, "%s(%u): member %u '%s' of type '%s': %s", Text(d->origin_text), uint32_t(d->origin_number),
+          uint32_t(m->origin_number), Text(m->name), Text(d->name), what);
+}
+
+// A member's compiled type suits its code, a flag-set value names its flag set, and the member lies inside its
+// type; false at the first fault of each kind.
+bool CheckMemberType(vos::PPCContext& ctx, const TypeDescriptor* d, const DescriptorMember* m, uint32_t code,
+                     const CompiledType* ref) {
+  if (code == kMemberEnumerator) {
+    if (m->ref == 0) return true;
+    MemberMessage(ctx, d, m, "an enumerator has a type");
+    return false;
+  }
+  if (!ref) {
+    MemberMessage(ctx, d, m, "the member has no compiled type");
+    return false;
+  }
+  bool ok = true;
+  uint32_t kind = ref->kind();
+  bool suits = code == kMemberBasic || code == kMemberFlags ? kind == kClassBasic
+               : code == kMemberEnum                        ? kind == kClassEnum
+                                                            : kind == kClassStruct;
+  if (!suits) {
+    MemberMessage(ctx, d, m, "the member's type does not suit its code");
+    ok = false;
+  }
+  if (code == kMemberFlags) {
+    CompiledType* flag_set = CompiledOf(m->value);
+    if (!flag_set || flag_set->kind() != kClassFlags || flag_set->basic_code() != ref->basic_code()) {
+      MemberMessage(ctx, d, m, "the flag-set value has no matching flag set");
+      ok = false;
+    }
+  }
+  uint32_t width = MemberWidth(code, MemberIsArray(m->packed), ref);
+  if (uint64_t(MemberOffset(m->packed)) + width > d->size) {
+    MemberMessage(ctx, d, m, "the member lies outside its type");
+    ok = false;
+  }
+  return ok;
+}
+
+// No member compiled before it in its type has its name, nor (for values) its offset.
+bool CheckMemberUnique(vos::PPCContext& ctx, const TypeDescriptor* d, const DescriptorMember* m,
+                       const CompiledMember* first, const CompiledMember* member) {
+  bool ok = true;
+  const char* origin = Text(d->origin_text);
+  uint32_t code = MemberCodeOf(m->packed);
+  for (const CompiledMember* earlier = first; earlier != member; ++earlier) {
+    if (std::strcmp(Text(earlier->name), Text(m->name)) == 0) {
+      MemberMessage(ctx, d, m, "the name is used twice");
+      Message(ctx, "%s(%u): ... first used here by a member named '%s'", origin, uint32_t(d->origin_number),
+              Text(earlier->name));
+      ok = false;
+    }
+    uint32_t earlier_code = MemberCodeOf(earlier->packed);
+    if (code < 6 && earlier_code < 6 && MemberOffset(earlier->packed) == MemberOffset(m->packed)) {
+      MemberMessage(ctx, d, m, "the offset is used twice");
+      Message(ctx, "%s(%u): ... first used here by member '%s'", origin, uint32_t(d->origin_number),
+              Text(earlier->name));
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// A value member (codes below 7) compiled into `member` and checked against the type and the members before it.
+bool CompileMember(vos::PPCContext& ctx, const TypeDescriptor* d, const DescriptorMember* m,
+                   const CompiledMember* first, CompiledMember* member) {
+  uint32_t code = MemberCodeOf(m->packed);
+  CompiledType* ref = CompiledOf(m->ref);
+  member->name = m->name;
+  member->type = ref;
+  member->packed = m->packed;
+  member->value = m->value;
+  if (code == kMemberFlags) member->value = vos::HostToGuest(CompiledOf(m->value));
+  bool ok = true;
+  if (!IsValidIdentifier(vos::GuestToHost<const char>(m->name), false)) {
+    MemberMessage(ctx, d, m, "the name is not a valid identifier");
+    ok = false;
+  }
+  ok &= CheckMemberType(ctx, d, m, code, ref);
+  ok &= CheckMemberUnique(ctx, d, m, first, member);
+  return ok;
+}
+
+// A base member compiled into `base`; false when it is not a compiled structure inside its type.
+bool CompileBase(vos::PPCContext& ctx, const TypeDescriptor* d, const DescriptorMember* m, CompiledBase* base) {
+  CompiledType* ref = CompiledOf(m->ref);
+  base->type = ref;
+  base->offset = MemberOffset(m->packed);
+  if (!ref || ref->kind() != kClassStruct) {
+    MemberMessage(ctx, d, m, "the base is not a compiled structure");
+    return false;
+  }
+  if (uint64_t(MemberOffset(m->packed)) + ref->size > d->size) {
+    MemberMessage(ctx, d, m, "the base lies outside its type");
+    return false;
+  }
+  return true;
+}
+
+// Where the next type's members and bases go in the block.
+struct CompiledParts {
+  CompiledMember* next_member;
+  CompiledBase* next_base;
+};
+
+// A type's members, bases and on-load routine, taken from the block's next places, and their counts packed into
+// the type; false at any fault of the type's name, a member or a base, or at too many of them.
+bool CompileTypeParts(vos::PPCContext& ctx, TypeDescriptor* d, CompiledType* t, CompiledParts* parts) {
+  bool ok = true;
+  if (!IsValidIdentifier(vos::GuestToHost<const char>(d->name), false)) {
+    Message(ctx, "%s(%u): type name '%s' is not a valid identifier", Text(d->origin_text),
+            uint32_t(d->origin_number), Text(d->name));
+    ok = false;
+  }
+  CompiledMember* first_member = parts->next_member;
+  CompiledBase* first_base = parts->next_base;
+  uint32_t n = 0;
+  for (DescriptorMember* m = d->members.get(); m && MemberCodeOf(m->packed) != kMemberEnd && n < kMaxMemberList;
+       ++m, ++n) {
+    uint32_t code = MemberCodeOf(m->packed);
+    if (code < 7)
+      ok &= CompileMember(ctx, d, m, first_member, parts->next_member++);
+    else if (code == kMemberBase)
+      ok &= CompileBase(ctx, d, m, parts->next_base++);
+    else if (code == kMemberOnLoad)
+      t->on_load = m->value;
+  }
+  uint32_t members = uint32_t(parts->next_member - first_member);
+  uint32_t bases = uint32_t(parts->next_base - first_base);
+  if (members > kMaxCompiledMembers || bases > kMaxCompiledBases) {
+    TypeMessage(ctx, d, "has too many members or bases");
+    ok = false;
+  }
+  t->members = members ? first_member : nullptr;
+  t->bases = bases ? first_base : nullptr;
+  t->packed = (t->packed & 0xFFFFu) | ((members & 0xFFF) << 20) | ((bases & 0xF) << 16);
+  return ok;
+}
+
+}  // namespace
+
 CompiledTypeBlock* CompileDescriptors(vos::PPCContext& ctx) {
   RegisterTableDescriptors(ctx);
   DescriptorTable* table = g_descriptor_table.get();
-  uint32_t count = table->count;
-  bool error = false;
+  const uint32_t count = table->count;
   auto descriptor_at = [&](uint32_t i) { return table->descriptors[i].get(); };
-
-  // Class of every descriptor from its member codes.
-  for (uint32_t i = 0; i < count; ++i) {
-    TypeDescriptor* d = descriptor_at(i);
-    bool basic = false, enumeration = false, flags = false, content = false;
-    uint32_t n = 0;
-    DescriptorMember* m = d->members.get();
-    for (; m && MemberCodeOf(m->packed) != kMemberEnd; ++m, ++n) {
-      if (n >= kMaxMemberList) break;
-      uint32_t code = MemberCodeOf(m->packed);
-      switch (code) {
-        case kMemberBasicCarrier: basic = true; break;
-        case kMemberEnumValue:
-          enumeration = true;
-          m->packed = (m->packed & ~0x7Fu) | kMemberEnumerator;
-          break;
-        case kMemberFlagValue:
-          flags = true;
-          m->packed = (m->packed & ~0x7Fu) | kMemberEnumerator;
-          break;
-        case kMemberFlagStorage: flags = true; break;
-        case 0: case 1: case 2: case 3: case 4: case 5: case kMemberTyped: case kMemberBase: case kMemberOnLoad:
-          content = true;
-          break;
-        default: break;
-      }
-    }
-    if (n >= kMaxMemberList) {
-      Message(ctx, "%s(%u): type '%s' has no end to its member list", Text(d->origin_text),
-              uint32_t(d->origin_number), Text(d->name));
-      error = true;
-      d->type_class = kClassStruct;
-      continue;
-    }
-    uint32_t type_class = kClassStruct;
-    if (basic && !enumeration && !flags && !content) {
-      type_class = kClassBasic;
-    } else if (enumeration && !basic && !flags && !content) {
-      type_class = kClassEnum;
-    } else if (flags && !basic && !enumeration && !content) {
-      type_class = kClassFlags;
-    } else if (basic || enumeration || flags) {
-      Message(ctx, "%s(%u): type '%s' mixes basic, enumeration, flag-set and structure members",
-              Text(d->origin_text), uint32_t(d->origin_number), Text(d->name));
-      error = true;
-    }
-    d->type_class = type_class;
-  }
-
-  // Counting pass; typed members take their form from the referenced descriptor's class.
+  // Every pass runs to its end whatever an earlier one found, so that a faulty table is told whole.
+  bool ok = true;
+  for (uint32_t i = 0; i < count; ++i) ok &= ClassifyDescriptor(ctx, descriptor_at(i));
   uint32_t member_total = 0, base_total = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    TypeDescriptor* d = descriptor_at(i);
-    uint32_t n = 0;
-    for (DescriptorMember* m = d->members.get(); m && MemberCodeOf(m->packed) != kMemberEnd && n < kMaxMemberList;
-         ++m, ++n) {
-      uint32_t code = MemberCodeOf(m->packed);
-      if (code == kMemberTyped) {
-        auto* ref = vos::GuestToHost<TypeDescriptor>(m->ref);
-        code = ref ? uint32_t(ref->type_class) : kClassStruct;
-        m->packed = (m->packed & ~0x7Fu) | code;
-      }
-      if (code < 7) ++member_total;
-      if (code == kMemberBase) ++base_total;
-    }
-  }
+  for (uint32_t i = 0; i < count; ++i) CountCompiledParts(descriptor_at(i), &member_total, &base_total);
 
   CompiledTypeBlock* block = AllocCompiledTypeBlock(count, base_total, member_total, 0);
   if (!block) {
     Message(ctx, "type descriptors: cannot allocate the compiled types (%u types)", count);
     return nullptr;
   }
-
   CompiledType* types = block->types.get();
-  for (uint32_t i = 0; i < count; ++i) {
-    TypeDescriptor* d = descriptor_at(i);
-    if (d->compiled) {
-      Message(ctx, "%s(%u): type '%s' is registered twice", Text(d->origin_text), uint32_t(d->origin_number),
-              Text(d->name));
-      error = true;
-      continue;
-    }
-    d->compiled = &types[i];
-  }
+  for (uint32_t i = 0; i < count; ++i) ok &= AttachCompiledType(ctx, descriptor_at(i), &types[i]);
+  for (uint32_t i = 0; i < count; ++i) ok &= CompileTypeHeader(ctx, descriptor_at(i), &types[i]);
+  for (uint32_t i = 0; i < count; ++i) ok &= CompileFlagStorage(ctx, descriptor_at(i), &types[i]);
+  CompiledParts parts{block->members.get(), block->bases.get()};
+  for (uint32_t i = 0; i < count; ++i) ok &= CompileTypeParts(ctx, descriptor_at(i), &types[i], &parts);
 
-  // Names, sizes, routines and the basic code of basic types.
-  for (uint32_t i = 0; i < count; ++i) {
-    TypeDescriptor* d = descriptor_at(i);
-    CompiledType* t = &types[i];
-    t->name = d->name;
-    t->size = d->size;
-    t->construct = d->construct;
-    t->destroy = d->destroy;
-    t->on_load = 0;
-    uint32_t code = 0;
-    if (d->type_class == kClassBasic) {
-      for (DescriptorMember* m = d->members.get(); m && MemberCodeOf(m->packed) != kMemberEnd; ++m)
-        if (MemberCodeOf(m->packed) == kMemberBasicCarrier) {
-          code = m->value & 0x1F;
-          break;
-        }
-      if (code == 0) {
-        Message(ctx, "%s(%u): basic type '%s' has no basic type code", Text(d->origin_text),
-                uint32_t(d->origin_number), Text(d->name));
-        error = true;
-      }
-    }
-    // Every type a value run can hold has both routines; a missing one would be a call to address 0.
-    if (d->construct == 0 || d->destroy == 0) {
-      Message(ctx, "%s(%u): type '%s' has no %s routine", Text(d->origin_text), uint32_t(d->origin_number),
-              Text(d->name), d->construct == 0 ? "construct" : "destroy");
-      error = true;
-    }
-    t->packed = PackType(0, 0, d->type_class, code, d->alignment);
-  }
-
-  // Flag sets take the basic code of the type they are stored in.
-  for (uint32_t i = 0; i < count; ++i) {
-    TypeDescriptor* d = descriptor_at(i);
-    if (d->type_class != kClassFlags) continue;
-    CompiledType* storage = nullptr;
-    for (DescriptorMember* m = d->members.get(); m && MemberCodeOf(m->packed) != kMemberEnd; ++m)
-      if (MemberCodeOf(m->packed) == kMemberFlagStorage) {
-        storage = CompiledOf(m->ref);
-        break;
-      }
-    uint32_t code = storage ? storage->basic_code() : 0;
-    if (!storage || storage->kind() != kClassBasic || code < 2 || code > 9) {
-      Message(ctx, "%s(%u): flag set '%s' is not stored in an integer type", Text(d->origin_text),
-              uint32_t(d->origin_number), Text(d->name));
-      error = true;
-      continue;
-    }
-    CompiledType* t = &types[i];
-    t->packed = PackType(0, 0, kClassFlags, code, d->alignment);
-  }
-
-  // Members and bases.
-  CompiledMember* next_member = block->members.get();
-  CompiledBase* next_base = block->bases.get();
-  for (uint32_t i = 0; i < count; ++i) {
-    TypeDescriptor* d = descriptor_at(i);
-    CompiledType* t = &types[i];
-    const char* origin = Text(d->origin_text);
-    uint32_t origin_number = d->origin_number;
-    if (!IsValidIdentifier(vos::GuestToHost<const char>(d->name), false)) {
-      Message(ctx, "%s(%u): type name '%s' is not a valid identifier", origin, origin_number, Text(d->name));
-      error = true;
-    }
-    CompiledMember* first_member = next_member;
-    CompiledBase* first_base = next_base;
-    DescriptorMember* first = d->members.get();
-    uint32_t n = 0;
-    for (DescriptorMember* m = first; m && MemberCodeOf(m->packed) != kMemberEnd && n < kMaxMemberList; ++m, ++n) {
-      uint32_t packed = m->packed;
-      uint32_t code = MemberCodeOf(packed);
-      const char* name = Text(m->name);
-      uint32_t member_origin = m->origin_number;
-      auto member_error = [&](const char* what) {
-        Message(ctx, "%s(%u): member %u '%s' of type '%s': %s", origin, origin_number, member_origin, name,
-                Text(d->name), what);
-        error = true;
-      };
-      if (code < 7) {
-        CompiledMember* cm = next_member++;
-        CompiledType* ref = CompiledOf(m->ref);
-        cm->name = m->name;
-        cm->type = ref;
-        cm->packed = packed;
-        cm->value = m->value;
-        if (code == kMemberFlags) cm->value = vos::HostToGuest(CompiledOf(m->value));
-        if (!IsValidIdentifier(vos::GuestToHost<const char>(m->name), false))
-          member_error("the name is not a valid identifier");
-        if (code == kMemberEnumerator) {
-          if (m->ref != 0) member_error("an enumerator has a type");
-        } else if (!ref) {
-          member_error("the member has no compiled type");
-        } else {
-          uint32_t kind = ref->kind();
-          bool suits = code == kMemberBasic || code == kMemberFlags ? kind == kClassBasic
-                       : code == kMemberEnum                        ? kind == kClassEnum
-                                                                    : kind == kClassStruct;
-          if (!suits) member_error("the member's type does not suit its code");
-          if (code == kMemberFlags) {
-            CompiledType* flag_set = CompiledOf(m->value);
-            if (!flag_set || flag_set->kind() != kClassFlags || flag_set->basic_code() != ref->basic_code())
-              member_error("the flag-set value has no matching flag set");
-          }
-          uint32_t width = MemberWidth(code, MemberIsArray(packed), ref);
-          if (uint64_t(MemberOffset(packed)) + width > d->size) member_error("the member lies outside its type");
-        }
-        for (CompiledMember* earlier = first_member; earlier != cm; ++earlier) {
-          if (std::strcmp(Text(earlier->name), name) == 0) {
-            member_error("the name is used twice");
-            Message(ctx, "%s(%u): ... first used here by a member named '%s'", origin, origin_number,
-                    Text(earlier->name));
-          }
-          uint32_t earlier_code = MemberCodeOf(earlier->packed);
-          if (code < 6 && earlier_code < 6 && MemberOffset(earlier->packed) == MemberOffset(packed)) {
-            member_error("the offset is used twice");
-            Message(ctx, "%s(%u): ... first used here by member '%s'", origin, origin_number, Text(earlier->name));
-          }
-        }
-      } else if (code == kMemberBase) {
-        CompiledBase* cb = next_base++;
-        CompiledType* ref = CompiledOf(m->ref);
-        cb->type = ref;
-        cb->offset = MemberOffset(packed);
-        if (!ref || ref->kind() != kClassStruct) {
-          member_error("the base is not a compiled structure");
-        } else if (uint64_t(MemberOffset(packed)) + ref->size > d->size) {
-          member_error("the base lies outside its type");
-        }
-      } else if (code == kMemberOnLoad) {
-        t->on_load = m->value;
-      }
-    }
-    uint32_t members = uint32_t(next_member - first_member);
-    uint32_t bases = uint32_t(next_base - first_base);
-    if (members > kMaxCompiledMembers || bases > kMaxCompiledBases) {
-      Message(ctx, "%s(%u): type '%s' has too many members or bases", origin, origin_number, Text(d->name));
-      error = true;
-    }
-    t->members = members ? first_member : nullptr;
-    t->bases = bases ? first_base : nullptr;
-    t->packed = (t->packed & 0xFFFFu) | ((members & 0xFFF) << 20) | ((bases & 0xF) << 16);
-  }
-
-  if (error) {
+  if (!ok) {
     for (uint32_t i = 0; i < count; ++i) descriptor_at(i)->compiled = nullptr;
     vos::GuestDelete(vos::HostToGuest(block));
     return nullptr;

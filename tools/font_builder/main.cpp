@@ -83,81 +83,110 @@ bool ParsePolylines(const std::string& rest, std::vector<Stroke>* strokes, std::
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::string out_path, source;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--out" && i + 1 < argc) out_path = argv[++i];
-    else source = a;
-  }
-  if (out_path.empty() || source.empty()) {
-    std::fprintf(stderr, "usage: %s --out <glyphs .cpp> <glyphs.txt>\n", argv[0]);
-    return 2;
-  }
-  std::ifstream in(source);
-  if (!in) {
-    std::fprintf(stderr, "cannot read %s\n", source.c_str());
-    return 1;
-  }
+// The glyphs read so far, the index of each code among them, and the marks that later glyphs can add.
+struct Font {
   std::vector<Glyph> glyphs;
   std::map<int, size_t> by_code;
   std::map<std::string, std::vector<Stroke>> marks;
-  std::string line;
+};
+
+// "mark <name> | x,y ...": a mark's strokes, kept under its name.
+bool ReadMark(const std::string& line, std::stringstream& words, size_t after_code, Font& font, std::string* error) {
+  std::string name;
+  words >> name;
+  size_t bar = line.find('|', after_code);
+  std::vector<Stroke> strokes;
+  std::string why;
+  if (name.empty() || bar == std::string::npos || !ParsePolylines(line.substr(bar + 1), &strokes, &why)) {
+    *error = "bad mark: " + why;
+    return false;
+  }
+  font.marks[name] = strokes;
+  return true;
+}
+
+// "<code> = <base> <mark> ...": the base glyph's width and strokes, then each mark's strokes.
+bool ComposeGlyph(std::stringstream& words, Font& font, Glyph* g, std::string* error) {
+  std::string base_token, mark;
+  int base = 0;
+  if (!(words >> base_token) || !ParseCode(base_token, &base) || !font.by_code.count(base)) {
+    *error = "a composed glyph needs a base glyph given before it";
+    return false;
+  }
+  const Glyph& b = font.glyphs[font.by_code[base]];
+  g->width = b.width;
+  g->strokes = b.strokes;
+  while (words >> mark) {
+    if (!font.marks.count(mark)) {
+      *error = "unknown mark '" + mark + "'";
+      return false;
+    }
+    g->strokes.insert(g->strokes.end(), font.marks[mark].begin(), font.marks[mark].end());
+  }
+  return true;
+}
+
+// "<code> <width> | x,y ...": a positive width, then the polylines (a glyph may have none).
+bool DrawGlyph(const std::string& width, const std::string& line, size_t after_code, Glyph* g, std::string* error) {
+  std::stringstream ws(width);
+  if (!(ws >> g->width) || !ws.eof() || !(g->width > 0.0f)) {
+    *error = "a glyph needs a positive width";
+    return false;
+  }
+  size_t bar = line.find('|', after_code);
+  return bar == std::string::npos || ParsePolylines(line.substr(bar + 1), &g->strokes, error);
+}
+
+// One source line: nothing for a blank or comment line, else a mark or a glyph, each code given once.
+bool ReadLine(const std::string& line, Font& font, std::string* error) {
+  std::stringstream words(line);
+  std::string first;
+  if (!(words >> first) || first[0] == '#') return true;
+  // Polylines start at the first bar after the code.
+  size_t after_code = line.find(first) + first.size();
+  if (first == "mark") return ReadMark(line, words, after_code, font, error);
+  Glyph g;
+  if (!ParseCode(first, &g.code)) {
+    *error = "bad character code '" + first + "'";
+    return false;
+  }
+  if (font.by_code.count(g.code)) {
+    *error = "character '" + first + "' given twice";
+    return false;
+  }
+  std::string second;
+  words >> second;
+  if (second == "=" ? !ComposeGlyph(words, font, &g, error) : !DrawGlyph(second, line, after_code, &g, error))
+    return false;
+  if (g.strokes.size() > size_t(kMaxStrokes)) {
+    *error = "more than 21 strokes";
+    return false;
+  }
+  font.by_code[g.code] = font.glyphs.size();
+  font.glyphs.push_back(g);
+  return true;
+}
+
+// The whole source, then the checks of the whole font; a fault is said with its line (the last for the font's).
+bool ReadFont(const std::string& source, std::ifstream& in, Font& font) {
+  std::string line, error;
   int number = 0;
   auto fail = [&](const std::string& why) {
     std::fprintf(stderr, "%s:%d: %s\n", source.c_str(), number, why.c_str());
-    return 1;
+    return false;
   };
   while (std::getline(in, line)) {
     ++number;
-    std::stringstream words(line);
-    std::string first;
-    if (!(words >> first) || first[0] == '#') continue;
-    // Polylines start at the first bar after the code.
-    size_t after_code = line.find(first) + first.size();
-    std::string error;
-    if (first == "mark") {
-      std::string name;
-      words >> name;
-      size_t bar = line.find('|', after_code);
-      std::vector<Stroke> strokes;
-      if (name.empty() || bar == std::string::npos || !ParsePolylines(line.substr(bar + 1), &strokes, &error))
-        return fail("bad mark: " + error);
-      marks[name] = strokes;
-      continue;
-    }
-    Glyph g;
-    if (!ParseCode(first, &g.code)) return fail("bad character code '" + first + "'");
-    if (by_code.count(g.code)) return fail("character '" + first + "' given twice");
-    std::string second;
-    words >> second;
-    if (second == "=") {
-      std::string base_token, mark;
-      int base = 0;
-      if (!(words >> base_token) || !ParseCode(base_token, &base) || !by_code.count(base))
-        return fail("a composed glyph needs a base glyph given before it");
-      const Glyph& b = glyphs[by_code[base]];
-      g.width = b.width;
-      g.strokes = b.strokes;
-      while (words >> mark) {
-        if (!marks.count(mark)) return fail("unknown mark '" + mark + "'");
-        g.strokes.insert(g.strokes.end(), marks[mark].begin(), marks[mark].end());
-      }
-    } else {
-      std::stringstream ws(second);
-      if (!(ws >> g.width) || !ws.eof() || !(g.width > 0.0f)) return fail("a glyph needs a positive width");
-      size_t bar = line.find('|', after_code);
-      if (bar != std::string::npos && !ParsePolylines(line.substr(bar + 1), &g.strokes, &error)) return fail(error);
-    }
-    if (g.strokes.size() > size_t(kMaxStrokes)) return fail("more than 21 strokes");
-    by_code[g.code] = glyphs.size();
-    glyphs.push_back(g);
+    if (!ReadLine(line, font, &error)) return fail(error);
   }
-  if (glyphs.empty() || glyphs[0].code != ' ' || !glyphs[0].strokes.empty())
+  if (font.glyphs.empty() || font.glyphs[0].code != ' ' || !font.glyphs[0].strokes.empty())
     return fail("the first glyph must be the space (it draws every code without a glyph)");
-  if (glyphs.size() > size_t(kGlyphCount)) return fail("more than 123 glyphs");
+  if (font.glyphs.size() > size_t(kGlyphCount)) return fail("more than 123 glyphs");
+  return true;
+}
+
+// The glyph records as a C++ source, padded to the table's size with blank records.
+bool WriteGlyphSource(const std::string& out_path, const std::string& source, const std::vector<Glyph>& glyphs) {
   std::ofstream out(out_path);
   out << "// Written by font_builder from " << source << "; do not edit.\n"
       << "#include \"effects/font_glyph_tables.h\"\n\nnamespace ozu {\n\n"
@@ -177,7 +206,30 @@ int main(int argc, char** argv) {
   out << "};\n\n}  // namespace ozu\n";
   if (!out) {
     std::fprintf(stderr, "cannot write %s\n", out_path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out_path, source;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--out" && i + 1 < argc) out_path = argv[++i];
+    else source = a;
+  }
+  if (out_path.empty() || source.empty()) {
+    std::fprintf(stderr, "usage: %s --out <glyphs .cpp> <glyphs.txt>\n", argv[0]);
+    return 2;
+  }
+  std::ifstream in(source);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", source.c_str());
     return 1;
   }
-  return 0;
+  Font font;
+  if (!ReadFont(source, in, font)) return 1;
+  return WriteGlyphSource(out_path, source, font.glyphs) ? 0 : 1;
 }

@@ -463,143 +463,195 @@ RecordFileWriter::RecordFileWriter() = default;
 void RecordFileWriter::AddType(TypeDef type) { types_.push_back(std::move(type)); }
 void RecordFileWriter::AddObject(ObjectDef object) { objects_.push_back(std::move(object)); }
 
-std::vector<uint8_t> RecordFileWriter::Write(uint32_t version) const {
-  if (version != rf::kPlainVersion && version != rf::kScrambledVersion) throw WriteError("version is 1 or 2");
-  Layout layout = MakeLayout(types_);
+namespace {
 
-  // Type, base and field records.
+// Version 2 stores its byte areas scrambled.
+void ScrambleForVersion(std::vector<uint8_t>& bytes, uint32_t version) {
+  if (version != rf::kScrambledVersion) return;
+  std::vector<uint8_t> plain = bytes;
+  rf::ScrambleArea(bytes.data(), plain.data(), int32_t(plain.size()));
+}
+
+// The schema's records, and its names as the file stores them.
+struct SchemaSections {
+  std::vector<uint8_t> types, bases, fields, strings;
+};
+
+void AppendTypeRecord(const Layout::Type& t, StringPool& pool, std::vector<uint8_t>& out) {
+  uint8_t rec[12] = {};
+  Put16(rec, pool.Add(t.name));
+  uint16_t fields = uint16_t(t.kind == TypeKind::kStruct ? t.fields.size() : t.enumerators.size());
+  Put16(rec + 2, fields);
+  Put16(rec + 4, uint16_t(t.bases.size()));
+  Put16(rec + 6, uint16_t(t.kind));
+  Put16(rec + 8, t.kind == TypeKind::kBasic ? t.code : 0);
+  Put16(rec + 10, uint16_t(t.size));
+  out.insert(out.end(), rec, rec + 12);
+}
+
+void AppendBaseRecords(const Layout::Type& t, std::vector<uint8_t>& out) {
+  for (size_t b = 0; b < t.bases.size(); ++b) {
+    uint8_t base[4];
+    Put16(base, t.bases[b]);
+    Put16(base + 2, uint16_t(t.base_offsets[b]));
+    out.insert(out.end(), base, base + 4);
+  }
+}
+
+// A structure's fields, or the names of an enumeration or flag set as enumerator fields of no type.
+void AppendFieldRecords(const Layout& layout, const Layout::Type& t, StringPool& pool, std::vector<uint8_t>& out) {
+  if (t.kind == TypeKind::kStruct) {
+    for (size_t f = 0; f < t.fields.size(); ++f) {
+      uint8_t field[8] = {};
+      Put16(field, pool.Add(t.fields[f]->name));
+      Put16(field + 2, t.field_types[f]);
+      Put16(field + 4, uint16_t(t.field_offsets[f]));
+      field[6] = FormOf(layout.types[t.field_types[f]].kind, t.fields[f]->holding);
+      field[7] = t.fields[f]->array ? 1 : 0;
+      out.insert(out.end(), field, field + 8);
+    }
+    return;
+  }
+  for (const std::string& name : t.enumerators) {
+    uint8_t field[8] = {};
+    Put16(field, pool.Add(name));
+    Put16(field + 2, rf::kNoIndex);
+    field[6] = rf::kFormEnumerator;
+    out.insert(out.end(), field, field + 8);
+  }
+}
+
+SchemaSections WriteSchema(const Layout& layout, uint32_t version) {
+  SchemaSections schema;
   StringPool pool;
-  std::vector<uint8_t> type_bytes, base_bytes, field_bytes;
   for (const Layout::Type& t : layout.types) {
-    uint8_t rec[12] = {};
-    Put16(rec, pool.Add(t.name));
-    uint16_t fields = uint16_t(t.kind == TypeKind::kStruct ? t.fields.size() : t.enumerators.size());
-    Put16(rec + 2, fields);
-    Put16(rec + 4, uint16_t(t.bases.size()));
-    Put16(rec + 6, uint16_t(t.kind));
-    Put16(rec + 8, t.kind == TypeKind::kBasic ? t.code : 0);
-    Put16(rec + 10, uint16_t(t.size));
-    type_bytes.insert(type_bytes.end(), rec, rec + 12);
-    for (size_t b = 0; b < t.bases.size(); ++b) {
-      uint8_t base[4];
-      Put16(base, t.bases[b]);
-      Put16(base + 2, uint16_t(t.base_offsets[b]));
-      base_bytes.insert(base_bytes.end(), base, base + 4);
-    }
-    if (t.kind == TypeKind::kStruct) {
-      for (size_t f = 0; f < t.fields.size(); ++f) {
-        uint8_t field[8] = {};
-        Put16(field, pool.Add(t.fields[f]->name));
-        Put16(field + 2, t.field_types[f]);
-        Put16(field + 4, uint16_t(t.field_offsets[f]));
-        field[6] = FormOf(layout.types[t.field_types[f]].kind, t.fields[f]->holding);
-        field[7] = t.fields[f]->array ? 1 : 0;
-        field_bytes.insert(field_bytes.end(), field, field + 8);
-      }
-    } else {
-      for (const std::string& name : t.enumerators) {
-        uint8_t field[8] = {};
-        Put16(field, pool.Add(name));
-        Put16(field + 2, rf::kNoIndex);
-        field[6] = rf::kFormEnumerator;
-        field_bytes.insert(field_bytes.end(), field, field + 8);
-      }
-    }
+    AppendTypeRecord(t, pool, schema.types);
+    AppendBaseRecords(t, schema.bases);
+    AppendFieldRecords(layout, t, pool, schema.fields);
   }
+  schema.strings = pool.bytes();
+  ScrambleForVersion(schema.strings, version);
+  return schema;
+}
 
-  // Objects in key order.
+uint32_t KeyOf(const ObjectDef* o) { return o->key ? o->key : KeyOfName(o->name); }
+
+// The objects in key order, with each one's index in that order and its type's index, by name.
+struct ObjectOrder {
   std::vector<const ObjectDef*> order;
-  for (const ObjectDef& o : objects_) order.push_back(&o);
-  auto key_of = [](const ObjectDef* o) { return o->key ? o->key : KeyOfName(o->name); };
-  std::sort(order.begin(), order.end(), [&](auto* a, auto* b) { return key_of(a) < key_of(b); });
-  std::map<std::string, uint32_t> object_index;
-  std::map<std::string, uint16_t> object_types;
+  std::map<std::string, uint32_t> index;
+  std::map<std::string, uint16_t> types;
+};
+
+// Throws on two objects of one key or of one name, and on an object of an unknown type.
+ObjectOrder OrderObjects(const std::vector<ObjectDef>& objects, const Layout& layout) {
+  ObjectOrder objects_in_order;
+  std::vector<const ObjectDef*>& order = objects_in_order.order;
+  for (const ObjectDef& o : objects) order.push_back(&o);
+  std::sort(order.begin(), order.end(), [&](auto* a, auto* b) { return KeyOf(a) < KeyOf(b); });
   for (size_t i = 0; i < order.size(); ++i) {
-    if (i > 0 && key_of(order[i]) == key_of(order[i - 1]))
+    if (i > 0 && KeyOf(order[i]) == KeyOf(order[i - 1]))
       throw WriteError("objects '" + order[i - 1]->name + "' and '" + order[i]->name + "' have the same key");
-    if (!object_index.emplace(order[i]->name, uint32_t(i)).second)
+    if (!objects_in_order.index.emplace(order[i]->name, uint32_t(i)).second)
       throw WriteError("object '" + order[i]->name + "' is defined twice");
-    object_types[order[i]->name] = layout.Index(order[i]->type, "object '" + order[i]->name + "'");
+    objects_in_order.types[order[i]->name] = layout.Index(order[i]->type, "object '" + order[i]->name + "'");
   }
+  return objects_in_order;
+}
 
-  std::vector<uint8_t> object_bytes, data_bytes, run_bytes, payload;
+// The objects' index entries, their data records, the data's run records and the payload the runs and extra
+// bytes fill.
+struct ObjectSections {
+  std::vector<uint8_t> entries, datas, runs, payload;
   uint32_t data_count = 0, run_count = 0;
-  for (size_t i = 0; i < order.size(); ++i) {
-    const ObjectDef& o = *order[i];
+};
+
+// One object's data: its runs' records and bytes (each run padded to 4 bytes from its own start; objects follow
+// one another with no gap), its extra bytes, and its data record naming object `index`.
+void AppendObjectData(const Layout& layout, const ObjectOrder& objects, size_t index, uint32_t version,
+                      ObjectSections& out) {
+  const ObjectDef& o = *objects.order[index];
+  ObjectEncoder encoder(layout, o, objects.index, objects.types);
+  encoder.Encode();
+  uint32_t data_size = 0;
+  for (const Run& run : encoder.runs_) {
+    uint8_t rec[6];
+    Put16(rec, run.type);
+    Put16(rec + 2, uint16_t(run.count));
+    Put16(rec + 4, run.form);
+    out.runs.insert(out.runs.end(), rec, rec + 6);
+    uint32_t padded = (uint32_t(run.bytes.size()) + 3) & ~3u;
+    out.payload.insert(out.payload.end(), run.bytes.begin(), run.bytes.end());
+    out.payload.insert(out.payload.end(), padded - run.bytes.size(), 0);
+    data_size += padded;
+  }
+  std::vector<uint8_t> extra = encoder.extra_;
+  ScrambleForVersion(extra, version);
+  out.payload.insert(out.payload.end(), extra.begin(), extra.end());
+  uint8_t rec[16];
+  Put32(rec, uint32_t(index));
+  Put32(rec + 4, uint32_t(encoder.runs_.size()));
+  Put32(rec + 8, data_size);
+  Put32(rec + 12, uint32_t(extra.size()));
+  out.datas.insert(out.datas.end(), rec, rec + 16);
+  ++out.data_count;
+  out.run_count += uint32_t(encoder.runs_.size());
+}
+
+// Every object's index entry, in key order; the data of those that have it.
+ObjectSections WriteObjects(const Layout& layout, const ObjectOrder& objects, uint32_t version) {
+  ObjectSections out;
+  for (size_t i = 0; i < objects.order.size(); ++i) {
+    const ObjectDef& o = *objects.order[i];
     uint8_t entry[8];
-    Put32(entry, key_of(&o));
-    Put16(entry + 4, object_types[o.name]);
-    Put16(entry + 6, o.has_data ? uint16_t(data_count) : rf::kNoIndex);
-    object_bytes.insert(object_bytes.end(), entry, entry + 8);
+    Put32(entry, KeyOf(&o));
+    Put16(entry + 4, objects.types.at(o.name));
+    Put16(entry + 6, o.has_data ? uint16_t(out.data_count) : rf::kNoIndex);
+    out.entries.insert(out.entries.end(), entry, entry + 8);
     if (!o.has_data) continue;
-    if (data_count >= rf::kNoIndex) throw WriteError("too many objects with data");
-    ObjectEncoder encoder(layout, o, object_index, object_types);
-    encoder.Encode();
-    uint32_t data_size = 0;
-    for (const Run& run : encoder.runs_) {
-      uint8_t rec[6];
-      Put16(rec, run.type);
-      Put16(rec + 2, uint16_t(run.count));
-      Put16(rec + 4, run.form);
-      run_bytes.insert(run_bytes.end(), rec, rec + 6);
-      // Each run is padded to 4 bytes from its own start; objects follow one another with no gap.
-      uint32_t padded = (uint32_t(run.bytes.size()) + 3) & ~3u;
-      payload.insert(payload.end(), run.bytes.begin(), run.bytes.end());
-      payload.insert(payload.end(), padded - run.bytes.size(), 0);
-      data_size += padded;
-    }
-    std::vector<uint8_t> extra = encoder.extra_;
-    if (version == rf::kScrambledVersion) {
-      std::vector<uint8_t> plain = extra;
-      rf::ScrambleArea(extra.data(), plain.data(), int32_t(plain.size()));
-    }
-    payload.insert(payload.end(), extra.begin(), extra.end());
-    uint8_t rec[16];
-    Put32(rec, uint32_t(i));
-    Put32(rec + 4, uint32_t(encoder.runs_.size()));
-    Put32(rec + 8, data_size);
-    Put32(rec + 12, uint32_t(extra.size()));
-    data_bytes.insert(data_bytes.end(), rec, rec + 16);
-    ++data_count;
-    run_count += uint32_t(encoder.runs_.size());
+    if (out.data_count >= rf::kNoIndex) throw WriteError("too many objects with data");
+    AppendObjectData(layout, objects, i, version, out);
   }
+  return out;
+}
 
-  std::vector<uint8_t> strings = pool.bytes();
-  if (version == rf::kScrambledVersion) {
-    std::vector<uint8_t> plain = strings;
-    rf::ScrambleArea(strings.data(), plain.data(), int32_t(plain.size()));
-  }
+struct Section {
+  const std::vector<uint8_t>* bytes;
+  uint32_t count;  // what the header says of it: records, or bytes
+};
 
+// The header (each section's offset and count), the sections each aligned to 4 bytes, and the checksum trailer.
+std::vector<uint8_t> AssembleFile(uint32_t version, const Section (&sections)[8]) {
   std::vector<uint8_t> file(rf::kHeaderSize, 0);
-  auto section = [&](const std::vector<uint8_t>& bytes) {
-    while (file.size() % 4) file.push_back(0);
-    uint32_t offset = uint32_t(file.size());
-    file.insert(file.end(), bytes.begin(), bytes.end());
-    return offset;
-  };
-  uint32_t at[8];
-  at[0] = section(type_bytes);
-  at[1] = section(base_bytes);
-  at[2] = section(field_bytes);
-  at[3] = section(strings);
-  at[4] = section(object_bytes);
-  at[5] = section(data_bytes);
-  at[6] = section(run_bytes);
-  at[7] = section(payload);
-  uint32_t counts[8] = {uint32_t(layout.types.size()), uint32_t(base_bytes.size() / 4),
-                        uint32_t(field_bytes.size() / 8), uint32_t(strings.size()),
-                        uint32_t(order.size()), data_count, run_count, uint32_t(payload.size())};
   Put32(file.data(), rf::kMagic);
   Put32(file.data() + 4, version);
   for (int s = 0; s < 8; ++s) {
-    Put32(file.data() + 8 + 8 * s, at[s]);
-    Put32(file.data() + 12 + 8 * s, counts[s]);
+    while (file.size() % 4) file.push_back(0);
+    Put32(file.data() + 8 + 8 * s, uint32_t(file.size()));
+    Put32(file.data() + 12 + 8 * s, sections[s].count);
+    file.insert(file.end(), sections[s].bytes->begin(), sections[s].bytes->end());
   }
   file.resize(file.size() + kChecksumTrailerSize);
   Put32(file.data() + file.size() - kChecksumTrailerSize, kChecksumTag);
   Put32(file.data() + file.size() - kChecksumTrailerSize + 4, kChecksumTrailerSize);
   Reseal(file);
   return file;
+}
+
+}  // namespace
+
+std::vector<uint8_t> RecordFileWriter::Write(uint32_t version) const {
+  if (version != rf::kPlainVersion && version != rf::kScrambledVersion) throw WriteError("version is 1 or 2");
+  const Layout layout = MakeLayout(types_);
+  const SchemaSections schema = WriteSchema(layout, version);
+  const ObjectOrder objects = OrderObjects(objects_, layout);
+  const ObjectSections data = WriteObjects(layout, objects, version);
+  const Section sections[8] = {
+      {&schema.types, uint32_t(layout.types.size())},   {&schema.bases, uint32_t(schema.bases.size() / 4)},
+      {&schema.fields, uint32_t(schema.fields.size() / 8)}, {&schema.strings, uint32_t(schema.strings.size())},
+      {&data.entries, uint32_t(objects.order.size())},  {&data.datas, data.data_count},
+      {&data.runs, data.run_count},                     {&data.payload, uint32_t(data.payload.size())}};
+  return AssembleFile(version, sections);
 }
 
 void Reseal(std::vector<uint8_t>& file) {

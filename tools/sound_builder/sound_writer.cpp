@@ -35,98 +35,101 @@ void Put(std::vector<uint8_t>& out, uint32_t word) {
 
 std::string Where(std::string_view source, int line) { return std::string(source) + ":" + std::to_string(line) + ": "; }
 
-}  // namespace
+// A module line read so far: its record, and per payload word the module it names (empty where none).
+struct PendingModule {
+  SoundModuleSource module;
+  std::vector<std::string> refs;
+};
 
-bool ParseSoundDescription(std::string_view text, std::string_view source_name, SoundDefinitionSource& out,
-                           std::string& error) {
-  out = {};
-  std::istringstream in{std::string(text)};
-  std::string line;
-  int number = 0;
-  struct Pending {
-    SoundModuleSource module;
-    std::vector<std::string> refs;  // per word: the referenced name, or empty
-  };
-  std::vector<Pending> pending;
-  while (std::getline(in, line)) {
-    ++number;
-    if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-    std::istringstream fields(line);
-    std::string kind;
-    if (!(fields >> kind)) continue;
-    std::string name;
-    if (!(fields >> name)) {
-      error = Where(source_name, number) + "a name is missing";
-      return false;
-    }
-    if (kind == "definition") {
-      if (!out.name.empty() || !pending.empty()) {
-        error = Where(source_name, number) + "the definition line must come first, once";
-        return false;
-      }
-      out.name = name;
-      continue;
-    }
-    if (out.name.empty()) {
-      error = Where(source_name, number) + "the definition line must come first";
-      return false;
-    }
-    Pending p;
-    p.module.name = name;
-    p.module.line = number;
-    if (kind.rfind("code:", 0) == 0) {
-      uint32_t code = 0;
-      auto [end, ec] = std::from_chars(kind.data() + 5, kind.data() + kind.size(), code);
-      if (ec != std::errc() || end != kind.data() + kind.size()) {
-        error = Where(source_name, number) + "bad code: " + kind;
-        return false;
-      }
-      p.module.code = code;
-    } else if (auto it = Kinds().find(kind); it != Kinds().end()) {
-      p.module.code = it->second;
-    } else {
-      error = Where(source_name, number) + "unknown module kind: " + kind;
-      return false;
-    }
-    std::string arg;
-    while (fields >> arg) {
-      uint32_t word = 0;
-      std::string ref;
-      if (arg[0] == '@') {
-        ref = arg.substr(1);
-      } else if (arg[0] == '$') {
-        if (arg.size() == 1) {
-          error = Where(source_name, number) + "a text is missing after $";
-          return false;
-        }
-        p.module.texts.emplace_back(p.module.words.size(), arg.substr(1));
-      } else if (arg.find('.') != std::string::npos) {
-        float f = 0;
-        auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), f);
-        if (ec != std::errc() || end != arg.data() + arg.size()) {
-          error = Where(source_name, number) + "bad number: " + arg;
-          return false;
-        }
-        std::memcpy(&word, &f, 4);
-      } else {
-        int64_t v = 0;
-        auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), v);
-        if (ec != std::errc() || end != arg.data() + arg.size() || v < INT32_MIN || v > int64_t(UINT32_MAX)) {
-          error = Where(source_name, number) + "bad number: " + arg;
-          return false;
-        }
-        word = uint32_t(v);
-      }
-      p.module.words.push_back(word);
-      p.refs.push_back(ref);
-    }
-    pending.push_back(std::move(p));
-  }
-  if (out.name.empty()) {
-    error = std::string(source_name) + ": no definition line";
+// The record code a kind names: "code:<n>", or a kind of the table.
+bool ParseModuleCode(const std::string& kind, uint32_t* code, std::string& why) {
+  if (kind.rfind("code:", 0) == 0) {
+    auto [end, ec] = std::from_chars(kind.data() + 5, kind.data() + kind.size(), *code);
+    if (ec == std::errc() && end == kind.data() + kind.size()) return true;
+    why = "bad code: " + kind;
     return false;
   }
-  for (Pending& p : pending) {
+  if (auto it = Kinds().find(kind); it != Kinds().end()) {
+    *code = it->second;
+    return true;
+  }
+  why = "unknown module kind: " + kind;
+  return false;
+}
+
+// One argument as a payload word: @<module> names a module (its index is written once every module is known),
+// $<text> a text of the name section, a number with a '.' a float, any other a 32-bit integer.
+bool ParseArgument(const std::string& arg, PendingModule& p, std::string& why) {
+  uint32_t word = 0;
+  std::string ref;
+  if (arg[0] == '@') {
+    ref = arg.substr(1);
+  } else if (arg[0] == '$') {
+    if (arg.size() == 1) {
+      why = "a text is missing after $";
+      return false;
+    }
+    p.module.texts.emplace_back(p.module.words.size(), arg.substr(1));
+  } else if (arg.find('.') != std::string::npos) {
+    float f = 0;
+    auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), f);
+    if (ec != std::errc() || end != arg.data() + arg.size()) {
+      why = "bad number: " + arg;
+      return false;
+    }
+    std::memcpy(&word, &f, 4);
+  } else {
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), v);
+    if (ec != std::errc() || end != arg.data() + arg.size() || v < INT32_MIN || v > int64_t(UINT32_MAX)) {
+      why = "bad number: " + arg;
+      return false;
+    }
+    word = uint32_t(v);
+  }
+  p.module.words.push_back(word);
+  p.refs.push_back(ref);
+  return true;
+}
+
+// One line of a description (comments and blank lines read as nothing): the definition line, which comes first
+// and once, or a module line after it. `why` says a fault without its place.
+bool ParseLine(std::string line, int number, SoundDefinitionSource& out, std::vector<PendingModule>& pending,
+               std::string& why) {
+  if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+  std::istringstream fields(line);
+  std::string kind, name;
+  if (!(fields >> kind)) return true;
+  if (!(fields >> name)) {
+    why = "a name is missing";
+    return false;
+  }
+  if (kind == "definition") {
+    if (!out.name.empty() || !pending.empty()) {
+      why = "the definition line must come first, once";
+      return false;
+    }
+    out.name = name;
+    return true;
+  }
+  if (out.name.empty()) {
+    why = "the definition line must come first";
+    return false;
+  }
+  PendingModule p;
+  p.module.name = name;
+  p.module.line = number;
+  if (!ParseModuleCode(kind, &p.module.code, why)) return false;
+  std::string arg;
+  while (fields >> arg)
+    if (!ParseArgument(arg, p, why)) return false;
+  pending.push_back(std::move(p));
+  return true;
+}
+
+// Each @<module> word becomes that module's index in the definition.
+bool ResolveReferences(std::vector<PendingModule>& pending, std::string_view source_name, std::string& error) {
+  for (PendingModule& p : pending) {
     for (size_t i = 0; i < p.refs.size(); ++i) {
       if (p.refs[i].empty()) continue;
       size_t index = 0;
@@ -138,7 +141,29 @@ bool ParseSoundDescription(std::string_view text, std::string_view source_name, 
       p.module.words[i] = uint32_t(index);
     }
   }
-  for (Pending& p : pending) out.modules.push_back(std::move(p.module));
+  return true;
+}
+
+}  // namespace
+
+bool ParseSoundDescription(std::string_view text, std::string_view source_name, SoundDefinitionSource& out,
+                           std::string& error) {
+  out = {};
+  std::istringstream in{std::string(text)};
+  std::vector<PendingModule> pending;
+  std::string line, why;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!ParseLine(line, number, out, pending, why)) {
+      error = Where(source_name, number) + why;
+      return false;
+    }
+  }
+  if (out.name.empty()) {
+    error = std::string(source_name) + ": no definition line";
+    return false;
+  }
+  if (!ResolveReferences(pending, source_name, error)) return false;
+  for (PendingModule& p : pending) out.modules.push_back(std::move(p.module));
   return true;
 }
 
