@@ -279,6 +279,81 @@ uint32_t SoundSystemObject::IsBankLoaded(vos::PPCContext& ctx, SoundSystemObject
   return FindBank(ctx, self, Host<const char>(name), false) != nullptr;
 }
 
+namespace {
+
+// ---- The steps of a bank's first load ----
+
+// A new record with its bank, registered in the bank table; null (traced) when memory or the table has no room.
+SoundBankRecord* RegisterNewBank(vos::PPCContext& ctx, SoundSystemObject* self, uint32_t used,
+                                 uint32_t entry_name) {
+  uint32_t record_address = vos::GuestNew(sizeof(SoundBankRecord));
+  uint32_t bank_address = record_address ? SoundAlloc(ctx, sizeof(SoundBank), 1, 0) : 0;
+  if (!bank_address) {
+    if (record_address) vos::GuestDelete(record_address);
+    SoundTraceF(ctx, "sound system: no memory for bank %s (%s)", used, entry_name);
+    return nullptr;
+  }
+  SoundBankRecord* record = Host<SoundBankRecord>(record_address);
+  std::memset(record, 0, sizeof(SoundBankRecord));
+  PtrArray::MakeEmpty(&record->voices);
+  record->stream_slot = kNoStreamSlot;
+  SoundBank::Construct(ctx, Host<SoundBank>(bank_address), 0);
+  record->bank = bank_address;
+  uint32_t handle = HandleTable::Add(ctx, &self->banks, record_address);
+  if (handle == 0 || (handle & ~kRecordHandleMask) != 0) {
+    SoundTraceF(ctx, "sound system: cannot register bank %s (%s)", used, entry_name);
+    SoundFree(ctx, bank_address, 0);
+    vos::GuestDelete(record_address);
+    return nullptr;
+  }
+  record->handle = handle;
+  return record;
+}
+
+// A bank named by its file: loaded from the formatted file name alone.
+uint32_t LoadBankFile(vos::PPCContext& ctx, SoundBank* bank, StreamLoader& loader, uint32_t used) {
+  CopyNameString(ctx, bank, g_bank_file_name_buffer.guest());
+  int32_t result = loader.Load(ctx);
+  if (result == kLoadCannotOpen) {
+    SoundTraceF(ctx, "sound system: bank %s not found", used);
+    return kSystemNotFound;
+  }
+  if (result != kLoadOk) {
+    ReportLoadFailure(ctx, used, g_bank_file_name_buffer.guest(), result);
+    MarkLoadFailed(ctx, bank, Host<const char>(used), g_bank_file_name_buffer.guest(), result);
+    return uint32_t(result);
+  }
+  return kSystemOk;
+}
+
+// A bank named by its name: the first search path that holds its file, over every pass; the path it loaded from
+// is left in `path`. A file that is there but does not load ends the search.
+uint32_t LoadBankFromSearchPaths(vos::PPCContext& ctx, SoundSystemObject* self, SoundBank* bank,
+                                 StreamLoader& loader, uint32_t used, uint32_t path) {
+  for (uint32_t pass = 0; pass < kSearchPasses; ++pass) {
+    for (uint32_t i = 0; i < self->search_paths.count; ++i) {
+      JoinNames(path, kBankFullPathSize, Host<const char>(PtrArray::Get(ctx, &self->search_paths, i)),
+                g_bank_file_name_buffer->text);
+      if (bank->file_name) {
+        SoundFree(ctx, bank->file_name, 0);
+        bank->file_name = 0u;
+      }
+      CopyNameString(ctx, bank, path);
+      int32_t result = loader.Load(ctx);
+      if (result == kLoadOk) return kSystemOk;
+      if (result != kLoadCannotOpen) {
+        ReportLoadFailure(ctx, used, path, result);
+        MarkLoadFailed(ctx, bank, Host<const char>(used), path, result);
+        return uint32_t(result);
+      }
+    }
+  }
+  SoundTraceF(ctx, "sound system: bank %s not found", used);
+  return kSystemNotFound;
+}
+
+}  // namespace
+
 uint32_t SoundSystemObject::LoadBank(vos::PPCContext& ctx, SoundSystemObject* self, uint32_t name,
                                      uint32_t entry_name, uint32_t handle_out, uint32_t streamed_out) {
   *Host<be<uint32_t>>(handle_out) = 0u;
@@ -290,71 +365,14 @@ uint32_t SoundSystemObject::LoadBank(vos::PPCContext& ctx, SoundSystemObject* se
   SoundBankRecord* record = FindBank(ctx, self, Host<const char>(used), by_file);
   if (!record) {
     FormatBankFileName(ctx, vos::HostToGuest(self), used);
-    uint32_t record_address = vos::GuestNew(sizeof(SoundBankRecord));
-    uint32_t bank_address = record_address ? SoundAlloc(ctx, sizeof(SoundBank), 1, 0) : 0;
-    if (!bank_address) {
-      if (record_address) vos::GuestDelete(record_address);
-      SoundTraceF(ctx, "sound system: no memory for bank %s (%s)", used, entry_name);
-      return kSystemFailed;
-    }
-    record = Host<SoundBankRecord>(record_address);
-    std::memset(record, 0, sizeof(SoundBankRecord));
-    PtrArray::MakeEmpty(&record->voices);
-    record->stream_slot = kNoStreamSlot;
-    SoundBank::Construct(ctx, Host<SoundBank>(bank_address), 0);
-    record->bank = bank_address;
-    uint32_t handle = HandleTable::Add(ctx, &self->banks, record_address);
-    if (handle == 0 || (handle & ~kRecordHandleMask) != 0) {
-      SoundTraceF(ctx, "sound system: cannot register bank %s (%s)", used, entry_name);
-      SoundFree(ctx, bank_address, 0);
-      vos::GuestDelete(record_address);
-      return kSystemFailed;
-    }
-    record->handle = handle;
-    SoundBank* bank = Host<SoundBank>(bank_address);
+    record = RegisterNewBank(ctx, self, used, entry_name);
+    if (!record) return kSystemFailed;
+    SoundBank* bank = Host<SoundBank>(record->bank);
     StreamLoader loader(bank);
-    uint32_t path_used;
-    if (by_file) {
-      CopyNameString(ctx, bank, g_bank_file_name_buffer.guest());
-      int32_t result = loader.Load(ctx);
-      if (result == kLoadCannotOpen) {
-        SoundTraceF(ctx, "sound system: bank %s not found", used);
-        return kSystemNotFound;
-      }
-      if (result != kLoadOk) {
-        ReportLoadFailure(ctx, used, g_bank_file_name_buffer.guest(), result);
-        MarkLoadFailed(ctx, bank, Host<const char>(used), g_bank_file_name_buffer.guest(), result);
-        return uint32_t(result);
-      }
-      path_used = g_bank_file_name_buffer.guest();
-    } else {
-      uint32_t path = frame.guest() + 4;
-      bool loaded = false;
-      for (uint32_t pass = 0; pass < kSearchPasses && !loaded; ++pass) {
-        for (uint32_t i = 0; i < self->search_paths.count && !loaded; ++i) {
-          JoinNames(path, kBankFullPathSize, Host<const char>(PtrArray::Get(ctx, &self->search_paths, i)),
-                    g_bank_file_name_buffer->text);
-          if (bank->file_name) {
-            SoundFree(ctx, bank->file_name, 0);
-            bank->file_name = 0u;
-          }
-          CopyNameString(ctx, bank, path);
-          int32_t result = loader.Load(ctx);
-          if (result == kLoadOk) {
-            loaded = true;
-          } else if (result != kLoadCannotOpen) {
-            ReportLoadFailure(ctx, used, path, result);
-            MarkLoadFailed(ctx, bank, Host<const char>(used), path, result);
-            return uint32_t(result);
-          }
-        }
-      }
-      if (!loaded) {
-        SoundTraceF(ctx, "sound system: bank %s not found", used);
-        return kSystemNotFound;
-      }
-      path_used = path;
-    }
+    uint32_t path_used = by_file ? g_bank_file_name_buffer.guest() : frame.guest() + 4;
+    uint32_t status = by_file ? LoadBankFile(ctx, bank, loader, used)
+                              : LoadBankFromSearchPaths(ctx, self, bank, loader, used, path_used);
+    if (status != kSystemOk) return status;
     record->stream_slot = bank->header.streamed == 1 ? VoiceManager::OpenStream(ctx, Voices(), path_used)
                                                      : kNoStreamSlot;
   }

@@ -131,101 +131,127 @@ void PanGains(float x, be<float>* first, be<float>* second) {
   *second = FastSqrt(a);
 }
 
+// ---- Each class's update: its matrix of gains from its operands, for each output ----
+
+// 01: one gain for every output.
+void SingleGainUpdate(vos::PPCContext& ctx, SizedEffect* self, uint32_t instance, uint32_t node, uint32_t outputs) {
+  float level = se::Read(ctx, self, instance, *se::Operand(self, 0));
+  for (uint32_t j = 0; j < outputs; ++j) {
+    float v = OutputLevel(ctx, self, instance, j);
+    SetValue(ctx, node, j, 0, 0, v * level);
+  }
+}
+
+// 02: a gain and an equal-power pan; the pan's gains are worked out again only when the position moves.
+void EqualPowerPanUpdate(vos::PPCContext& ctx, SizedEffect* self, uint32_t instance, uint32_t node,
+                         uint32_t outputs) {
+  float level = se::Read(ctx, self, instance, *se::Operand(self, 0));
+  float x = se::Read(ctx, self, instance, *se::Operand(self, 1));
+  be<float>* s = SlotWords(self, instance);
+  if (!(x == float(s[1]))) {
+    s[1] = x;
+    PanGains(x, &s[2], &s[3]);
+  }
+  for (uint32_t j = 0; j < outputs; ++j) {
+    float w = OutputLevel(ctx, self, instance, j) * level;
+    SetValue(ctx, node, j, 0, 0, float(s[2]) * w);
+    SetValue(ctx, node, j, 0, 1, float(s[3]) * w);
+  }
+}
+
+// 05: a balance between two source channels, its position held to [-1, 1].
+void BalanceUpdate(vos::PPCContext& ctx, SizedEffect* self, uint32_t instance, uint32_t node, uint32_t outputs) {
+  float x = se::Read(ctx, self, instance, *se::Operand(self, 0));
+  if (x < -1.0f) x = -1.0f;
+  else if (x > 1.0f) x = 1.0f;
+  be<float>* s = SlotWords(self, instance);
+  if (!(x == float(s[0]))) {
+    s[0] = x;
+    float h = 0.5f * x;
+    s[1] = FastSqrt(0.5f - h);
+    s[2] = FastSqrt(0.5f + h);
+  }
+  for (uint32_t j = 0; j < outputs; ++j) {
+    float v = OutputLevel(ctx, self, instance, j);
+    SetValue(ctx, node, j, 0, 0, float(s[1]) * v);
+    SetValue(ctx, node, j, 1, 0, float(s[2]) * v);
+  }
+}
+
+// 06: a gain and a pan for each of two source channels.
+void StereoPairPanUpdate(vos::PPCContext& ctx, SizedEffect* self, uint32_t instance, uint32_t node,
+                         uint32_t outputs) {
+  float gain = se::Read(ctx, self, instance, *se::Operand(self, 0));
+  float pan[2] = {se::Read(ctx, self, instance, *se::Operand(self, 1)),
+                  se::Read(ctx, self, instance, *se::Operand(self, 2))};
+  be<float>* s = SlotWords(self, instance);
+  for (uint32_t row = 0; row < 2; ++row) {  // each source channel on its own
+    float x = pan[row];
+    if (!(x == float(s[row]))) {
+      s[row] = x;
+      s[2 + 2 * row] = FastSqrt(0.5f * (1.0f - x));
+      s[3 + 2 * row] = FastSqrt(0.5f * (1.0f + x));
+    }
+  }
+  for (uint32_t j = 0; j < outputs; ++j) {
+    float v = OutputLevel(ctx, self, instance, j);
+    for (uint32_t cell = 0; cell < 4; ++cell)
+      SetValue(ctx, node, j, cell / 2, cell % 2, float(s[2 + cell]) * v * gain);
+  }
+}
+
+// 07: eight coefficients given as they are.
+void CoefficientMatrixUpdate(vos::PPCContext& ctx, SizedEffect* self, uint32_t instance, uint32_t node,
+                             uint32_t outputs) {
+  // Operand 0 is part of the block but not of this class's law: it is never read.
+  float c[8];
+  be<float>* s = SlotWords(self, instance);
+  for (uint32_t k = 0; k < 8; ++k) {
+    c[k] = se::Read(ctx, self, instance, *se::Operand(self, k + 1));
+    if (!(c[k] == float(s[k]))) s[k] = c[k];
+  }
+  for (uint32_t j = 0; j < outputs; ++j) {
+    float v = OutputLevel(ctx, self, instance, j);
+    SetValues<8>(ctx, node, j, [&](be<float>* m) {
+      for (uint32_t k = 0; k < 8; ++k) m[k] = v * c[k];
+    });
+  }
+}
+
+// 10, 11, 12: each source channel to its own destination channel at one gain.
+template <uint32_t K>
+void PassThroughUpdate(vos::PPCContext& ctx, SizedEffect* self, uint32_t instance, uint32_t node, uint32_t outputs) {
+  constexpr uint32_t R = kEffectShapes[K].rows, C = kEffectShapes[K].columns;
+  float level = se::Read(ctx, self, instance, *se::Operand(self, 0));
+  [[maybe_unused]] float side = 0.0f;
+  if constexpr (K == 11) side = se::Read(ctx, self, instance, *se::Operand(self, 1));
+  for (uint32_t j = 0; j < outputs; ++j) {
+    float g = OutputLevel(ctx, self, instance, j) * level;
+    SetValues<R * C>(ctx, node, j, [&](be<float>* m) {
+      if constexpr (K == 11) {
+        // Channel 3 of the destination takes every source at its own level, unscaled.
+        constexpr uint32_t kColumns[5] = {0, 1, 2, 4, 5};
+        for (uint32_t r = 0; r < 5; ++r) m[r * C + kColumns[r]] = g, m[r * C + 3] = side;
+      } else {
+        for (uint32_t r = 0; r < R; ++r) m[r * C + r] = g;
+      }
+    });
+  }
+}
+
 template <uint32_t K>
 void Update(vos::PPCContext& ctx, SizedEffect* self, uint32_t instance, uint32_t node) {
   constexpr uint32_t H = kEffectShapes[K].header;
   uint32_t outputs = se::OutputCount(self, H);
-  if constexpr (K == 3 || K == 13) {
-    PannerUpdate(ctx, self, instance, node, K == 3);
-  } else if constexpr (K == 8) {
-    StereoSurroundUpdate(ctx, self, instance, node);
-  } else if constexpr (K == 9) {
-    QuadSurroundUpdate(ctx, self, instance, node);
-  } else if constexpr (K == 1) {
-    float level = se::Read(ctx, self, instance, *se::Operand(self, 0));
-    for (uint32_t j = 0; j < outputs; ++j) {
-      float v = OutputLevel(ctx, self, instance, j);
-      SetValue(ctx, node, j, 0, 0, v * level);
-    }
-  } else if constexpr (K == 2) {
-    float level = se::Read(ctx, self, instance, *se::Operand(self, 0));
-    float x = se::Read(ctx, self, instance, *se::Operand(self, 1));
-    be<float>* s = SlotWords(self, instance);
-    if (!(x == float(s[1]))) {
-      s[1] = x;
-      PanGains(x, &s[2], &s[3]);
-    }
-    for (uint32_t j = 0; j < outputs; ++j) {
-      float w = OutputLevel(ctx, self, instance, j) * level;
-      SetValue(ctx, node, j, 0, 0, float(s[2]) * w);
-      SetValue(ctx, node, j, 0, 1, float(s[3]) * w);
-    }
-  } else if constexpr (K == 5) {
-    float x = se::Read(ctx, self, instance, *se::Operand(self, 0));
-    if (x < -1.0f) x = -1.0f;
-    else if (x > 1.0f) x = 1.0f;
-    be<float>* s = SlotWords(self, instance);
-    if (!(x == float(s[0]))) {
-      s[0] = x;
-      float h = 0.5f * x;
-      s[1] = FastSqrt(0.5f - h);
-      s[2] = FastSqrt(0.5f + h);
-    }
-    for (uint32_t j = 0; j < outputs; ++j) {
-      float v = OutputLevel(ctx, self, instance, j);
-      SetValue(ctx, node, j, 0, 0, float(s[1]) * v);
-      SetValue(ctx, node, j, 1, 0, float(s[2]) * v);
-    }
-  } else if constexpr (K == 6) {
-    float gain = se::Read(ctx, self, instance, *se::Operand(self, 0));
-    float pan[2] = {se::Read(ctx, self, instance, *se::Operand(self, 1)),
-                    se::Read(ctx, self, instance, *se::Operand(self, 2))};
-    be<float>* s = SlotWords(self, instance);
-    for (uint32_t row = 0; row < 2; ++row) {  // each source channel on its own
-      float x = pan[row];
-      if (!(x == float(s[row]))) {
-        s[row] = x;
-        s[2 + 2 * row] = FastSqrt(0.5f * (1.0f - x));
-        s[3 + 2 * row] = FastSqrt(0.5f * (1.0f + x));
-      }
-    }
-    for (uint32_t j = 0; j < outputs; ++j) {
-      float v = OutputLevel(ctx, self, instance, j);
-      for (uint32_t cell = 0; cell < 4; ++cell)
-        SetValue(ctx, node, j, cell / 2, cell % 2, float(s[2 + cell]) * v * gain);
-    }
-  } else if constexpr (K == 7) {
-    // Operand 0 is part of the block but not of this class's law: it is never read.
-    float c[8];
-    be<float>* s = SlotWords(self, instance);
-    for (uint32_t k = 0; k < 8; ++k) {
-      c[k] = se::Read(ctx, self, instance, *se::Operand(self, k + 1));
-      if (!(c[k] == float(s[k]))) s[k] = c[k];
-    }
-    for (uint32_t j = 0; j < outputs; ++j) {
-      float v = OutputLevel(ctx, self, instance, j);
-      SetValues<8>(ctx, node, j, [&](be<float>* m) {
-        for (uint32_t k = 0; k < 8; ++k) m[k] = v * c[k];
-      });
-    }
-  } else {  // 10, 11, 12: pass-through
-    constexpr uint32_t R = kEffectShapes[K].rows, C = kEffectShapes[K].columns;
-    float level = se::Read(ctx, self, instance, *se::Operand(self, 0));
-    [[maybe_unused]] float side = 0.0f;
-    if constexpr (K == 11) side = se::Read(ctx, self, instance, *se::Operand(self, 1));
-    for (uint32_t j = 0; j < outputs; ++j) {
-      float g = OutputLevel(ctx, self, instance, j) * level;
-      SetValues<R * C>(ctx, node, j, [&](be<float>* m) {
-        if constexpr (K == 11) {
-          // Channel 3 of the destination takes every source at its own level, unscaled.
-          constexpr uint32_t kColumns[5] = {0, 1, 2, 4, 5};
-          for (uint32_t r = 0; r < 5; ++r) m[r * C + kColumns[r]] = g, m[r * C + 3] = side;
-        } else {
-          for (uint32_t r = 0; r < R; ++r) m[r * C + r] = g;
-        }
-      });
-    }
-  }
+  if constexpr (K == 3 || K == 13) PannerUpdate(ctx, self, instance, node, K == 3);
+  else if constexpr (K == 8) StereoSurroundUpdate(ctx, self, instance, node);
+  else if constexpr (K == 9) QuadSurroundUpdate(ctx, self, instance, node);
+  else if constexpr (K == 1) SingleGainUpdate(ctx, self, instance, node, outputs);
+  else if constexpr (K == 2) EqualPowerPanUpdate(ctx, self, instance, node, outputs);
+  else if constexpr (K == 5) BalanceUpdate(ctx, self, instance, node, outputs);
+  else if constexpr (K == 6) StereoPairPanUpdate(ctx, self, instance, node, outputs);
+  else if constexpr (K == 7) CoefficientMatrixUpdate(ctx, self, instance, node, outputs);
+  else PassThroughUpdate<K>(ctx, self, instance, node, outputs);
 }
 
 }  // namespace

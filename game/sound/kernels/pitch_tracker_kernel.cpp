@@ -15,10 +15,13 @@ constexpr uint32_t kBins = kBlockSamples / 2 + 1;
 float CosF(float x) { return float(std::cos(double(x))); }
 float SinF(float x) { return float(std::sin(double(x))); }
 
-// The real-valued split-radix transform without its final scaling; twiddle factors are recomputed per group.
+// ---- The real-valued split-radix transform, by its passes ----
+
+constexpr float kSqrt2 = 1.41421356237309504880f;
+
+// Puts the samples in bit-reversed order.
 template <typename T>
-void SplitRadixFft(T* data, uint32_t n) {
-  const float sqrt2 = 1.41421356237309504880f;
+void BitReverseOrder(T* data, uint32_t n) {
   uint32_t last = n - 1;
   for (uint32_t i = 0, j = 0; i < last; ++i) {
     if (i < j) {
@@ -33,6 +36,12 @@ void SplitRadixFft(T* data, uint32_t n) {
     }
     j += k;
   }
+}
+
+// The length-2 butterflies, over the L-shaped index pattern of the split radix.
+template <typename T>
+void PairButterflies(T* data, uint32_t n) {
+  uint32_t last = n - 1;
   uint32_t i0 = 0, id = 4;
   do {
     for (; i0 < last; i0 += id) {
@@ -44,72 +53,89 @@ void SplitRadixFft(T* data, uint32_t n) {
     i0 = id - 2;
     id *= 2;
   } while (i0 < last);
+}
 
+// A stage's butterflies that need no twiddle factor: the first and the middle bin of each group of n2.
+template <typename T>
+void StageUntwiddled(T* data, uint32_t n, uint32_t n2) {
+  uint32_t n4 = n2 / 4, n8 = n2 / 8;
+  uint32_t i1 = 0;
+  uint32_t id = n2 * 2;
+  do {
+    for (; i1 < n; i1 += id) {
+      uint32_t i2 = i1 + n4, i3 = i2 + n4, i4 = i3 + n4;
+      float t1 = float(data[i4]) + float(data[i3]);
+      data[i4] = float(data[i4]) - float(data[i3]);
+      data[i3] = float(data[i1]) - t1;
+      data[i1] = float(data[i1]) + t1;
+      if (n4 != 1) {
+        uint32_t j0 = i1 + n8;
+        i2 += n8;
+        i3 += n8;
+        i4 += n8;
+        t1 = (float(data[i3]) + float(data[i4])) / kSqrt2;
+        float t2 = (float(data[i3]) - float(data[i4])) / kSqrt2;
+        data[i4] = float(data[i2]) - t1;
+        data[i3] = -float(data[i2]) - t1;
+        data[i2] = float(data[j0]) - t2;
+        data[j0] = float(data[j0]) + t2;
+      }
+    }
+    id *= 2;
+    i1 = id - n2;
+    id *= 2;
+  } while (i1 < n);
+}
+
+// A stage's butterflies for bin j-1 of each group of n2, with the twiddle factors of angle a and 3a (recomputed
+// per group rather than tabled).
+template <typename T>
+void StageTwiddled(T* data, uint32_t n, uint32_t n2, uint32_t j, float a) {
+  uint32_t n4 = n2 / 4;
+  float a3 = 3.0f * a;
+  float cc1 = CosF(a), ss1 = SinF(a), cc3 = CosF(a3), ss3 = SinF(a3);
+  uint32_t i = 0;
+  uint32_t id = n2 * 2;
+  do {
+    for (; i < n; i += id) {
+      uint32_t q1 = i + j - 1, q2 = q1 + n4, q3 = q2 + n4, q4 = q3 + n4;
+      uint32_t q5 = i + n4 - j + 1, q6 = q5 + n4, q7 = q6 + n4, q8 = q7 + n4;
+      float t1 = float(data[q3]) * cc1 + float(data[q7]) * ss1;
+      float t2 = float(data[q7]) * cc1 - float(data[q3]) * ss1;
+      float t3 = float(data[q4]) * cc3 + float(data[q8]) * ss3;
+      float t4 = float(data[q8]) * cc3 - float(data[q4]) * ss3;
+      float t5 = t1 + t3;
+      float t6 = t2 + t4;
+      t3 = t1 - t3;
+      t4 = t2 - t4;
+      // Bins j-1 and n2/2-(j-1) from the first pair; n2/4-(j-1) and n2/4+(j-1) from the second.
+      float er1 = data[q1], ei1 = data[q6], er3 = data[q5], ei3 = data[q2];
+      data[q1] = er1 + t5;
+      data[q8] = ei1 + t6;
+      data[q6] = er1 - t5;
+      data[q3] = t6 - ei1;
+      data[q5] = er3 - t4;
+      data[q4] = ei3 - t3;
+      data[q2] = er3 + t4;
+      data[q7] = -ei3 - t3;
+    }
+    id *= 2;
+    i = id - n2;
+    id *= 2;
+  } while (i < n);
+}
+
+// The transform without its final scaling.
+template <typename T>
+void SplitRadixFft(T* data, uint32_t n) {
+  BitReverseOrder(data, n);
+  PairButterflies(data, n);
   uint32_t n2 = 2;
   for (uint32_t k = n; k > 2; k /= 2) {
     n2 *= 2;
-    uint32_t n4 = n2 / 4, n8 = n2 / 8;
     float e = kTwoPi / float(n2);
-    uint32_t i1 = 0;
-    id = n2 * 2;
-    do {
-      for (; i1 < n; i1 += id) {
-        uint32_t i2 = i1 + n4, i3 = i2 + n4, i4 = i3 + n4;
-        float t1 = float(data[i4]) + float(data[i3]);
-        data[i4] = float(data[i4]) - float(data[i3]);
-        data[i3] = float(data[i1]) - t1;
-        data[i1] = float(data[i1]) + t1;
-        if (n4 != 1) {
-          uint32_t j0 = i1 + n8;
-          i2 += n8;
-          i3 += n8;
-          i4 += n8;
-          t1 = (float(data[i3]) + float(data[i4])) / sqrt2;
-          float t2 = (float(data[i3]) - float(data[i4])) / sqrt2;
-          data[i4] = float(data[i2]) - t1;
-          data[i3] = -float(data[i2]) - t1;
-          data[i2] = float(data[j0]) - t2;
-          data[j0] = float(data[j0]) + t2;
-        }
-      }
-      id *= 2;
-      i1 = id - n2;
-      id *= 2;
-    } while (i1 < n);
-    for (uint32_t j = 2; j <= n8; ++j) {
-      float a = float(j - 1) * e;
-      float a3 = 3.0f * a;
-      float cc1 = CosF(a), ss1 = SinF(a), cc3 = CosF(a3), ss3 = SinF(a3);
-      uint32_t i = 0;
-      id = n2 * 2;
-      do {
-        for (; i < n; i += id) {
-          uint32_t q1 = i + j - 1, q2 = q1 + n4, q3 = q2 + n4, q4 = q3 + n4;
-          uint32_t q5 = i + n4 - j + 1, q6 = q5 + n4, q7 = q6 + n4, q8 = q7 + n4;
-          float t1 = float(data[q3]) * cc1 + float(data[q7]) * ss1;
-          float t2 = float(data[q7]) * cc1 - float(data[q3]) * ss1;
-          float t3 = float(data[q4]) * cc3 + float(data[q8]) * ss3;
-          float t4 = float(data[q8]) * cc3 - float(data[q4]) * ss3;
-          float t5 = t1 + t3;
-          float t6 = t2 + t4;
-          t3 = t1 - t3;
-          t4 = t2 - t4;
-          // Bins j-1 and n2/2-(j-1) from the first pair; n2/4-(j-1) and n2/4+(j-1) from the second.
-          float er1 = data[q1], ei1 = data[q6], er3 = data[q5], ei3 = data[q2];
-          data[q1] = er1 + t5;
-          data[q8] = ei1 + t6;
-          data[q6] = er1 - t5;
-          data[q3] = t6 - ei1;
-          data[q5] = er3 - t4;
-          data[q4] = ei3 - t3;
-          data[q2] = er3 + t4;
-          data[q7] = -ei3 - t3;
-        }
-        id *= 2;
-        i = id - n2;
-        id *= 2;
-      } while (i < n);
-    }
+    StageUntwiddled(data, n, n2);
+    for (uint32_t j = 2; j <= n2 / 8; ++j) StageTwiddled(data, n, n2, j, float(j - 1) * e);
   }
 }
 

@@ -44,6 +44,157 @@ void TraceUnassigned(vos::PPCContext& ctx, uint32_t code) {
   SoundTraceF(ctx, "Sound definition: unassigned module type %u", code);
 }
 
+// Puts a built module on every list its type flags name; false when a list had no room for it. A module left off
+// a list it belongs to would never be set up or run while the others use it.
+bool ListModule(vos::PPCContext& ctx, LockedObject* self, uint32_t module) {
+  bool listed = true;
+  auto list = [&](PtrArray* array) { listed = PtrArray::PushValue(ctx, array, module) != 0 && listed; };
+  list(&self->modules);
+  if (Flags(ctx, module) & TypeListEarlyPeriodic) list(&self->modules_flag31);
+  else if (Flags(ctx, module) & TypeListPeriodic) list(&self->modules_flag28);
+  if (Flags(ctx, module) & TypeListActive) list(&self->dsp_modules);
+  if (Flags(ctx, module) & TypeListPreActive) list(&self->modules_flag30);
+  uint32_t flags = Flags(ctx, module);
+  if (((flags & TypeOutput) && (flags & TypeEventPort)) || ((flags & TypeInput) && (flags & TypeValuePort)))
+    list(&self->modules_flag_pair);
+  return listed;
+}
+
+// Placement: every slot 16-aligned in the slot area, state chained through the modules. False (reported) when an
+// instance would need more than an instance may take.
+bool PlaceSlotsAndState(vos::PPCContext& ctx, LockedObject* self) {
+  self->state_area_size = 0u;
+  uint64_t s = 0;
+  for (uint32_t i = 0; i < self->modules.count; ++i) {
+    uint32_t module = ModuleAt(ctx, self, i);
+    vos::GuestToHost<SoundModule>(module)->slot_offset = uint32_t(s);
+    s = (s + CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::SlotSize) + 15) & ~uint64_t(15);
+    // A record of odd length must not leave the next module's words off their alignment.
+    uint32_t before = (self->state_area_size + 3u) & ~3u;
+    uint32_t after = CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::PlaceState, before);
+    self->state_area_size = after;
+    // An instance that big (or a wrapped offset) would be written past its blocks.
+    if (s > kMaxInstanceArea || after < before || after > kMaxInstanceArea) {
+      SoundWarningF(ctx, "Sound definition: module %u needs more instance memory than %u bytes", i,
+                    kMaxInstanceArea);
+      return false;
+    }
+  }
+  return true;
+}
+
+
+// ---- The steps of an instance's creation, in order ----
+
+// The bytes of an instance's slots, each 16-aligned; 0 (reported) when more than an instance may take, which only a
+// class that answers differently from the build's placement gives.
+uint32_t InstanceSlotAreaSize(vos::PPCContext& ctx, LockedObject* self) {
+  uint32_t count = self->modules.count;
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    total += Align16(CallVirtual<uint32_t>(ctx, ModuleAt(ctx, self, i), SoundModuleSlot::SlotSize));
+  if (total <= kMaxInstanceArea) return uint32_t(total);
+  SoundCheck(ctx, false);
+  return 0;
+}
+
+void InitInstanceHeader(vos::PPCContext& ctx, LockedObject* self, SoundObject* obj, uint32_t instance,
+                        uint32_t slot_area_size, uint32_t state_area) {
+  SoundObject::ResetHeader(obj);
+  obj->owner = vos::HostToGuest(self);
+  obj->paused = 0;
+  SoundObject::ClearStateFlags(ctx, obj, 0xFFFFFFFF);
+  SoundObject::SetStateFlags(ctx, obj, kStateIdle);
+  obj->slot_area = instance + sizeof(SoundObject);
+  obj->slot_area_size = slot_area_size;
+  obj->reserved_b = 0u;
+  obj->playing_prev = 0u;
+  obj->playing_next = 0u;
+  obj->tick_prev = 0u;
+  obj->tick_next = 0u;
+  obj->reserved_c = 0u;
+  obj->in_tick_list = 0;
+  obj->phase = 0.0f;
+  obj->tick = 0u;
+  obj->tick_counter = 0;
+  obj->period = 1;
+  obj->render_kernel_memory = state_area;
+  obj->state_area = state_area;
+  obj->state_area_size = self->state_area_size;
+  std::memset(vos::GuestToHost(obj->slot_area), 0, slot_area_size);
+}
+
+void SetUpModuleObjects(vos::PPCContext& ctx, LockedObject* self, uint32_t count, uint32_t instance) {
+  for (uint32_t i = 0; i < count; ++i)
+    CallVirtual<void>(ctx, ModuleAt(ctx, self, i), SoundModuleSlot::SetUpInstance, instance);
+  // Links between the modules' objects, once every object exists and before the memory pass follows them.
+  for (uint32_t i = 0; i < count; ++i)
+    CallVirtual<void>(ctx, ModuleAt(ctx, self, i), SoundModuleSlot::Connect, instance);
+  CallVirtual<void>(ctx, vos::HostToGuest(self), LockedObjectSlot::AfterInstanceSetUp, instance);
+}
+
+bool OwnsDspObject(vos::PPCContext& ctx, uint32_t module) {
+  return CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::SourceKind) == kModuleOwnsDspObject;
+}
+// The DSP object of an active module that owns one, in the instance's render kernel memory.
+uint32_t DspObjectOf(vos::PPCContext& ctx, SoundObject* obj, uint32_t module) {
+  return obj->render_kernel_memory + CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::SourceOffset);
+}
+
+// Gives each DSP object its samples of the render block; false (reported) when the instance needs more than the
+// block holds.
+bool AssignRenderMemory(vos::PPCContext& ctx, LockedObject* self, SoundObject* obj, uint32_t instance) {
+  uint32_t context = instance + 4;
+  uint32_t c = 0;
+  for (uint32_t i = 0; i < self->dsp_modules.count; ++i) {
+    uint32_t module = PtrArray::Get(ctx, &self->dsp_modules, i);
+    if (OwnsDspObject(ctx, module)) {
+      c = CallVirtual<uint32_t>(ctx, DspObjectOf(ctx, obj, module), SoundDspObjectSlot::AssignMemory, context, c);
+    } else {
+      SoundCheck(ctx, false);
+    }
+  }
+  if (!c) return true;
+  auto* manager = vos::GuestToHost<SoundObjectManager>(self->manager);
+  SoundCheck(ctx, c < manager->render_block_size / 4);
+  self->sample_float_count = c;
+  // Every update renders the instance's blocks into the one render block: an instance that needs more would
+  // write past it, so it is not made at all.
+  if (uint64_t(c) * 4 > uint64_t(manager->render_block_size)) {
+    SoundWarningF(ctx, "Sound definition: an instance needs %u bytes of render memory, the block holds %u", c * 4,
+                  uint32_t(manager->render_block_size));
+    return false;
+  }
+  return true;
+}
+
+// The kernels' scratch memory the DSP objects reserve; false (reported) when the heap has no room for it.
+bool AllocateKernelScratch(vos::PPCContext& ctx, LockedObject* self, SoundObject* obj, uint32_t instance) {
+  uint32_t context = instance + 4;
+  uint32_t d = 0;
+  for (uint32_t i = 0; i < self->dsp_modules.count; ++i) {
+    uint32_t module = PtrArray::Get(ctx, &self->dsp_modules, i);
+    if (!OwnsDspObject(ctx, module)) continue;
+    d = CallVirtual<uint32_t>(ctx, DspObjectOf(ctx, obj, module), SoundDspObjectSlot::ReserveKernelScratch, context,
+                              d);
+  }
+  uint32_t scratch = 0;
+  if (d) {
+    scratch = SoundAlloc(ctx, 4 * d, 128, 0);
+    // The kernels (a delay's rings among them) would clear and fill guest page 0 without it.
+    if (!scratch) {
+      SoundWarningF(ctx, "Sound definition: no memory for an instance's %u bytes of kernel memory", 4 * d);
+      return false;
+    }
+    obj->kernel_scratch_size = 4 * d;
+  } else {
+    obj->kernel_scratch_size = 0u;
+  }
+  obj->kernel_scratch = scratch;
+  obj->render_kernel_scratch = scratch;
+  return true;
+}
+
 }  // namespace
 
 // Children read a definition by these words.
@@ -155,18 +306,7 @@ uint32_t LockedObject::Build(vos::PPCContext& ctx, LockedObject* self, SoundData
     for (uint32_t w = 0; w < info.cleared_words; ++w) *vos::GuestToHost<be<uint32_t>>(module + 20 + 4 * w) = 0u;
     cursor += sizes.module_bytes;
 
-    // A module left off a list it belongs to would never be set up or run while the others use it.
-    bool listed = true;
-    auto list = [&](PtrArray* array) { listed = PtrArray::PushValue(ctx, array, module) != 0 && listed; };
-    list(&self->modules);
-    if (Flags(ctx, module) & TypeListEarlyPeriodic) list(&self->modules_flag31);
-    else if (Flags(ctx, module) & TypeListPeriodic) list(&self->modules_flag28);
-    if (Flags(ctx, module) & TypeListActive) list(&self->dsp_modules);
-    if (Flags(ctx, module) & TypeListPreActive) list(&self->modules_flag30);
-    uint32_t flags = Flags(ctx, module);
-    if (((flags & TypeOutput) && (flags & TypeEventPort)) || ((flags & TypeInput) && (flags & TypeValuePort)))
-      list(&self->modules_flag_pair);
-    if (!listed) {
+    if (!ListModule(ctx, self, module)) {
       SoundWarningF(ctx, "Sound definition: no memory for its module lists");
       vos::GuestDelete(self->arena);
       self->arena = 0u;
@@ -180,26 +320,11 @@ uint32_t LockedObject::Build(vos::PPCContext& ctx, LockedObject* self, SoundData
     }
     p = end;
   }
-  // Placement: every slot 16-aligned in the slot area, state chained through the modules.
-  self->state_area_size = 0u;
-  uint64_t s = 0;
-  for (uint32_t i = 0; i < self->modules.count; ++i) {
-    uint32_t module = ModuleAt(ctx, self, i);
-    vos::GuestToHost<SoundModule>(module)->slot_offset = uint32_t(s);
-    s = (s + CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::SlotSize) + 15) & ~uint64_t(15);
-    // A record of odd length must not leave the next module's words off their alignment.
-    uint32_t before = (self->state_area_size + 3u) & ~3u;
-    uint32_t after = CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::PlaceState, before);
-    self->state_area_size = after;
-    // An instance that big (or a wrapped offset) would be written past its blocks.
-    if (s > kMaxInstanceArea || after < before || after > kMaxInstanceArea) {
-      SoundWarningF(ctx, "Sound definition: module %u needs more instance memory than %u bytes", i,
-                    kMaxInstanceArea);
-      // The caller destroys the definition, which leaves the arena to the teardown: give it back here.
-      vos::GuestDelete(self->arena);
-      self->arena = 0u;
-      return 1;
-    }
+  if (!PlaceSlotsAndState(ctx, self)) {
+    // The caller destroys the definition, which leaves the arena to the teardown: give it back here.
+    vos::GuestDelete(self->arena);
+    self->arena = 0u;
+    return 1;
   }
   return 0;
 }
@@ -226,14 +351,7 @@ void LockedObject::AfterInstanceSetUp(vos::PPCContext& ctx, LockedObject* self, 
 uint32_t LockedObject::CreateInstance(vos::PPCContext& ctx, LockedObject* self) {
   k::RtlEnterCriticalSection(&self->lock);
   uint32_t count = self->modules.count;
-  uint64_t total = 0;
-  for (uint32_t i = 0; i < count; ++i)
-    total += Align16(CallVirtual<uint32_t>(ctx, ModuleAt(ctx, self, i), SoundModuleSlot::SlotSize));
-  uint32_t slot_area_size = uint32_t(total);
-  if (total > kMaxInstanceArea) {  // a class that answers differently from the build's placement
-    SoundCheck(ctx, false);
-    slot_area_size = 0;
-  }
+  uint32_t slot_area_size = InstanceSlotAreaSize(ctx, self);
   if (count == 0 || slot_area_size == 0) {
     k::RtlLeaveCriticalSection(&self->lock);
     return 0;
@@ -247,35 +365,8 @@ uint32_t LockedObject::CreateInstance(vos::PPCContext& ctx, LockedObject* self) 
     return 0;
   }
   auto* obj = vos::GuestToHost<SoundObject>(instance);
-  SoundObject::ResetHeader(obj);
-  obj->owner = vos::HostToGuest(self);
-  obj->paused = 0;
-  SoundObject::ClearStateFlags(ctx, obj, 0xFFFFFFFF);
-  SoundObject::SetStateFlags(ctx, obj, kStateIdle);
-  obj->slot_area = instance + sizeof(SoundObject);
-  obj->slot_area_size = slot_area_size;
-  obj->reserved_b = 0u;
-  obj->playing_prev = 0u;
-  obj->playing_next = 0u;
-  obj->tick_prev = 0u;
-  obj->tick_next = 0u;
-  obj->reserved_c = 0u;
-  obj->in_tick_list = 0;
-  obj->phase = 0.0f;
-  obj->tick = 0u;
-  obj->tick_counter = 0;
-  obj->period = 1;
-  obj->render_kernel_memory = state_area;
-  obj->state_area = state_area;
-  obj->state_area_size = self->state_area_size;
-  std::memset(vos::GuestToHost(obj->slot_area), 0, slot_area_size);
-
-  for (uint32_t i = 0; i < count; ++i)
-    CallVirtual<void>(ctx, ModuleAt(ctx, self, i), SoundModuleSlot::SetUpInstance, instance);
-  // Links between the modules' objects, once every object exists and before the memory pass follows them.
-  for (uint32_t i = 0; i < count; ++i)
-    CallVirtual<void>(ctx, ModuleAt(ctx, self, i), SoundModuleSlot::Connect, instance);
-  CallVirtual<void>(ctx, vos::HostToGuest(self), LockedObjectSlot::AfterInstanceSetUp, instance);
+  InitInstanceHeader(ctx, self, obj, instance, slot_area_size, state_area);
+  SetUpModuleObjects(ctx, self, count, instance);
 
   auto give_up = [&]() -> uint32_t {
     for (uint32_t i = 0; i < count; ++i)
@@ -285,50 +376,8 @@ uint32_t LockedObject::CreateInstance(vos::PPCContext& ctx, LockedObject* self) 
     k::RtlLeaveCriticalSection(&self->lock);
     return 0;
   };
-  uint32_t context = instance + 4;
-  uint32_t c = 0;
-  for (uint32_t i = 0; i < self->dsp_modules.count; ++i) {
-    uint32_t module = PtrArray::Get(ctx, &self->dsp_modules, i);
-    if (CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::SourceKind) == kModuleOwnsDspObject) {
-      uint32_t object = obj->render_kernel_memory + CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::SourceOffset);
-      c = CallVirtual<uint32_t>(ctx, object, SoundDspObjectSlot::AssignMemory, context, c);
-    } else {
-      SoundCheck(ctx, false);
-    }
-  }
-  if (c) {
-    auto* manager = vos::GuestToHost<SoundObjectManager>(self->manager);
-    SoundCheck(ctx, c < manager->render_block_size / 4);
-    self->sample_float_count = c;
-    // Every update renders the instance's blocks into the one render block: an instance that needs more would
-    // write past it, so it is not made at all.
-    if (uint64_t(c) * 4 > uint64_t(manager->render_block_size)) {
-      SoundWarningF(ctx, "Sound definition: an instance needs %u bytes of render memory, the block holds %u",
-                    c * 4, uint32_t(manager->render_block_size));
-      return give_up();
-    }
-  }
-  uint32_t d = 0;
-  for (uint32_t i = 0; i < self->dsp_modules.count; ++i) {
-    uint32_t module = PtrArray::Get(ctx, &self->dsp_modules, i);
-    if (CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::SourceKind) != kModuleOwnsDspObject) continue;
-    uint32_t object = obj->render_kernel_memory + CallVirtual<uint32_t>(ctx, module, SoundModuleSlot::SourceOffset);
-    d = CallVirtual<uint32_t>(ctx, object, SoundDspObjectSlot::ReserveKernelScratch, context, d);
-  }
-  uint32_t scratch = 0;
-  if (d) {
-    scratch = SoundAlloc(ctx, 4 * d, 128, 0);
-    // The kernels (a delay's rings among them) would clear and fill guest page 0 without it.
-    if (!scratch) {
-      SoundWarningF(ctx, "Sound definition: no memory for an instance's %u bytes of kernel memory", 4 * d);
-      return give_up();
-    }
-    obj->kernel_scratch_size = 4 * d;
-  } else {
-    obj->kernel_scratch_size = 0u;
-  }
-  obj->kernel_scratch = scratch;
-  obj->render_kernel_scratch = scratch;
+  if (!AssignRenderMemory(ctx, self, obj, instance)) return give_up();
+  if (!AllocateKernelScratch(ctx, self, obj, instance)) return give_up();
   self->instance_count = self->instance_count + 1;
   k::RtlLeaveCriticalSection(&self->lock);
   return instance;

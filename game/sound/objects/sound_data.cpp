@@ -98,21 +98,20 @@ const char* CheckObjectBlob(const SoundData* view) {
   return nullptr;
 }
 
-uint32_t SoundData::LoadFile(vos::PPCContext& ctx, PtrArray* list, uint32_t name) {
-  SoundFileObject file;
-  SoundFileObject::Init(&file);
-  // The file record goes to hooks that take its address: it lives in a guest frame.
-  vos::GuestStackFrame frame(ctx, sizeof(SoundFileObject) + sizeof(be<uint32_t>));
-  auto* f = frame.host<SoundFileObject>();
-  *f = file;
-  auto* size = reinterpret_cast<be<uint32_t>*>(f + 1);
+namespace {
+
+// ---- The steps of a file's load; each closes the file when it refuses, before it says why ----
+
+// The file's whole image in sound memory, its checksum held; 0 (said) when it cannot be.
+uint32_t ReadCheckedImage(vos::PPCContext& ctx, SoundFileObject* f, be<uint32_t>* size, uint32_t name,
+                          uint32_t& bytes) {
   if (!FileOpen(ctx, f, name, 0)) {
     FileClose(ctx, f);
     SoundWarningF(ctx, "Sound data file %s cannot be opened", name);
     return 0;
   }
   FileQuerySize(ctx, f, size);
-  uint32_t bytes = *size;
+  bytes = *size;
   if (bytes == 0xFFFFFFFF) {
     FileClose(ctx, f);
     SoundWarningF(ctx, "Sound data file %s cannot be read", name);
@@ -146,6 +145,12 @@ uint32_t SoundData::LoadFile(vos::PPCContext& ctx, PtrArray* list, uint32_t name
     SoundLossF(ctx, "Sound data file %s is damaged: its checksum does not match; it is not loaded", name);
     return 0;
   }
+  return image;
+}
+
+// A view of the image, its sections and records checked; 0 (said) when the image is refused, which frees it.
+uint32_t ParseImageIntoView(vos::PPCContext& ctx, SoundFileObject* f, uint32_t name, uint32_t image,
+                            uint32_t bytes) {
   uint32_t view_address = SoundOperatorNew(ctx, sizeof(SoundData));
   if (!view_address) {
     SoundFree(ctx, image, 0);
@@ -168,9 +173,27 @@ uint32_t SoundData::LoadFile(vos::PPCContext& ctx, PtrArray* list, uint32_t name
     SoundLossF(ctx, text.c_str(), name);
     return 0;
   }
+  return view_address;
+}
+
+}  // namespace
+
+uint32_t SoundData::LoadFile(vos::PPCContext& ctx, PtrArray* list, uint32_t name) {
+  SoundFileObject file;
+  SoundFileObject::Init(&file);
+  // The file record goes to hooks that take its address: it lives in a guest frame.
+  vos::GuestStackFrame frame(ctx, sizeof(SoundFileObject) + sizeof(be<uint32_t>));
+  auto* f = frame.host<SoundFileObject>();
+  *f = file;
+  auto* size = reinterpret_cast<be<uint32_t>*>(f + 1);
+  uint32_t bytes = 0;
+  uint32_t image = ReadCheckedImage(ctx, f, size, name, bytes);
+  if (!image) return 0;
+  uint32_t view_address = ParseImageIntoView(ctx, f, name, image, bytes);
+  if (!view_address) return 0;
   be<uint32_t> entry{view_address};
   if (!PtrArray::PushBack(ctx, list, &entry)) {
-    ReleaseOwnedBuffer(ctx, view);
+    ReleaseOwnedBuffer(ctx, vos::GuestToHost<SoundData>(view_address));
     SoundOperatorDelete(ctx, view_address);
     FileClose(ctx, f);
     SoundWarningF(ctx, "Sound data file %s refused: the loaded-data list cannot grow", name);

@@ -78,11 +78,95 @@ void IncrementMixPassCount() { Add(g_mix_pass_count, 1); }
 uint32_t GetMixPassCount() { return *g_mix_pass_count; }
 void ResetMixPassCount() { *g_mix_pass_count = 0u; }
 
+namespace {
+
+// ---- The steps of a node's block ----
+
+// Pulls each connected source for this block, asking it to sound only where some gain from it is audible; says in
+// `sounded` which did, and answers whether any did.
+uint8_t PullSources(vos::PPCContext& ctx, MatrixMixNode* self, uint32_t context, uint8_t* sounded) {
+  uint32_t a = self->source_count, b = self->channels_per_source, outputs = self->output_channels;
+  be<float>* target = self->TargetGains();
+  uint8_t any_sounded = 0;
+  for (uint32_t i = 0; i < a; ++i) {
+    InputLink* link = &self->Links()[i];
+    if (uint32_t(link->kind) == kUnconnected) continue;
+    float loudest = 0.0f;
+    for (uint32_t g = i * b * outputs; g < (i + 1) * b * outputs; ++g) loudest = std::max(loudest, float(target[g]));
+    uint32_t heard = loudest >= kMatrixAudibleGain ? 1 : 0;
+    sounded[i] = InputLink::PullSource(ctx, link, context, heard) ? 1 : 0;
+    any_sounded |= sounded[i];
+  }
+  return any_sounded;
+}
+
+// Where in the interval this block stands, and the guest scratch pair the block kernels read their gains from.
+struct GainRamp {
+  float position, step;
+  be<float>* gains;
+  uint32_t g0, g1;
+};
+
+// Adds one source channel into one output channel at its gain: ramped from the start gain to the target across
+// the block where they differ, added as it is at 1, at a fixed scale otherwise, left out at 0.
+void MixOneGain(const BlockContext* c, be<float>* start, be<float>* target, uint32_t idx, uint32_t out_block,
+                uint32_t src_block, const GainRamp& ramp) {
+  if (c->start_flag) start[idx] = 0.0f;
+  if (c->stop_flag) target[idx] = 0.0f;
+  float s = start[idx], t = target[idx];
+  if (s != t) {
+    float diff = t - s;
+    ramp.gains[0] = std::fma(ramp.position, diff, s);
+    ramp.gains[1] = std::fma(ramp.position + ramp.step, diff, s);
+    RampScaleAddBlock256(out_block, out_block, src_block, ramp.g0, ramp.g1);
+  } else if (t == 1.0f) {
+    AddBlock256(out_block, out_block, src_block);
+  } else if (t != 0.0f) {
+    ramp.gains[0] = t;
+    ScaleAddBlock256(out_block, out_block, src_block, ramp.g0);
+  }
+}
+
+// The mix of every source that sounded into the node's output blocks at `out`.
+void MixSources(vos::PPCContext& ctx, MatrixMixNode* self, uint32_t context, const uint8_t* sounded, uint32_t out) {
+  BlockContext* c = Context(context);
+  uint32_t a = self->source_count, b = self->channels_per_source, outputs = self->output_channels;
+  be<float>* target = self->TargetGains();
+  be<float>* start = self->StartGains();
+  vos::GuestStackFrame frame(ctx, 8);
+  const GainRamp ramp{c->position, c->position_step, frame.host<be<float>>(), frame.guest(), frame.guest() + 4};
+  for (uint32_t i = 0; i < a; ++i) {
+    InputLink* link = &self->Links()[i];
+    if (uint32_t(link->kind) == kUnconnected || !sounded[i]) continue;
+    uint32_t src = InputLink::GetSourceBuffer(link, context);
+    if (!src) continue;
+    uint32_t channels = std::min(b, SourceChannels(*link, context));
+    for (uint32_t j = 0; j < channels; ++j) {
+      for (uint32_t k = 0; k < outputs; ++k)
+        MixOneGain(c, start, target, (i * b + j) * outputs + k, out + kChannelBlockBytes * k,
+                   src + kChannelBlockBytes * j, ramp);
+    }
+  }
+}
+
+// The engine's counts of sounding nodes follow the node's change of state.
+void CountSoundingChange(bool was_sounding, uint8_t now_sounding) {
+  if (!was_sounding && now_sounding) {
+    Add(g_matrix_node_active_count, 1);
+    Add(g_active_node_count, 1);
+  } else if (was_sounding && !now_sounding) {
+    Add(g_matrix_node_active_count, -1);
+    Add(g_active_node_count, -1);
+  }
+}
+
+}  // namespace
+
 uint32_t MatrixMixNode::Process(vos::PPCContext& ctx, MatrixMixNode* self, uint32_t context, uint32_t audible) {
   BlockContext* c = Context(context);
   if (uint32_t(self->base.frame_stamp) == uint32_t(c->frame_stamp)) return self->base.sounding;
   IncrementMixPassCount();
-  uint32_t a = self->source_count, b = self->channels_per_source, outputs = self->output_channels;
+  uint32_t a = self->source_count;
   uint32_t out = uint32_t(c->block_pool) + 4 * (uint32_t(self->base.buffer_index) & kBufferIndexMask);
 
   // Whether each source sounded this block. The flags are this call's own: a source may be another matrix mix
@@ -94,68 +178,18 @@ uint32_t MatrixMixNode::Process(vos::PPCContext& ctx, MatrixMixNode* self, uint3
     many = std::make_unique<uint8_t[]>(a);
     sounded = many.get();
   }
-  be<float>* target = self->TargetGains();
-  be<float>* start = self->StartGains();
-  uint8_t any_sounded = 0;
-  for (uint32_t i = 0; i < a; ++i) {
-    InputLink* link = &self->Links()[i];
-    if (uint32_t(link->kind) == kUnconnected) continue;
-    float loudest = 0.0f;
-    for (uint32_t g = i * b * outputs; g < (i + 1) * b * outputs; ++g) loudest = std::max(loudest, float(target[g]));
-    uint32_t heard = loudest >= kMatrixAudibleGain ? 1 : 0;
-    sounded[i] = InputLink::PullSource(ctx, link, context, heard) ? 1 : 0;
-    any_sounded |= sounded[i];
-  }
+  uint8_t any_sounded = PullSources(ctx, self, context, sounded);
 
   ClearChannelBuffers(out, self->base.channel_count);
-
   if (self->base.sounding) {
-    vos::GuestStackFrame frame(ctx, 8);
-    auto* gains = frame.host<be<float>>();
-    uint32_t g0 = frame.guest(), g1 = frame.guest() + 4;
-    float position = c->position, step = c->position_step;
-    for (uint32_t i = 0; i < a; ++i) {
-      InputLink* link = &self->Links()[i];
-      if (uint32_t(link->kind) == kUnconnected || !sounded[i]) continue;
-      uint32_t src = InputLink::GetSourceBuffer(link, context);
-      if (!src) continue;
-      uint32_t channels = std::min(b, SourceChannels(*link, context));
-      for (uint32_t j = 0; j < channels; ++j) {
-        uint32_t src_block = src + kChannelBlockBytes * j;
-        for (uint32_t k = 0; k < outputs; ++k) {
-          uint32_t out_block = out + kChannelBlockBytes * k;
-          uint32_t idx = (i * b + j) * outputs + k;
-          if (c->start_flag) start[idx] = 0.0f;
-          if (c->stop_flag) target[idx] = 0.0f;
-          float s = start[idx], t = target[idx];
-          if (s != t) {
-            float diff = t - s;
-            gains[0] = std::fma(position, diff, s);
-            gains[1] = std::fma(position + step, diff, s);
-            RampScaleAddBlock256(out_block, out_block, src_block, g0, g1);
-          } else if (t == 1.0f) {
-            AddBlock256(out_block, out_block, src_block);
-          } else if (t != 0.0f) {
-            gains[0] = t;
-            ScaleAddBlock256(out_block, out_block, src_block, g0);
-          }
-        }
-      }
-    }
+    MixSources(ctx, self, context, sounded, out);
     KernelChainRun(&self->base, c, 1);
   }
-
-  if (!self->base.sounding && any_sounded) {
-    Add(g_matrix_node_active_count, 1);
-    Add(g_active_node_count, 1);
-  } else if (self->base.sounding && !any_sounded) {
-    Add(g_matrix_node_active_count, -1);
-    Add(g_active_node_count, -1);
-  }
+  CountSoundingChange(self->base.sounding, any_sounded);
   self->base.sounding = any_sounded;
 
   if (int32_t(uint16_t(c->block_index)) == int32_t(uint16_t(c->blocks_per_interval)) - 1)
-    std::memmove(start, target, 4 * size_t(GainCount(self)));
+    std::memmove(self->StartGains(), self->TargetGains(), 4 * size_t(GainCount(self)));
   (void)audible;  // the node's own chain always hears its mix
   return self->base.sounding;
 }

@@ -123,100 +123,104 @@ int32_t StreamLoader::Load(vos::PPCContext& ctx) {
   uint32_t record = frame.guest() + sizeof(SoundFileObject);
   uint32_t name = FileNameOf(bank);
 
-  int32_t status = kLoadOk;
-  [&] {
-    if (!FileOpen(ctx, file, name, 0)) {
-      SoundWarningF(ctx, "sound bank: cannot open %s", name);
-      status = kLoadCannotOpen;
-      return;
-    }
-    be<uint32_t> size{0u};
-    FileQuerySize(ctx, file, &size);
-    file_size = size;
-    FileBeginAccess(ctx, file);
-    if (!Read(ctx, file, vos::HostToGuest(&bank->header), kBankHeaderSize)) {
-      SoundTraceF(ctx, "sound bank: %s: short header", name);
-      status = kLoadFailed;
-      return;
-    }
-    SoundBankHeader& header = bank->header;
-    if (int32_t(int8_t(header.target)) != expected_target) {
-      SoundTraceF(ctx, "sound bank: %s: wrong target", name);
-      status = kLoadFailed;
-      return;
-    }
-    if (header.signature != kBankSignature) {
-      SoundTraceF(ctx, "sound bank: %s: not a sound bank", name);
-      status = kLoadBadData;
-      return;
-    }
-    if (header.entry_count == 0u) {
-      SoundTraceF(ctx, "sound bank: %s: no entries", name);
-      status = kLoadFailed;
-      return;
-    }
-    uint32_t version = header.version;
-    if (version < kBankVersion) {
-      SoundTraceF(ctx, "sound bank: %s: version %u is older than %u", name, version, kBankVersion);
-      status = kLoadWrongVersion;
-      return;
-    }
-    if (version > kBankVersion) {
-      SoundTraceF(ctx, "sound bank: %s: version %u (%u) is newer than %u", name, version, version, kBankVersion);
-      status = kLoadWrongVersion;
-      return;
-    }
-    // The loader never reads this word, so a wrong one harms nothing; but it says the file was damaged.
-    if (header.header_size != kBankHeaderSize) {
-      SoundLossF(ctx, "Sound bank %s is damaged: its header gives a size of %u, not %u; its sounds play on", name,
-                 uint32_t(header.header_size), kBankHeaderSize);
-      damage_reported = true;
-    }
-    entry_chunks_read = 0;
-    data_chunks_read = 0;
-    while (bytes_consumed < file_size) {
-      const uint32_t sum_before = checksum;
-      if (!Read(ctx, file, record, kChunkRecordSize)) {
-        status = kLoadFailed;
-        return;
-      }
-      uint32_t tag = Host<be<uint32_t>>(record)[0];
-      uint32_t chunk_size = Host<be<uint32_t>>(record)[1];
-      bool ok;
-      if (tag == kBankEntryTag) {
-        ok = ReadEntryChunk(ctx, file, chunk_size);
-        if (ok && header.streamed != 0 && entry_chunks_read == header.entry_count) break;
-      } else if (tag == kBankDataTag) {
-        ok = ReadDataChunk(ctx, file, chunk_size);
-      } else if (tag == kBankSumTag) {
-        ok = ReadSumChunk(ctx, file, chunk_size, sum_before);
-      } else {
-        const int8_t* t = Host<const int8_t>(record);
-        SoundTraceF(ctx, "sound bank: skipping chunk '%c%c%c%c'", t[0], t[1], t[2], t[3]);
-        ok = SkipChunk(ctx, file, chunk_size);
-      }
-      if (!ok) {
-        status = out_of_memory ? kLoadNoMemory : kLoadBadData;
-        return;
-      }
-    }
-    uint32_t count = header.entry_count;
-    bool bad = false;
-    if (count != bank->entries.count) {
-      SoundTraceF(ctx, "sound bank: %u entries expected, %u read", count, uint32_t(bank->entries.count));
-      bad = true;
-    }
-    if (header.streamed == 0 && count != data_chunks_read) {
-      SoundTraceF(ctx, "sound bank: %u entries expected, %u data chunks read", count, data_chunks_read);
-      bad = true;
-    }
-    if (bad) {
-      SoundTraceF(ctx, "sound bank: incomplete bank");
-      status = kLoadBadData;
-    }
-  }();
+  int32_t status = OpenAndReadHeader(ctx, file, name);
+  if (status == kLoadOk) status = CheckHeader(ctx, name);
+  if (status == kLoadOk) status = ReadChunks(ctx, file, record);
+  if (status == kLoadOk) status = CheckEveryEntryRead(ctx);
   FileClose(ctx, file);
   return status;
+}
+
+int32_t StreamLoader::OpenAndReadHeader(vos::PPCContext& ctx, SoundFileObject* file, uint32_t name) {
+  if (!FileOpen(ctx, file, name, 0)) {
+    SoundWarningF(ctx, "sound bank: cannot open %s", name);
+    return kLoadCannotOpen;
+  }
+  be<uint32_t> size{0u};
+  FileQuerySize(ctx, file, &size);
+  file_size = size;
+  FileBeginAccess(ctx, file);
+  if (!Read(ctx, file, vos::HostToGuest(&bank->header), kBankHeaderSize)) {
+    SoundTraceF(ctx, "sound bank: %s: short header", name);
+    return kLoadFailed;
+  }
+  return kLoadOk;
+}
+
+int32_t StreamLoader::CheckHeader(vos::PPCContext& ctx, uint32_t name) {
+  SoundBankHeader& header = bank->header;
+  if (int32_t(int8_t(header.target)) != expected_target) {
+    SoundTraceF(ctx, "sound bank: %s: wrong target", name);
+    return kLoadFailed;
+  }
+  if (header.signature != kBankSignature) {
+    SoundTraceF(ctx, "sound bank: %s: not a sound bank", name);
+    return kLoadBadData;
+  }
+  if (header.entry_count == 0u) {
+    SoundTraceF(ctx, "sound bank: %s: no entries", name);
+    return kLoadFailed;
+  }
+  uint32_t version = header.version;
+  if (version < kBankVersion) {
+    SoundTraceF(ctx, "sound bank: %s: version %u is older than %u", name, version, kBankVersion);
+    return kLoadWrongVersion;
+  }
+  if (version > kBankVersion) {
+    SoundTraceF(ctx, "sound bank: %s: version %u (%u) is newer than %u", name, version, version, kBankVersion);
+    return kLoadWrongVersion;
+  }
+  // The loader never reads this word, so a wrong one harms nothing; but it says the file was damaged.
+  if (header.header_size != kBankHeaderSize) {
+    SoundLossF(ctx, "Sound bank %s is damaged: its header gives a size of %u, not %u; its sounds play on", name,
+               uint32_t(header.header_size), kBankHeaderSize);
+    damage_reported = true;
+  }
+  return kLoadOk;
+}
+
+int32_t StreamLoader::ReadChunks(vos::PPCContext& ctx, SoundFileObject* file, uint32_t record) {
+  const SoundBankHeader& header = bank->header;
+  entry_chunks_read = 0;
+  data_chunks_read = 0;
+  while (bytes_consumed < file_size) {
+    const uint32_t sum_before = checksum;
+    if (!Read(ctx, file, record, kChunkRecordSize)) return kLoadFailed;
+    uint32_t tag = Host<be<uint32_t>>(record)[0];
+    uint32_t chunk_size = Host<be<uint32_t>>(record)[1];
+    bool ok;
+    if (tag == kBankEntryTag) {
+      ok = ReadEntryChunk(ctx, file, chunk_size);
+      if (ok && header.streamed != 0 && entry_chunks_read == header.entry_count) break;
+    } else if (tag == kBankDataTag) {
+      ok = ReadDataChunk(ctx, file, chunk_size);
+    } else if (tag == kBankSumTag) {
+      ok = ReadSumChunk(ctx, file, chunk_size, sum_before);
+    } else {
+      const int8_t* t = Host<const int8_t>(record);
+      SoundTraceF(ctx, "sound bank: skipping chunk '%c%c%c%c'", t[0], t[1], t[2], t[3]);
+      ok = SkipChunk(ctx, file, chunk_size);
+    }
+    if (!ok) return out_of_memory ? kLoadNoMemory : kLoadBadData;
+  }
+  return kLoadOk;
+}
+
+int32_t StreamLoader::CheckEveryEntryRead(vos::PPCContext& ctx) {
+  const SoundBankHeader& header = bank->header;
+  uint32_t count = header.entry_count;
+  bool bad = false;
+  if (count != bank->entries.count) {
+    SoundTraceF(ctx, "sound bank: %u entries expected, %u read", count, uint32_t(bank->entries.count));
+    bad = true;
+  }
+  if (header.streamed == 0 && count != data_chunks_read) {
+    SoundTraceF(ctx, "sound bank: %u entries expected, %u data chunks read", count, data_chunks_read);
+    bad = true;
+  }
+  if (!bad) return kLoadOk;
+  SoundTraceF(ctx, "sound bank: incomplete bank");
+  return kLoadBadData;
 }
 
 bool StreamLoader::NoMemoryFor(vos::PPCContext& ctx, const char* trace, uint64_t bytes) {

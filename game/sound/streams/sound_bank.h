@@ -146,6 +146,11 @@ struct StreamLoader {
   bool ReadSumChunk(vos::PPCContext& ctx, SoundFileObject* file, uint32_t size, uint32_t expected);
 
  private:
+  // The steps of a load, in order; each answers kLoadOk for the next to run.
+  int32_t OpenAndReadHeader(vos::PPCContext& ctx, SoundFileObject* file, uint32_t name);
+  int32_t CheckHeader(vos::PPCContext& ctx, uint32_t name);
+  int32_t ReadChunks(vos::PPCContext& ctx, SoundFileObject* file, uint32_t record);  // `record`: a chunk's room
+  int32_t CheckEveryEntryRead(vos::PPCContext& ctx);
   void CheckSeekTable(vos::PPCContext& ctx, SoundBankEntry* entry, uint32_t payload);
   bool Read(vos::PPCContext& ctx, SoundFileObject* file, uint32_t destination, uint32_t count);
   uint32_t Remaining() const { return file_size > bytes_consumed ? file_size - bytes_consumed : 0; }

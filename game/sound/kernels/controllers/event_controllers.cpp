@@ -132,6 +132,77 @@ struct Machine {
     if (!OperandFloat(f)) return;
     if (be<float>* top = Top()) *top = op(float(*top), f);
   }
+
+  // ---- The operations longer than a line, in the order of their codes ----
+
+  void SendMessageToChild() {
+    uint32_t c, message;
+    if (!Operand(c) || !Operand(message)) return;
+    SoundCheck(ctx, ChildInside(c));
+    uint32_t child = DspModule::GetChild(ctx, owner(), c);
+    if (!child) return;
+    uint32_t count = CallVirtual<uint32_t>(ctx, child, ControllerSlot::kMessageCount);
+    SoundCheck(ctx, message < count);
+    DspModule::ChildHandleMessage(ctx, owner(), c, object, message);
+  }
+  void PushChild() {
+    uint32_t c;
+    if (!Operand(c)) return;
+    SoundCheck(ctx, ChildInside(c));
+    Push(ChildValue(c));
+  }
+  void PopIntoChild() {
+    uint32_t c;
+    if (!Operand(c)) return;
+    SoundAssert(ctx, ChildInside(c) ? 1 : 0, kSequencerPutOutsideText.guest());
+    uint32_t depth = s->depth;
+    SoundCheck(ctx, depth != 0);
+    if (depth == 0) return;
+    s->depth = depth - 1;
+    SoundCheck(ctx, (DspModule::ChildTypeFlags(ctx, owner(), c) & kTypePutValue) != 0);
+    DspModule::ChildPutValue(ctx, owner(), c, StateBlockOf(object), s->stack[depth - 1]);
+  }
+  void Pop() {
+    uint32_t depth = s->depth;
+    SoundCheck(ctx, depth != 0);
+    if (depth) s->depth = depth - 1;
+  }
+  void PushConstant() {
+    float f;
+    if (OperandFloat(f)) Push(f);
+  }
+  void TriggerInChild() {
+    uint32_t c;
+    if (!Operand(c)) return;
+    SoundCheck(ctx, (DspModule::ChildTypeFlags(ctx, owner(), c) & kTypeCarriesEvent) != 0);
+    DspModule::ChildSetValue(ctx, owner(), c, StateBlockOf(object));
+  }
+  // Sets the three flags the conditional jumps read from the top two values, leaving both on the stack.
+  void CompareTopTwo() {
+    uint32_t depth = s->depth;
+    SoundCheck(ctx, depth >= 2);
+    if (depth < 2) return;
+    float a = s->stack[depth - 2];
+    float b = s->stack[depth - 1];
+    float diff = a - b;
+    s->equal_flag = std::fabs(diff) < kCompareTolerance ? 1 : 0;
+    s->greater_flag = a > b ? 1 : 0;
+    s->less_flag = a < b ? 1 : 0;
+  }
+  // The divisor is looked at first (a negative one is reported, zero is not), then asked for again.
+  void DivideByChild() {
+    uint32_t pc = s->pc;
+    SoundCheck(ctx, s->depth != 0u);
+    if (pc < Length()) SoundCheck(ctx, !(ChildValue(record->program[pc]) < 0.0f));
+    ChildArithmetic([](float t, float v) { return t / v; });
+  }
+  void DivideByConstant() {
+    uint32_t k;
+    SoundCheck(ctx, s->depth != 0u);
+    if (!Operand(k)) return;
+    SoundCheck(ctx, !(float(k) < 0.0f));
+    ConstantArithmetic([](float t, float f) { return t / f; });
+  }
 };
 
 }  // namespace
@@ -294,128 +365,31 @@ void SequencerController::Step(vos::PPCContext& ctx, ParamController* self, uint
   SequencerSlice* s = m.s;
   uint32_t op;
   if (!m.Operand(op)) return;  // past the last word: the run ends
-  uint32_t owner = self->owner;
-  uint32_t state_base = StateBlockOf(object);
   switch (SequencerOp(op)) {
-    case SequencerOp::kMessage: {
-      uint32_t c, message;
-      if (!m.Operand(c) || !m.Operand(message)) return;
-      SoundCheck(ctx, m.ChildInside(c));
-      uint32_t child = DspModule::GetChild(ctx, owner, c);
-      if (!child) return;
-      uint32_t count = CallVirtual<uint32_t>(ctx, child, ControllerSlot::kMessageCount);
-      SoundCheck(ctx, message < count);
-      DspModule::ChildHandleMessage(ctx, owner, c, object, message);
-      return;
-    }
-    case SequencerOp::kPushChild: {
-      uint32_t c;
-      if (!m.Operand(c)) return;
-      SoundCheck(ctx, m.ChildInside(c));
-      m.Push(m.ChildValue(c));
-      return;
-    }
-    case SequencerOp::kPopIntoChild: {
-      uint32_t c;
-      if (!m.Operand(c)) return;
-      SoundAssert(ctx, m.ChildInside(c) ? 1 : 0, kSequencerPutOutsideText.guest());
-      uint32_t depth = s->depth;
-      SoundCheck(ctx, depth != 0);
-      if (depth == 0) return;
-      s->depth = depth - 1;
-      SoundCheck(ctx, (DspModule::ChildTypeFlags(ctx, owner, c) & kTypePutValue) != 0);
-      DspModule::ChildPutValue(ctx, owner, c, state_base, s->stack[depth - 1]);
-      return;
-    }
-    case SequencerOp::kPop: {
-      uint32_t depth = s->depth;
-      SoundCheck(ctx, depth != 0);
-      if (depth) s->depth = depth - 1;
-      return;
-    }
-    case SequencerOp::kPushConstant: {
-      float f;
-      if (m.OperandFloat(f)) m.Push(f);
-      return;
-    }
-    case SequencerOp::kJump:
-      m.Jump(true);
-      return;
-    case SequencerOp::kJumpIfEqual:
-      m.Jump(s->equal_flag != 0);
-      return;
-    case SequencerOp::kJumpIfNotEqual:
-      m.Jump(s->equal_flag == 0);
-      return;
-    case SequencerOp::kJumpIfLess:
-      m.Jump(s->less_flag != 0);
-      return;
-    case SequencerOp::kJumpIfNotLess:
-      m.Jump(s->less_flag == 0);
-      return;
-    case SequencerOp::kJumpIfGreater:
-      m.Jump(s->greater_flag != 0);
-      return;
-    case SequencerOp::kJumpIfNotGreater:
-      m.Jump(s->greater_flag == 0);
-      return;
-    case SequencerOp::kTrigger: {
-      uint32_t c;
-      if (!m.Operand(c)) return;
-      SoundCheck(ctx, (DspModule::ChildTypeFlags(ctx, owner, c) & kTypeCarriesEvent) != 0);
-      DspModule::ChildSetValue(ctx, owner, c, state_base);
-      return;
-    }
+    case SequencerOp::kMessage: return m.SendMessageToChild();
+    case SequencerOp::kPushChild: return m.PushChild();
+    case SequencerOp::kPopIntoChild: return m.PopIntoChild();
+    case SequencerOp::kPop: return m.Pop();
+    case SequencerOp::kPushConstant: return m.PushConstant();
+    case SequencerOp::kJump: return m.Jump(true);
+    case SequencerOp::kJumpIfEqual: return m.Jump(s->equal_flag != 0);
+    case SequencerOp::kJumpIfNotEqual: return m.Jump(s->equal_flag == 0);
+    case SequencerOp::kJumpIfLess: return m.Jump(s->less_flag != 0);
+    case SequencerOp::kJumpIfNotLess: return m.Jump(s->less_flag == 0);
+    case SequencerOp::kJumpIfGreater: return m.Jump(s->greater_flag != 0);
+    case SequencerOp::kJumpIfNotGreater: return m.Jump(s->greater_flag == 0);
+    case SequencerOp::kTrigger: return m.TriggerInChild();
     case SequencerOp::kStop:
-    case SequencerOp::kStopToo:
-      StopSlice(s);
-      return;
-    case SequencerOp::kCompare: {
-      uint32_t depth = s->depth;
-      SoundCheck(ctx, depth >= 2);
-      if (depth < 2) return;
-      float a = s->stack[depth - 2];
-      float b = s->stack[depth - 1];
-      float diff = a - b;
-      s->equal_flag = std::fabs(diff) < kCompareTolerance ? 1 : 0;
-      s->greater_flag = a > b ? 1 : 0;
-      s->less_flag = a < b ? 1 : 0;
-      return;
-    }
-    case SequencerOp::kAddChild:
-      m.ChildArithmetic([](float t, float v) { return t + v; });
-      return;
-    case SequencerOp::kSubtractChild:
-      m.ChildArithmetic([](float t, float v) { return t - v; });
-      return;
-    case SequencerOp::kMultiplyChild:
-      m.ChildArithmetic([](float t, float v) { return t * v; });
-      return;
-    case SequencerOp::kDivideChild: {
-      // The divisor is looked at first (a negative one is reported, zero is not), then asked for again.
-      uint32_t pc = s->pc;
-      SoundCheck(ctx, s->depth != 0u);
-      if (pc < m.Length()) SoundCheck(ctx, !(m.ChildValue(m.record->program[pc]) < 0.0f));
-      m.ChildArithmetic([](float t, float v) { return t / v; });
-      return;
-    }
-    case SequencerOp::kAddConstant:
-      m.ConstantArithmetic([](float t, float f) { return t + f; });
-      return;
-    case SequencerOp::kSubtractConstant:
-      m.ConstantArithmetic([](float t, float f) { return t - f; });
-      return;
-    case SequencerOp::kMultiplyConstant:
-      m.ConstantArithmetic([](float t, float f) { return t * f; });
-      return;
-    case SequencerOp::kDivideConstant: {
-      uint32_t k;
-      SoundCheck(ctx, s->depth != 0u);
-      if (!m.Operand(k)) return;
-      SoundCheck(ctx, !(float(k) < 0.0f));
-      m.ConstantArithmetic([](float t, float f) { return t / f; });
-      return;
-    }
+    case SequencerOp::kStopToo: return StopSlice(s);
+    case SequencerOp::kCompare: return m.CompareTopTwo();
+    case SequencerOp::kAddChild: return m.ChildArithmetic([](float t, float v) { return t + v; });
+    case SequencerOp::kSubtractChild: return m.ChildArithmetic([](float t, float v) { return t - v; });
+    case SequencerOp::kMultiplyChild: return m.ChildArithmetic([](float t, float v) { return t * v; });
+    case SequencerOp::kDivideChild: return m.DivideByChild();
+    case SequencerOp::kAddConstant: return m.ConstantArithmetic([](float t, float f) { return t + f; });
+    case SequencerOp::kSubtractConstant: return m.ConstantArithmetic([](float t, float f) { return t - f; });
+    case SequencerOp::kMultiplyConstant: return m.ConstantArithmetic([](float t, float f) { return t * f; });
+    case SequencerOp::kDivideConstant: return m.DivideByConstant();
   }
   if (op == 0) {
     // Rewinding alone would run the program again from its start within this update, forever.
