@@ -1032,22 +1032,32 @@ TEST_F(ProgramTest, HelpAndVersionAnswerAndStartNothing) {
   EXPECT_EQ(r.output, "ozu_recompiled " + version + "\n");
 }
 
-// The README's flags table (found by its header line) is what the program itself says of its flags.
-TEST_F(ProgramTest, TheReadmeFlagsTableIsTheOneTheProgramPrints) {
+// The flags page's table (found by its header line) is what the program itself says of its flags, and the README's
+// short table of the flags a player uses names only flags there are.
+TEST_F(ProgramTest, TheFlagsPagesTableIsTheOneTheProgramPrints) {
   Result r = Run({"--help=markdown"});
   ASSERT_EQ(r.exit_code, 0) << r.output;
-  std::ifstream readme(fs::path(OZU_SOURCE_DIR) / "README.md");
+  std::ifstream page(fs::path(OZU_SOURCE_DIR) / "docs" / "flags.md");
   std::string table, line;
   bool inside = false;
-  while (std::getline(readme, line)) {
+  while (std::getline(page, line)) {
     if (line == "| flag | default | meaning |") inside = true;
     if (inside && line.rfind("|", 0) != 0) break;
     if (inside) table += line + "\n";
   }
-  EXPECT_EQ(table, r.output) << "regenerate the README's rows with: ozu_recompiled --help=markdown";
+  EXPECT_EQ(table, r.output) << "regenerate the rows of docs/flags.md with: ozu_recompiled --help=markdown";
   // Every note belongs to a flag the program has: a renamed flag leaves none behind.
   for (const std::string& name : ozu::NotedFlagNames())
     EXPECT_TRUE(Has(r, "| `" + name + "` |")) << name;
+  std::ifstream readme(fs::path(OZU_SOURCE_DIR) / "README.md");
+  int named = 0;
+  while (std::getline(readme, line)) {
+    if (line.rfind("| `--", 0) != 0) continue;
+    const size_t end = line.find_first_of("=`", 5);
+    ++named;
+    EXPECT_TRUE(Has(r, "| `" + line.substr(5, end - 5) + "` |")) << line;
+  }
+  EXPECT_GT(named, 0) << "the README's table of the flags a player uses is not found";
 }
 
 // An unknown flag is said in the log as well as on stderr, once each.
