@@ -32,5 +32,7 @@ std::string FlagsTableMarkdown();
 // `-h`, `--help`, `--help=markdown` or `--version` among the flags (before `--`): prints the answer to stdout and
 // gives the exit code (0); nothing otherwise.
 std::optional<int> AnswerInfoRequest(const std::vector<std::string>& args);
+// The names AnswerInfoRequest answers as --name, for the flags' reader to know their typos.
+std::vector<std::string> InfoRequestNames();
 
 }  // namespace ozu
