@@ -44,10 +44,10 @@ int Refuse(std::initializer_list<const char*> parts) {
 constexpr char kBuildAgain[] = "; build the program again (./build.sh play)";
 
 // What helps a copy of the program without its program proper, or a link to it from another folder: building again
-// makes the two in the build's folder alone.
+// makes the two in the build's folder alone. A copy plays with what the build lays beside them too.
 constexpr char kCopyTogether[] =
-    "; libozu_program.so belongs beside the program: copy the two together (build/ozu_recompiled and "
-    "build/libozu_program.so), or start the one in the build's folder";
+    "; libozu_program.so belongs beside the program: copy the two together, with the config ozu_recompiled.toml "
+    "and the game data folder game/ (all four from build/), or start the one in the build's folder";
 
 int CannotLoad(const char* path, const char* why) {
   if (!why) why = "no reason given";

@@ -105,10 +105,12 @@ TEST_F(LoaderRunTest, WithNoProcTheProgramsFolderIsTheOneItsFileLiesIn) {
     EXPECT_EQ(exit_code, name == "none" ? 1 : 0) << ReadFile(output);
     return ReadFile(output);
   };
-  // No config: the refusal names the game data beside the program.
+  // No config: the refusal names the config's place beside the program.
   const std::string refused = run("none");
   if (refused.empty()) GTEST_SKIP() << "cannot hide /proc here";
-  EXPECT_NE(refused.find((bin / "game").string() + ", beside the program"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("There is no config beside the program (" + (bin / "ozu_recompiled.toml").string() + ")"),
+            std::string::npos)
+      << refused;
   // The config beside the program names its game data there.
   ozu::test::CopyGameData(bin / "game");
   std::ofstream(bin / "ozu_recompiled.toml") << "[Storage]\ngame_data_root = \"game\"\n";
@@ -135,7 +137,9 @@ TEST_F(LoaderRunTest, WhatIsNotTheProgramProperBesideTheProgramIsRefusedWithWhat
   };
   const std::vector<Case> cases = {
       {"none", [](const fs::path&) {},
-       " is not there; libozu_program.so belongs beside the program: copy the two together"},
+       " is not there; libozu_program.so belongs beside the program: copy the two together, with the config "
+       "ozu_recompiled.toml and the game data folder game/ (all four from build/), or start the one in the build's "
+       "folder\n"},
       {"fifo", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
        " is a FIFO, not the library file; put the built libozu_program.so there"},
       {"folder", [](const fs::path& at) { fs::create_directory(at); },
