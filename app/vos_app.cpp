@@ -76,12 +76,12 @@ bool ConfigThere(const std::filesystem::path& config_file) {
 // what is so is said of the build: a copy of the program in another folder has nothing the build laid.
 std::string GameFolderHint(const std::filesystem::path& config_file) {
   const std::string lays = ConfigThere(config_file)
-                               ? "The build lays the game data, game/, beside the program it builds, and the config "
-                                 "it lays there names it: a copy of the program in another folder needs game/ "
-                                 "copied beside it too"
-                               : "The build lays the game data, game/, and the config that names it beside the "
-                                 "program it builds: a copy of the program in another folder needs both copied "
-                                 "beside it, with libozu_program.so";
+                               ? "The build lays the game data (game/) beside the program it builds, and the "
+                                 "config it lays there (ozu_recompiled.toml) names it: a copy of the program in "
+                                 "another folder needs game/ copied beside it too"
+                               : "The build lays the game data (game/) and the config that names it "
+                                 "(ozu_recompiled.toml) beside the program it builds: a copy of the program in "
+                                 "another folder needs both copied beside it, with libozu_program.so";
   return fmt::format("{}. Or give the game data's folder with --game_data_root=<folder>, or as game_data_root = "
                      "\"<folder>\" under [Storage] in {} (a relative folder there is taken from that file's "
                      "folder).",

@@ -235,8 +235,9 @@ std::string GiveTheGameData(const fs::path& config) {
          config.string() + " (a relative folder there is taken from that file's folder).";
 }
 std::string GameFolderHint() {
-  return "The build lays the game data, game/, and the config that names it beside the program it builds: a copy "
-         "of the program in another folder needs both copied beside it, with libozu_program.so" +
+  return "The build lays the game data (game/) and the config that names it (ozu_recompiled.toml) beside the "
+         "program it builds: a copy of the program in another folder needs both copied beside it, with "
+         "libozu_program.so" +
          GiveTheGameData(ozu::test::Program().parent_path() / "ozu_recompiled.toml");
 }
 std::string NotProvided() {
@@ -440,9 +441,9 @@ TEST_F(ProgramTest, TheBuiltProgramPlaysOnTheGameDataBesideItFromAnyFolder) {
   Result r = Run({"--max_frames=3"}, true, true, "env -C " + elsewhere.string());
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_TRUE(Has(r, "--game_data_root does not exist: " + (build / "game").string() +
-                         ". The build lays the game data, game/, beside the program it builds, and the config it "
-                         "lays there names it: a copy of the program in another folder needs game/ copied beside it "
-                         "too" +
+                         ". The build lays the game data (game/) beside the program it builds, and the config it "
+                         "lays there (ozu_recompiled.toml) names it: a copy of the program in another folder needs "
+                         "game/ copied beside it too" +
                          GiveTheGameData(build / "ozu_recompiled.toml")))
       << r.output;
 }
