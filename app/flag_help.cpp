@@ -59,8 +59,8 @@ constexpr FlagNote kNotes[] = {
      "there are) and a value out of range end start-up with the file and line named and exit code 1"},
     {"console_language", nullptr, "3 shows the German texts, 4 the French, any other the English"},
     {"console_region", "`255` (0x00FF)",
-     "{range}, given in decimal (255, 511, 257, 766); with `console_language` 0, region 257 gives language 2, the others of "
-     "high byte 0x01 give 7 and any other region 1"},
+     "{range}, given in decimal (255, 511, 257, 766); with `console_language` 0, region 257 gives language 2, the "
+     "others of high byte 0x01 give 7 and any other region 1"},
     {"console_users", nullptr, "\"online\" needs no network; a bad value ends start-up with exit code 1"},
     {"console_friends", nullptr, "a bad value ends start-up with exit code 1"},
     {"start_mode", nullptr,

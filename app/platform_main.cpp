@@ -85,6 +85,7 @@ const char* NotAFile(const char* path) {
   if (S_ISSOCK(info.st_mode)) return "a socket";
   return "a device";
 }
+
 // Why the library file at `path` cannot be loaded as it stands, into `why`; false when its headers fit within it
 // (dlopen says anything else). One cut short (a copy that ran out of room) would be mapped past its end and die of
 // SIGBUS at the first page it lacks, before a word.
@@ -118,7 +119,8 @@ bool Damaged(const char* path, char (&why)[512]) {
     if (__builtin_add_overflow(offset, bytes, &end)) end = UINT64_MAX;
     if (end > needed) needed = end;
   };
-  const bool native = header.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) && header.e_phentsize == sizeof(ElfW(Phdr));
+  const bool native = header.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) &&
+                      header.e_phentsize == sizeof(ElfW(Phdr));
   if (native) {
     need(header.e_phoff, uint64_t(header.e_phnum) * header.e_phentsize);
     if (header.e_shoff) need(header.e_shoff, uint64_t(header.e_shnum) * header.e_shentsize);

@@ -149,7 +149,8 @@ TEST_F(ArgumentRunTest, TheConfigsFoldersAndLogFileAreUsed) {
   // beside the config.
   fs::create_directories(dir_ / "home");
   std::ofstream(bin / "ozu_recompiled.toml", std::ios::trunc)
-      << "[Storage]\ngame_data_root = \"../game\"\nuser_data_root = \"~/ozu-saves\"\n[Logging]\nlog_file = \"~/run.log\"\n";
+      << "[Storage]\ngame_data_root = \"../game\"\nuser_data_root = \"~/ozu-saves\"\n"
+         "[Logging]\nlog_file = \"~/run.log\"\n";
   EXPECT_EQ(Run(bin / "ozu_recompiled", "--max_frames=5", &output, "HOME=" + (dir_ / "home").string(),
                 dir_ / "home" / "run.log"),
             0)

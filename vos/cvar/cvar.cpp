@@ -776,7 +776,8 @@ bool SetFlagFromSettings(std::string_view name, std::string_view value, std::str
     else if (for_scripts)
       *error = fmt::format("Flag {} is for tests and scripts, not a setting", name);
     else
-      *error = fmt::format("Invalid value for flag {}: '{}'{}", name, logging::Printable(value), RefusalWords(name, value));
+      *error = fmt::format("Invalid value for flag {}: '{}'{}", name, logging::Printable(value),
+                           RefusalWords(name, value));
   }
   return false;
 }

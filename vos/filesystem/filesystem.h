@@ -17,14 +17,6 @@ namespace vos::filesystem {
 // The program's folder: the one its own file found the program proper in (the folder of the file it was started
 // as, /proc/self/exe, or with no /proc the path it was started by); a test's own folder for a test.
 std::filesystem::path GetExecutableFolder();
-// The user's data folder by the XDG rules, or why there is none.
-struct UserFolder {
-  std::filesystem::path path;  // empty when there is none
-  std::string error;           // then: why, naming the variable and its value, ending in what to do
-  std::string warning;         // a setting that was not followed, and why
-  std::string info;            // where the folder came from when the environment did not say
-  std::string origin;          // with a path: where it came from, as "XDG_DATA_HOME=/x" or "HOME=/home/ann"
-};
 // The home folder, as a shell's `~` takes it: $HOME when it is set and not empty, else the account's home folder
 // (`account_home` gives the one the password database gives, or empty; asked only then). One that is no absolute
 // folder gives none: what is made under it would be made where nobody looks for it.
@@ -36,6 +28,14 @@ struct HomeFolder {
 HomeFolder ChooseHome(const char* home, const std::function<std::string()>& account_home);
 // The same from this process's environment and account.
 HomeFolder GetHomeFolder();
+// The user's data folder by the XDG rules, or why there is none.
+struct UserFolder {
+  std::filesystem::path path;  // empty when there is none
+  std::string error;           // then: why, naming the variable and its value, ending in what to do
+  std::string warning;         // a setting that was not followed, and why
+  std::string info;            // where the folder came from when the environment did not say
+  std::string origin;          // with a path: where it came from, as "XDG_DATA_HOME=/x" or "HOME=/home/ann"
+};
 // $XDG_DATA_HOME when it is an absolute path (a relative one is ignored), else $HOME/.local/share, else the
 // account's home folder's .local/share. A HOME (or account's home) that is no folder gives none: the folder would
 // be made where nobody looks for it. `account_home` is asked only when HOME is unset or empty; it returns the home
