@@ -23,7 +23,7 @@ int RunEntry(const std::vector<std::string>& args, const PlatformHooks& hooks) {
   if (std::optional<int> answered = AnswerInfoRequest(args)) return *answered;
   // This program's application names no positional options: an argument that is no flag is refused, never
   // dropped (a run meant to stop after `-max_frames=5` would play on).
-  vos::cvar::Init(args, vos::cvar::Positional::kRefused);
+  vos::cvar::Init(args, vos::cvar::Positional::kRefused, InfoRequestNames());
   vos::cvar::ApplyEnvironment();
   if (!vos::logging::InitLoggingEarly()) return EndEarly();
   if (std::string refusal = vos::CheckMainStack(); !refusal.empty()) {

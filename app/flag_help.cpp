@@ -59,8 +59,8 @@ constexpr FlagNote kNotes[] = {
      "there are) and a value out of range end start-up with the file and line named and exit code 1"},
     {"console_language", nullptr, "3 shows the German texts, 4 the French, any other the English"},
     {"console_region", "`255` (0x00FF)",
-     "given in decimal (255, 511, 257, 766); with `console_language` 0, region 257 gives language 2, the others of "
-     "high byte 0x01 give 7 and any other region 1"},
+     "{range}, given in decimal (255, 511, 257, 766); with `console_language` 0, region 257 gives language 2, the "
+     "others of high byte 0x01 give 7 and any other region 1"},
     {"console_users", nullptr, "\"online\" needs no network; a bad value ends start-up with exit code 1"},
     {"console_friends", nullptr, "a bad value ends start-up with exit code 1"},
     {"start_mode", nullptr,
@@ -162,7 +162,8 @@ std::string HelpText() {
              "arguments. The same flags can come from the environment as OZU_<name>=value, and from the config "
              "file " + config +
              " as name = value lines in any table (the settings overlay, F4, saves each flag under the table of "
-             "its category, shown in brackets below; a relative path there is taken from the file's folder). The "
+             "its category, shown in brackets below; a relative path there is taken from the file's folder). A path "
+             "that begins with ~/ is taken from the home folder ($HOME), wherever it is given. The "
              "command line wins over the environment, which wins over the file. A value that does not suit its "
              "flag, an argument that is not a flag, and a flag's name mistyped (a letter or two off) stop the "
              "program at start-up with exit code 1.",
@@ -174,7 +175,7 @@ std::string HelpText() {
            WithoutBackticks(flag.default_text) + "\n";
     out += Indented(WithoutBackticks(flag.meaning), kColumns, "      ");
   }
-  out += "\n  -h, --help\n      this list; --help=markdown prints it as the README's flags table\n";
+  out += "\n  -h, --help\n      this list; --help=markdown prints it as the flags table of docs/flags.md\n";
   out += "  --version\n      the program's name and version\n";
   return out;
 }
@@ -204,5 +205,7 @@ std::optional<int> AnswerInfoRequest(const std::vector<std::string>& args) {
   }
   return std::nullopt;
 }
+
+std::vector<std::string> InfoRequestNames() { return {"help", "version"}; }
 
 }  // namespace ozu

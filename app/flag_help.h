@@ -1,5 +1,5 @@
-// What `--help` and `--version` print, and the README's flags table: both from the registered flags and one table
-// of notes, so the two cannot drift apart.
+// What `--help` and `--version` print, and the flags table of docs/flags.md: both from the registered flags and one
+// table of notes, so the two cannot drift apart.
 #pragma once
 
 #include <optional>
@@ -26,11 +26,13 @@ std::vector<std::string> NotedFlagNames();
 std::string VersionText();
 // The flag list for a terminal: what each flag does, its default, and how to set it.
 std::string HelpText();
-// The README's flags table, header line included, one row per flag.
+// The flags table of docs/flags.md, header line included, one row per flag.
 std::string FlagsTableMarkdown();
 
 // `-h`, `--help`, `--help=markdown` or `--version` among the flags (before `--`): prints the answer to stdout and
 // gives the exit code (0); nothing otherwise.
 std::optional<int> AnswerInfoRequest(const std::vector<std::string>& args);
+// The names AnswerInfoRequest answers as --name, for the flags' reader to know their typos.
+std::vector<std::string> InfoRequestNames();
 
 }  // namespace ozu

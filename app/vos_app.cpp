@@ -66,12 +66,26 @@ std::string ValidateConsoleFlags() {
   return {};
 }
 
-// Where the game data comes from and how to give it: what a player who started the built program wants to read.
+// Whether anything stands where the config is looked for.
+bool ConfigThere(const std::filesystem::path& config_file) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(config_file, ec));
+}
+
+// Where the game data comes from and how to give it: what a player who started the program wants to read. Only
+// what is so is said of the build: a copy of the program in another folder has nothing the build laid.
 std::string GameFolderHint(const std::filesystem::path& config_file) {
-  return fmt::format("The build makes the game data in {}, beside the program; give its folder with "
-                     "--game_data_root=<folder>, or as game_data_root = \"<folder>\" under [Storage] in {} (a "
-                     "relative folder there is taken from that file's folder).",
-                     (config_file.parent_path() / "game").string(), config_file.string());
+  const std::string lays = ConfigThere(config_file)
+                               ? "The build lays the game data (game/) beside the program it builds, and the "
+                                 "config it lays there (ozu_recompiled.toml) names it: a copy of the program in "
+                                 "another folder needs game/ copied beside it too"
+                               : "The build lays the game data (game/) and the config that names it "
+                                 "(ozu_recompiled.toml) beside the program it builds: a copy of the program in "
+                                 "another folder needs both copied beside it, with libozu_program.so";
+  return fmt::format("{}. Or give the game data's folder with --game_data_root=<folder>, or as game_data_root = "
+                     "\"<folder>\" under [Storage] in {} (a relative folder there is taken from that file's "
+                     "folder).",
+                     lays, config_file.string());
 }
 }  // namespace
 
@@ -442,7 +456,11 @@ bool VosApp::CheckGameFolder(const std::filesystem::path& game) {
   std::string message;
   std::filesystem::file_status status = vos::filesystem::QueryStatus(game);
   if (game.empty())
-    message = "--game_data_root was not provided. " + GameFolderHint(config_file_);
+    message = "--game_data_root was not provided. " +
+              (ConfigThere(config_file_)
+                   ? std::string()
+                   : "There is no config beside the program (" + config_file_.string() + ") to give it. ") +
+              GameFolderHint(config_file_);
   else if (std::filesystem::is_directory(status))
     return true;
   else if (std::filesystem::exists(status))

@@ -84,6 +84,9 @@ TEST_F(ArgumentRunTest, WhatTheProgramCannotTakeEndsTheStartUpNamed) {
        "Invalid value for flag --bind_console: 'NoSuchKey' (expected a key: F1 to F12, Backtick, Enter or SDL's name "
        "of one, such as A, Tab or Space)"},
       {"--bind_settings=", "Invalid value for flag --bind_settings: ''"},
+      // A region is 16 bits: a larger one would be taken as another without a word.
+      {"--console_region=65536",
+       "Invalid value for flag --console_region: '65536' (expected a region from 0 to 65535)"},
   });
 }
 
@@ -93,6 +96,7 @@ TEST_F(ArgumentRunTest, AMistypedFlagOrATrailingEndOfFlagsEndsTheStartUp) {
   ExpectEachRefusedAtTheStart({
       {"--max-frames=60", "Unknown flag --max-frames=60: did you mean --max_frames=60?"},
       {"--Max_Frames=5", "Unknown flag --Max_Frames=5: did you mean --max_frames=5?"},
+      {"--helpp", "Unknown flag --helpp: did you mean --help?"},
       {"--", "Argument '--' at the end is not taken"},
   });
 }
@@ -140,6 +144,19 @@ TEST_F(ArgumentRunTest, TheConfigsFoldersAndLogFileAreUsed) {
             0)
       << output;
   EXPECT_TRUE(fs::exists(dir_ / "mine" / "ozu_recompiled.lock"));
+
+  // A folder of the home written as a shell writes it is the home's (the test's own HOME), not a folder named `~`
+  // beside the config.
+  fs::create_directories(dir_ / "home");
+  std::ofstream(bin / "ozu_recompiled.toml", std::ios::trunc)
+      << "[Storage]\ngame_data_root = \"../game\"\nuser_data_root = \"~/ozu-saves\"\n"
+         "[Logging]\nlog_file = \"~/run.log\"\n";
+  EXPECT_EQ(Run(bin / "ozu_recompiled", "--max_frames=5", &output, "HOME=" + (dir_ / "home").string(),
+                dir_ / "home" / "run.log"),
+            0)
+      << output;
+  EXPECT_TRUE(fs::exists(dir_ / "home" / "ozu-saves" / "ozu_recompiled.lock")) << output;
+  EXPECT_FALSE(fs::exists(bin / "~")) << output;
 }
 
 // With no --user_data_root the saves go where the XDG rules put them, or nowhere: a relative XDG_DATA_HOME is

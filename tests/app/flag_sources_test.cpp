@@ -92,11 +92,20 @@ TEST(ArgumentsTest, AMistypedFlagIsRefusedWithTheNearestFlagsName) {
       {"-sources-count=4",
        "Argument '-sources-count=4' is not a flag: the program takes only flags, written --name=value (did you mean "
        "--sources_count=4?)"},
+      // What the program answers before it reads its flags is mistyped as a flag is; given a value it does not
+      // take, it is meant without one.
+      {"--helpp", "Unknown flag --helpp: did you mean --help?"},
+      {"--Help", "Unknown flag --Help: did you mean --help?"},
+      {"--helpp=markdown", "Unknown flag --helpp=markdown: did you mean --help=markdown?"},
+      {"--help=all", "Unknown flag --help=all: did you mean --help?"},
+      {"-version",
+       "Argument '-version' is not a flag: the program takes only flags, written --name=value (did you mean "
+       "--version?)"},
   };
   for (const auto& [arg, said] : refused) {
     SCOPED_TRACE(arg);
     g_count = 1;
-    vos::cvar::Init(std::vector<std::string>{arg}, vos::cvar::Positional::kRefused);
+    vos::cvar::Init(std::vector<std::string>{arg}, vos::cvar::Positional::kRefused, {"help", "version"});
     EXPECT_EQ(vos::cvar::TakeFlagErrors(), std::vector<std::string>{said});
     EXPECT_TRUE(vos::cvar::TakeFlagWarnings().empty());
     EXPECT_EQ(g_count, 1u);
@@ -164,6 +173,76 @@ TEST(ArgumentsTest, TheConfigsRelativePathsAreTakenFromItsFolderAndSavedWhole) {
   ASSERT_TRUE(vos::cvar::LoadConfig(config));
   EXPECT_EQ(vos::cvar::ReadString(g_path), (fs::current_path() / "mine" / "file.txt").string());
   EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+  vos::cvar::WriteString(g_path, "");
+  vos::cvar::ResetSourcesForTesting();
+}
+
+// A leading `~` is the home folder, as a shell takes it, from every source (in the config it would otherwise be a
+// folder named `~` beside the file); what cannot be taken so (another account's `~name`, no home to be had) and a
+// path holding a NUL (which would end it early, at another file) are refused as what they are, nothing stored.
+TEST(ArgumentsTest, ALeadingTildeIsTheHomeFromEverySourceAndWhatCannotBeTakenIsSaid) {
+  const fs::path dir = ozu::test::FreshTestFolder("flag_tilde"), home = dir / "home", config = dir / "conf" / "f.toml";
+  fs::create_directories(home);
+  fs::create_directories(config.parent_path());
+  const char* old_home = std::getenv("HOME");
+  const std::string kept_home = old_home ? old_home : "";
+  ::setenv("HOME", home.c_str(), 1);
+  struct Case {
+    const char* source;  // "line", "environment", "config" or "settings"
+    std::string given, taken, refusal;
+    std::string home = "";  // another HOME for the case
+  };
+  const std::string kLine = "Invalid value for flag --sources_path: ";
+  const std::string kConfig = "Invalid value for flag sources_path in " + config.string() + ":2: ";
+  const Case cases[] = {
+      {"line", "~/ozu-saves", (home / "ozu-saves").string(), ""},
+      {"line", "~", home.string(), ""},
+      {"environment", "~/env/log.txt", (home / "env" / "log.txt").string(), ""},
+      {"config", "~/ozu-saves", (home / "ozu-saves").string(), ""},
+      {"settings", "~/set", (home / "set").string(), ""},
+      // Only a leading one: elsewhere it is a letter of a name.
+      {"config", "./~", (config.parent_path() / "~").string(), ""},
+      {"config", "a~/b", (config.parent_path() / "a~" / "b").string(), ""},
+      {"line", "~bob/saves", "",
+       kLine + "'~bob/saves' (a path that begins ~bob (another account's home) is not taken: write the folder whole, "
+               "or ./~bob for a folder of that name)"},
+      {"config", "~/x", "",
+       kConfig + "'~/x' (~ stands for your home folder, but HOME is " + (dir / "none").string() +
+           ", which does not exist: set HOME to your home folder, or write the folder whole)",
+       (dir / "none").string()},
+      {"config", "a\\u0000b", "",
+       kConfig + "'a\\x00b' (a path cannot hold a NUL character, written \\u0000 in a config: write it without one)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " " + c.given);
+    vos::cvar::ResetSourcesForTesting();
+    vos::cvar::TakeFlagErrors();
+    vos::cvar::WriteString(g_path, "kept");
+    if (!c.home.empty()) ::setenv("HOME", c.home.c_str(), 1);
+    const std::string source = c.source;
+    std::string settings_error;
+    if (source == "line") {
+      vos::cvar::Init(std::vector<std::string>{"--sources_path=" + c.given});
+    } else if (source == "environment") {
+      ::setenv("OZU_sources_path", c.given.c_str(), 1);
+      vos::cvar::ApplyEnvironment();
+      ::unsetenv("OZU_sources_path");
+    } else if (source == "config") {
+      std::ofstream(config, std::ios::trunc) << "[Test]\nsources_path = \"" << c.given << "\"\n";
+      ASSERT_TRUE(vos::cvar::LoadConfig(config));
+    } else {
+      EXPECT_EQ(vos::cvar::SetFlagFromSettings("sources_path", c.given, &settings_error), c.refusal.empty());
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(vos::cvar::TakeFlagErrors(), c.refusal.empty() ? std::vector<std::string>{}
+                                                              : std::vector<std::string>{c.refusal});
+    EXPECT_EQ(vos::cvar::ReadString(g_path), c.refusal.empty() ? c.taken : "kept");
+  }
+  EXPECT_FALSE(fs::exists(config.parent_path() / "~" / "ozu-saves"));
+  if (old_home)
+    ::setenv("HOME", kept_home.c_str(), 1);
+  else
+    ::unsetenv("HOME");
   vos::cvar::WriteString(g_path, "");
   vos::cvar::ResetSourcesForTesting();
 }

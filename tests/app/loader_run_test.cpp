@@ -21,6 +21,8 @@
 #include "support/load_gate.h"
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
+#include "support/stale_program.h"
+#include "vos/base/process_start.h"
 
 namespace {
 
@@ -103,10 +105,12 @@ TEST_F(LoaderRunTest, WithNoProcTheProgramsFolderIsTheOneItsFileLiesIn) {
     EXPECT_EQ(exit_code, name == "none" ? 1 : 0) << ReadFile(output);
     return ReadFile(output);
   };
-  // No config: the refusal names the game data beside the program.
+  // No config: the refusal names the config's place beside the program.
   const std::string refused = run("none");
   if (refused.empty()) GTEST_SKIP() << "cannot hide /proc here";
-  EXPECT_NE(refused.find((bin / "game").string() + ", beside the program"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("There is no config beside the program (" + (bin / "ozu_recompiled.toml").string() + ")"),
+            std::string::npos)
+      << refused;
   // The config beside the program names its game data there.
   ozu::test::CopyGameData(bin / "game");
   std::ofstream(bin / "ozu_recompiled.toml") << "[Storage]\ngame_data_root = \"game\"\n";
@@ -121,8 +125,9 @@ TEST_F(LoaderRunTest, WithNoProcTheProgramsFolderIsTheOneItsFileLiesIn) {
 
 // The program without its program proper (copied alone, or a hard link of it in another folder), or with something
 // else than a file in its place (a FIFO, which a load would wait on for ever with the close's signals blocked; a
-// folder), is refused before a load is tried; another library there, loaded, is refused for the entry it lacks:
-// said with what helps, exit code 1.
+// folder, a link in a loop), or a file cut short (which would be mapped past its end and die of SIGBUS), is refused
+// before a load is tried; another library there, or a program proper of another build, whose entry takes other
+// arguments, is refused for the entry it lacks before anything is called: said with what helps, exit code 1.
 TEST_F(LoaderRunTest, WhatIsNotTheProgramProperBesideTheProgramIsRefusedWithWhatHelps) {
   struct Case {
     const char* name;
@@ -132,15 +137,31 @@ TEST_F(LoaderRunTest, WhatIsNotTheProgramProperBesideTheProgramIsRefusedWithWhat
   };
   const std::vector<Case> cases = {
       {"none", [](const fs::path&) {},
-       " is not there; libozu_program.so belongs beside the program: copy the two together"},
+       " is not there; libozu_program.so belongs beside the program: copy the two together, with the config "
+       "ozu_recompiled.toml and the game data folder game/ (all four from build/), or start the one in the build's "
+       "folder\n"},
       {"fifo", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
        " is a FIFO, not the library file; put the built libozu_program.so there"},
       {"folder", [](const fs::path& at) { fs::create_directory(at); },
        " is a folder, not the library file; put the built libozu_program.so there"},
+      {"loop", [](const fs::path& at) { fs::create_symlink(at.filename(), at); },
+       " is a link that leads round in a loop, not the library file; put the built libozu_program.so there"},
+      {"cut",
+       [](const fs::path& at) {
+         fs::copy_file(fs::path(OZU_BINARY_DIR) / "libozu_program.so", at);
+         fs::resize_file(at, 100000);
+       },
+       " is cut short: it holds 100000 bytes of the "},
+      {"text", [](const fs::path& at) { std::ofstream(at) << "not a library\n"; },
+       " is not a library file (it does not begin as one); copy the program and its libozu_program.so again, whole "
+       "and from one build, or build the program again (./build.sh play)\n"},
       // No library is named: nothing to install.
       {"other", [](const fs::path& at) { fs::copy_file(ozu_test::LoadGateLibrary(), at); },
-       ": undefined symbol: ozu_program_main; build the program again (./build.sh play)\n",
-       "the program proper has no entry: "},
+       " has no entry ozu_program_main_2: it is not of this program's build; copy the program and its "
+       "libozu_program.so again, whole and from one build, or build the program again (./build.sh play)\n",
+       "cannot run the program proper: "},
+      {"older", [](const fs::path& at) { fs::copy_file(ozu_test::OlderProgramLibrary(), at); },
+       " has no entry ozu_program_main_2: it is not of this program's build", "cannot run the program proper: "},
   };
   const fs::path built = fs::path(OZU_BINARY_DIR) / "ozu_recompiled";
   for (const Case& c : cases) {
@@ -181,7 +202,7 @@ TEST(LoaderTest, TheProgramProperExportsItsEntryAlone) {
     if (fields >> address >> kind >> name) defined.insert(name);
   }
   ASSERT_EQ(::pclose(nm), 0) << said;
-  EXPECT_EQ(defined, std::set<std::string>{"ozu_program_main"}) << said;
+  EXPECT_EQ(defined, std::set<std::string>{vos::kProgramEntryName}) << said;
 }
 
 }  // namespace

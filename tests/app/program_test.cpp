@@ -226,16 +226,24 @@ TEST_F(ProgramTest, AThreadThatCannotStartAtStartUpIsNamedAndEndsTheRunWithOne) 
   EXPECT_FALSE(fs::exists(dir_ / "user")) << r.output;
 }
 
-// What the tests' program adds to every game folder refusal: where the build puts one, beside the program, and how
-// to give it.
-std::string GameFolderHint() {
-  const fs::path folder = ozu::test::Program().parent_path();
-  return "The build makes the game data in " + (folder / "game").string() +
-         ", beside the program; give its folder with --game_data_root=<folder>, or as game_data_root = "
-         "\"<folder>\" under [Storage] in " +
-         (folder / "ozu_recompiled.toml").string() + " (a relative folder there is taken from that file's folder).";
+// What a game folder refusal ends with for a program with no config beside it (the tests' program, or a copy of the
+// program alone): what the build lays beside the program it builds, and so what a copy needs, and how to give one.
+// Nothing is said of the program's own folder that the build did not lay there.
+std::string GiveTheGameData(const fs::path& config) {
+  return ". Or give the game data's folder with --game_data_root=<folder>, or as game_data_root = \"<folder>\" "
+         "under [Storage] in " +
+         config.string() + " (a relative folder there is taken from that file's folder).";
 }
-std::string NotProvided() { return "--game_data_root was not provided. " + GameFolderHint(); }
+std::string GameFolderHint() {
+  return "The build lays the game data (game/) and the config that names it (ozu_recompiled.toml) beside the "
+         "program it builds: a copy of the program in another folder needs both copied beside it, with "
+         "libozu_program.so" +
+         GiveTheGameData(ozu::test::Program().parent_path() / "ozu_recompiled.toml");
+}
+std::string NotProvided() {
+  return "--game_data_root was not provided. There is no config beside the program (" +
+         (ozu::test::Program().parent_path() / "ozu_recompiled.toml").string() + ") to give it. " + GameFolderHint();
+}
 
 TEST_F(ProgramTest, StartupFailuresAreLoggedAndExitWithOne) {
   const std::vector<FailureCase> cases = {
@@ -433,10 +441,10 @@ TEST_F(ProgramTest, TheBuiltProgramPlaysOnTheGameDataBesideItFromAnyFolder) {
   Result r = Run({"--max_frames=3"}, true, true, "env -C " + elsewhere.string());
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_TRUE(Has(r, "--game_data_root does not exist: " + (build / "game").string() +
-                         ". The build makes the game data in " + (build / "game").string() +
-                         ", beside the program; give its folder with --game_data_root=<folder>, or as "
-                         "game_data_root = \"<folder>\" under [Storage] in " +
-                         (build / "ozu_recompiled.toml").string()))
+                         ". The build lays the game data (game/) beside the program it builds, and the config it "
+                         "lays there (ozu_recompiled.toml) names it: a copy of the program in another folder needs "
+                         "game/ copied beside it too" +
+                         GiveTheGameData(build / "ozu_recompiled.toml")))
       << r.output;
 }
 

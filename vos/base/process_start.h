@@ -26,6 +26,13 @@ struct ProgramStart {
   uint64_t ignored_close_signals = 0;  // the close's signals it was started with ignored (the kernel's bits)
 };
 
+// The program proper's entry (app/program_entry.cpp), which the program's own file calls with what it found. Its name
+// carries the version of this contract: whenever the entry's arguments or ProgramStart change, the name changes
+// with them, so a program and a program proper of builds that disagree refuse each other by the name they lack
+// instead of calling with arguments the other does not take.
+using ProgramEntry = int (*)(int argc, char** argv, const ProgramStart* start);
+inline constexpr char kProgramEntryName[] = "ozu_program_main_2";
+
 // Descriptors 0, 1 and 2 that are closed are opened on /dev/null: the first file the program opened would
 // otherwise take the number, and the log lines meant for stderr would be written into it. A write to a pipe that
 // nobody reads any more (a `| head` that ended) or past the file size limit fails with EPIPE or EFBIG, as a full

@@ -96,6 +96,30 @@ std::string_view Expectation(int type) {
   }
 }
 
+// A path flag's value as it is taken, or why it is not (`fault`, said after the value): a leading `~`, alone or
+// before a '/', is the home folder, as a shell takes it (written so in the config, it would be a folder named `~`
+// beside the file); a NUL would end the name early, at another file.
+struct TakenPath {
+  std::string path;
+  std::string fault;
+};
+TakenPath TakePath(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos)
+    return {{}, "a path cannot hold a NUL character, written \\u0000 in a config: write it without one"};
+  if (text.empty() || text[0] != '~') return {std::string(text), {}};
+  if (text.size() > 1 && text[1] != '/') {
+    const std::string written = logging::Printable(text.substr(0, text.find('/')));
+    return {{}, fmt::format("a path that begins {0} (another account's home) is not taken: write the folder whole, "
+                            "or ./{0} for a folder of that name",
+                            written)};
+  }
+  const filesystem::HomeFolder home = filesystem::GetHomeFolder();
+  if (!home.error.empty())
+    return {{}, "~ stands for your home folder, but " + home.error +
+                    ": set HOME to your home folder, or write the folder whole"};
+  return {text.size() > 2 ? (home.path / text.substr(2)).string() : home.path.string(), {}};
+}
+
 std::string ExpectationOf(std::string_view name) {
   Registry& r = R();
   std::lock_guard guard(r.lock);
@@ -119,10 +143,18 @@ void NoteError(std::string text) {
   r.errors.push_back(std::move(text));
 }
 
+// What is wrong with a value the flag refused, said after it: what a path could not be taken as, or what was
+// expected.
+std::string RefusalWords(std::string_view name, std::string_view value) {
+  if (TypeOf(name) == kFlagPath)
+    if (std::string fault = TakePath(value).fault; !fault.empty()) return " (" + fault + ")";
+  return ExpectationOf(name);
+}
+
 // Keeps a refused start-up value for TakeFlagErrors; `where` says where it came from.
 void NoteInvalid(std::string_view name, std::string_view value, std::string_view where, bool dashes = false) {
   NoteError(fmt::format("Invalid value for flag {}{}{}: '{}'{}", dashes ? "--" : "", name, where,
-                        logging::Printable(value), ExpectationOf(name)));
+                        logging::Printable(value), RefusalWords(name, value)));
 }
 
 std::string NodeText(const toml::node& node) {
@@ -156,24 +188,31 @@ std::string_view UnusableKind(const toml::node& node) {
 }
 
 // A path the config file gives means the same wherever the program is started from: a relative one is taken from
-// the file's folder (the default log, beside the executable, is found so too).
+// the file's folder (the default log, beside the executable, is found so too). One of the home, or one holding a
+// NUL, is the flag's to take or refuse as written (TakePath).
 std::string ConfigPathValue(std::string text, const std::filesystem::path& folder) {
   std::filesystem::path path(text);
-  if (text.empty() || path.is_absolute()) return text;
+  if (text.empty() || text[0] == '~' || text.find('\0') != std::string::npos || path.is_absolute()) return text;
   return (folder / path).lexically_normal().string();
 }
 
 // A value as the file's `text` writes it (0x1F, not 31: the player finds it so on the line); `parsed` when its place
 // is not one line of the text.
+// Where line `line` (from 1) of `text` starts; npos past its end.
+size_t LineStart(std::string_view text, size_t line) {
+  size_t start = 0;
+  for (size_t at = 1; at < line && start != std::string_view::npos; ++at) {
+    start = text.find('\n', start);
+    if (start != std::string_view::npos) ++start;
+  }
+  return start;
+}
+
 std::string WrittenValue(const toml::node& node, std::string_view text, std::string parsed) {
   const toml::source_region& at = node.source();
   if (at.begin.line == 0 || at.end.line != at.begin.line || at.end.column <= at.begin.column) return parsed;
-  size_t start = 0;
-  for (size_t line = 1; line < at.begin.line; ++line) {
-    start = text.find('\n', start);
-    if (start == std::string_view::npos) return parsed;
-    ++start;
-  }
+  const size_t start = LineStart(text, at.begin.line);
+  if (start == std::string_view::npos) return parsed;
   const size_t from = start + at.begin.column - 1, size = at.end.column - at.begin.column;
   if (from + size > text.size() || text.substr(from, size).find('\n') != std::string_view::npos) return parsed;
   return std::string(text.substr(from, size));
@@ -198,6 +237,20 @@ void LoadTable(const toml::table& table, const std::filesystem::path& path, std:
     }
     const std::string where = fmt::format("{}:{}", file, key.source().begin.line);
     const std::string name = logging::Printable(key.str());
+    // `[[Storage]]` for `[Storage]`: a list of tables, which holds no flags, not a flag of that name.
+    if (const toml::array* rows = node.as_array(); rows && rows->is_array_of_tables()) {
+      const size_t start = LineStart(text, key.source().begin.line);
+      std::string_view line = start == std::string_view::npos ? std::string_view() : text.substr(start);
+      line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+      if (line.substr(0, 2) == "[[") {
+        const std::string table =
+            logging::Printable(where_table.empty() ? key.str() : where_table + "." + std::string(key.str()));
+        NoteWarning(fmt::format("Table [[{0}]] in {1} is written in double brackets, which make a list of tables, "
+                                "and its keys are not read (ignored): a table of flags is written [{0}]",
+                                table, where));
+        continue;
+      }
+    }
     if (!TypeOf(key.str())) {
       NoteWarning(fmt::format("Unknown flag {} in {} (ignored)", name, where));
       continue;
@@ -517,15 +570,19 @@ size_t NameDistance(std::string_view a, std::string_view b) {
   return d[a.size()][b.size()];
 }
 
-// The flag a mistyped name was meant to be: the same but for case and hyphens, or a letter or two off (never so
-// many that a short name would match anything); empty when none is that near.
-std::string NearestFlag(std::string_view name) {
+// The flag (or one of `requests`) a mistyped name was meant to be: the same but for case and hyphens, or a letter
+// or two off (never so many that a short name would match anything); empty when none is that near.
+std::string NearestFlag(std::string_view name, const std::vector<std::string>& requests) {
   if (name.empty() || name.size() > 64) return {};
-  Registry& r = R();
-  std::lock_guard guard(r.lock);
+  std::vector<std::string> names = requests;
+  {
+    Registry& r = R();
+    std::lock_guard guard(r.lock);
+    for (auto& [known, flag] : r.flags) names.push_back(known);
+  }
   std::string best;
   size_t best_distance = 3;
-  for (auto& [known, flag] : r.flags) {
+  for (const std::string& known : names) {
     const size_t distance = NameDistance(name, known);
     if (distance < best_distance && distance * 3 <= known.size()) {
       best = known;
@@ -535,16 +592,19 @@ std::string NearestFlag(std::string_view name) {
   return best;
 }
 
-// "--max_frames=5" for `body` "max-frames=5" when max_frames is near; empty otherwise.
-std::string MeantFlag(std::string_view body) {
+// "--max_frames=5" for `body` "max-frames=5" when max_frames is near; empty otherwise. A request given a value it
+// does not take (--help=all) is meant without it.
+std::string MeantFlag(std::string_view body, const std::vector<std::string>& requests) {
   const size_t eq = body.find('=');
-  std::string nearest = NearestFlag(body.substr(0, eq));
+  std::string nearest = NearestFlag(body.substr(0, eq), requests);
   if (nearest.empty()) return {};
-  return "--" + nearest + (eq == std::string_view::npos ? "" : logging::Printable(body.substr(eq)));
+  const bool request = std::find(requests.begin(), requests.end(), nearest) != requests.end();
+  const bool valued = eq != std::string_view::npos && !(request && NameDistance(body.substr(0, eq), nearest) == 0);
+  return "--" + nearest + (valued ? logging::Printable(body.substr(eq)) : "");
 }
 
 // An argument a program of flags alone cannot take: dropped, a run meant to stop after five frames would play on.
-void NoteNotAFlag(std::string_view arg, bool after_end_of_flags) {
+void NoteNotAFlag(std::string_view arg, bool after_end_of_flags, const std::vector<std::string>& requests) {
   if (after_end_of_flags) {
     NoteError(fmt::format("Argument '{}' after '--' is not taken: the program takes only flags, written "
                           "--name=value, and '--' ends them",
@@ -554,7 +614,7 @@ void NoteNotAFlag(std::string_view arg, bool after_end_of_flags) {
   // The flag it was meant to be, written with one dash or none.
   std::string_view body = arg.substr(std::min(arg.find_first_not_of('-'), arg.size()));
   std::string hint;
-  if (std::string meant = MeantFlag(body); !meant.empty()) hint = fmt::format(" (did you mean {}?)", meant);
+  if (std::string meant = MeantFlag(body, requests); !meant.empty()) hint = fmt::format(" (did you mean {}?)", meant);
   NoteError(fmt::format("Argument '{}' is not a flag: the program takes only flags, written --name=value{}",
                         logging::Printable(arg), hint));
 }
@@ -562,7 +622,8 @@ void NoteNotAFlag(std::string_view arg, bool after_end_of_flags) {
 
 std::vector<std::string> Init(const std::vector<std::string>& args) { return Init(args, Positional::kReturned); }
 
-std::vector<std::string> Init(const std::vector<std::string>& args, Positional positional_arguments) {
+std::vector<std::string> Init(const std::vector<std::string>& args, Positional positional_arguments,
+                              const std::vector<std::string>& requests) {
   std::vector<std::string> positional;
   bool flags_done = false;
   // Meaning nothing here, a '--' at the end would be dropped without a word, where one before an argument is not.
@@ -577,7 +638,7 @@ std::vector<std::string> Init(const std::vector<std::string>& args, Positional p
         continue;
       }
       if (positional_arguments == Positional::kRefused)
-        NoteNotAFlag(arg, flags_done);
+        NoteNotAFlag(arg, flags_done, requests);
       else
         positional.push_back(arg);
       continue;
@@ -595,7 +656,7 @@ std::vector<std::string> Init(const std::vector<std::string>& args, Positional p
     if (Assign(name, value, kSourceCommandLine)) continue;
     if (type) {
       NoteInvalid(name, value, "", /*dashes=*/true);
-    } else if (std::string meant = MeantFlag(body); !meant.empty()) {
+    } else if (std::string meant = MeantFlag(body, requests); !meant.empty()) {
       // A near miss is a typo of that flag: ignored, the run would not be the one asked for (it might never end).
       NoteError(fmt::format("Unknown flag --{}: did you mean {}?", logging::Printable(body), meant));
     } else {
@@ -715,7 +776,8 @@ bool SetFlagFromSettings(std::string_view name, std::string_view value, std::str
     else if (for_scripts)
       *error = fmt::format("Flag {} is for tests and scripts, not a setting", name);
     else
-      *error = fmt::format("Invalid value for flag {}: '{}'{}", name, logging::Printable(value), ExpectationOf(name));
+      *error = fmt::format("Invalid value for flag {}: '{}'{}", name, logging::Printable(value),
+                           RefusalWords(name, value));
   }
   return false;
 }
@@ -950,10 +1012,15 @@ FlagEntry MakeStringFlag(const char* name, std::string* storage, int type, const
                          const char* description, FlagRule rule) {
   FlagEntry e = Declared(name, type, category, description, &rule);
   e.setter = [storage, type, rule](std::string_view text) {
-    // The system takes none longer; every message naming it would carry all of it.
-    if (type == kFlagPath && text.size() > kMaxPathBytes) return false;
-    if (rule.check && !(text.empty() && rule.empty_taken) && !rule.check(text)) return false;
-    WriteString(*storage, text);
+    std::string taken(text);
+    if (type == kFlagPath) {
+      TakenPath path = TakePath(text);
+      // The system takes none longer; every message naming it would carry all of it.
+      if (!path.fault.empty() || path.path.size() > kMaxPathBytes) return false;
+      taken = std::move(path.path);
+    }
+    if (rule.check && !(taken.empty() && rule.empty_taken) && !rule.check(taken)) return false;
+    WriteString(*storage, taken);
     return true;
   };
   if (type == kFlagPath && e.expected.empty())

@@ -102,10 +102,12 @@ enum class Positional { kReturned, kRefused };
 // for TakeFlagErrors with that flag's name; so are a value its flag refuses and a bare `--name` of a flag that is
 // not a switch. With Positional::kRefused, for a program that takes flags alone, each positional argument (and a
 // `--` at the end, which would mean nothing) is kept for TakeFlagErrors instead (named, with the form flags take,
-// and the flag it was near) and none is returned.
+// and the flag it was near) and none is returned. `requests` are the names of what the program answers before it
+// reads its flags (`help`): a name near one of them is kept for TakeFlagErrors as a typo of it, as for a flag.
 std::vector<std::string> Init(int argc, char** argv);
 std::vector<std::string> Init(const std::vector<std::string>& args);
-std::vector<std::string> Init(const std::vector<std::string>& args, Positional positional);
+std::vector<std::string> Init(const std::vector<std::string>& args, Positional positional,
+                              const std::vector<std::string>& requests = {});
 // Environment variables that set flags: `OZU_<flag name>`.
 constexpr std::string_view kEnvironmentPrefix = "OZU_";
 // Applies environment variables named `OZU_<flag name>` to flags the command line did not set. A variable of that

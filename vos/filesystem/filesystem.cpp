@@ -84,6 +84,28 @@ std::string AccountHome() {
 
 }  // namespace
 
+HomeFolder ChooseHome(const char* home, const std::function<std::string()>& account_home) {
+  HomeFolder out;
+  if (home && *home) {
+    if (std::string why = NotAHome(home); !why.empty())
+      out.error = std::string("HOME is ") + home + ", which " + why;
+    else
+      out.path = home;
+    return out;
+  }
+  const std::string unset = home ? "HOME is empty" : "HOME is not set";
+  const std::string account = account_home();
+  if (account.empty())
+    out.error = unset + ", and the account has no home folder in the password database";
+  else if (std::string why = NotAHome(account); !why.empty())
+    out.error = unset + ", and the account's home folder " + account + " " + why;
+  else
+    out.path = account, out.unset = unset;
+  return out;
+}
+
+HomeFolder GetHomeFolder() { return ChooseHome(std::getenv("HOME"), AccountHome); }
+
 UserFolder ChooseUserFolder(const char* xdg_data_home, const char* home,
                             const std::function<std::string()>& account_home) {
   UserFolder out;
@@ -96,30 +118,19 @@ UserFolder ChooseUserFolder(const char* xdg_data_home, const char* home,
     out.warning = std::string("XDG_DATA_HOME is ") + xdg_data_home +
                   ", which is not an absolute path: it is ignored, as the XDG rules say";
   }
-  const std::string fix = ": there is no default user data folder; give one with --user_data_root=<folder>";
-  if (home && *home) {
-    if (std::string why = NotAHome(home); !why.empty()) {
-      out.error = std::string("HOME is ") + home + ", which " + why + fix + " or set HOME to your home folder";
-      return out;
-    }
-    out.path = std::filesystem::path(home) / ".local" / "share";
+  const HomeFolder chosen = ChooseHome(home, account_home);
+  if (!chosen.error.empty()) {
+    out.error = chosen.error + ": there is no default user data folder; give one with --user_data_root=<folder>";
+    if (home && *home) out.error += " or set HOME to your home folder";
+    return out;
+  }
+  out.path = chosen.path / ".local" / "share";
+  if (chosen.unset.empty()) {
     out.origin = std::string("HOME=") + home;
     return out;
   }
-  const std::string unset = home ? "HOME is empty" : "HOME is not set";
-  const std::string account = account_home();
-  if (account.empty()) {
-    out.error = unset + ", and the account has no home folder in the password database";
-    out.error += fix;
-    return out;
-  }
-  if (std::string why = NotAHome(account); !why.empty()) {
-    out.error = unset + ", and the account's home folder " + account + " " + why + fix;
-    return out;
-  }
-  out.path = std::filesystem::path(account) / ".local" / "share";
-  out.info = unset + ": the user data folder is under the account's home folder " + account;
-  out.origin = "the account's home folder " + account + " (" + unset + ")";
+  out.info = chosen.unset + ": the user data folder is under the account's home folder " + chosen.path.string();
+  out.origin = "the account's home folder " + chosen.path.string() + " (" + chosen.unset + ")";
   return out;
 }
 

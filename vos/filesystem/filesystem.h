@@ -17,6 +17,17 @@ namespace vos::filesystem {
 // The program's folder: the one its own file found the program proper in (the folder of the file it was started
 // as, /proc/self/exe, or with no /proc the path it was started by); a test's own folder for a test.
 std::filesystem::path GetExecutableFolder();
+// The home folder, as a shell's `~` takes it: $HOME when it is set and not empty, else the account's home folder
+// (`account_home` gives the one the password database gives, or empty; asked only then). One that is no absolute
+// folder gives none: what is made under it would be made where nobody looks for it.
+struct HomeFolder {
+  std::filesystem::path path;  // empty when there is none
+  std::string error;           // then: why, naming HOME and its value or the account's home folder
+  std::string unset;           // with a path from the account: "HOME is not set" or "HOME is empty"
+};
+HomeFolder ChooseHome(const char* home, const std::function<std::string()>& account_home);
+// The same from this process's environment and account.
+HomeFolder GetHomeFolder();
 // The user's data folder by the XDG rules, or why there is none.
 struct UserFolder {
   std::filesystem::path path;  // empty when there is none

@@ -10,9 +10,11 @@
 VOS_DEFINE_uint32(console_language, 1, "Console",
                   "Language setting of the console the title reads: 1 to 12 (1 English), 0 or more than 12 lets "
                   "the game region choose");
+// A console's region is 16 bits: a larger value would be taken as another region without a word.
 VOS_DEFINE_uint32(console_region, 0x00FF, "Console",
                   "Game region of the console (0x00FF North America, 0x01FF Japan, 0x0101 a region of Japan's "
-                  "group, 0x02FE Europe)");
+                  "group, 0x02FE Europe)",
+                  Range(0, 0xFFFF, "a region"));
 
 namespace vos::kernel {
 

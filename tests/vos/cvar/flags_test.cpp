@@ -258,6 +258,20 @@ TEST(FlagsTest, AValueOfNoFlagsKindIsWarnedWithItsLineForEveryKindOfFlag) {
     EXPECT_EQ(g_test_int, 5);
     EXPECT_TRUE(g_test_bool);
   }
+  // A table written in double brackets is a list of tables, not a flag of its name: said as what it is, its keys
+  // unread. A value that is a list of inline tables is a value as any other.
+  vos::cvar::TakeFlagWarnings();
+  std::ofstream(config, std::ios::trunc) << "# mine\n[[Test]]\ntest_int = 9\n\n  [[Test]]\ntest_int = 8\n"
+                                            "[Other]\ntest_bool = [{ a = 1 }]\n";
+  ASSERT_TRUE(vos::cvar::LoadConfig(config));
+  EXPECT_TRUE(vos::cvar::TakeFlagErrors().empty());
+  EXPECT_EQ(vos::cvar::TakeFlagWarnings(),
+            (std::vector<std::string>{"Flag test_bool in " + config.string() + ":8 is given an array, not a value "
+                                          "(ignored)",
+                                      "Table [[Test]] in " + config.string() +
+                                          ":2 is written in double brackets, which make a list of tables, and its "
+                                          "keys are not read (ignored): a table of flags is written [Test]"}));
+  EXPECT_EQ(g_test_int, 5);
   vos::cvar::ResetSourcesForTesting();
 }
 
