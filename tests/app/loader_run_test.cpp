@@ -79,8 +79,9 @@ TEST_F(LoaderRunTest, ACloseSignalIgnoredAtTheStartStaysIgnored) {
 // SIGINT and SIGQUIT, `nohup` SIGHUP), and none blocked: a test that closes its program by a signal would else wait
 // for a close that never comes. Shown on a child that reports what it was started with, through both ways in.
 TEST_F(LoaderRunTest, ATestsChildStartsWithNoSignalIgnoredOrBlockedHoweverTheTestsWereStarted) {
-  struct sigaction ignore {}, saved[3];
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
+  struct sigaction saved[3];
   const int ignored[] = {SIGINT, SIGQUIT, SIGHUP};
   for (int i = 0; i < 3; ++i) ASSERT_EQ(::sigaction(ignored[i], &ignore, &saved[i]), 0);
   sigset_t term, mask;
