@@ -193,6 +193,24 @@ TEST_F(LoaderRunTest, WhatIsNotTheProgramProperBesideTheProgramIsRefusedWithWhat
   }
 }
 
+// A program proper linked beside the program, as the README allows ("copy or link"), is the file the link names:
+// loaded and played, never taken for what the link itself is.
+TEST_F(LoaderRunTest, AProgramProperLinkedBesideTheProgramIsLoadedThroughTheLink) {
+  const fs::path built = fs::path(OZU_BINARY_DIR) / "ozu_recompiled", program = dir_ / "bin" / "ozu_recompiled";
+  fs::create_directories(program.parent_path());
+  std::error_code ec;
+  fs::create_hard_link(built, program, ec);
+  if (ec) fs::copy_file(built, program);
+  fs::create_symlink(built.parent_path() / "libozu_program.so", program.parent_path() / "libozu_program.so");
+  const fs::path output = dir_ / "linked.out", log = dir_ / "linked.log";
+  pid_t child = StartChild({program.string(), "--headless=true", "--gpu_plugin=", "--max_frames=5",
+                            "--game_data_root=" + (built.parent_path() / "game").string(),
+                            "--user_data_root=" + (dir_ / "user").string(), "--log_file=" + log.string()},
+                           output);
+  EXPECT_EQ(WaitForExit(child), 0) << ReadFile(output);
+  EXPECT_NE(ReadFile(log).find("Title terminated; hard-exiting process."), std::string::npos) << ReadFile(output);
+}
+
 // The program proper gives its entry alone: everything else in it is its own, bound inside it (no call of its own
 // goes through its procedure table), and no other library takes anything from it.
 TEST(LoaderTest, TheProgramProperExportsItsEntryAlone) {
