@@ -87,7 +87,7 @@ TEST_F(LeaderboardStoreTest, RanksByScoreKeepsTheBestAndSurvivesAReload) {
   ASSERT_TRUE(store().WriteScore(2, Id("Bob"), "Bob", 900));
   ASSERT_TRUE(store().WriteScore(2, Id("Cy"), "Cy", 500));   // equal to Ann's: the earlier score ranks first
   ASSERT_TRUE(store().WriteScore(2, Id("Bob"), "Bob", 100));  // lower: Bob keeps 900
-  ASSERT_TRUE(store().WriteScore(3, Id("Ann"), "Ann", 7));
+  for (uint32_t view : {0u, 1u, 3u, 5u}) ASSERT_TRUE(store().WriteScore(view, Id("Ann"), "Ann", 7));
   EXPECT_FALSE(store().WriteScore(6, Id("Ann"), "Ann", 7));
 
   store().Reset();  // read back from the file
@@ -98,12 +98,14 @@ TEST_F(LeaderboardStoreTest, RanksByScoreKeepsTheBestAndSurvivesAReload) {
   EXPECT_EQ(ranked[1].name, "Ann");
   EXPECT_EQ(ranked[2].name, "Cy");
   EXPECT_EQ(ranked[2].rank, 3u);
-  EXPECT_EQ(store().TotalRows(3), 1u);
-  EXPECT_EQ(store().TotalRows(0), 0u);
+  // Every view is read back as it was saved, the first and the last among them, and so the next save keeps them all.
+  const uint32_t rows[kLeaderboardViewCount] = {1, 1, 3, 1, 0, 1};
+  for (uint32_t view = 0; view < kLeaderboardViewCount; ++view) EXPECT_EQ(store().TotalRows(view), rows[view]) << view;
 
   ASSERT_TRUE(store().WriteScore(2, Id("Cy"), "Cy", 901));  // a raise ranks Cy first
   store().Reset();
   EXPECT_EQ(store().Ranked(2)[0].name, "Cy");
+  for (uint32_t view = 0; view < kLeaderboardViewCount; ++view) EXPECT_EQ(store().TotalRows(view), rows[view]) << view;
 }
 
 TEST_F(LeaderboardStoreTest, DamagedFileIsSetAsideNeverOverwritten) {
