@@ -195,6 +195,10 @@ TEST_F(OptionsTest, AChangeLeftOnItsRowIsDueForTheClose) {
       {2, 0, kDpadLeft, 0},  {2, 1, kDpadRight, 0},  // the volumes
       {2, 2, kDpadRight, 0}, {2, 2, kDpadLeft, 1},   // the score target
   };
+  // The close's words for what it has due; saves other tests of this process asked for may stand beside them.
+  const auto options_due = [] {
+    return vos::TitleSavesDueNow().find("the options changed in Options") != std::string::npos;
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "page " << c.page << " item " << c.item << " button " << c.button);
     slot().option_flags = kOptionAimRightStick;
@@ -202,11 +206,11 @@ TEST_F(OptionsTest, AChangeLeftOnItsRowIsDueForTheClose) {
     slot().display_option = c.score_target;
     EnterOptions();
     OpenItem(c.page);
-    EXPECT_EQ(vos::TitleSavesDueNow(), "");
+    EXPECT_FALSE(options_due());
     MenuSystem::SetCursor(ctx, c.item);
     Press(0, c.button);
     ASSERT_EQ(Cues(), std::vector<int64_t>{kMenuCueSelect}) << "no change made";
-    EXPECT_EQ(vos::TitleSavesDueNow(), "the options changed in Options");
+    EXPECT_TRUE(options_due());
   }
 }
 
