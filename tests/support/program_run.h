@@ -67,7 +67,7 @@ testing::AssertionResult WaitForLine(pid_t child, const std::filesystem::path& l
 int WaitForExit(pid_t child, int limit_seconds = kProgramTimeLimitSeconds);
 
 // In a child forked to exec another program, before the exec: every signal this process ignores back at its default
-// action, and none blocked. A test run started as a script's background job ignores SIGINT, one under `nohup`
+// action, and none blocked. A test program run as a script's background job ignores SIGINT, one under `nohup`
 // SIGHUP, and the program keeps a close signal it was started with ignored: a test that closes it by that signal
 // would wait for it. A test that means a signal ignored or blocked sets it after this. False when the mask cannot
 // be set. Allocates nothing.
@@ -76,8 +76,8 @@ bool DefaultSignalsForExec();
 // Starts `args` (args[0] the path of the program) as a child of this process, with its stdout and stderr in
 // `output`, its signals as DefaultSignalsForExec leaves them (this process's are not the program's start), in the
 // folder `from` (this process's own when empty). `before_exec` runs in the child last before the exec, to set what
-// the program starts with (a limit, a descriptor, an ignored signal); it must not allocate. The child is for WaitUntil and WaitForExit; -1 when it
-// cannot be started.
+// the program starts with (a limit, a descriptor, an ignored signal); it must not allocate. The child is for
+// WaitUntil and WaitForExit; -1 when it cannot be started.
 pid_t StartChild(const std::vector<std::string>& args, const std::filesystem::path& output,
                  const std::function<void()>& before_exec = {}, const std::filesystem::path& from = {});
 
