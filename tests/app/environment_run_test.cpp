@@ -83,6 +83,7 @@ class XServer {
     if (::pipe(ready) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+      if (!ozu::test::DefaultSignalsForExec()) ::_exit(126);
       ::dup2(ready[1], 3);  // Xvfb writes the number of the display it took there
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, STDOUT_FILENO);

@@ -77,6 +77,34 @@ TEST_F(LoaderRunTest, ACloseSignalIgnoredAtTheStartStaysIgnored) {
   }
 }
 
+// So a test's own child starts with none ignored, however the tests were started (a script's background job ignores
+// SIGINT and SIGQUIT, `nohup` SIGHUP), and none blocked: a test that closes its program by a signal would else wait
+// for a close that never comes. Shown on a child that reports what it was started with, through both ways in.
+TEST_F(LoaderRunTest, ATestsChildStartsWithNoSignalIgnoredOrBlockedHoweverTheTestsWereStarted) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved[3];
+  const int ignored[] = {SIGINT, SIGQUIT, SIGHUP};
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(::sigaction(ignored[i], &ignore, &saved[i]), 0);
+  sigset_t term, mask;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &term, &mask), 0);
+  const fs::path started = dir_ / "started.out", shell = dir_ / "shell.out";
+  const int started_exit = WaitForExit(StartChild({"/bin/cat", "/proc/self/status"}, started));
+  const int shell_exit = ozu::test::RunShell("exec cat /proc/self/status > '" + shell.string() + "'");
+  ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  for (int i = 0; i < 3; ++i) ::sigaction(ignored[i], &saved[i], nullptr);
+  EXPECT_EQ(started_exit, 0);
+  EXPECT_EQ(shell_exit, 0);
+  for (const fs::path& status : {started, shell}) {
+    SCOPED_TRACE(status.filename().string());
+    const std::string text = ReadFile(status);
+    EXPECT_TRUE(text.find("\nSigBlk:\t0000000000000000\n") != std::string::npos) << text;
+    EXPECT_TRUE(text.find("\nSigIgn:\t0000000000000000\n") != std::string::npos) << text;
+  }
+}
+
 // With no /proc (a chroot or a sandbox that mounts none), the program's folder is still the one its file lies in,
 // not the folder it was started from: the config beside the program is read, the log is made beside it, and a run
 // without game data names the game/ beside it. Nothing is made in the folder it was started from.
@@ -184,6 +212,24 @@ TEST_F(LoaderRunTest, WhatIsNotTheProgramProperBesideTheProgramIsRefusedWithWhat
     EXPECT_EQ(Count(text, "\n"), 1u) << text;
     EXPECT_FALSE(fs::exists(folder / "user")) << text;
   }
+}
+
+// A program proper linked beside the program, as the README allows ("copy or link"), is the file the link names:
+// loaded and played, never taken for what the link itself is.
+TEST_F(LoaderRunTest, AProgramProperLinkedBesideTheProgramIsLoadedThroughTheLink) {
+  const fs::path built = fs::path(OZU_BINARY_DIR) / "ozu_recompiled", program = dir_ / "bin" / "ozu_recompiled";
+  fs::create_directories(program.parent_path());
+  std::error_code ec;
+  fs::create_hard_link(built, program, ec);
+  if (ec) fs::copy_file(built, program);
+  fs::create_symlink(built.parent_path() / "libozu_program.so", program.parent_path() / "libozu_program.so");
+  const fs::path output = dir_ / "linked.out", log = dir_ / "linked.log";
+  pid_t child = StartChild({program.string(), "--headless=true", "--gpu_plugin=", "--max_frames=5",
+                            "--game_data_root=" + (built.parent_path() / "game").string(),
+                            "--user_data_root=" + (dir_ / "user").string(), "--log_file=" + log.string()},
+                           output);
+  EXPECT_EQ(WaitForExit(child), 0) << ReadFile(output);
+  EXPECT_NE(ReadFile(log).find("Title terminated; hard-exiting process."), std::string::npos) << ReadFile(output);
 }
 
 // The program proper gives its entry alone: everything else in it is its own, bound inside it (no call of its own

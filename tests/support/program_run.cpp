@@ -112,6 +112,19 @@ int WaitForExit(pid_t child, int limit_seconds) {
   return failed.empty() && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool DefaultSignalsForExec() {
+  struct sigaction action {};
+  // Only an ignored signal outlives the exec; a handler goes back to the default there by itself.
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+      action.sa_handler = SIG_DFL;
+      ::sigaction(signal, &action, nullptr);
+    }
+  sigset_t none;
+  sigemptyset(&none);
+  return ::sigprocmask(SIG_SETMASK, &none, nullptr) == 0;
+}
+
 pid_t StartChild(const std::vector<std::string>& args, const fs::path& output, const std::function<void()>& before_exec,
                  const fs::path& from) {
   // Made before the fork: the child of a threaded process may not allocate.
@@ -122,9 +135,7 @@ pid_t StartChild(const std::vector<std::string>& args, const fs::path& output, c
   if (child == 0) {
     FILE* out = std::freopen(output.c_str(), "w", stdout);
     if (!out || ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0) ::_exit(126);
-    sigset_t none;
-    sigemptyset(&none);
-    if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0) ::_exit(126);
+    if (!DefaultSignalsForExec()) ::_exit(126);
     if (before_exec) before_exec();
     if (!from.empty() && ::chdir(from.c_str()) != 0) ::_exit(126);
     ::execv(argv[0], argv.data());
@@ -137,6 +148,7 @@ pid_t StartShell(const std::string& command, int stderr_fd) {
   const pid_t child = ::fork();
   if (child == 0) {
     if (stderr_fd >= 0) ::dup2(stderr_fd, STDERR_FILENO);
+    if (!DefaultSignalsForExec()) ::_exit(126);
     ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

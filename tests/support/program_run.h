@@ -66,16 +66,24 @@ testing::AssertionResult WaitForLine(pid_t child, const std::filesystem::path& l
 // tells it, or alive past `limit_seconds`, is killed, failing the test with what it was waited for.
 int WaitForExit(pid_t child, int limit_seconds = kProgramTimeLimitSeconds);
 
+// In a child forked to exec another program, before the exec: every signal this process ignores back at its default
+// action, and none blocked. A test program run as a script's background job ignores SIGINT, one under `nohup`
+// SIGHUP, and the program keeps a close signal it was started with ignored: a test that closes it by that signal
+// would wait for it. A test that means a signal ignored or blocked sets it after this. False when the mask cannot
+// be set. Allocates nothing.
+bool DefaultSignalsForExec();
+
 // Starts `args` (args[0] the path of the program) as a child of this process, with its stdout and stderr in
-// `output`, no signal blocked (this process's mask is not the program's start), in the folder `from` (this process's
-// own when empty). `before_exec` runs in the child last before the exec, to set what the program starts with (a limit,
-// a descriptor, an ignored signal); it must not allocate. The child is for WaitUntil and WaitForExit; -1 when it
-// cannot be started.
+// `output`, its signals as DefaultSignalsForExec leaves them (this process's are not the program's start), in the
+// folder `from` (this process's own when empty). `before_exec` runs in the child last before the exec, to set what
+// the program starts with (a limit, a descriptor, an ignored signal); it must not allocate. The child is for
+// WaitUntil and WaitForExit; -1 when it cannot be started.
 pid_t StartChild(const std::vector<std::string>& args, const std::filesystem::path& output,
                  const std::function<void()>& before_exec = {}, const std::filesystem::path& from = {});
 
-// Starts `command` through the shell, its stderr on `stderr_fd` if one is given; -1 if it cannot start. As for
-// RunShell, the command ends by exec'ing the program.
+// Starts `command` through the shell, its stderr on `stderr_fd` if one is given, its signals as
+// DefaultSignalsForExec leaves them; -1 if it cannot start. As for RunShell, the command ends by exec'ing the
+// program.
 pid_t StartShell(const std::string& command, int stderr_fd = -1);
 // Runs `command` through the shell and gives WaitForExit's exit code. The command ends by exec'ing the program
 // (`exec <program> ...`, `cd <folder> && exec env ... <program> ...`), so that the wait watches the program's own

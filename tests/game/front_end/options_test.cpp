@@ -10,6 +10,7 @@
 #include "front_end/scroll_text.h"
 #include "front_end_fixture.h"
 #include "front_end/profile_prompt.h"
+#include "vos/base/title_close.h"
 
 namespace {
 
@@ -180,6 +181,37 @@ TEST_F(OptionsTest, LeavingAfterAChangeSavesOnceAndAReEntryStartsClean) {
   Press(0, kB);
   EXPECT_TRUE(WriteTasks().empty());
   EXPECT_EQ(int32_t(menu().slot), kSlotStartMenu);
+}
+
+// A change the player leaves on its row, still in Options, is the close's to save: every kind of row tells it so.
+TEST_F(OptionsTest, AChangeLeftOnItsRowIsDueForTheClose) {
+  const struct {
+    int32_t page, item;
+    uint16_t button;
+    int32_t score_target;
+  } cases[] = {
+      {1, 1, kDpadLeft, 0},                          // the aim stick, on by default, turned off
+      {1, 0, kDpadRight, 0},                         // the move stick turned on
+      {2, 0, kDpadLeft, 0},  {2, 1, kDpadRight, 0},  // the volumes
+      {2, 2, kDpadRight, 0}, {2, 2, kDpadLeft, 1},   // the score target
+  };
+  // The close's words for what it has due; saves other tests of this process asked for may stand beside them.
+  const auto options_due = [] {
+    return vos::TitleSavesDueNow().find("the options changed in Options") != std::string::npos;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "page " << c.page << " item " << c.item << " button " << c.button);
+    slot().option_flags = kOptionAimRightStick;
+    slot().sfx_volume = slot().music_volume = 0.5f;
+    slot().display_option = c.score_target;
+    EnterOptions();
+    OpenItem(c.page);
+    EXPECT_FALSE(options_due());
+    MenuSystem::SetCursor(ctx, c.item);
+    Press(0, c.button);
+    ASSERT_EQ(Cues(), std::vector<int64_t>{kMenuCueSelect}) << "no change made";
+    EXPECT_TRUE(options_due());
+  }
 }
 
 TEST_F(OptionsTest, ModeListAndPagesLeaveTheWayTheyCame) {

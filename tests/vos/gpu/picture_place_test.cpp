@@ -25,6 +25,7 @@ TEST(PicturePlaceTest, ThePictureKeepsItsShapeCentredInEveryWindow) {
       {1280, 800, {0, 40, 1280, 720}},     // 16:10
       {1920, 1200, {0, 60, 1920, 1080}},   // 16:10, larger
       {2560, 1080, {320, 0, 1920, 1080}},  // wider than 16:9: bands at the sides
+      {2560, 1081, {319, 0, 1922, 1081}},  // wider, 1921.8 pixels: rounded up, the bands equal
       {1000, 720, {0, 78, 1000, 563}},     // an odd band: the picture rounded to the nearest pixel
       {801, 601, {0, 75, 801, 451}},       // odd sizes: the extra pixel of the bands below
       {100, 100, {0, 22, 100, 56}},        // small: no stretch to fill

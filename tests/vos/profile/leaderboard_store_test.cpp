@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -87,7 +88,7 @@ TEST_F(LeaderboardStoreTest, RanksByScoreKeepsTheBestAndSurvivesAReload) {
   ASSERT_TRUE(store().WriteScore(2, Id("Bob"), "Bob", 900));
   ASSERT_TRUE(store().WriteScore(2, Id("Cy"), "Cy", 500));   // equal to Ann's: the earlier score ranks first
   ASSERT_TRUE(store().WriteScore(2, Id("Bob"), "Bob", 100));  // lower: Bob keeps 900
-  ASSERT_TRUE(store().WriteScore(3, Id("Ann"), "Ann", 7));
+  for (uint32_t view : {0u, 1u, 3u, 5u}) ASSERT_TRUE(store().WriteScore(view, Id("Ann"), "Ann", 7));
   EXPECT_FALSE(store().WriteScore(6, Id("Ann"), "Ann", 7));
 
   store().Reset();  // read back from the file
@@ -98,12 +99,14 @@ TEST_F(LeaderboardStoreTest, RanksByScoreKeepsTheBestAndSurvivesAReload) {
   EXPECT_EQ(ranked[1].name, "Ann");
   EXPECT_EQ(ranked[2].name, "Cy");
   EXPECT_EQ(ranked[2].rank, 3u);
-  EXPECT_EQ(store().TotalRows(3), 1u);
-  EXPECT_EQ(store().TotalRows(0), 0u);
+  // Every view is read back as it was saved, the first and the last among them, and so the next save keeps them all.
+  const uint32_t rows[kLeaderboardViewCount] = {1, 1, 3, 1, 0, 1};
+  for (uint32_t view = 0; view < kLeaderboardViewCount; ++view) EXPECT_EQ(store().TotalRows(view), rows[view]) << view;
 
   ASSERT_TRUE(store().WriteScore(2, Id("Cy"), "Cy", 901));  // a raise ranks Cy first
   store().Reset();
   EXPECT_EQ(store().Ranked(2)[0].name, "Cy");
+  for (uint32_t view = 0; view < kLeaderboardViewCount; ++view) EXPECT_EQ(store().TotalRows(view), rows[view]) << view;
 }
 
 TEST_F(LeaderboardStoreTest, DamagedFileIsSetAsideNeverOverwritten) {
@@ -446,6 +449,49 @@ TEST_F(LeaderboardStoreTest, FailedSaveChangesNothingAndReportsTheWrite) {
   EXPECT_EQ(store().Ranked(1)[0].score, 30);
   EXPECT_EQ(store().Ranked(1)[0].name, "Ann");  // named after the signed-in player
   k::CloseHandle(*session);
+}
+
+// A statistics write of several views, each of several properties, hands the writer every property in order, each
+// with its own view, id and value.
+TEST_F(LeaderboardStoreTest, AStatisticsWriteGivesTheWriterEveryPropertyOfEveryView) {
+  struct Value {
+    uint32_t view, property;
+    int64_t value;
+    bool operator==(const Value&) const = default;
+  };
+  const auto said = [](const std::vector<Value>& values) {
+    std::string text;
+    for (const Value& v : values)
+      text += " " + std::to_string(v.view) + "/" + std::to_string(v.property) + "=" + std::to_string(v.value);
+    return text;
+  };
+  const std::vector<Value> sent = {
+      {1, kScorePropertyId, 30}, {1, 0x20000002, -4}, {1, 0x20000003, int64_t(1) << 40}, {4, kScorePropertyId, 99}};
+  auto* properties = machine.New<std::array<StatsProperty, 4>>();
+  for (size_t i = 0; i < sent.size(); ++i) {
+    (*properties)[i].property_id = sent[i].property;
+    (*properties)[i].type = kPropertyTypeInt64;
+    (*properties)[i].value = sent[i].value;
+  }
+  auto* views = machine.New<std::array<StatsViewProperties, 2>>();
+  (*views)[0] = {1u, 3u, vos::HostToGuest(&(*properties)[0])};
+  (*views)[1] = {4u, 1u, vos::HostToGuest(&(*properties)[3])};
+  std::vector<Value> written;
+  OnlineService::Get().Reset();
+  OnlineService::Get().SetStatsWriter([&](uint64_t player, uint32_t view, uint32_t property, int64_t value) {
+    EXPECT_EQ(player, Id("Ann"));
+    written.push_back({view, property, value});
+    return true;
+  });
+  auto* session = machine.New<be<uint32_t>>();
+  ASSERT_EQ(k::XamSessionCreateHandle(session), 0u);
+  auto* o = machine.New<XOverlapped>();
+  EXPECT_EQ(k::SessionWriteStatsRequest(*session, Id("Ann"), 2, vos::HostToGuest(views), o), k::kRequestPending);
+  AsyncRequests::Get().Tick();
+  EXPECT_EQ(uint32_t(o->extended_error), 0u);
+  EXPECT_EQ(said(written), said(sent));
+  k::CloseHandle(*session);
+  OnlineService::Get().Reset();
 }
 
 TEST_F(LeaderboardStoreTest, EnumeratorsReadByRankAndAroundAPlayer) {

@@ -297,6 +297,30 @@ TEST_F(SavesHeldBackTest, AWriteTheFileItselfRefusesIsNamedForTheCloseUntilASave
   }
 }
 
+// A flush of several settings answers for them all: one refused stays refused and queued, whatever the settings
+// after it made.
+TEST_F(SavesHeldBackTest, AFlushWhoseFirstSettingIsRefusedIsRefusedThoughItsLastIsMade) {
+  ContentManager content(root_, [] { return 0x4F5A5201u; });
+  const uint32_t other = kTitleSettingId + 1;
+  const std::vector<uint8_t> old_slot(kTitleSettingSize, 0x11), new_slot(kTitleSettingSize, 0x22), made{7};
+  const fs::path refused = content.ResolveGameUserContentPath() / "63E83FFF";
+  {
+    UserProfile earlier(&content);
+    ASSERT_TRUE(earlier.WriteSetting(kTitleSettingId, old_slot) && earlier.Flush());
+  }
+  ASSERT_EQ(::chmod(refused.c_str(), 0444), 0);
+  UserProfile profile(&content);
+  profile.WriteSetting(kTitleSettingId, new_slot);
+  profile.WriteSetting(other, made);
+  EXPECT_FALSE(profile.Flush());
+  EXPECT_EQ(profile.pending_writes(), 1u);
+  EXPECT_EQ(Bytes(refused), std::string(old_slot.begin(), old_slot.end()));
+  EXPECT_EQ(Bytes(refused.parent_path() / "63E84000"), std::string(made.begin(), made.end()));
+  ASSERT_EQ(::chmod(refused.c_str(), 0644), 0);
+  EXPECT_TRUE(profile.Flush());
+  EXPECT_EQ(profile.pending_writes(), 0u);
+}
+
 // Two game overs in one session, the first refused by its files (read-only for a while): its score and award stay
 // in memory, named for the close, and the second's saves, once the files take writes again, make them too.
 TEST_F(SavesHeldBackTest, WhatAFileRefusedStaysInMemoryUntilALaterSaveMakesIt) {
