@@ -4,7 +4,12 @@
 
 #include <imgui/imgui.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/guest_fixture.h"
 #include "support/x_server.h"
@@ -79,6 +84,22 @@ TEST(OpenGLPluginTest, PresentsWithTheOverlayFromAnotherThread) {
 TEST(OpenGLPluginTest, ThePictureAndTheOverlaysTakeTheWindowsRealSizeWhereFullScreenIsNotCarriedOut) {
   ozu::test::XServer server("1920x1080x24");
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb here";
+  // The display is this process's for the test alone: the tests after it in a run of the whole binary go offscreen.
+  struct Restore {
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    bool headless = vos::cvar::FLAGS_headless;
+    Restore() {
+      for (const char* name : {"DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+      }
+    }
+    ~Restore() {
+      for (const auto& [name, value] : saved)
+        value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+      vos::cvar::FLAGS_headless = headless;
+    }
+  } restore;
   ozu::test::OnTheDisplay(server.display());
   vos::cvar::FLAGS_headless = false;
   vos::ui::SDLWindowedAppContext context;
