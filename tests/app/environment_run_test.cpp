@@ -27,6 +27,7 @@
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
 #include "support/stale_program.h"
+#include "support/x_server.h"
 #include "tests/app/options_keys.h"
 #include "vos/filesystem/folder_lock.h"
 
@@ -36,10 +37,12 @@ namespace fs = std::filesystem;
 
 using ozu::test::Count;
 using ozu::test::kThreadSanitizer;
+using ozu::test::OnTheDisplay;
 using ozu::test::ReadFile;
 using ozu::test::StartChild;
 using ozu::test::WaitForExit;
 using ozu::test::WaitForLine;
+using ozu::test::XServer;
 
 // A pids control group of the test's own (cgroup v1, the pids hierarchy), removed at the end.
 class PidsGroup {
@@ -74,56 +77,6 @@ class PidsGroup {
   fs::path path_;
   std::string procs_;
 };
-
-// An X server of the test's own (Xvfb) until the test ends; no display when there is no Xvfb.
-class XServer {
- public:
-  XServer() {
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (!ozu::test::DefaultSignalsForExec()) ::_exit(126);
-      ::dup2(ready[1], 3);  // Xvfb writes the number of the display it took there
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24",
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(ready[1]);
-    std::string number;
-    for (char c; pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n';) number += c;
-    ::close(ready[0]);
-    if (number.empty())
-      Stop();
-    else
-      display_ = ":" + number;
-  }
-  ~XServer() { Stop(); }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-
-  const std::string& display() const { return display_; }
-  void Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-// A program's child (from StartChild) draws on the test's X server `display`, and plays no sound.
-void OnTheDisplay(const std::string& display) {
-  ::setenv("DISPLAY", display.c_str(), 1);
-  ::setenv("SDL_VIDEODRIVER", "x11", 1);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-}
 
 class EnvironmentRunTest : public ::testing::Test {
  protected:

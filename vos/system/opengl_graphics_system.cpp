@@ -129,13 +129,13 @@ void OpenGLGraphicsSystem::ReleaseContext() {
 
 void OpenGLGraphicsSystem::Present() {
   SDL_Window* sdl_window;
+  int width = 0, height = 0;
   {
     std::lock_guard guard(lock_);
     if (!window_ || !gl_context_) return;
     sdl_window = window_->sdl_window();
+    window_->GetDrawableSize(&width, &height);
   }
-  int width = 0, height = 0;
-  SDL_GL_GetDrawableSize(sdl_window, &width, &height);
   {
     std::lock_guard guard(ui_lock_);
     if (ui_drawer_) ui_drawer_->Draw(width, height);
@@ -147,7 +147,7 @@ void OpenGLGraphicsSystem::Present() {
 void OpenGLGraphicsSystem::GetDrawableSize(int* width, int* height) const {
   std::lock_guard guard(lock_);
   *width = *height = 0;
-  if (window_) SDL_GL_GetDrawableSize(window_->sdl_window(), width, height);
+  if (window_) window_->GetDrawableSize(width, height);
 }
 
 std::unique_ptr<ui::ImmediateDrawer> OpenGLGraphicsSystem::CreateImmediateDrawer() {

@@ -36,6 +36,8 @@ const ImVec4 kDimText(0.62f, 0.65f, 0.69f, 1.0f);
 const ImVec4 kAccentText(0.48f, 0.82f, 0.32f, 1.0f);
 constexpr float kPad = 20.0f;
 constexpr uint64_t kModelRefreshNs = 1'000'000'000ull;
+// A scroll past any end: ImGui holds a window's scroll to its end in the frame the scroll is made in.
+constexpr float kToTheEnd = 1e9f;
 
 // The overlay's windows are laid out for a window of 1280 x 720, a margin from its edges.
 constexpr float kLayoutWidth = 1280.0f, kLayoutHeight = 720.0f;
@@ -376,11 +378,18 @@ void ConsoleDialog::OnDraw() {
         ImGui::TextColored(colour, "%s", e.text.c_str());
       }
     }
-    uint64_t total = sink_->total();
-    if (total != seen_total_) {
+    // The view stays at the newest line while it was there, though the end moves from under it (the window's size
+    // changed, a sideways scroll bar came with wider lines in view); moved away by the person, it stays where they
+    // put it until a new line comes.
+    const float scroll = ImGui::GetScrollY();
+    if (scroll != left_at_) at_newest_ = scroll >= ImGui::GetScrollMaxY() - 1.0f;
+    const uint64_t total = sink_->total();
+    if (total != seen_total_ || at_newest_) {
       seen_total_ = total;
-      ImGui::SetScrollHereY(1.0f);
+      at_newest_ = true;
+      ImGui::SetScrollY(kToTheEnd);  // the next frame's end, once its scroll bars are known
     }
+    left_at_ = scroll;
     ImGui::EndChild();
   }
   ImGui::End();

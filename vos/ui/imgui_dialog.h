@@ -87,6 +87,9 @@ class ConsoleDialog final : public ImGuiDialog {
  private:
   std::shared_ptr<logging::LogCaptureSink> sink_;
   uint64_t seen_total_ = 0;
+  // Whether the view shows the newest line, and the scroll it was left at in the last frame.
+  bool at_newest_ = true;
+  float left_at_ = -1.0f;
 };
 
 // Every flag a person may set, by category, editable: a switch applies when clicked, a text at Enter. "Save" applies

@@ -1,6 +1,7 @@
 #include "vos/ui/window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 #include <algorithm>
 #include <cctype>
@@ -25,8 +26,25 @@ std::unique_ptr<Window> Window::Create(WindowedAppContext& context, std::string_
   return std::unique_ptr<Window>(new Window(context, window, title));
 }
 
+namespace {
+uint64_t PackedSize(int width, int height) { return uint64_t(uint32_t(width)) << 32 | uint32_t(height); }
+}  // namespace
+
 Window::Window(WindowedAppContext& context, SDL_Window* window, std::string_view title)
     : context_(context), window_(window), title_(title) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    // SDL takes a full-screen request for done and reports the screen's size; the X server's word on the window's
+    // size comes in its ConfigureNotify events, which SDL hands over only when asked to.
+    x_window_ = info.info.x11.window;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);  // as it was made
+    x_size_ = PackedSize(width, height);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
+#endif
   context_.AddWindow(this);
 }
 
@@ -99,7 +117,11 @@ bool Window::DispatchKeyEvent(const KeyEvent& event) {
 }
 
 void Window::GetDrawableSize(int* width, int* height) const {
-  if (SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL)
+  if (x_window_) {
+    const uint64_t size = x_size_;
+    *width = int(size >> 32);
+    *height = int(uint32_t(size));
+  } else if (SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL)
     SDL_GL_GetDrawableSize(window_, width, height);
   else
     SDL_GetWindowSize(window_, width, height);
@@ -117,6 +139,15 @@ void Window::HandleEvent(const void* raw) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
   uint32_t id = SDL_GetWindowID(window_);
   switch (event.type) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    case SDL_SYSWMEVENT: {
+      if (!x_window_ || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11) return;
+      const XEvent& x = event.syswm.msg->msg.x11.event;
+      if (x.type == ConfigureNotify && x.xconfigure.window == x_window_)
+        x_size_ = PackedSize(x.xconfigure.width, x.xconfigure.height);
+      return;
+    }
+#endif
     case SDL_WINDOWEVENT:
       if (event.window.windowID != id) return;
       switch (event.window.event) {

@@ -1,6 +1,8 @@
 // A top-level window with listeners for its life and its keys.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +72,9 @@ class Window : public input::EventSource {
 
   SDL_Window* sdl_window() const { return window_; }
   WindowedAppContext& context() const { return context_; }
+  // The drawable's size in pixels as the display has it: what the picture and the overlays are laid out in. It is
+  // not always the size SDL was last told: a full-screen request that no window manager carries out leaves the
+  // window as it was.
   void GetDrawableSize(int* width, int* height) const;
   // The display's DPI over the default 96 (1 when the display does not say).
   float GetDpiScale() const;
@@ -86,6 +91,10 @@ class Window : public input::EventSource {
   std::vector<std::pair<int, WindowInputListener*>> input_listeners_;
   std::vector<std::pair<int, EventHook>> hooks_;
   int next_hook_ = 1;
+  // On an X display: the window there, and its size as its last ConfigureNotify gave it (width in the high half),
+  // read by the thread that presents.
+  unsigned long x_window_ = 0;
+  std::atomic<uint64_t> x_size_{0};
 };
 
 // The name binds use for an SDL scancode ("F3", "Backtick", ...).

@@ -35,13 +35,20 @@ class RecordingOverlayDrawer : public vos::ui::ImmediateDrawer {
         root.x0 = w->Pos.x, root.y0 = w->Pos.y, root.x1 = w->Pos.x + w->Size.x, root.y1 = w->Pos.y + w->Size.y;
       }
       root.scrolls |= w->ScrollbarY && w->ScrollMax.y > 0.0f;
+      if (w != w->RootWindow) {
+        root.view_y0 = w->InnerRect.Min.y, root.view_y1 = w->InnerRect.Max.y;
+        root.scrolls_sideways = w->ScrollbarX;
+      }
     }
   }
 
-  // An overlay window drawn in the last frame, and whether it, or a part of it, shows a scroll bar.
+  // An overlay window drawn in the last frame, and whether it, or a part of it, shows a scroll bar. Of a part that
+  // scrolls, the rows it shows its content in (between its top and a sideways scroll bar) and whether that bar shows.
   struct Window {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool scrolls = false;
+    float view_y0 = 0, view_y1 = 0;
+    bool scrolls_sideways = false;
   };
   std::map<std::string, Window> windows;  // by the name the dialog gave it
 

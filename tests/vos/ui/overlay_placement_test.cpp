@@ -136,6 +136,65 @@ TEST_F(OverlayPlacementTest, AWindowDraggedByThePersonStaysUntilTheWindowChanges
   EXPECT_FLOAT_EQ(At("Settings").x0 + At("Settings").x1, 800.0f);
 }
 
+// The console shows its newest line whole, above its sideways scroll bar, however it comes to be opened in a window
+// of any size: for the first time, again after the window changed size while it was closed, or kept open through
+// the change. A few of its last lines are wider than the console, as the start-up's are: the bar shows only once
+// they are in view.
+TEST_F(OverlayPlacementTest, TheConsoleShowsItsNewestLineAboveItsSidewaysScrollBarInAnyWindow) {
+  debug_.reset();
+  settings_.reset();
+  achievements_.reset();
+  auto sink = std::make_shared<vos::logging::LogCaptureSink>();
+  for (int i = 0; i < 40; ++i)
+    sink->log(spdlog::details::log_msg("core", spdlog::level::info, "line " + std::to_string(i)));
+  for (int i = 0; i < 3; ++i)
+    sink->log(spdlog::details::log_msg("core", spdlog::level::info, "a wide line " + std::string(150, '=')));
+  sink->log(spdlog::details::log_msg("core", spdlog::level::err, "the newest line"));
+  constexpr ImU32 kNewest = IM_COL32(255, 102, 102, 255);
+  const auto expect_newest_in_view = [&](const char* how) {
+    SCOPED_TRACE(how);
+    const Window console = At("Console");
+    const RecordingOverlayDrawer::Box newest = renderer_.BoxOf(kNewest);
+    ASSERT_GT(newest.count, 0) << "the newest line is not drawn";
+    EXPECT_TRUE(console.scrolls_sideways);
+    EXPECT_GE(newest.y0, console.view_y0);
+    EXPECT_LE(newest.y1, console.view_y1) << "the newest line is under the sideways scroll bar";
+  };
+  const struct {
+    int width, height;
+  } windows[] = {{800, 600}, {900, 300}, {1920, 1080}, {320, 240}};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(testing::Message() << w.width << "x" << w.height);
+    console_ = std::make_unique<vos::ui::ConsoleDialog>(&drawer_, sink);
+    Show(w.width, w.height);
+    expect_newest_in_view("opened");
+    console_.reset();
+    Show(1280, 720);
+    Show(w.width, w.height);
+    console_ = std::make_unique<vos::ui::ConsoleDialog>(&drawer_, sink);
+    Show(w.width, w.height);
+    expect_newest_in_view("opened again after a change of size");
+    Show(1280, 720);
+    Show(w.width, w.height);
+    expect_newest_in_view("kept open through a change of size");
+    console_.reset();
+  }
+  // Scrolled back by the person, it stays there until a new line comes.
+  console_ = std::make_unique<vos::ui::ConsoleDialog>(&drawer_, sink);
+  Show(800, 600);
+  ImGuiIO& io = *drawer_.GetIO();
+  io.MousePos = ImVec2(At("Console").x0 + 100.0f, At("Console").view_y0 + 20.0f);
+  Show(800, 600);
+  io.MouseWheel = 5.0f;
+  Show(800, 600);
+  EXPECT_EQ(renderer_.BoxOf(kNewest).count, 0) << "the wheel did not scroll the console back";
+  Show(800, 600);
+  EXPECT_EQ(renderer_.BoxOf(kNewest).count, 0) << "the console went back to its newest line by itself";
+  sink->log(spdlog::details::log_msg("core", spdlog::level::err, "a newer line"));
+  Show(800, 600);
+  expect_newest_in_view("a new line");
+}
+
 // The achievements sheet in a window too low for it scrolls, its header band with the rest.
 TEST_F(OverlayPlacementTest, ASheetTallerThanTheWindowScrolls) {
   debug_.reset();
