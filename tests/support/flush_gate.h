@@ -1,6 +1,7 @@
 // A disk that does not answer, for a program a test starts: the preloaded library of flush_gate/ holds the flush of
 // each file whose path holds a given part until the test opens the gate. The program's saves then stand under way
-// for as long as the test needs, on a condition the test controls rather than on a time.
+// for as long as the test needs, on a condition the test controls rather than on a time. The same library stands in
+// a disk full for a while (FullDiskEnvironment), with no privilege to mount one.
 #pragma once
 
 #include <filesystem>
