@@ -1,8 +1,11 @@
 // What the game has due when the program closes: options changed on a screen that saves them only when it is left,
 // and the saves a game over asks for, which the task workers start a frame later. The close has them made on the
 // title's thread through the same requests and workers as play (vos/base/title_close.h).
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -18,10 +21,17 @@ namespace {
 std::string SavesDue() {
   std::string due;
   if (OptionsScreen::ChangesUnsaved()) due = "the options changed in Options";
-  if (const uint32_t saves = SavesNotEnded())
-    due += fmt::format("{}{} save{} the game had asked for (a round's score, the options slot, awards)",
-                       due.empty() ? "" : "; ", saves, saves == 1 ? "" : "s");
-  return due;
+  const std::vector<SaveKind> saves = SavesNotBegun();
+  if (saves.empty()) return due;
+  // Each kind once, in the order of the game over's saves.
+  std::string kinds;
+  for (const auto& [kind, name] :
+       {std::pair{SaveKind::kScore, "a round's score"}, std::pair{SaveKind::kOptionsSlot, "the options slot"},
+        std::pair{SaveKind::kAwards, "awards"}})
+    if (std::find(saves.begin(), saves.end(), kind) != saves.end())
+      kinds += (kinds.empty() ? "" : ", ") + std::string(name);
+  return due + fmt::format("{}{} save{} the game had asked for ({})", due.empty() ? "" : "; ", saves.size(),
+                           saves.size() == 1 ? "" : "s", kinds);
 }
 
 bool StepSaves() {

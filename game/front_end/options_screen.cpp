@@ -69,10 +69,22 @@ PlayerSlot* MenuUserSlot() { return PlayerSlots::Get(GameFlow::GetMenuUser()); }
 
 // Beside the game's own flag, for the close, which asks from another thread whether a change waits for its save.
 std::atomic<bool> g_changes_unsaved{false};
+// The slot of the last change (the menu user's, as MenuUserSlot gives it) in the high half, and how many times it
+// had been reset then in the low half: one word, for the close reads it from another thread.
+std::atomic<uint64_t> g_change_slot{0};
 
 void NoteChange() {
   *g_options_changed = 1;
+  const int32_t player = GameFlow::GetMenuUser();
+  g_change_slot = uint64_t(uint32_t(player)) << 32 | PlayerSlots::Resets(player);
   g_changes_unsaved = true;
+}
+
+// A sign-in change on the pad reset the slot since the last change: what was changed went with it, and the slot
+// holds the player signed in now (once read), whose saved one no save of the old change may replace.
+bool ChangeResetSince() {
+  const uint64_t slot = g_change_slot;
+  return PlayerSlots::Resets(int32_t(uint32_t(slot >> 32))) != uint32_t(slot);
 }
 
 void AcceptChange() {
@@ -157,9 +169,13 @@ void OptionsScreen::Open(uint8_t reset) {
   }
 }
 
-bool OptionsScreen::ChangesUnsaved() { return g_changes_unsaved; }
+bool OptionsScreen::ChangesUnsaved() { return g_changes_unsaved && !ChangeResetSince(); }
 
 bool OptionsScreen::SaveChanges() {
+  if (*g_options_changed && ChangeResetSince()) {
+    *g_options_changed = 0;
+    g_changes_unsaved = false;
+  }
   const int32_t user = GameFlow::GetMenuUser();
   if (user == -1 || !*g_options_changed) return false;
   RequestProfileWrite(user);

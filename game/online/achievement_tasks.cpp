@@ -97,7 +97,7 @@ void AchievementTask::Post(int32_t player, uint32_t mask) {
     OnlineTask* task =
         &AchievementAwardTask::Construct(vos::GuestToHost<AchievementAwardTask>(address), player, mask)->base;
     TaskWorker::PostB(task);
-    CountAsSave(task);
+    CountAsSave(task, SaveKind::kAwards);
   }
 }
 

@@ -60,24 +60,32 @@ uint32_t TaskList::PopBack(TaskListNode* head) {
 }
 
 namespace {
+struct SaveTask {
+  uint32_t task;  // guest address
+  SaveKind kind;
+};
 std::mutex g_saves_lock;
-std::vector<uint32_t> g_save_tasks;  // guest addresses
+// A task is deleted only once it is out of here, so its record may be read under the lock.
+std::vector<SaveTask> g_save_tasks;
 }  // namespace
 
-void CountAsSave(OnlineTask* task) {
+void CountAsSave(OnlineTask* task, SaveKind kind) {
   std::lock_guard guard(g_saves_lock);
-  g_save_tasks.push_back(vos::HostToGuest(task));
+  g_save_tasks.push_back({vos::HostToGuest(task), kind});
 }
 
-uint32_t SavesNotEnded() {
+std::vector<SaveKind> SavesNotBegun() {
   std::lock_guard guard(g_saves_lock);
-  return uint32_t(g_save_tasks.size());
+  std::vector<SaveKind> kinds;
+  for (const SaveTask& save : g_save_tasks)
+    if (!k::RequestBegun(&vos::GuestToHost<OnlineTask>(save.task)->overlapped)) kinds.push_back(save.kind);
+  return kinds;
 }
 
 void DeleteTask(vos::PPCContext& ctx, uint32_t task) {
   {
     std::lock_guard guard(g_saves_lock);
-    std::erase(g_save_tasks, task);
+    std::erase_if(g_save_tasks, [task](const SaveTask& save) { return save.task == task; });
   }
   CallVirtual<uint32_t>(ctx, task, TaskSlot::kDeletingDestructor, 1u);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "vos/base/byte_order.h"
 #include "vos/kernel/async_requests.h"
@@ -159,10 +160,14 @@ void StartOnlineWorkers();
 // Deletes a task through its table (main thread).
 void DeleteTask(vos::PPCContext& ctx, uint32_t task);
 
-// A task just posted that saves (a profile write, an award, a score) is counted until it is deleted, so that a close
-// that cannot wait for it can say what is lost.
-void CountAsSave(OnlineTask* task);
-// How many of those are posted and not yet deleted; any thread.
-uint32_t SavesNotEnded();
+// What a task that saves saves, as the close names it.
+enum class SaveKind : uint8_t { kScore, kOptionsSlot, kAwards };
+// A task just posted that saves is counted until it is deleted, so that a close that cannot wait for it can say
+// what is lost.
+void CountAsSave(OnlineTask* task, SaveKind kind);
+// What those posted and not yet deleted save, for each whose request has not begun; any thread. Once it has begun,
+// the files it writes say what became of the save (made, cut off, held back, or kept in memory), so it is not
+// named again as lost.
+std::vector<SaveKind> SavesNotBegun();
 
 }  // namespace ozu

@@ -43,7 +43,7 @@ void RequestProfileWrite(int32_t player) {
   if (uint32_t write = vos::GuestNew(sizeof(ProfileWriteTask))) {
     OnlineTask* task = &ProfileWriteTask::Construct(vos::GuestToHost<ProfileWriteTask>(write), player)->base;
     TaskWorker::PostB(task);
-    CountAsSave(task);
+    CountAsSave(task, SaveKind::kOptionsSlot);
   }
 }
 

@@ -212,7 +212,7 @@ void SessionWriteStatsTask::Post(int32_t, int64_t value) {
                                                          g_online_session.get(), uint32_t(view), value)
                             ->base;
     TaskWorker::PostA(task);
-    CountAsSave(task);
+    CountAsSave(task, SaveKind::kScore);
   }
   // The cached boards show the new score at once, whatever the service does with it.
   LeaderboardCache::UpdateOwnerScore(g_leaderboard_cache.get(), GameFlow::GetGameUser(), FindCurrentBoardIndex(mode),

@@ -1,5 +1,7 @@
 #include "state/player_slots.h"
 
+#include <array>
+#include <atomic>
 #include <cstring>
 
 #include "state/game_flow.h"
@@ -20,15 +22,16 @@ constexpr int32_t kProfileToMode[kProfileModes] = {1, 0, 4, 3, 5, 2};
 constexpr int32_t kProfilePredecessor[kProfileModes] = {4, -1, 0, 2, 1, 3};
 
 bool IsPlayer(int32_t player) { return uint32_t(player) < uint32_t(kPlayerSlots); }
+int32_t SlotIndex(int32_t player) { return player < 0 ? 0 : player > 3 ? 3 : player; }
+std::array<std::atomic<uint32_t>, kPlayerSlots> g_slot_resets{};
 PlayerSlot* MenuUserSlot() { return PlayerSlots::Get(GameFlow::GetMenuUser()); }
 }  // namespace
 
-PlayerSlot* PlayerSlots::Get(int32_t player) {
-  return &(*g_player_slots)[player < 0 ? 0 : player > 3 ? 3 : player];
-}
+PlayerSlot* PlayerSlots::Get(int32_t player) { return &(*g_player_slots)[SlotIndex(player)]; }
 
 void PlayerSlots::Reset(int32_t player) {
   if (!IsPlayer(player)) return;
+  g_slot_resets[player].fetch_add(1);
   (*g_slot_unsaved)[player] = 0;
   (*g_slot_synced)[player] = 0;
   PlayerSlot* slot = Get(player);
@@ -38,6 +41,8 @@ void PlayerSlots::Reset(int32_t player) {
   slot->music_volume = 1.0f;
   slot->unlock_mask = kResetUnlockMask;
 }
+
+uint32_t PlayerSlots::Resets(int32_t player) { return g_slot_resets[SlotIndex(player)].load(); }
 
 uint8_t PlayerSlots::GetFlagA(int32_t player) { return IsPlayer(player) ? (*g_slot_unsaved)[player] : 0; }
 uint8_t PlayerSlots::GetFlagB(int32_t player) { return IsPlayer(player) ? (*g_slot_synced)[player] : 0; }

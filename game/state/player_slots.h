@@ -66,6 +66,8 @@ extern vos::GuestGlobal<be<int32_t>> g_profile_write_failed_player;
 struct PlayerSlots {
   static PlayerSlot* Get(int32_t player);  // clamped to 0..3
   static void Reset(int32_t player);       // 0..3 only
+  // How many times the slot Get(player) gives has been reset (any thread): a change made in it before then is gone.
+  static uint32_t Resets(int32_t player);
   static uint8_t GetFlagA(int32_t player);
   static uint8_t GetFlagB(int32_t player);
   static void SetFlagA(int32_t player);

@@ -813,6 +813,31 @@ TEST_F(ProgramTest, OptionsTheCloseCannotSaveAreNamedAndTheExitCodeIsOne) {
   EXPECT_EQ(ReadFile(slot), saved);
 }
 
+// A second signal while the close's save of an Options change flushes its folder (a slow disk): the file holds the
+// change, so the close says the save is made and its flush cut off, and names nothing as lost beside it.
+TEST_F(ProgramTest, ASaveMadeWhoseFolderFlushASecondSignalCutsOffIsNotNamedLost) {
+  std::ofstream(dir_ / "keys.txt") << OptionsScript(1);
+  const fs::path log = dir_ / "cut.log", user = dir_ / "user";
+  ozu::test::FlushGate gate(dir_, "/profiles/", true);
+  pid_t child = StartProgram(game_, user, log, "--throttle=false --input_script=" + (dir_ / "keys.txt").string(), -1,
+                             gate.Environment());
+  ASSERT_GT(child, 0);
+  const auto back_on_the_menu = [&] { return Count(ReadFile(log), "Screen: options") == 2; };
+  ASSERT_TRUE(WaitUntil(child, back_on_the_menu, "the options menu again")) << ReadFile(log);
+  ::kill(child, SIGTERM);
+  ASSERT_TRUE(WaitUntil(child, [&] { return gate.Holding(); }, "the folder's flush held")) << ReadFile(log);
+  ::kill(child, SIGTERM);
+  EXPECT_EQ(WaitForExit(child), 1) << ReadFile(log);
+  const std::string text = ReadFile(log);
+  EXPECT_NE(text.find("The save of " + OptionsSlot(user).string() +
+                      " is made, but the flush of its folder was cut off (a second signal)"),
+            std::string::npos)
+      << text;
+  for (const char* line : {"last saves were not made", "lost with this exit"})
+    EXPECT_EQ(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(ReadFile(OptionsSlot(user)).size(), 48u) << text;
+}
+
 // The saved files of a user folder by their place in it, the lock left out.
 std::map<fs::path, std::string> SavedFiles(const fs::path& user) {
   std::map<fs::path, std::string> files;

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/flush_gate.h"
 #include "support/program_run.h"
 #include "support/scratch_folder.h"
 #include "vos/profile/console_users.h"
@@ -219,9 +220,43 @@ TEST_F(SavesOutOfReachTest, SavesADiskFullForAMomentPutOffAreMadeByTheClose) {
               freed ? 0u : 3u)
         << said;
     EXPECT_EQ(said.find("they are lost with this exit") == std::string::npos, freed) << said;
+    // The close's own try is the last: none is said as put off to a later one.
+    EXPECT_EQ(ozu::test::Count(said, "(No space left on device), an error of the moment, at the close's last try of "
+                                     "the save: it is not made"),
+              freed ? 0u : 3u)
+        << said;
     if (freed) {
       EXPECT_EQ(SavedFiles().size(), 3u) << testing::PrintToString(SavedFiles());
     }
   }
   fs::remove(filler);
+}
+
+// The player frees space and picks Try again at the game's prompt: the save it makes shows there is room again, so
+// the round's score waiting beside it is saved too, in play, and said so, not left for a close that may never come
+// (a kill) or find the disk full again. The disk has no room for the first four flushes of the user folder's files
+// (an award in play, then the game over's score, awards and options slot), and has it again for Try again.
+TEST_F(SavesOutOfReachTest, TryAgainWithRoomAgainSavesTheScoreWaitingBesideIt) {
+  std::ofstream(dir_ / "fire.txt", std::ios::app) << "1700 0 a 1\n1706 0 a 0\n";  // Try again, on the prompt's menu
+  const fs::path log = dir_ / "full.log";
+  const int exit_code = ozu::test::RunShell(
+      "exec env " + ozu::test::FullDiskEnvironment(user_.string() + "/", 4) + " " + ozu::test::Program().string() +
+      " --headless=true --gpu_plugin= --game_data_root=" + OZU_BINARY_DIR + "/game --start_mode=3 --random_seed=7 "
+      "--throttle=false --max_frames=2400 --input_script=" + (dir_ / "fire.txt").string() + " --user_data_root=" +
+      user_.string() + " --log_file=" + log.string() + " >/dev/null 2>&1");
+  const std::string said = Bytes(log);
+  EXPECT_EQ(exit_code, 0) << said;
+  EXPECT_EQ(ozu::test::Count(said, ".tmp: No space left on device"), 4u) << said;
+  const size_t menu = said.find("Screen: profile prompt menu", said.find("Game over: mode 3, score 6425"));
+  const size_t saved = said.find("Leaderboard file " + (user_ / "leaderboards.bin").string() +
+                                 " is saved, with the changes an error of the moment had kept in memory");
+  EXPECT_NE(menu, std::string::npos) << said;
+  EXPECT_TRUE(saved != std::string::npos && saved > menu && saved < said.find("State hash: ")) << said;
+  EXPECT_EQ(said.find("is not saved"), std::string::npos) << said;
+  LeaderboardStore& store = LeaderboardStore::Get();
+  store.SetRoot(user_);
+  const auto ranked = store.Ranked(3);
+  store.SetRoot({});
+  ASSERT_EQ(ranked.size(), 1u) << said;
+  EXPECT_EQ(ranked[0].score, 6425);
 }

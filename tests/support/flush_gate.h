@@ -1,6 +1,7 @@
 // A disk that does not answer, for a program a test starts: the preloaded library of flush_gate/ holds the flush of
 // each file whose path holds a given part until the test opens the gate. The program's saves then stand under way
-// for as long as the test needs, on a condition the test controls rather than on a time.
+// for as long as the test needs, on a condition the test controls rather than on a time. The same library stands in
+// a disk full for a while (FullDiskEnvironment), with no privilege to mount one.
 #pragma once
 
 #include <filesystem>
@@ -14,8 +15,9 @@ namespace ozu::test {
 
 class FlushGate {
  public:
-  // The gate, closed: a file in `folder` (the test's own).
-  FlushGate(const std::filesystem::path& folder, std::string file_part);
+  // The gate, closed: a file in `folder` (the test's own). `folders_only`: it holds the flush of a folder whose path
+  // holds the part (the one that follows a save's rename), not a file's.
+  FlushGate(const std::filesystem::path& folder, std::string file_part, bool folders_only = false);
   ~FlushGate() { Open(); }
   FlushGate(const FlushGate&) = delete;
   FlushGate& operator=(const FlushGate&) = delete;
@@ -31,6 +33,12 @@ class FlushGate {
  private:
   std::filesystem::path gate_;
   std::string file_part_;
+  bool folders_only_;
 };
+
+// A disk full for a while, through the same library: the first `flushes` flushes of files whose path holds
+// `file_part` fail with "No space left on device", as a disk with no room fails them; then there is room again.
+// Counted, not timed: the program meets the full disk at the same saves however fast it runs.
+std::string FullDiskEnvironment(const std::string& file_part, int flushes);
 
 }  // namespace ozu::test

@@ -25,6 +25,7 @@ uint32_t AsyncRequests::Start(XOverlapped* overlapped, Work work) {
   }
   overlapped->result = 0u;
   overlapped->extended_error = 0u;
+  AtomicStore<uint32_t>(overlapped->begun, 0u);
   AtomicStore<uint32_t>(overlapped->status, kRequestPending);
   queue_.push_back({overlapped, std::move(work), forced});
   return kRequestPending;
@@ -35,6 +36,7 @@ void AsyncRequests::Finish(Request& request) {
   if (request.forced_error) {
     outcome = {kRequestFailed, 0, request.forced_error};
   } else if (request.work) {
+    AtomicStore<uint32_t>(request.overlapped->begun, 1u);
     outcome = request.work();
   }
   XOverlapped* o = request.overlapped;
@@ -95,6 +97,8 @@ void AsyncRequests::Reset() {
   completion_failures_.clear();
   hold_ = false;
 }
+
+bool RequestBegun(const XOverlapped* overlapped) { return overlapped && AtomicLoad<uint32_t>(overlapped->begun) != 0u; }
 
 uint32_t GetOverlappedErrorWrapper(XOverlapped* overlapped) {
   if (!overlapped) return 0;

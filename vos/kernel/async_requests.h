@@ -23,7 +23,7 @@ struct XOverlapped {
   /* 0x04 */ be<uint32_t> result;  // items or bytes of a finished request
   /* 0x08 */ be<uint32_t> reserved_08;
   /* 0x0C */ be<uint32_t> event;  // signalled at completion when not 0
-  /* 0x10 */ be<uint32_t> reserved_10;
+  /* 0x10 */ be<uint32_t> begun;  // the console's own: 1 once the request's work has begun
   /* 0x14 */ be<uint32_t> reserved_14;
   /* 0x18 */ be<uint32_t> extended_error;  // 0 = success
 };
@@ -69,6 +69,9 @@ class AsyncRequests {
   bool hold_ = false;
 };
 
+// Whether the work of the request last started in `overlapped` has begun (it may have ended since): from then on the
+// files it writes are the ones to say what became of it. Any thread.
+bool RequestBegun(const XOverlapped* overlapped);
 // The overlapped error query: 996 while pending, else the extended error; a null record gives 0.
 uint32_t GetOverlappedErrorWrapper(XOverlapped* overlapped);
 // The overlapped result query: stores the count of a finished request and returns its status; 996 while pending

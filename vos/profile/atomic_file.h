@@ -59,9 +59,11 @@ std::string CouldNotBeWritten(int system_error);
 // A save an error of the moment put off is made.
 void SaySavedAtLast(const char* kind, const std::filesystem::path& path);
 // Hands the close a file whose changes are in memory only: "<kind> <path> is not saved: it <reason>; <kept> kept in
-// memory only<changes>". `retry` saves them again (empty for a file held back).
+// memory only<changes>". `retry` saves them again (empty for a file held back); `for_room`: they wait for room on the
+// disk, which a save made beside them shows.
 void KeepUnsavedChanges(const char* kind, const std::filesystem::path& path, const std::string& reason,
-                        const char* kept, const std::string& changes, std::function<void()> retry);
+                        const char* kept, const std::string& changes, std::function<void()> retry,
+                        bool for_room = false);
 
 // What became of a store's save (HeldBackFiles::Save). One not made leaves its changes in memory, named for the
 // close.
@@ -103,6 +105,8 @@ class HeldBackFiles {
     // so what the file holds is not known until a read succeeds.
     bool passing = false;
     bool unread = false;
+    // Put off by a write that found no room on the disk.
+    bool no_room = false;
   };
   HeldBackFiles(const char* kind, const char* kept) : kind_(kind), kept_(kept) {}
   ~HeldBackFiles() { Clear(); }
@@ -127,11 +131,14 @@ class HeldBackFiles {
     file.reason = std::move(reason);
     file.passing = true;
     file.unread = file.unread || unread;
+    file.no_room = false;
     return file;
   }
   // A write met an error of the moment, `system_error`.
   File& PutOffWrite(const std::filesystem::path& path, int system_error) {
-    return PutOff(path, CouldNotBeWritten(system_error), false);
+    File& file = PutOff(path, CouldNotBeWritten(system_error), false);
+    file.no_room = filesystem::IsSpaceError(system_error);
+    return file;
   }
   // A read of `path` succeeded: a file put off for its read is known again. What it kept, for the store to join
   // to what it read; null when it was not put off. One whose write was put off still waits for its save.
@@ -171,7 +178,8 @@ class HeldBackFiles {
   // A store's save of `bytes` as `path` in the user folder `root`, in one step: held back or put off where
   // BeforeSave finds a reason, else written, and a write that failed put off or named for the close. A file held
   // keeps `kept` for the store's reads; the close names `changes` (the save's own words for them) and, for a file
-  // put off, tries `retry`.
+  // put off, tries `retry`, as does a save made in `root` meanwhile when the disk had no room for it. The store's
+  // caller holds a filesystem::RetriesAfterSave for those.
   SaveEnd Save(const std::filesystem::path& root, const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                Kept kept, const std::string& changes, std::function<void()> retry) {
     auto hold = [&](File& file) {
@@ -184,6 +192,7 @@ class HeldBackFiles {
     if (written.made) {
       Saved(path);
       SaySavedBut(kind_, path, written.unflushed);
+      filesystem::SavedUnder(root);
       return SaveEnd::kMade;
     }
     if (!filesystem::IsPassingError(written.system_error)) {
@@ -223,7 +232,8 @@ class HeldBackFiles {
   // off is saved again by `retry` at the close.
   void Unsaved(const std::filesystem::path& path, const File& file, const std::string& changes,
                std::function<void()> retry) {
-    KeepUnsavedChanges(kind_, path, file.reason, kept_, changes, file.passing ? std::move(retry) : nullptr);
+    KeepUnsavedChanges(kind_, path, file.reason, kept_, changes, file.passing ? std::move(retry) : nullptr,
+                       file.passing && file.no_room);
   }
   void Clear() {
     for (const auto& [path, file] : files_) filesystem::ForgetUnsaved(path);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "vos/filesystem/filesystem.h"
+#include "vos/filesystem/unsaved_changes.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/system_library.h"
@@ -354,7 +355,7 @@ bool LeaderboardStore::SaveLocked(bool* refused) {
   auto retry = [this] {
     std::lock_guard guard(lock_);
     LoadLocked(true);
-    SaveLocked();
+    if (held_back_.SaveWaits(FilePath())) SaveLocked();
   };
   const SaveEnd end = held_back_.Save(path.parent_path(), path, FileBytesLocked(), {}, changes, retry);
   if (end == SaveEnd::kMade) unsaved_.clear();
@@ -364,6 +365,7 @@ bool LeaderboardStore::SaveLocked(bool* refused) {
 
 bool LeaderboardStore::WriteScore(uint32_t view_id, uint64_t player_id, std::string_view name, int64_t score) {
   if (view_id >= kLeaderboardViewCount) return false;
+  filesystem::RetriesAfterSave others;
   std::lock_guard guard(lock_);
   LoadLocked(true);
   std::vector<Stored>& view = views_[view_id];
@@ -382,7 +384,8 @@ bool LeaderboardStore::WriteScore(uint32_t view_id, uint64_t player_id, std::str
       it->order = next_order_++;
     }
   }
-  unsaved_.push_back(fmt::format("{} {} in view {}", kept_name, score, view_id));
+  // The views are the title's game modes, as the player knows them.
+  unsaved_.push_back(fmt::format("{} {} in mode {}", kept_name, score, view_id));
   bool refused = false;
   if (!SaveLocked(&refused)) {
     if (refused) return false;

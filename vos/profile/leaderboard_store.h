@@ -183,7 +183,7 @@ class LeaderboardStore {
   // The file was not read for an error of the moment: the views hold this session's scores alone, until a read
   // joins them to the file's.
   bool unread_ = false;
-  // The scores written since the last save that was made, for the close to name ("Pilot 6425 in view 3").
+  // The scores written since the last save that was made, for the close to name ("Pilot 6425 in mode 3").
   std::vector<std::string> unsaved_;
   uint64_t next_order_ = 1;
   std::vector<Stored> views_[kLeaderboardViewCount];

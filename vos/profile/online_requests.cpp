@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vos/filesystem/filesystem.h"
+#include "vos/filesystem/unsaved_changes.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/kernel/xmsg.h"
@@ -139,6 +140,7 @@ bool AchievementStore::Award(uint64_t player_id, const std::vector<uint32_t>& ne
   std::vector<uint32_t> added;
   bool saved = false;
   {
+    filesystem::RetriesAfterSave others;
     std::lock_guard guard(lock_);
     saved = AwardLocked(player_id, new_ids, &added);
   }
@@ -181,7 +183,7 @@ bool AchievementStore::SaveLocked(uint64_t player_id, std::vector<uint32_t> ids)
   for (uint32_t id : ids) text += fmt::format("{:X}\n", id);
   auto retry = [this, player_id] {
     std::lock_guard guard(lock_);
-    SaveLocked(player_id, ReadLocked(player_id));
+    if (held_back_.SaveWaits(PathOf(player_id))) SaveLocked(player_id, ReadLocked(player_id));
   };
   const SaveEnd end = held_back_.Save(RootLocked(), path, std::vector<uint8_t>(text.begin(), text.end()),
                                       std::move(ids), changes, retry);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "vos/filesystem/filesystem.h"
+#include "vos/filesystem/unsaved_changes.h"
 #include "vos/kernel/kernel_objects.h"
 #include "vos/kernel/kernel_state.h"
 #include "vos/logging/log.h"
@@ -85,6 +86,7 @@ std::optional<std::vector<uint8_t>> ProfileSettingsStore::Read(uint64_t player_i
 }
 
 bool ProfileSettingsStore::Write(uint64_t player_id, uint32_t setting_id, const std::vector<uint8_t>& data) {
+  filesystem::RetriesAfterSave others;
   std::lock_guard guard(lock_);
   fs::path path = PathOf(player_id, setting_id);
   if (path.empty()) return false;

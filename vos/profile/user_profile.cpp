@@ -6,6 +6,7 @@
 
 #include "vos/base/byte_order.h"
 #include "vos/filesystem/filesystem.h"
+#include "vos/filesystem/unsaved_changes.h"
 #include "vos/logging/log.h"
 #include "vos/profile/atomic_file.h"
 #include "vos/profile/content_manager.h"
@@ -87,6 +88,7 @@ bool UserProfile::WriteSetting(uint32_t id, std::vector<uint8_t> data) {
 }
 
 bool UserProfile::Flush() {
+  filesystem::RetriesAfterSave others;
   std::lock_guard guard(lock_);
   if (dirty_.empty() || !content_) return true;
   std::filesystem::path folder = content_->ResolveGameUserContentPath();
@@ -97,8 +99,10 @@ bool UserProfile::Flush() {
     if (it == settings_.end()) continue;
     std::filesystem::path path = folder / fmt::format("{:08X}", id);
     // Kept in memory, where the reads find it, and queued unless the file is held back, for no write of this
-    // session may replace that; the next flush (the close's among them) tries it again.
-    const SaveEnd end = held_back_.Save(content_->user_root(), path, it->second->Serialize(), {}, {}, {});
+    // session may replace that; the next flush (the close's among them, or a save beside it once a full disk has
+    // room again) tries it again. The profile's files are forgotten with it, so the retry never outlives it.
+    const SaveEnd end =
+        held_back_.Save(content_->user_root(), path, it->second->Serialize(), {}, {}, [this] { Flush(); });
     if (end == SaveEnd::kPutOff || end == SaveEnd::kRefused) still_dirty.push_back(id);
     ok = ok && AnsweredAsMade(end);
   }

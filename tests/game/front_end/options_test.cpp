@@ -214,6 +214,29 @@ TEST_F(OptionsTest, AChangeLeftOnItsRowIsDueForTheClose) {
   }
 }
 
+// Another player signs in on the menu player's pad while the options are open: the slot is reset for them, and the
+// change went with it. Nothing is due for the close then, and no save writes the reset slot over the new player's
+// saved one; a change made in their slot waits for its save as any does.
+TEST_F(OptionsTest, ASignInChangeWhileTheOptionsAreOpenDropsTheChangeTheResetUndid) {
+  EnterOptions();
+  OpenItem(2);
+  Press(0, kDpadLeft);
+  ASSERT_TRUE(OptionsScreen::ChangesUnsaved());
+  users().SignIn(0, "Eve");
+  Frame();
+  ASSERT_EQ(float(slot().sfx_volume), 1.0f);  // reset
+  EXPECT_FALSE(OptionsScreen::ChangesUnsaved());
+  ClearOnlineTasks();
+  EXPECT_FALSE(OptionsScreen::SaveChanges());
+  EXPECT_TRUE(WriteTasks().empty());
+  EnterOptions();
+  OpenItem(2);
+  Press(0, kDpadLeft);
+  EXPECT_TRUE(OptionsScreen::ChangesUnsaved());
+  EXPECT_TRUE(OptionsScreen::SaveChanges());
+  EXPECT_EQ(WriteTasks(), (std::vector<std::string>{"write"}));
+}
+
 TEST_F(OptionsTest, ModeListAndPagesLeaveTheWayTheyCame) {
   EnterOptions();
   OpenItem(0);

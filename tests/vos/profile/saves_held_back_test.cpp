@@ -341,7 +341,7 @@ TEST_F(SavesHeldBackTest, WhatAFileRefusedStaysInMemoryUntilALaterSaveMakesIt) {
   EXPECT_EQ(awards.Read(ann), (std::vector<uint32_t>{1, 2}));
   const std::vector<std::string> unsaved = Unsaved();
   ASSERT_EQ(unsaved.size(), 2u) << testing::PrintToString(unsaved);
-  EXPECT_NE(unsaved[0].find("kept in memory only (Ann 500 in view 0)"), std::string::npos) << unsaved[0];
+  EXPECT_NE(unsaved[0].find("kept in memory only (Ann 500 in mode 0)"), std::string::npos) << unsaved[0];
   EXPECT_NE(unsaved[1].find("kept in memory only (achievements 2)"), std::string::npos) << unsaved[1];
   for (const fs::path& file : files) ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
   // The second game over: a lower score in the same view, and another award.
@@ -399,8 +399,9 @@ class FailingFlush {
 // A full disk and a spent quota pass once someone frees space, which the player can do: the save is told to its
 // caller as failed (so the game asks whether to try again) and put off all the same, said with its reason; the
 // reads find what it keeps, and the close's try makes it, or a later save (the same one again, as a retry makes it,
-// or one with nothing new). A file too large for the file size limit stays refused: its caller is told, and the
-// close's try leaves it named.
+// or one with nothing new), or a save of another store in the same folder, which shows there is room again (the
+// game's own retry asks again for some of its saves, never for a round's score). A file too large for the file size
+// limit stays refused: its caller is told, and the close's try leaves it named.
 TEST_F(SavesHeldBackTest, AFullDiskOrQuotaIsToldToTheCallerAndHeldUntilALaterSaveAndAFileTooLargeStaysRefused) {
   const struct {
     int error;
@@ -409,11 +410,15 @@ TEST_F(SavesHeldBackTest, AFullDiskOrQuotaIsToldToTheCallerAndHeldUntilALaterSav
   } cases[] = {{ENOSPC, "No space left on device", true},
                {EDQUOT, "Disk quota exceeded", true},
                {EFBIG, "File too large", false}};
-  for (bool by_the_close : {true, false})
-    for (const auto& c : cases)
-      for (const Store& store : Stores()) {
+  enum Then { kTheClose, kALaterSave, kASaveBeside };
+  for (Then then : {kTheClose, kALaterSave, kASaveBeside})
+    for (const auto& c : cases) {
+      const std::vector<Store> stores = Stores();
+      for (size_t i = 0; i < stores.size(); ++i) {
+        const Store& store = stores[i];
+        const Store& beside = stores[(i + 1) % stores.size()];
         SCOPED_TRACE(std::string(store.kind) + ": " + c.reason +
-                     (by_the_close ? ", the close's try" : ", a later save"));
+                     (then == kTheClose ? ", the close's try" : then == kALaterSave ? ", a later save" : ", beside"));
         const fs::path path = store.path();
         ASSERT_NO_FATAL_FAILURE(StartWithTheOldFile(store));
         const std::string before = Bytes(path);
@@ -443,15 +448,23 @@ TEST_F(SavesHeldBackTest, AFullDiskOrQuotaIsToldToTheCallerAndHeldUntilALaterSav
           continue;
         }
         EXPECT_TRUE(store.holds_both());
-        if (by_the_close)
+        if (then == kTheClose) {
           store.retry();
-        else
+        } else if (then == kALaterSave) {
           EXPECT_TRUE(store.save_new());
+        } else {
+          beside.start();
+          EXPECT_TRUE(beside.save_new());
+          EXPECT_TRUE(log.Contains(std::string(store.kind) + " file " + path.string() +
+                                   " is saved, with the changes an error of the moment had kept in memory"))
+              << testing::PrintToString(log.lines());
+        }
         EXPECT_NE(Bytes(path), before);
         EXPECT_TRUE(Unsaved().empty()) << testing::PrintToString(Unsaved());
         store.start();
         EXPECT_TRUE(store.holds_both());
       }
+    }
 }
 
 // The write itself meets the error of the moment (the file was read before the limit came): the writer hands its
@@ -687,7 +700,7 @@ TEST_F(SavesHeldBackTest, ASettingWhoseSaveIsPutOffReadsBackAsTheSessionSavedIt)
 // awards (a setting is the file itself), whether the file is held back or its save put off.
 TEST_F(SavesHeldBackTest, TheCloseSaysWhatTheChangesOfAnUnsavedFileAre) {
   const std::pair<const char*, const char*> lost[] = {
-      {"Leaderboard", " kept in memory only (Ann 100 in view 0)"},
+      {"Leaderboard", " kept in memory only (Ann 100 in mode 0)"},
       {"Achievement", " kept in memory only (achievements 7)"},
       {"Profile setting", " kept in memory only"},
   };
