@@ -108,6 +108,8 @@ void WatchXDisplay(XDisplayHandlers handlers) {
   g_xlib.unlock_display = reinterpret_cast<decltype(g_xlib.unlock_display)>(dlsym(xlib, "XUnlockDisplay"));
   g_handlers = handlers;
   if (g_xlib.set_io_error_handler) g_xlib.set_io_error_handler(&OnConnectionBroken);
+  // In place of SDL's, which puts back a display mode it changed (it changes none here: full screen is the
+  // desktop's) and then ends the process through Xlib's.
   if (g_xlib.set_error_handler && g_xlib.get_error_text && g_xlib.get_error_database_text)
     g_xlib.set_error_handler(&OnRequestRefused);
 }
