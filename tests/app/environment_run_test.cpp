@@ -3,6 +3,7 @@
 // copy started from a terminal. Each ends said, with exit code 1, or closes as asked; none ends by a signal or
 // without its closing lines, and none waits for a click.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -78,6 +80,9 @@ class PidsGroup {
   std::string procs_;
 };
 
+// How the window goes while a player is back on the Options menu, an option changed and not yet saved.
+enum class WindowEnd { kDisplayLost, kDestroyed };
+
 class EnvironmentRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,6 +107,7 @@ class EnvironmentRunTest : public ::testing::Test {
                              "--input_script=" + (dir_ / "fire.txt").string()});
     return args;
   }
+  void KeepsTheOptionsChangedAsTheWindowGoes(WindowEnd end);
 
   fs::path dir_;
   fs::path game_;
@@ -347,31 +353,6 @@ TEST_F(EnvironmentRunTest, ALostDisplayClosesTheProgramWithItsClosingLines) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
-// A lost display closes the program with the options a player changed and has not left saved, as the window's close
-// does: the next start has them.
-TEST_F(EnvironmentRunTest, ALostDisplayKeepsTheOptionsChangedAndNotYetSaved) {
-  XServer server;
-  if (server.display().empty()) GTEST_SKIP() << "no Xvfb here";
-  const std::string display = server.display();
-  std::ofstream(dir_ / "keys.txt") << ozu::test::OptionsScript(1);
-  std::vector<std::string> args = Program("options", /*headless=*/false);
-  args.insert(args.end(), {"--throttle=false", "--input_script=" + (dir_ / "keys.txt").string()});
-  const fs::path log = dir_ / "options.log";
-  pid_t child = StartChild(args, dir_ / "options.out", [&display] { OnTheDisplay(display); });
-  ASSERT_GT(child, 0);
-  const auto back_on_the_menu = [&] { return Count(ReadFile(log), "Screen: options") == 2; };
-  const bool changed = ozu::test::WaitUntil(child, back_on_the_menu, "the options menu again, the change made");
-  server.Stop();
-  ASSERT_TRUE(changed) << ReadFile(dir_ / "options.out");
-  EXPECT_EQ(WaitForExit(child), 1) << ReadFile(log);  // a lost display is a fatal error
-  const std::string text = ReadFile(log);
-  EXPECT_NE(text.find("The display " + display + " is gone"), std::string::npos) << text;
-  EXPECT_EQ(text.find("lost with this exit"), std::string::npos) << text;
-  const std::string slot = ReadFile(ozu::test::OptionsSlot(dir_ / "options"));
-  ASSERT_EQ(slot.size(), 48u) << text;
-  EXPECT_EQ(slot.substr(4, 4), std::string("\x3F\x40\x00\x00", 4)) << "the effects volume the player set, 0.75";
-}
-
 // A second copy refused on a folder in use, started from a terminal on a display: the refusal is said on that
 // terminal and the copy ends with exit code 1 at once, with no box that would hold the terminal until clicked.
 TEST_F(EnvironmentRunTest, ASecondCopyStartedFromATerminalIsRefusedThereWithoutABoxToClick) {
@@ -432,9 +413,8 @@ TEST_F(EnvironmentRunTest, ASecondCopyStartedFromATerminalIsRefusedThereWithoutA
   EXPECT_NE(log.find("Message box (not shown): " + refusal), std::string::npos) << log;
 }
 
-// Whether the X server of `display` shows a top-level window named `name` (xwininfo asks it); nullopt without
-// xwininfo.
-std::optional<bool> ShowsWindow(const std::string& display, const std::string& name) {
+// What xwininfo lists of the top-level windows of the X server of `display`; nullopt without xwininfo.
+std::optional<std::string> TopLevelWindows(const std::string& display) {
   FILE* in = ::popen(("xwininfo -display " + display + " -root -children 2>/dev/null").c_str(), "r");
   if (!in) return std::nullopt;
   std::string text;
@@ -442,7 +422,36 @@ std::optional<bool> ShowsWindow(const std::string& display, const std::string& n
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
   const int status = ::pclose(in);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return std::nullopt;
-  return text.find("\"" + name + "\": ()") != std::string::npos;
+  return text;
+}
+
+// Whether the X server of `display` shows a top-level window named `name`; nullopt without xwininfo.
+std::optional<bool> ShowsWindow(const std::string& display, const std::string& name) {
+  const std::optional<std::string> windows = TopLevelWindows(display);
+  if (!windows) return std::nullopt;
+  return windows->find("\"" + name + "\": ()") != std::string::npos;
+}
+
+// Another client's XDestroyWindow on the game's window (its class ozu_recompiled), as a window manager that
+// crashed may do: from a connection of the test's own, through the Xlib SDL uses. False when it could not.
+bool DestroyTheGameWindow(const std::string& display) {
+  const std::optional<std::string> windows = TopLevelWindows(display);
+  std::smatch found;
+  if (!windows || !std::regex_search(*windows, found, std::regex(R"((0x[0-9a-f]+) "[^"]*": \("ozu_recompiled" )")))
+    return false;
+  const unsigned long window = std::stoul(found[1], nullptr, 16);
+  void* xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+  if (!xlib) return false;
+  const auto open = reinterpret_cast<void* (*)(const char*)>(::dlsym(xlib, "XOpenDisplay"));
+  const auto destroy = reinterpret_cast<int (*)(void*, unsigned long)>(::dlsym(xlib, "XDestroyWindow"));
+  const auto sync = reinterpret_cast<int (*)(void*, int)>(::dlsym(xlib, "XSync"));
+  const auto close = reinterpret_cast<int (*)(void*)>(::dlsym(xlib, "XCloseDisplay"));
+  void* connection = open && destroy && sync && close ? open(display.c_str()) : nullptr;
+  if (!connection) return false;
+  destroy(connection, window);
+  sync(connection, 0);
+  close(connection);
+  return true;
 }
 
 // Waits until the program `child` shows its box on `display`. Where no xwininfo can tell, the program is ended and
@@ -462,6 +471,60 @@ testing::AssertionResult WaitForTheBox(pid_t child, const std::string& display, 
     WaitForExit(child);
   }
   return shown;
+}
+
+// The window goes with an Options change not yet saved, with each GPU plug-in (none, as most tests run, and
+// OpenGL, which the shipped config sets and presents through the display on the title's thread): the close makes
+// the save as the window's close button does, and the next start has it. A lost display is a fatal error.
+void EnvironmentRunTest::KeepsTheOptionsChangedAsTheWindowGoes(WindowEnd end) {
+  for (const std::string plugin : {"", "opengl"}) {
+    SCOPED_TRACE("--gpu_plugin=" + plugin);
+    XServer server;
+    if (server.display().empty()) GTEST_SKIP() << "no Xvfb here";
+    const std::string display = server.display();
+    const std::string name = "options" + plugin;
+    std::ofstream(dir_ / "keys.txt") << ozu::test::OptionsScript(1);
+    std::vector<std::string> args = Program(name, /*headless=*/false);
+    std::replace(args.begin(), args.end(), std::string("--gpu_plugin="), "--gpu_plugin=" + plugin);
+    args.insert(args.end(), {"--throttle=false", "--input_script=" + (dir_ / "keys.txt").string()});
+    const fs::path log = dir_ / (name + ".log");
+    pid_t child = StartChild(args, dir_ / (name + ".out"), [&display] { OnTheDisplay(display); });
+    ASSERT_GT(child, 0);
+    const auto back_on_the_menu = [&] { return Count(ReadFile(log), "Screen: options") == 2; };
+    const bool changed = ozu::test::WaitUntil(child, back_on_the_menu, "the options menu again, the change made");
+    if (ReadFile(log).find("Failed to create an OpenGL 3.3 core context") != std::string::npos)
+      GTEST_SKIP() << "no OpenGL here";
+    const bool ended = end == WindowEnd::kDisplayLost ? (server.Stop(), true) : DestroyTheGameWindow(display);
+    ASSERT_TRUE(changed) << ReadFile(dir_ / (name + ".out"));
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      WaitForExit(child);
+      GTEST_SKIP() << "no xwininfo or Xlib here to destroy the window";
+    }
+    EXPECT_EQ(WaitForExit(child), end == WindowEnd::kDisplayLost ? 1 : 0) << ReadFile(log);
+    const std::string text = ReadFile(log);
+    const std::string said = end == WindowEnd::kDisplayLost
+                                 ? "The display " + display + " is gone"
+                                 : "The game's window on the display " + display +
+                                       " is gone: another program destroyed it (BadWindow";
+    EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
+    for (const char* unsaid : {"lost with this exit", "none taken", "GL error"})
+      EXPECT_EQ(text.find(unsaid), std::string::npos) << unsaid << "\n" << text;
+    EXPECT_EQ(ReadFile(dir_ / (name + ".out")).find("X Error"), std::string::npos) << "Xlib's own words";
+    const std::string slot = ReadFile(ozu::test::OptionsSlot(dir_ / name));
+    ASSERT_EQ(slot.size(), 48u) << text;
+    EXPECT_EQ(slot.substr(4, 4), std::string("\x3F\x40\x00\x00", 4)) << "the effects volume the player set, 0.75";
+  }
+}
+
+TEST_F(EnvironmentRunTest, ALostDisplayKeepsTheOptionsChangedAndNotYetSaved) {
+  KeepsTheOptionsChangedAsTheWindowGoes(WindowEnd::kDisplayLost);
+}
+
+// Another program destroying the window is said in the program's words (not Xlib's, which would end it at once)
+// and closes it as the window's close button does.
+TEST_F(EnvironmentRunTest, AWindowDestroyedByAnotherProgramClosesAsItsCloseButtonDoes) {
+  KeepsTheOptionsChangedAsTheWindowGoes(WindowEnd::kDestroyed);
 }
 
 // A refusal's box ended unanswered (its process killed while on the screen) is never logged as one not shown; the

@@ -140,7 +140,11 @@ void OpenGLGraphicsSystem::Present() {
     std::lock_guard guard(ui_lock_);
     if (ui_drawer_) ui_drawer_->Draw(width, height);
   }
-  SDL_GL_SwapWindow(sdl_window);
+  // The frame still ends (the close takes its hash), shown nowhere. A swap cut short by the window's going fails
+  // inside GL (as running out of memory): its going is said already.
+  if (!ui::WindowGone()) SDL_GL_SwapWindow(sdl_window);
+  for (int i = 0; i < 16 && ui::WindowGone() && glGetError() != GL_NO_ERROR; ++i) {
+  }
   ui::NotePresentedFrame();
 }
 

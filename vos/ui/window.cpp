@@ -9,6 +9,7 @@
 #include "vos/logging/log.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/windowed_app_context.h"
+#include "vos/ui/x_display.h"
 
 namespace vos::ui {
 
@@ -23,6 +24,7 @@ std::unique_ptr<Window> Window::Create(WindowedAppContext& context, std::string_
     logging::Core()->error("SDL_CreateWindow failed: {}", SDL_GetError());
     return nullptr;
   }
+  WatchXWindow(window);
   return std::unique_ptr<Window>(new Window(context, window, title));
 }
 

@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -30,6 +29,7 @@
 #include "vos/ui/message_box.h"
 #include "vos/ui/presenter.h"
 #include "vos/ui/window.h"
+#include "vos/ui/x_display.h"
 #include "vos/video/video.h"
 
 namespace vos::ui {
@@ -179,6 +179,11 @@ int Take(std::atomic<int>& hand_over) {
   return hand_over.load();
 }
 
+// What the display's handlers hand the close over with, in place of a signal: theirs to say.
+constexpr int kDisplayLostCause = -1;
+constexpr int kWindowDestroyedCause = -2;
+std::atomic<SignalThreads*> g_signal_threads{nullptr};
+
 // The signals of one arrival: each of the watched ones is pending at most once.
 struct Arrival {
   int signals[8] = {};
@@ -229,17 +234,25 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
   // disk, a log nobody reads, down to the line saying the signal came) never keeps the next signal out.
   if (!StartDetachedThread(
           [threads] {
-            const int signal = Take(threads->close);
-            EndIfStartRefused(signal);
-            logging::Core()->info("Signal {} received; closing", signal);
+            const int cause = Take(threads->close);
+            const bool signal = cause > 0;
+            if (signal) {
+              EndIfStartRefused(cause);
+              logging::Core()->info("Signal {} received; closing", cause);
+            }
             threads->first_said.test_and_set();
             threads->first_said.notify_all();
-            RequestCloseFromAnyThread();
+            // The display's close is asked of the UI thread by its loop: a quit event pushed would wake it through
+            // the display.
+            if (signal) RequestCloseFromAnyThread();
             std::this_thread::sleep_for(kSignalCloseWait);
-            EndIfStartRefused(signal);
+            if (signal) EndIfStartRefused(cause);
             if (!TitleClosing())
-              logging::Core()->warn("The window did not close within {} s of the signal; closing from here",
-                                    kSignalCloseWait.count());
+              logging::Core()->warn("The window did not close within {} s of {}; closing from here",
+                                    kSignalCloseWait.count(),
+                                    signal                       ? "the signal"
+                                    : cause == kDisplayLostCause ? "the display's loss"
+                                                                 : "its destruction");
             CloseTitle(false);
           },
           &error))
@@ -274,48 +287,70 @@ bool SDLWindowedAppContext::WatchTerminationSignals() {
           },
           &error))
     return fail("the thread that watches for the signals that close the program", error);
+  g_signal_threads.store(threads);
   return true;
 }
 
 namespace {
 std::atomic<bool> g_display_lost{false};
+std::atomic<bool> g_window_gone{false};
+std::atomic<bool> g_close_from_the_display{false};  // read by the UI loop
 std::string& DisplayName() {
-  static std::string& name = *new std::string;  // read by the handler below, whenever it runs
+  static std::string& name = *new std::string;  // read by the handlers below, whenever they run
   return name;
 }
 
-// Xlib's handler for a connection that broke (the X server ended, a remote session's forwarding dropped). Xlib
-// ends the process once it returns; this one never does: it hands over to the close, with its saves.
-int OnDisplayLost(void*) {
+// The close the display asks for runs as a signal's: the UI thread closes the windows at its loop's next turn,
+// and the signal's thread closes from there when it has not within kSignalCloseWait. Nothing here waits.
+void CloseFromTheDisplay(int cause) {
+  g_close_from_the_display.store(true);
+  if (SignalThreads* threads = g_signal_threads.load()) Give(threads->close, cause);
+}
+
+// The connection broke (the X server ended, a remote session's forwarding dropped).
+void OnDisplayLost(bool returns) {
   // The box's child has the program's handler too; the program itself closes.
   if (InMessageBoxChild()) std::_Exit(1);
   if (!g_display_lost.exchange(true)) {
     NoteFatalError();
-    logging::Core()->error("The display {} is gone (its connection broke: the X server ended, or a remote "
-                           "session's forwarding dropped); closing",
+    logging::Core()->error("The display {} is gone (its connection broke: the X server ended or cut it off, or a "
+                           "remote session's forwarding dropped); closing",
                            DisplayName());
   }
   if (StartRefused() && !TitleClosing()) EndRefusedStart();
-  // The title's own thread may be the one that found it out (presenting); another caller parks in the close.
+  // Back in Xlib, the display's lock is let go: the title's thread, presenting through it, ends its frame.
+  if (returns) return CloseFromTheDisplay(kDisplayLostCause);
+  // Xlib would end the process: the close runs here. The title's own thread may be the one that found it out
+  // (presenting); another caller parks in the close.
   kernel::XThread* current = kernel::XThread::Current();
   CloseTitle(current && !current->created_by_title());
 }
 
-// SDL loads Xlib itself: the handler is set through the library SDL has loaded, when it has.
-void WatchForALostDisplay() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::string_view(driver) != "x11") return;
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!xlib) return;
-  using Handler = int (*)(void*);
-  auto set_handler = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler"));
-  if (!set_handler) return;
+// A request the display refused: said; one that found the window destroyed (by another program: a window
+// manager that crashed, a careless tool) closes the program as the window's close button does.
+void OnRequestRefused(const std::string& said, bool window_gone) {
+  if (InMessageBoxChild()) std::_Exit(1);
+  if (!window_gone) {
+    logging::Core()->warn("The display {} refused a request of the game's: {}; going on", DisplayName(), said);
+    return;
+  }
+  if (g_window_gone.exchange(true)) return;
+  logging::Core()->warn("The game's window on the display {} is gone: another program destroyed it ({}); closing "
+                        "as at its close button",
+                        DisplayName(), said);
+  CloseFromTheDisplay(kWindowDestroyedCause);
+}
+
+// SDL loads Xlib itself: the handlers are set through the library SDL has loaded, when it has.
+void WatchTheDisplay() {
   const char* display = std::getenv("DISPLAY");
   DisplayName() = display ? display : "(DISPLAY unset)";
-  set_handler(&OnDisplayLost);
+  WatchXDisplay({&OnDisplayLost, &OnRequestRefused});
 }
 
 }  // namespace
+
+bool WindowGone() { return g_display_lost.load() || g_window_gone.load(); }
 
 bool SDLWindowedAppContext::Initialize() {
   if (cvar::FLAGS_headless) {
@@ -336,7 +371,7 @@ bool SDLWindowedAppContext::Initialize() {
   }
   initialized_ = true;
   wake_event_ = SDL_RegisterEvents(1);
-  WatchForALostDisplay();
+  WatchTheDisplay();
   OpenToQuitRequests();
   return true;
 }
@@ -389,6 +424,10 @@ int SDLWindowedAppContext::RunMainMessageLoop() {
         auto windows = windows_;
         for (Window* window : windows) window->HandleEvent(&event);
       } while (!quit_ && SDL_PollEvent(&event));
+    }
+    if (g_close_from_the_display.load()) {
+      auto windows = windows_;
+      for (Window* window : windows) window->RequestClose();
     }
     ExecutePendingFunctionsFromUIThread();
     if (Clock::now() >= next_tick) {

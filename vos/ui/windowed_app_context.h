@@ -33,6 +33,9 @@ std::vector<NamedDisplay> NamedDisplays();
 bool CheckDisplay(std::string_view driver, std::string_view chosen, const std::vector<NamedDisplay>& named);
 // The same with SDL's current driver and the environment's choice and displays.
 bool CheckDisplay();
+// Once the X display's connection has broken, or another program has destroyed the window: nothing shows any more,
+// and what is sent to the window fails.
+bool WindowGone();
 
 class Window;
 
