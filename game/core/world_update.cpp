@@ -262,30 +262,59 @@ void WorldUpdate(vos::PPCContext& ctx) {
   SinglePlayerAwards();
 }
 
-void RespawnAndRoundEnd(vos::PPCContext& ctx) {
-  GameObject& game = Game();
-  const int32_t rule = game.rules.life_rule;
-  auto lives_of = [&](const PlayerRecord& record) -> be<int32_t>* {
-    int32_t s = record.score_index;
-    return s >= 0 && s < kMaxPlayers ? &game.scores[s].lives : nullptr;
-  };
-  auto slot_user = [&](int32_t slot) -> int32_t {
-    return slot >= 0 && slot < kMaxPlayers ? int32_t(game.slots[slot].user) : 0;
-  };
+namespace {
 
-  if (!AnyPlayerAlive()) {
-    bool all_waiting = true;
-    for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
-      PlayerRecord& r = game.records[j];
-      be<int32_t>* lives = lives_of(r);
-      bool eligible = rule != kLifeRuleLives || r.free_spawn || (lives && *lives > 0);
-      if (eligible && r.respawn_timer < kAllDownWait) all_waiting = false;
-    }
-    if (all_waiting)
-      for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) game.records[j].respawn_timer = kAllDownWait;
+// The lives of a record's score, none for a record without one.
+be<int32_t>* LivesOf(GameObject& game, const PlayerRecord& record) {
+  int32_t s = record.score_index;
+  return s >= 0 && s < kMaxPlayers ? &game.scores[s].lives : nullptr;
+}
+
+int32_t SlotUser(const GameObject& game, int32_t slot) {
+  return slot >= 0 && slot < kMaxPlayers ? int32_t(game.slots[slot].user) : 0;
+}
+
+// Under the lives rule a record spawns on its free spawn or a life left; under the others always.
+bool MaySpawn(GameObject& game, int32_t rule, const PlayerRecord& record) {
+  be<int32_t>* lives = LivesOf(game, record);
+  return rule != kLifeRuleLives || record.free_spawn || (lives && *lives > 0);
+}
+
+// With every ship down, once each record that may spawn has waited the all-down wait, all come back together.
+void RespawnTogetherWhenAllDown(GameObject& game, int32_t rule) {
+  if (AnyPlayerAlive()) return;
+  bool all_waiting = true;
+  for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
+    PlayerRecord& r = game.records[j];
+    if (MaySpawn(game, rule, r) && r.respawn_timer < kAllDownWait) all_waiting = false;
   }
+  if (all_waiting)
+    for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) game.records[j].respawn_timer = kAllDownWait;
+}
 
-  bool respawned = false, plain_cue = false;
+// The free spawn or the life is spent only on a ship that is made: a failed allocation tries again next frame at
+// no cost.
+void SpawnShip(GameObject& game, int32_t rule, PlayerRecord& r, int32_t j) {
+  uint32_t memory = vos::GuestNew(sizeof(PlayerShip));
+  if (!memory) return;
+  if (rule == kLifeRuleLives) {
+    if (r.free_spawn)
+      r.free_spawn = 0;
+    else if (be<int32_t>* lives = LivesOf(game, r))
+      *lives = *lives - 1;
+  }
+  PlayerShip::Construct(vos::GuestToHost<PlayerShip>(memory), &r.spawn_point.x, SlotUser(game, r.slot_a),
+                        SlotUser(game, r.slot_b), r.score_index, j, r.group_plus_one, r.voice_index);
+}
+
+struct Respawns {
+  bool any = false;
+  bool plain_cue = false;  // the one spawn cue for all; in a game of several records each voice has its own
+};
+
+// Each record without a ship counts down its respawn timer and, at its end, spawns a ship if it may.
+Respawns RespawnShips(GameObject& game, int32_t rule) {
+  Respawns made;
   for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
     PlayerRecord& r = game.records[j];
     if (r.ship) continue;
@@ -293,76 +322,77 @@ void RespawnAndRoundEnd(vos::PPCContext& ctx) {
     if (timer < 0.0f) timer = 0.0f;
     r.respawn_timer = timer;
     if (timer > 0.0f) continue;
-    be<int32_t>* lives = lives_of(r);
-    bool allowed = rule != kLifeRuleLives || r.free_spawn || (lives && *lives > 0);
-    if (!allowed) continue;
-    // The free spawn or the life is spent only on a ship that is made: a failed allocation tries again next
-    // frame at no cost.
-    if (uint32_t memory = vos::GuestNew(sizeof(PlayerShip))) {
-      if (rule == kLifeRuleLives) {
-        if (r.free_spawn)
-          r.free_spawn = 0;
-        else
-          *lives = *lives - 1;
-      }
-      PlayerShip::Construct(vos::GuestToHost<PlayerShip>(memory), &r.spawn_point.x, slot_user(r.slot_a),
-                            slot_user(r.slot_b), r.score_index, j, r.group_plus_one, r.voice_index);
-    }
+    if (!MaySpawn(game, rule, r)) continue;
+    SpawnShip(game, rule, r, j);
     if (!Multiplayer() || game.record_count < 2)
-      plain_cue = true;
+      made.plain_cue = true;
     else if (r.voice_index >= 0 && r.voice_index <= 3)
       PlaySoundCue(kCuePlayerSpawn + uint32_t(int32_t(r.voice_index)));
-    respawned = true;
+    made.any = true;
   }
-  if (respawned) game.clear_board_request = 1;
-  if (plain_cue) PlaySoundCue(kCueSpawn);
-  if (respawned && game.zones_pending) {
-    if (game.rules.mode == 5) {
-      for (int i = 0; i < 3; ++i) {
-        be<float> scratch[2] = {0.0f, 0.0f};
-        const be<float>* at = scratch;
-        if (i > 0) at = ZoneEntity::Place(scratch);
-        if (uint32_t memory = vos::GuestNew(kZoneBytes)) ZoneEntity::Construct(vos::GuestToHost<ZoneEntity>(memory), at);
-      }
-    }
-    game.zones_pending = 0;
-  }
+  return made;
+}
 
-  bool ended = false, leader_ended = false;
-  const int32_t n = game.score_count;
+// Zones wait for the round's first ship: mode 5 places its three, the first at the centre.
+void PlacePendingZones(GameObject& game) {
+  if (game.rules.mode == 5) {
+    for (int i = 0; i < 3; ++i) {
+      be<float> scratch[2] = {0.0f, 0.0f};
+      const be<float>* at = scratch;
+      if (i > 0) at = ZoneEntity::Place(scratch);
+      if (uint32_t memory = vos::GuestNew(kZoneBytes)) ZoneEntity::Construct(vos::GuestToHost<ZoneEntity>(memory), at);
+    }
+  }
+  game.zones_pending = 0;
+}
+
+// Under the lives rule the round ends with no ship, free spawn or life left; under the time limit, at the limit.
+bool OutOfLivesOrTime(const GameObject& game, int32_t rule) {
   if (rule == kLifeRuleLives) {
     int64_t total = LiveShipsWithScoreIndex(0, true);
     for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) total += game.records[j].free_spawn ? 1 : 0;
-    for (int32_t i = 0; i < n && i < kMaxPlayers; ++i) total += game.scores[i].lives;
-    if (total < 1) ended = true;
-  } else if (rule == kLifeRuleTimeLimit) {
-    if (!(float(game.rules.time_limit) > float(game.play_clock))) ended = true;
+    for (int32_t i = 0; i < game.score_count && i < kMaxPlayers; ++i) total += game.scores[i].lives;
+    return total < 1;
   }
-  if (Multiplayer() && n >= 2 && rule == kLifeRuleLives) {
-    int32_t still_in = 0, last = -1;
-    for (int32_t i = 0; i < n && i < kMaxPlayers; ++i) {
-      bool in = game.scores[i].lives > 0 || LiveShipsWithScoreIndex(i, false) > 0;
-      for (int32_t j = 0; !in && j < game.record_count && j < kMaxPlayers; ++j)
-        in = game.records[j].score_index == i && game.records[j].free_spawn;
-      if (in) {
-        ++still_in;
-        last = i;
-      }
-    }
-    if (still_in == 1) {
-      bool winner = true;
-      for (int32_t i = 0; i < n && i < kMaxPlayers; ++i)
-        if (i != last && !(game.scores[last].score > game.scores[i].score)) winner = false;
-      if (winner) {
-        ended = leader_ended = true;
-      } else if (!game.last_stand_cue_played) {
-        PlaySoundCue(kCueLastStand);
-        game.last_stand_cue_played = 1;
-      }
+  if (rule == kLifeRuleTimeLimit) return !(float(game.rules.time_limit) > float(game.play_clock));
+  return false;
+}
+
+// Whether a score still has a life, a live ship or a free spawn.
+bool StillIn(const GameObject& game, int32_t i) {
+  bool in = game.scores[i].lives > 0 || LiveShipsWithScoreIndex(i, false) > 0;
+  for (int32_t j = 0; !in && j < game.record_count && j < kMaxPlayers; ++j)
+    in = game.records[j].score_index == i && game.records[j].free_spawn;
+  return in;
+}
+
+// In a game of several scores under the lives rule, the one score still in ends the round when it leads every
+// other; behind, it hears the last stand cue, once.
+bool LastOneInLeads(GameObject& game, int32_t rule) {
+  const int32_t n = game.score_count;
+  if (!Multiplayer() || n < 2 || rule != kLifeRuleLives) return false;
+  int32_t still_in = 0, last = -1;
+  for (int32_t i = 0; i < n && i < kMaxPlayers; ++i) {
+    if (StillIn(game, i)) {
+      ++still_in;
+      last = i;
     }
   }
-  if (game.end_request) ended = true;
-  if (!ended) return;
+  if (still_in != 1) return false;
+  bool winner = true;
+  for (int32_t i = 0; i < n && i < kMaxPlayers; ++i)
+    if (i != last && !(game.scores[last].score > game.scores[i].score)) winner = false;
+  if (winner) return true;
+  if (!game.last_stand_cue_played) {
+    PlaySoundCue(kCueLastStand);
+    game.last_stand_cue_played = 1;
+  }
+  return false;
+}
+
+// The round over: its cues once; with the end countdown, the board cleared, the placings' points given and the
+// countdown started.
+void EndRound(vos::PPCContext& ctx, GameObject& game, bool leader_ended) {
   game.round_over = 1;
   if (!game.end_cues_played) {
     if (leader_ended) PlaySoundCue(kCueLeaderWins);
@@ -375,6 +405,22 @@ void RespawnAndRoundEnd(vos::PPCContext& ctx) {
     AwardPlacingPoints();
     StartEndCountdown(2);
   }
+}
+
+}  // namespace
+
+void RespawnAndRoundEnd(vos::PPCContext& ctx) {
+  GameObject& game = Game();
+  const int32_t rule = game.rules.life_rule;
+  RespawnTogetherWhenAllDown(game, rule);
+  const Respawns made = RespawnShips(game, rule);
+  if (made.any) game.clear_board_request = 1;
+  if (made.plain_cue) PlaySoundCue(kCueSpawn);
+  if (made.any && game.zones_pending) PlacePendingZones(game);
+
+  const bool out = OutOfLivesOrTime(game, rule);
+  const bool leader_ended = LastOneInLeads(game, rule);
+  if (out || leader_ended || game.end_request) EndRound(ctx, game, leader_ended);
 }
 
 void UpdateCamera() {
