@@ -423,91 +423,101 @@ void RespawnAndRoundEnd(vos::PPCContext& ctx) {
   if (out || leader_ended || game.end_request) EndRound(ctx, game, leader_ended);
 }
 
-void UpdateCamera() {
-  using namespace camera;
-  GameObject& game = Game();
-  ScreenRect& rect = *g_screen_rect;
-  const float dt = *g_frame_delta;
-  float zoom = *g_camera_zoom;
-  if (!InGame()) {
-    float clock = float(*g_front_end_camera_clock) + dt;
-    *g_front_end_camera_clock = clock;
-    *g_camera_zoom = zoom + (1.0f - zoom) * kCz;
-    float t = clock <= 0.0f ? kL : clock >= 1.0f ? kU : clock;
-    float k = 1.0f - t * kCb1;
-    rect.centre_x = float(rect.centre_x) * k;
-    rect.centre_y = float(rect.centre_y) * k;
-  } else if (!g_camera_follow_flag->value) {
-    *g_front_end_camera_clock = 0.0f;
-  } else {
-    const float ex = *g_arena_extent, ey = *g_arena_bounds;
-    float min_x = ex, min_y = ey, max_x = -ex, max_y = -ey;
-    static const ColourRecord kYellow{1.0f, 1.0f, 0.0f, 1.0f};
-    if (game.rules.trail_update_flag) {
-      for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
-        PlayerRecord& r = game.records[j];
-        float tx = r.spawn_point.x, ty = r.spawn_point.y;
-        if (r.ship) {
-          auto* ship = vos::GuestToHost<WorldObject>(r.ship);
-          tx = ship->x;
-          ty = ship->y;
-        }
-        Vector2* p = r.camera_trail;
-        if (!Multiplayer()) {
-          for (int i = 0; i < 3; ++i) p[i].x = tx, p[i].y = ty;
-        } else {
-          p[0].x = float(p[0].x) + (tx - float(p[0].x)) * kK1;
-          p[0].y = float(p[0].y) + (ty - float(p[0].y)) * kK1;
-          p[1].x = float(p[1].x) + (float(p[0].x) - float(p[1].x)) * kK2;
-          p[1].y = float(p[1].y) + (float(p[0].y) - float(p[1].y)) * kK2;
-          p[2].x = float(p[2].x) + (float(p[1].x) - float(p[2].x)) * kK3;
-          p[2].y = float(p[2].y) + (float(p[1].y) - float(p[2].y)) * kK3;
-        }
-        for (int i = 0; i < 3; ++i) {
-          float x = p[i].x, y = p[i].y;
-          if (g_camera_debug_draw_flag->value) {
-            const be<float> a[2] = {x - kS, y - kS}, b[2] = {x + kS, y + kS};
-            WorldShapeQueue::Add(a, b, &kYellow);
-          }
-          min_x = std::fmin(min_x, x), min_y = std::fmin(min_y, y);
-          max_x = std::fmax(max_x, x), max_y = std::fmax(max_y, y);
-        }
-      }
-    }
-    if (!Multiplayer()) {
-      float cx = (min_x + max_x) * kH, cy = (min_y + max_y) * kH;
-      *g_camera_zoom = zoom + (1.0f - zoom) * kCz;
-      rect.centre_x = float(rect.centre_x) + (cx - float(rect.centre_x)) * kCb1;
-      rect.centre_y = float(rect.centre_y) + (cy - float(rect.centre_y)) * kCb1;
-    } else {
-      auto clamp = [](float v) { return v <= 0.0f ? kL : v >= 1.0f ? kU : v; };
-      float w = clamp((max_x - min_x - kMw) / ((ex - kEw) * kS));
-      float h = clamp((max_y - min_y - kMh) / ((ey - kEh) * kS));
-      float mx = kFx * kS * ex, my = kFy * kS * ey;
-      float m = mx >= my ? mx : my;
-      float ax = (min_x + max_x) * 0.5f * 0.5f, ay = (min_y + max_y) * 0.5f * 0.5f;
-      rect.centre_x = float(rect.centre_x) + (ax - float(rect.centre_x)) * kCb2;
-      rect.centre_y = float(rect.centre_y) + (ay - float(rect.centre_y)) * kCb2;
-      float r = w >= h ? w : h;
-      float target = 1.0f + (m - 1.0f) * r;
-      float new_zoom = zoom + (target - zoom) * kCz;
-      *g_camera_zoom = new_zoom;
-      if (g_camera_debug_draw_flag->value) {
-        static const ColourRecord kWhite{1, 1, 1, 1}, kGreen{0, 1, 0, 1}, kRed{1, 0, 0, 1};
-        const be<float> a1[2] = {ax - kS, ay - kS}, b1[2] = {ax + kS, ay + kS};
-        WorldShapeQueue::Add(a1, b1, &kWhite);
-        const be<float> a2[2] = {min_x, min_y}, b2[2] = {max_x, max_y};
-        WorldShapeQueue::Add(a2, b2, &kGreen);
-        float vx = std::fmin(kVa * new_zoom, ex), vy = std::fmin(kVb * new_zoom, ey);
-        float bx = rect.centre_x, by = rect.centre_y;
-        const be<float> a3[2] = {bx - vx, by - vy}, b3[2] = {bx + vx, by + vy};
-        WorldShapeQueue::Add(a3, b3, &kRed);
-      }
-    }
-    *g_front_end_camera_clock = 0.0f;
-  }
+namespace {
 
-  if (!g_camera_shake_flag->value) return;
+struct FramedBox {
+  float min_x, min_y, max_x, max_y;
+};
+
+// Out of play the camera drifts back to the arena's centre, faster as the front end's clock runs, and its zoom
+// back to 1.
+void DriftToCentre(ScreenRect& rect, float dt, float zoom) {
+  using namespace camera;
+  float clock = float(*g_front_end_camera_clock) + dt;
+  *g_front_end_camera_clock = clock;
+  *g_camera_zoom = zoom + (1.0f - zoom) * kCz;
+  float t = clock <= 0.0f ? kL : clock >= 1.0f ? kU : clock;
+  float k = 1.0f - t * kCb1;
+  rect.centre_x = float(rect.centre_x) * k;
+  rect.centre_y = float(rect.centre_y) * k;
+}
+
+// Each record's trail of three points follows its ship (its spawn point while it has none): at once with one
+// player, each point lagging the one before with several. The box takes in every point.
+void FollowTrails(GameObject& game, FramedBox& box) {
+  using namespace camera;
+  static const ColourRecord kYellow{1.0f, 1.0f, 0.0f, 1.0f};
+  for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
+    PlayerRecord& r = game.records[j];
+    float tx = r.spawn_point.x, ty = r.spawn_point.y;
+    if (r.ship) {
+      auto* ship = vos::GuestToHost<WorldObject>(r.ship);
+      tx = ship->x;
+      ty = ship->y;
+    }
+    Vector2* p = r.camera_trail;
+    if (!Multiplayer()) {
+      for (int i = 0; i < 3; ++i) p[i].x = tx, p[i].y = ty;
+    } else {
+      p[0].x = float(p[0].x) + (tx - float(p[0].x)) * kK1;
+      p[0].y = float(p[0].y) + (ty - float(p[0].y)) * kK1;
+      p[1].x = float(p[1].x) + (float(p[0].x) - float(p[1].x)) * kK2;
+      p[1].y = float(p[1].y) + (float(p[0].y) - float(p[1].y)) * kK2;
+      p[2].x = float(p[2].x) + (float(p[1].x) - float(p[2].x)) * kK3;
+      p[2].y = float(p[2].y) + (float(p[1].y) - float(p[2].y)) * kK3;
+    }
+    for (int i = 0; i < 3; ++i) {
+      float x = p[i].x, y = p[i].y;
+      if (g_camera_debug_draw_flag->value) {
+        const be<float> a[2] = {x - kS, y - kS}, b[2] = {x + kS, y + kS};
+        WorldShapeQueue::Add(a, b, &kYellow);
+      }
+      box.min_x = std::fmin(box.min_x, x), box.min_y = std::fmin(box.min_y, y);
+      box.max_x = std::fmax(box.max_x, x), box.max_y = std::fmax(box.max_y, y);
+    }
+  }
+}
+
+// One player: the camera eases toward the box's centre at zoom 1.
+void FrameOnePlayer(ScreenRect& rect, const FramedBox& box, float zoom) {
+  using namespace camera;
+  float cx = (box.min_x + box.max_x) * kH, cy = (box.min_y + box.max_y) * kH;
+  *g_camera_zoom = zoom + (1.0f - zoom) * kCz;
+  rect.centre_x = float(rect.centre_x) + (cx - float(rect.centre_x)) * kCb1;
+  rect.centre_y = float(rect.centre_y) + (cy - float(rect.centre_y)) * kCb1;
+}
+
+// Several players: the camera eases toward the box's centre and zooms out as the box grows wider or taller, up to
+// a fixed share of the arena; the debug draw shows the centre, the box and the view.
+void FrameAllPlayers(ScreenRect& rect, const FramedBox& box, float zoom, float ex, float ey) {
+  using namespace camera;
+  auto clamp = [](float v) { return v <= 0.0f ? kL : v >= 1.0f ? kU : v; };
+  float w = clamp((box.max_x - box.min_x - kMw) / ((ex - kEw) * kS));
+  float h = clamp((box.max_y - box.min_y - kMh) / ((ey - kEh) * kS));
+  float mx = kFx * kS * ex, my = kFy * kS * ey;
+  float m = mx >= my ? mx : my;
+  float ax = (box.min_x + box.max_x) * 0.5f * 0.5f, ay = (box.min_y + box.max_y) * 0.5f * 0.5f;
+  rect.centre_x = float(rect.centre_x) + (ax - float(rect.centre_x)) * kCb2;
+  rect.centre_y = float(rect.centre_y) + (ay - float(rect.centre_y)) * kCb2;
+  float r = w >= h ? w : h;
+  float target = 1.0f + (m - 1.0f) * r;
+  float new_zoom = zoom + (target - zoom) * kCz;
+  *g_camera_zoom = new_zoom;
+  if (!g_camera_debug_draw_flag->value) return;
+  static const ColourRecord kWhite{1, 1, 1, 1}, kGreen{0, 1, 0, 1}, kRed{1, 0, 0, 1};
+  const be<float> a1[2] = {ax - kS, ay - kS}, b1[2] = {ax + kS, ay + kS};
+  WorldShapeQueue::Add(a1, b1, &kWhite);
+  const be<float> a2[2] = {box.min_x, box.min_y}, b2[2] = {box.max_x, box.max_y};
+  WorldShapeQueue::Add(a2, b2, &kGreen);
+  float vx = std::fmin(kVa * new_zoom, ex), vy = std::fmin(kVb * new_zoom, ey);
+  float bx = rect.centre_x, by = rect.centre_y;
+  const be<float> a3[2] = {bx - vx, by - vy}, b3[2] = {bx + vx, by + vy};
+  WorldShapeQueue::Add(a3, b3, &kRed);
+}
+
+// The shake's two phases turn on; its size follows the furthest grown of the large blasts.
+void Shake(ScreenRect& rect, float dt) {
+  using namespace camera;
   float d = float(*g_camera_shake_rate) * dt;
   float phase_b = float(*g_shake_phase_b) + d;
   float phase_a = float(*g_shake_phase) + d * kRa;
@@ -531,6 +541,30 @@ void UpdateCamera() {
   float a = float(double(kQ * intensity * intensity) * std::cos(double(phase_a)));
   rect.offset_x = float(double(a) * std::cos(double(phase_b)));
   rect.offset_y = float(double(a) * std::sin(double(phase_b)));
+}
+
+}  // namespace
+
+void UpdateCamera() {
+  GameObject& game = Game();
+  ScreenRect& rect = *g_screen_rect;
+  const float dt = *g_frame_delta;
+  float zoom = *g_camera_zoom;
+  if (!InGame()) {
+    DriftToCentre(rect, dt, zoom);
+  } else if (!g_camera_follow_flag->value) {
+    *g_front_end_camera_clock = 0.0f;
+  } else {
+    const float ex = *g_arena_extent, ey = *g_arena_bounds;
+    FramedBox box{ex, ey, -ex, -ey};
+    if (game.rules.trail_update_flag) FollowTrails(game, box);
+    if (!Multiplayer())
+      FrameOnePlayer(rect, box, zoom);
+    else
+      FrameAllPlayers(rect, box, zoom, ex, ey);
+    *g_front_end_camera_clock = 0.0f;
+  }
+  if (g_camera_shake_flag->value) Shake(rect, dt);
 }
 
 void WorldReset(vos::PPCContext& ctx) {
