@@ -84,6 +84,101 @@ uint32_t IsShipScoring(const WorldObject* ship) {
   }
 }
 
+namespace {
+
+// The kill into the player's and the game's counts by kind, and into the score's kills (a kind-14 victim and a
+// kind-24 one without its mark do not count there).
+void CountKill(GameObject& game, int32_t r, ScoreRecord& score, const WorldObject* victim) {
+  int32_t kind = victim->kind;
+  if (kind >= 0 && kind < kKillKinds) {
+    game.kill_counts[r][kind] = game.kill_counts[r][kind] + 1u;
+    game.kill_totals[kind] = game.kill_totals[kind] + 1u;
+  }
+  const uint8_t* victim_bytes = reinterpret_cast<const uint8_t*>(victim);
+  if (kind != 14 && !(kind == 24 && victim_bytes[140] == 0)) score.kills = score.kills + 1;
+}
+
+// The kind's points by the multiplier, doubled in mode 5.
+int64_t MultipliedPoints(const GameObject& game, int32_t base, const ScoreRecord& score) {
+  float p = float(base) * float(int32_t(score.multiplier));
+  float q = kScoreScale * p;
+  int64_t points = TruncateToInt64(q);
+  if (game.rules.mode == 5) points *= 2;
+  return points;
+}
+
+// A kill made through certain sources is worth five times as much; a bonus shot's kill in a lone player's mode 0
+// also counts toward the bonus shot award, each of the first 75 restarting the bonus timer. A cause without a
+// source object earns no source bonus.
+int64_t WithSourceBonus(GameObject& game, PlayerRecord& record, const EntityMessage* cause, int64_t award) {
+  WorldObject* source = cause->source.get();
+  switch (source ? int32_t(source->kind) : -1) {
+    case 3:
+    case 24:
+      return award * 5;
+    case 15: {
+      int32_t variant = Field<int32_t>(source, 104);
+      return variant == 1 || variant == 2 ? award * 5 : award;
+    }
+    case 5:
+      if (!(Field<int32_t>(source, 160) > 0)) return award;
+      if (!game.rules.multiplayer && game.rules.mode == 0) {
+        record.bonus_shot_kills = record.bonus_shot_kills + 1;
+        if (record.bonus_shot_kills <= 75) record.bonus_timer = kBonusTimerValue;
+      }
+      return award * 5;
+    default:
+      return award;
+  }
+}
+
+struct Extras {
+  bool life = false;
+  bool bomb = false;
+};
+
+// A score past its next threshold earns an extra life or bomb (where the rules allow, up to the most a score
+// holds), flashes it and sounds its cue; the threshold grows tenfold.
+Extras GrantExtras(const GameObject& game, ScoreRecord& score) {
+  Extras extras;
+  if (!(game.rules.rule_flags & kRuleNoExtraLives) && score.score >= score.next_life_score) {
+    if (score.lives <= kMaxLivesOrBombs - 1) score.lives = score.lives + 1;
+    score.life_flash = 1.0f;
+    score.next_life_score = score.next_life_score * 10;
+    PlaySoundCue(kCueExtraLife);
+    extras.life = true;
+  }
+  if (!(game.rules.rule_flags & kRuleNoExtraBombs) && score.score >= score.next_bomb_score) {
+    if (score.bombs <= kMaxLivesOrBombs - 1) score.bombs = score.bombs + 1;
+    score.bomb_flash = 1.0f;
+    score.next_bomb_score = score.next_bomb_score * 10;
+    PlaySoundCue(kCueExtraBomb);
+    extras.bomb = true;
+  }
+  return extras;
+}
+
+// In the ship's colour: the extras' texts at the ship (one above the other when both), the points at the victim.
+void ShowAwardPopups(const WorldObject* ship, const WorldObject* victim, Extras extras, int64_t award) {
+  float offset = extras.life && extras.bomb ? kAwardPopupSpacing : 0.0f;
+  int32_t colour = Field<int32_t>(ship, 160);
+  if (extras.life) {
+    const be<float> at[2] = {float(ship->x), float(ship->y) - offset};
+    vos::crt::ValueArgs text{vos::HostToGuest(StringTable::Get(kExtraLifeText))};
+    PopupTexts::AddWith(at, kAwardPopupScale, colour, kTextFormat.host(), text);
+  }
+  if (extras.bomb) {
+    const be<float> at[2] = {float(ship->x), float(ship->y) + offset};
+    vos::crt::ValueArgs text{vos::HostToGuest(StringTable::Get(kExtraBombText))};
+    PopupTexts::AddWith(at, kAwardPopupScale, colour, kTextFormat.host(), text);
+  }
+  const be<float> at[2] = {float(victim->x), float(victim->y)};
+  vos::crt::ValueArgs number{vos::HostToGuest(FormatGroupedNumber(award))};
+  PopupTexts::AddNumberWith(at, 1.0f, colour, kTextFormat.host(), number);
+}
+
+}  // namespace
+
 void AwardKill(const EntityMessage* cause, WorldObject* victim) {
   if (!cause || !victim || !cause->instigator) return;
   WorldObject* ship = cause->instigator.get();
@@ -97,81 +192,17 @@ void AwardKill(const EntityMessage* cause, WorldObject* victim) {
   ScoreRecord& score = game.scores[s];
   if (!IsShipScoring(ship)) return;
 
-  int32_t kind = victim->kind;
-  if (kind >= 0 && kind < kKillKinds) {
-    game.kill_counts[r][kind] = game.kill_counts[r][kind] + 1u;
-    game.kill_totals[kind] = game.kill_totals[kind] + 1u;
-  }
-  const uint8_t* victim_bytes = reinterpret_cast<const uint8_t*>(victim);
-  if (kind != 14 && !(kind == 24 && victim_bytes[140] == 0)) score.kills = score.kills + 1;
+  CountKill(game, r, score, victim);
   int32_t base = KindPoints(victim, record.chain_count);
-  if (kind == 24 && record.chain_count >= 5) AnnounceAward(r, 0x1, 0);
+  if (victim->kind == 24 && record.chain_count >= 5) AnnounceAward(r, 0x1, 0);
   CountKillByKind(victim);
   ScriptedMode::CountKill(victim);
 
-  float p = float(base) * float(int32_t(score.multiplier));
-  float q = kScoreScale * p;
-  int64_t points = TruncateToInt64(q);
-  if (game.rules.mode == 5) points *= 2;
-  int64_t award = points / 5 * 5;
+  const int64_t points = MultipliedPoints(game, base, score);
   if (points < 5) return;
-
-  // A cause without a source object earns no source bonus.
-  WorldObject* source = cause->source.get();
-  switch (source ? int32_t(source->kind) : -1) {
-    case 3:
-    case 24:
-      award *= 5;
-      break;
-    case 15: {
-      int32_t variant = Field<int32_t>(source, 104);
-      if (variant == 1 || variant == 2) award *= 5;
-      break;
-    }
-    case 5:
-      if (Field<int32_t>(source, 160) > 0) {
-        award *= 5;
-        if (!game.rules.multiplayer && game.rules.mode == 0) {
-          record.bonus_shot_kills = record.bonus_shot_kills + 1;
-          if (record.bonus_shot_kills <= 75) record.bonus_timer = kBonusTimerValue;
-        }
-      }
-      break;
-    default:
-      break;
-  }
+  const int64_t award = WithSourceBonus(game, record, cause, points / 5 * 5);
   score.score = score.score + award;
-
-  bool life = false, bomb = false;
-  if (!(game.rules.rule_flags & kRuleNoExtraLives) && score.score >= score.next_life_score) {
-    if (score.lives <= kMaxLivesOrBombs - 1) score.lives = score.lives + 1;
-    score.life_flash = 1.0f;
-    score.next_life_score = score.next_life_score * 10;
-    PlaySoundCue(kCueExtraLife);
-    life = true;
-  }
-  if (!(game.rules.rule_flags & kRuleNoExtraBombs) && score.score >= score.next_bomb_score) {
-    if (score.bombs <= kMaxLivesOrBombs - 1) score.bombs = score.bombs + 1;
-    score.bomb_flash = 1.0f;
-    score.next_bomb_score = score.next_bomb_score * 10;
-    PlaySoundCue(kCueExtraBomb);
-    bomb = true;
-  }
-  float offset = life && bomb ? kAwardPopupSpacing : 0.0f;
-  int32_t colour = Field<int32_t>(ship, 160);
-  if (life) {
-    const be<float> at[2] = {float(ship->x), float(ship->y) - offset};
-    vos::crt::ValueArgs text{vos::HostToGuest(StringTable::Get(kExtraLifeText))};
-    PopupTexts::AddWith(at, kAwardPopupScale, colour, kTextFormat.host(), text);
-  }
-  if (bomb) {
-    const be<float> at[2] = {float(ship->x), float(ship->y) + offset};
-    vos::crt::ValueArgs text{vos::HostToGuest(StringTable::Get(kExtraBombText))};
-    PopupTexts::AddWith(at, kAwardPopupScale, colour, kTextFormat.host(), text);
-  }
-  const be<float> at[2] = {float(victim->x), float(victim->y)};
-  vos::crt::ValueArgs number{vos::HostToGuest(FormatGroupedNumber(award))};
-  PopupTexts::AddNumberWith(at, 1.0f, colour, kTextFormat.host(), number);
+  ShowAwardPopups(ship, victim, GrantExtras(game, score), award);
 }
 
 VOS_GUEST_FUNCTION(AwardKill);

@@ -42,35 +42,36 @@ int GridIndex(int ship, int ships) {
   return ship + 5;
 }
 
-}  // namespace
-
-void StartGameFromMenu() {
-  GameObject* game = g_game_object.get();
-  const LobbyState& lobby = *g_lobby_state;
-  game->rules.multiplayer = 1;
-  ApplyModeChoice(*g_start_preset);
-
-  int32_t slot_user[kMaxPlayers];     // lobby user of each slot
-  int32_t user_slot[kMaxPlayers];     // slot of each lobby user
-  int32_t user_group[kMaxPlayers];    // group word of each lobby user
-  int32_t group_score[kGroups];       // score-record index of each group, in order of first appearance
+// The working tables of the set-up, -1 where unset.
+struct Seating {
+  int32_t slot_user[kMaxPlayers];   // lobby user of each slot
+  int32_t user_slot[kMaxPlayers];   // slot of each lobby user
+  int32_t user_group[kMaxPlayers];  // group word of each lobby user
+  int32_t group_score[kGroups];     // score-record index of each group, in order of first appearance
   int32_t group_users[kGroups][kMaxPlayers];
   int32_t group_size[kGroups] = {};
   int32_t group_roles[kGroups] = {};
   int32_t slot_ship[kMaxPlayers];
   int32_t ship_slot_a[kMaxPlayers];
   int32_t ship_slot_b[kMaxPlayers];
-  std::fill_n(slot_user, kMaxPlayers, -1);
-  std::fill_n(user_slot, kMaxPlayers, -1);
-  std::fill_n(user_group, kMaxPlayers, -1);
-  std::fill_n(group_score, kGroups, -1);
-  std::fill_n(&group_users[0][0], kGroups * kMaxPlayers, -1);
-  std::fill_n(slot_ship, kMaxPlayers, -1);
-  std::fill_n(ship_slot_a, kMaxPlayers, -1);
-  std::fill_n(ship_slot_b, kMaxPlayers, -1);
-
   int32_t users = 0;
   int32_t groups_seen = 0;
+  int32_t ships = 0;
+
+  Seating() {
+    std::fill_n(slot_user, kMaxPlayers, -1);
+    std::fill_n(user_slot, kMaxPlayers, -1);
+    std::fill_n(user_group, kMaxPlayers, -1);
+    std::fill_n(group_score, kGroups, -1);
+    std::fill_n(&group_users[0][0], kGroups * kMaxPlayers, -1);
+    std::fill_n(slot_ship, kMaxPlayers, -1);
+    std::fill_n(ship_slot_a, kMaxPlayers, -1);
+    std::fill_n(ship_slot_b, kMaxPlayers, -1);
+  }
+};
+
+// One slot per joined user in lobby order, each user counted into its group with the shared ship's roles taken.
+void SeatJoinedUsers(const LobbyState& lobby, Seating& s) {
   for (int32_t u = 0; u < kMaxPlayers; ++u) {
     const LobbyPlayer& record = lobby.players[u];
     if (!record.joined) continue;
@@ -80,63 +81,83 @@ void StartGameFromMenu() {
       vos::logging::Core()->warn("Lobby user {} has group {}, outside 0 to 3; left out of the game", u, g);
       continue;
     }
-    int32_t k = users++;
-    slot_user[k] = u;
-    user_slot[u] = k;
-    user_group[u] = g;
-    if (group_score[g] == -1) group_score[g] = groups_seen++;
-    group_users[g][group_size[g]++] = u;
+    int32_t k = s.users++;
+    s.slot_user[k] = u;
+    s.user_slot[u] = k;
+    s.user_group[u] = g;
+    if (s.group_score[g] == -1) s.group_score[g] = s.groups_seen++;
+    s.group_users[g][s.group_size[g]++] = u;
     int32_t role = record.role;
-    if (role == kRoleA || role == kRoleB) group_roles[g] |= role;
+    if (role == kRoleA || role == kRoleB) s.group_roles[g] |= role;
   }
+}
 
-  int32_t ships = 0;
+// A group of two that took both roles shares one ship (role A's slot first); every other user has a ship alone.
+void SeatShips(const LobbyState& lobby, Seating& s) {
   for (int32_t g = 0; g < kGroups; ++g) {
-    if (group_roles[g] == kBothRoles && group_size[g] == 2) {
-      int32_t first = group_users[g][0];
-      int32_t second = group_users[g][1];
+    if (s.group_roles[g] == kBothRoles && s.group_size[g] == 2) {
+      int32_t first = s.group_users[g][0];
+      int32_t second = s.group_users[g][1];
       bool first_is_a = lobby.players[first].role == kRoleA;
-      int32_t a = user_slot[first_is_a ? first : second];
-      int32_t b = user_slot[first_is_a ? second : first];
-      slot_ship[a] = ships;
-      slot_ship[b] = ships;
-      ship_slot_a[ships] = a;
-      ship_slot_b[ships] = b;
-      ++ships;
+      int32_t a = s.user_slot[first_is_a ? first : second];
+      int32_t b = s.user_slot[first_is_a ? second : first];
+      s.slot_ship[a] = s.ships;
+      s.slot_ship[b] = s.ships;
+      s.ship_slot_a[s.ships] = a;
+      s.ship_slot_b[s.ships] = b;
+      ++s.ships;
       continue;
     }
-    group_roles[g] = 0;
-    for (int32_t i = 0; i < group_size[g]; ++i) {
-      int32_t slot = user_slot[group_users[g][i]];
-      ship_slot_a[ships] = slot;
-      ship_slot_b[ships] = slot;
-      slot_ship[slot] = ships;
-      ++ships;
+    s.group_roles[g] = 0;
+    for (int32_t i = 0; i < s.group_size[g]; ++i) {
+      int32_t slot = s.user_slot[s.group_users[g][i]];
+      s.ship_slot_a[s.ships] = slot;
+      s.ship_slot_b[s.ships] = slot;
+      s.slot_ship[slot] = s.ships;
+      ++s.ships;
     }
   }
+}
 
-  game->slot_count = users;
-  game->record_count = ships;
-  for (int32_t j = 0; j < users; ++j) {
-    game->slots[j].user = slot_user[j];
-    game->slots[j].record = slot_ship[j];
+// The slots and one player record per ship into the game: its slots, its score (one for all while the lobby's
+// left block is clear, else its group's), its group and voice from the lower of its users, its start on the grid.
+void WriteSeating(GameObject* game, const LobbyState& lobby, const Seating& s) {
+  game->slot_count = s.users;
+  game->record_count = s.ships;
+  for (int32_t j = 0; j < s.users; ++j) {
+    game->slots[j].user = s.slot_user[j];
+    game->slots[j].record = s.slot_ship[j];
   }
   bool shared_score = *g_lobby_left_block == 0u;
-  for (int32_t t = 0; t < ships; ++t) {
-    int32_t a = ship_slot_a[t];
-    int32_t b = ship_slot_b[t];
-    int32_t v = std::min(slot_user[a], slot_user[b]);
+  for (int32_t t = 0; t < s.ships; ++t) {
+    int32_t a = s.ship_slot_a[t];
+    int32_t b = s.ship_slot_b[t];
+    int32_t v = std::min(s.slot_user[a], s.slot_user[b]);
     PlayerRecord& record = game->records[t];
     record.slot_a = a;
     record.slot_b = b;
-    record.score_index = shared_score ? 0 : group_score[user_group[v]];
+    record.score_index = shared_score ? 0 : s.group_score[s.user_group[v]];
     record.group_plus_one = int32_t(lobby.players[v].team) + 1;
     record.voice_index = v;
-    const GridPoint& start = kStartGridPositions[GridIndex(t, ships)];
+    const GridPoint& start = kStartGridPositions[GridIndex(t, s.ships)];
     record.spawn_point.x = start.x;
     record.spawn_point.y = start.y;
   }
-  game->score_count = shared_score ? 1 : groups_seen;
+  game->score_count = shared_score ? 1 : s.groups_seen;
+}
+
+}  // namespace
+
+void StartGameFromMenu() {
+  GameObject* game = g_game_object.get();
+  const LobbyState& lobby = *g_lobby_state;
+  game->rules.multiplayer = 1;
+  ApplyModeChoice(*g_start_preset);
+
+  Seating seating;
+  SeatJoinedUsers(lobby, seating);
+  SeatShips(lobby, seating);
+  WriteSeating(game, lobby, seating);
 
   // Lobby games start without bombs and earn none.
   game->rules.start_bombs = 0;

@@ -262,30 +262,59 @@ void WorldUpdate(vos::PPCContext& ctx) {
   SinglePlayerAwards();
 }
 
-void RespawnAndRoundEnd(vos::PPCContext& ctx) {
-  GameObject& game = Game();
-  const int32_t rule = game.rules.life_rule;
-  auto lives_of = [&](const PlayerRecord& record) -> be<int32_t>* {
-    int32_t s = record.score_index;
-    return s >= 0 && s < kMaxPlayers ? &game.scores[s].lives : nullptr;
-  };
-  auto slot_user = [&](int32_t slot) -> int32_t {
-    return slot >= 0 && slot < kMaxPlayers ? int32_t(game.slots[slot].user) : 0;
-  };
+namespace {
 
-  if (!AnyPlayerAlive()) {
-    bool all_waiting = true;
-    for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
-      PlayerRecord& r = game.records[j];
-      be<int32_t>* lives = lives_of(r);
-      bool eligible = rule != kLifeRuleLives || r.free_spawn || (lives && *lives > 0);
-      if (eligible && r.respawn_timer < kAllDownWait) all_waiting = false;
-    }
-    if (all_waiting)
-      for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) game.records[j].respawn_timer = kAllDownWait;
+// The lives of a record's score, none for a record without one.
+be<int32_t>* LivesOf(GameObject& game, const PlayerRecord& record) {
+  int32_t s = record.score_index;
+  return s >= 0 && s < kMaxPlayers ? &game.scores[s].lives : nullptr;
+}
+
+int32_t SlotUser(const GameObject& game, int32_t slot) {
+  return slot >= 0 && slot < kMaxPlayers ? int32_t(game.slots[slot].user) : 0;
+}
+
+// Under the lives rule a record spawns on its free spawn or a life left; under the others always.
+bool MaySpawn(GameObject& game, int32_t rule, const PlayerRecord& record) {
+  be<int32_t>* lives = LivesOf(game, record);
+  return rule != kLifeRuleLives || record.free_spawn || (lives && *lives > 0);
+}
+
+// With every ship down, once each record that may spawn has waited the all-down wait, all come back together.
+void RespawnTogetherWhenAllDown(GameObject& game, int32_t rule) {
+  if (AnyPlayerAlive()) return;
+  bool all_waiting = true;
+  for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
+    PlayerRecord& r = game.records[j];
+    if (MaySpawn(game, rule, r) && r.respawn_timer < kAllDownWait) all_waiting = false;
   }
+  if (all_waiting)
+    for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) game.records[j].respawn_timer = kAllDownWait;
+}
 
-  bool respawned = false, plain_cue = false;
+// The free spawn or the life is spent only on a ship that is made: a failed allocation tries again next frame at
+// no cost.
+void SpawnShip(GameObject& game, int32_t rule, PlayerRecord& r, int32_t j) {
+  uint32_t memory = vos::GuestNew(sizeof(PlayerShip));
+  if (!memory) return;
+  if (rule == kLifeRuleLives) {
+    if (r.free_spawn)
+      r.free_spawn = 0;
+    else if (be<int32_t>* lives = LivesOf(game, r))
+      *lives = *lives - 1;
+  }
+  PlayerShip::Construct(vos::GuestToHost<PlayerShip>(memory), &r.spawn_point.x, SlotUser(game, r.slot_a),
+                        SlotUser(game, r.slot_b), r.score_index, j, r.group_plus_one, r.voice_index);
+}
+
+struct Respawns {
+  bool any = false;
+  bool plain_cue = false;  // the one spawn cue for all; in a game of several records each voice has its own
+};
+
+// Each record without a ship counts down its respawn timer and, at its end, spawns a ship if it may.
+Respawns RespawnShips(GameObject& game, int32_t rule) {
+  Respawns made;
   for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
     PlayerRecord& r = game.records[j];
     if (r.ship) continue;
@@ -293,76 +322,77 @@ void RespawnAndRoundEnd(vos::PPCContext& ctx) {
     if (timer < 0.0f) timer = 0.0f;
     r.respawn_timer = timer;
     if (timer > 0.0f) continue;
-    be<int32_t>* lives = lives_of(r);
-    bool allowed = rule != kLifeRuleLives || r.free_spawn || (lives && *lives > 0);
-    if (!allowed) continue;
-    // The free spawn or the life is spent only on a ship that is made: a failed allocation tries again next
-    // frame at no cost.
-    if (uint32_t memory = vos::GuestNew(sizeof(PlayerShip))) {
-      if (rule == kLifeRuleLives) {
-        if (r.free_spawn)
-          r.free_spawn = 0;
-        else
-          *lives = *lives - 1;
-      }
-      PlayerShip::Construct(vos::GuestToHost<PlayerShip>(memory), &r.spawn_point.x, slot_user(r.slot_a),
-                            slot_user(r.slot_b), r.score_index, j, r.group_plus_one, r.voice_index);
-    }
+    if (!MaySpawn(game, rule, r)) continue;
+    SpawnShip(game, rule, r, j);
     if (!Multiplayer() || game.record_count < 2)
-      plain_cue = true;
+      made.plain_cue = true;
     else if (r.voice_index >= 0 && r.voice_index <= 3)
       PlaySoundCue(kCuePlayerSpawn + uint32_t(int32_t(r.voice_index)));
-    respawned = true;
+    made.any = true;
   }
-  if (respawned) game.clear_board_request = 1;
-  if (plain_cue) PlaySoundCue(kCueSpawn);
-  if (respawned && game.zones_pending) {
-    if (game.rules.mode == 5) {
-      for (int i = 0; i < 3; ++i) {
-        be<float> scratch[2] = {0.0f, 0.0f};
-        const be<float>* at = scratch;
-        if (i > 0) at = ZoneEntity::Place(scratch);
-        if (uint32_t memory = vos::GuestNew(kZoneBytes)) ZoneEntity::Construct(vos::GuestToHost<ZoneEntity>(memory), at);
-      }
-    }
-    game.zones_pending = 0;
-  }
+  return made;
+}
 
-  bool ended = false, leader_ended = false;
-  const int32_t n = game.score_count;
+// Zones wait for the round's first ship: mode 5 places its three, the first at the centre.
+void PlacePendingZones(GameObject& game) {
+  if (game.rules.mode == 5) {
+    for (int i = 0; i < 3; ++i) {
+      be<float> scratch[2] = {0.0f, 0.0f};
+      const be<float>* at = scratch;
+      if (i > 0) at = ZoneEntity::Place(scratch);
+      if (uint32_t memory = vos::GuestNew(kZoneBytes)) ZoneEntity::Construct(vos::GuestToHost<ZoneEntity>(memory), at);
+    }
+  }
+  game.zones_pending = 0;
+}
+
+// Under the lives rule the round ends with no ship, free spawn or life left; under the time limit, at the limit.
+bool OutOfLivesOrTime(const GameObject& game, int32_t rule) {
   if (rule == kLifeRuleLives) {
     int64_t total = LiveShipsWithScoreIndex(0, true);
     for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) total += game.records[j].free_spawn ? 1 : 0;
-    for (int32_t i = 0; i < n && i < kMaxPlayers; ++i) total += game.scores[i].lives;
-    if (total < 1) ended = true;
-  } else if (rule == kLifeRuleTimeLimit) {
-    if (!(float(game.rules.time_limit) > float(game.play_clock))) ended = true;
+    for (int32_t i = 0; i < game.score_count && i < kMaxPlayers; ++i) total += game.scores[i].lives;
+    return total < 1;
   }
-  if (Multiplayer() && n >= 2 && rule == kLifeRuleLives) {
-    int32_t still_in = 0, last = -1;
-    for (int32_t i = 0; i < n && i < kMaxPlayers; ++i) {
-      bool in = game.scores[i].lives > 0 || LiveShipsWithScoreIndex(i, false) > 0;
-      for (int32_t j = 0; !in && j < game.record_count && j < kMaxPlayers; ++j)
-        in = game.records[j].score_index == i && game.records[j].free_spawn;
-      if (in) {
-        ++still_in;
-        last = i;
-      }
-    }
-    if (still_in == 1) {
-      bool winner = true;
-      for (int32_t i = 0; i < n && i < kMaxPlayers; ++i)
-        if (i != last && !(game.scores[last].score > game.scores[i].score)) winner = false;
-      if (winner) {
-        ended = leader_ended = true;
-      } else if (!game.last_stand_cue_played) {
-        PlaySoundCue(kCueLastStand);
-        game.last_stand_cue_played = 1;
-      }
+  if (rule == kLifeRuleTimeLimit) return !(float(game.rules.time_limit) > float(game.play_clock));
+  return false;
+}
+
+// Whether a score still has a life, a live ship or a free spawn.
+bool StillIn(const GameObject& game, int32_t i) {
+  bool in = game.scores[i].lives > 0 || LiveShipsWithScoreIndex(i, false) > 0;
+  for (int32_t j = 0; !in && j < game.record_count && j < kMaxPlayers; ++j)
+    in = game.records[j].score_index == i && game.records[j].free_spawn;
+  return in;
+}
+
+// In a game of several scores under the lives rule, the one score still in ends the round when it leads every
+// other; behind, it hears the last stand cue, once.
+bool LastOneInLeads(GameObject& game, int32_t rule) {
+  const int32_t n = game.score_count;
+  if (!Multiplayer() || n < 2 || rule != kLifeRuleLives) return false;
+  int32_t still_in = 0, last = -1;
+  for (int32_t i = 0; i < n && i < kMaxPlayers; ++i) {
+    if (StillIn(game, i)) {
+      ++still_in;
+      last = i;
     }
   }
-  if (game.end_request) ended = true;
-  if (!ended) return;
+  if (still_in != 1) return false;
+  bool winner = true;
+  for (int32_t i = 0; i < n && i < kMaxPlayers; ++i)
+    if (i != last && !(game.scores[last].score > game.scores[i].score)) winner = false;
+  if (winner) return true;
+  if (!game.last_stand_cue_played) {
+    PlaySoundCue(kCueLastStand);
+    game.last_stand_cue_played = 1;
+  }
+  return false;
+}
+
+// The round over: its cues once; with the end countdown, the board cleared, the placings' points given and the
+// countdown started.
+void EndRound(vos::PPCContext& ctx, GameObject& game, bool leader_ended) {
   game.round_over = 1;
   if (!game.end_cues_played) {
     if (leader_ended) PlaySoundCue(kCueLeaderWins);
@@ -377,91 +407,117 @@ void RespawnAndRoundEnd(vos::PPCContext& ctx) {
   }
 }
 
-void UpdateCamera() {
-  using namespace camera;
-  GameObject& game = Game();
-  ScreenRect& rect = *g_screen_rect;
-  const float dt = *g_frame_delta;
-  float zoom = *g_camera_zoom;
-  if (!InGame()) {
-    float clock = float(*g_front_end_camera_clock) + dt;
-    *g_front_end_camera_clock = clock;
-    *g_camera_zoom = zoom + (1.0f - zoom) * kCz;
-    float t = clock <= 0.0f ? kL : clock >= 1.0f ? kU : clock;
-    float k = 1.0f - t * kCb1;
-    rect.centre_x = float(rect.centre_x) * k;
-    rect.centre_y = float(rect.centre_y) * k;
-  } else if (!g_camera_follow_flag->value) {
-    *g_front_end_camera_clock = 0.0f;
-  } else {
-    const float ex = *g_arena_extent, ey = *g_arena_bounds;
-    float min_x = ex, min_y = ey, max_x = -ex, max_y = -ey;
-    static const ColourRecord kYellow{1.0f, 1.0f, 0.0f, 1.0f};
-    if (game.rules.trail_update_flag) {
-      for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
-        PlayerRecord& r = game.records[j];
-        float tx = r.spawn_point.x, ty = r.spawn_point.y;
-        if (r.ship) {
-          auto* ship = vos::GuestToHost<WorldObject>(r.ship);
-          tx = ship->x;
-          ty = ship->y;
-        }
-        Vector2* p = r.camera_trail;
-        if (!Multiplayer()) {
-          for (int i = 0; i < 3; ++i) p[i].x = tx, p[i].y = ty;
-        } else {
-          p[0].x = float(p[0].x) + (tx - float(p[0].x)) * kK1;
-          p[0].y = float(p[0].y) + (ty - float(p[0].y)) * kK1;
-          p[1].x = float(p[1].x) + (float(p[0].x) - float(p[1].x)) * kK2;
-          p[1].y = float(p[1].y) + (float(p[0].y) - float(p[1].y)) * kK2;
-          p[2].x = float(p[2].x) + (float(p[1].x) - float(p[2].x)) * kK3;
-          p[2].y = float(p[2].y) + (float(p[1].y) - float(p[2].y)) * kK3;
-        }
-        for (int i = 0; i < 3; ++i) {
-          float x = p[i].x, y = p[i].y;
-          if (g_camera_debug_draw_flag->value) {
-            const be<float> a[2] = {x - kS, y - kS}, b[2] = {x + kS, y + kS};
-            WorldShapeQueue::Add(a, b, &kYellow);
-          }
-          min_x = std::fmin(min_x, x), min_y = std::fmin(min_y, y);
-          max_x = std::fmax(max_x, x), max_y = std::fmax(max_y, y);
-        }
-      }
-    }
-    if (!Multiplayer()) {
-      float cx = (min_x + max_x) * kH, cy = (min_y + max_y) * kH;
-      *g_camera_zoom = zoom + (1.0f - zoom) * kCz;
-      rect.centre_x = float(rect.centre_x) + (cx - float(rect.centre_x)) * kCb1;
-      rect.centre_y = float(rect.centre_y) + (cy - float(rect.centre_y)) * kCb1;
-    } else {
-      auto clamp = [](float v) { return v <= 0.0f ? kL : v >= 1.0f ? kU : v; };
-      float w = clamp((max_x - min_x - kMw) / ((ex - kEw) * kS));
-      float h = clamp((max_y - min_y - kMh) / ((ey - kEh) * kS));
-      float mx = kFx * kS * ex, my = kFy * kS * ey;
-      float m = mx >= my ? mx : my;
-      float ax = (min_x + max_x) * 0.5f * 0.5f, ay = (min_y + max_y) * 0.5f * 0.5f;
-      rect.centre_x = float(rect.centre_x) + (ax - float(rect.centre_x)) * kCb2;
-      rect.centre_y = float(rect.centre_y) + (ay - float(rect.centre_y)) * kCb2;
-      float r = w >= h ? w : h;
-      float target = 1.0f + (m - 1.0f) * r;
-      float new_zoom = zoom + (target - zoom) * kCz;
-      *g_camera_zoom = new_zoom;
-      if (g_camera_debug_draw_flag->value) {
-        static const ColourRecord kWhite{1, 1, 1, 1}, kGreen{0, 1, 0, 1}, kRed{1, 0, 0, 1};
-        const be<float> a1[2] = {ax - kS, ay - kS}, b1[2] = {ax + kS, ay + kS};
-        WorldShapeQueue::Add(a1, b1, &kWhite);
-        const be<float> a2[2] = {min_x, min_y}, b2[2] = {max_x, max_y};
-        WorldShapeQueue::Add(a2, b2, &kGreen);
-        float vx = std::fmin(kVa * new_zoom, ex), vy = std::fmin(kVb * new_zoom, ey);
-        float bx = rect.centre_x, by = rect.centre_y;
-        const be<float> a3[2] = {bx - vx, by - vy}, b3[2] = {bx + vx, by + vy};
-        WorldShapeQueue::Add(a3, b3, &kRed);
-      }
-    }
-    *g_front_end_camera_clock = 0.0f;
-  }
+}  // namespace
 
-  if (!g_camera_shake_flag->value) return;
+void RespawnAndRoundEnd(vos::PPCContext& ctx) {
+  GameObject& game = Game();
+  const int32_t rule = game.rules.life_rule;
+  RespawnTogetherWhenAllDown(game, rule);
+  const Respawns made = RespawnShips(game, rule);
+  if (made.any) game.clear_board_request = 1;
+  if (made.plain_cue) PlaySoundCue(kCueSpawn);
+  if (made.any && game.zones_pending) PlacePendingZones(game);
+
+  const bool out = OutOfLivesOrTime(game, rule);
+  const bool leader_ended = LastOneInLeads(game, rule);
+  if (out || leader_ended || game.end_request) EndRound(ctx, game, leader_ended);
+}
+
+namespace {
+
+struct FramedBox {
+  float min_x, min_y, max_x, max_y;
+};
+
+// Out of play the camera drifts back to the arena's centre, faster as the front end's clock runs, and its zoom
+// back to 1.
+void DriftToCentre(ScreenRect& rect, float dt, float zoom) {
+  using namespace camera;
+  float clock = float(*g_front_end_camera_clock) + dt;
+  *g_front_end_camera_clock = clock;
+  *g_camera_zoom = zoom + (1.0f - zoom) * kCz;
+  float t = clock <= 0.0f ? kL : clock >= 1.0f ? kU : clock;
+  float k = 1.0f - t * kCb1;
+  rect.centre_x = float(rect.centre_x) * k;
+  rect.centre_y = float(rect.centre_y) * k;
+}
+
+// Each record's trail of three points follows its ship (its spawn point while it has none): at once with one
+// player, each point lagging the one before with several. The box takes in every point.
+void FollowTrails(GameObject& game, FramedBox& box) {
+  using namespace camera;
+  static const ColourRecord kYellow{1.0f, 1.0f, 0.0f, 1.0f};
+  for (int32_t j = 0; j < game.record_count && j < kMaxPlayers; ++j) {
+    PlayerRecord& r = game.records[j];
+    float tx = r.spawn_point.x, ty = r.spawn_point.y;
+    if (r.ship) {
+      auto* ship = vos::GuestToHost<WorldObject>(r.ship);
+      tx = ship->x;
+      ty = ship->y;
+    }
+    Vector2* p = r.camera_trail;
+    if (!Multiplayer()) {
+      for (int i = 0; i < 3; ++i) p[i].x = tx, p[i].y = ty;
+    } else {
+      p[0].x = float(p[0].x) + (tx - float(p[0].x)) * kK1;
+      p[0].y = float(p[0].y) + (ty - float(p[0].y)) * kK1;
+      p[1].x = float(p[1].x) + (float(p[0].x) - float(p[1].x)) * kK2;
+      p[1].y = float(p[1].y) + (float(p[0].y) - float(p[1].y)) * kK2;
+      p[2].x = float(p[2].x) + (float(p[1].x) - float(p[2].x)) * kK3;
+      p[2].y = float(p[2].y) + (float(p[1].y) - float(p[2].y)) * kK3;
+    }
+    for (int i = 0; i < 3; ++i) {
+      float x = p[i].x, y = p[i].y;
+      if (g_camera_debug_draw_flag->value) {
+        const be<float> a[2] = {x - kS, y - kS}, b[2] = {x + kS, y + kS};
+        WorldShapeQueue::Add(a, b, &kYellow);
+      }
+      box.min_x = std::fmin(box.min_x, x), box.min_y = std::fmin(box.min_y, y);
+      box.max_x = std::fmax(box.max_x, x), box.max_y = std::fmax(box.max_y, y);
+    }
+  }
+}
+
+// One player: the camera eases toward the box's centre at zoom 1.
+void FrameOnePlayer(ScreenRect& rect, const FramedBox& box, float zoom) {
+  using namespace camera;
+  float cx = (box.min_x + box.max_x) * kH, cy = (box.min_y + box.max_y) * kH;
+  *g_camera_zoom = zoom + (1.0f - zoom) * kCz;
+  rect.centre_x = float(rect.centre_x) + (cx - float(rect.centre_x)) * kCb1;
+  rect.centre_y = float(rect.centre_y) + (cy - float(rect.centre_y)) * kCb1;
+}
+
+// Several players: the camera eases toward the box's centre and zooms out as the box grows wider or taller, up to
+// a fixed share of the arena; the debug draw shows the centre, the box and the view.
+void FrameAllPlayers(ScreenRect& rect, const FramedBox& box, float zoom, float ex, float ey) {
+  using namespace camera;
+  auto clamp = [](float v) { return v <= 0.0f ? kL : v >= 1.0f ? kU : v; };
+  float w = clamp((box.max_x - box.min_x - kMw) / ((ex - kEw) * kS));
+  float h = clamp((box.max_y - box.min_y - kMh) / ((ey - kEh) * kS));
+  float mx = kFx * kS * ex, my = kFy * kS * ey;
+  float m = mx >= my ? mx : my;
+  float ax = (box.min_x + box.max_x) * 0.5f * 0.5f, ay = (box.min_y + box.max_y) * 0.5f * 0.5f;
+  rect.centre_x = float(rect.centre_x) + (ax - float(rect.centre_x)) * kCb2;
+  rect.centre_y = float(rect.centre_y) + (ay - float(rect.centre_y)) * kCb2;
+  float r = w >= h ? w : h;
+  float target = 1.0f + (m - 1.0f) * r;
+  float new_zoom = zoom + (target - zoom) * kCz;
+  *g_camera_zoom = new_zoom;
+  if (!g_camera_debug_draw_flag->value) return;
+  static const ColourRecord kWhite{1, 1, 1, 1}, kGreen{0, 1, 0, 1}, kRed{1, 0, 0, 1};
+  const be<float> a1[2] = {ax - kS, ay - kS}, b1[2] = {ax + kS, ay + kS};
+  WorldShapeQueue::Add(a1, b1, &kWhite);
+  const be<float> a2[2] = {box.min_x, box.min_y}, b2[2] = {box.max_x, box.max_y};
+  WorldShapeQueue::Add(a2, b2, &kGreen);
+  float vx = std::fmin(kVa * new_zoom, ex), vy = std::fmin(kVb * new_zoom, ey);
+  float bx = rect.centre_x, by = rect.centre_y;
+  const be<float> a3[2] = {bx - vx, by - vy}, b3[2] = {bx + vx, by + vy};
+  WorldShapeQueue::Add(a3, b3, &kRed);
+}
+
+// The shake's two phases turn on; its size follows the furthest grown of the large blasts.
+void Shake(ScreenRect& rect, float dt) {
+  using namespace camera;
   float d = float(*g_camera_shake_rate) * dt;
   float phase_b = float(*g_shake_phase_b) + d;
   float phase_a = float(*g_shake_phase) + d * kRa;
@@ -485,6 +541,30 @@ void UpdateCamera() {
   float a = float(double(kQ * intensity * intensity) * std::cos(double(phase_a)));
   rect.offset_x = float(double(a) * std::cos(double(phase_b)));
   rect.offset_y = float(double(a) * std::sin(double(phase_b)));
+}
+
+}  // namespace
+
+void UpdateCamera() {
+  GameObject& game = Game();
+  ScreenRect& rect = *g_screen_rect;
+  const float dt = *g_frame_delta;
+  float zoom = *g_camera_zoom;
+  if (!InGame()) {
+    DriftToCentre(rect, dt, zoom);
+  } else if (!g_camera_follow_flag->value) {
+    *g_front_end_camera_clock = 0.0f;
+  } else {
+    const float ex = *g_arena_extent, ey = *g_arena_bounds;
+    FramedBox box{ex, ey, -ex, -ey};
+    if (game.rules.trail_update_flag) FollowTrails(game, box);
+    if (!Multiplayer())
+      FrameOnePlayer(rect, box, zoom);
+    else
+      FrameAllPlayers(rect, box, zoom, ex, ey);
+    *g_front_end_camera_clock = 0.0f;
+  }
+  if (g_camera_shake_flag->value) Shake(rect, dt);
 }
 
 void WorldReset(vos::PPCContext& ctx) {

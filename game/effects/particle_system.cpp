@@ -145,6 +145,130 @@ void ParticleSystem::Update(ParticleSystem* self, ParticleWorkerRecord* record) 
   GraphicsVertexBuffer::Unlock(streak_buffer);
 }
 
+namespace {
+
+// A particle's place and velocity through its step; the steps below are inlined into the workers' loop.
+struct ParticleMotion {
+  float px, py, pz;
+  float vx, vy, vz;
+};
+
+// A particle past an arena edge is reflected back inside, its velocity slowed hard along each axis it crossed and
+// a little along the other.
+void BounceOffArenaEdges(ParticleMotion& m, float w_extent, float h_extent) {
+  bool cross_x = false, cross_y = false;
+  if (m.px > w_extent) {
+    m.px = 2.0f * w_extent - m.px;
+    cross_x = true;
+  } else if (m.px < -w_extent) {
+    m.px = -2.0f * w_extent - m.px;
+    cross_x = true;
+  }
+  if (m.py > h_extent) {
+    m.py = 2.0f * h_extent - m.py;
+    cross_y = true;
+  } else if (m.py < -h_extent) {
+    m.py = -2.0f * h_extent - m.py;
+    cross_y = true;
+  }
+  if (cross_x || cross_y) {
+    m.vx *= cross_x ? kParticleBounceFactor : kParticleSoftFactor;
+    m.vy *= cross_y ? kParticleBounceFactor : kParticleSoftFactor;
+  }
+}
+
+// Each attractor pulls the particle toward itself, the pull turned aside into a swirl, harder the nearer; at less
+// than a unit's distance it does not pull.
+void PullTowardAttractors(const ParticleForceSet& forces, ParticleMotion& m) {
+  int32_t attractors = forces.attractor_count;
+  for (int32_t i = 0; i < attractors; ++i) {
+    float dx = forces.attractors[i][0] - m.px, dy = forces.attractors[i][1] - m.py, dz = forces.attractors[i][2] - m.pz;
+    float d2 = std::fmaf(dz, dz, std::fmaf(dy, dy, dx * dx));
+    float s = Min(kAttractorPull / d2, 0.5f);
+    float rx = dx + (dy - dx) * s, ry = dy - (dx + dy) * s, rz = dz;
+    if (d2 >= 1.0f) {
+      float inv = 1.0f / std::sqrt(std::fmaf(rz, rz, std::fmaf(ry, ry, rx * rx)) + kAttractorSoftening);
+      m.vx += s * rx * inv;
+      m.vy += s * ry * inv;
+      m.vz += s * rz * inv;
+    }
+  }
+}
+
+// Each repulsor pushes the particle away, harder the nearer and in the plane by its strength; at less than a unit's
+// distance it does not push.
+void PushFromRepulsors(const ParticleForceSet& forces, ParticleMotion& m) {
+  int32_t repulsors = forces.repulsor_count;
+  for (int32_t j = 0; j < repulsors; ++j) {
+    float dx = forces.repulsors[j][0] - m.px, dy = forces.repulsors[j][1] - m.py, dz = forces.repulsors[j][2] - m.pz;
+    float dist = Length3(dx, dy, dz);
+    float s = Min(kRepulsorPush / dist, 0.5f);
+    float q = forces.repulsor_strengths[j];
+    if (dist >= 1.0f) {
+      m.vx -= q * s * dx / dist;
+      m.vy -= q * s * dy / dist;
+      m.vz -= s * dz / dist;
+    }
+  }
+}
+
+struct ParticleGlow {
+  float speed;        // eased toward the new velocity's length
+  float alpha;        // the brightness of its quads
+  float life_factor;  // a dim particle's life runs out faster
+};
+
+// The particle glows with its speed and with its remaining life, the life's share capped.
+ParticleGlow GlowOf(const ParticleMotion& m, float old_speed, float life) {
+  float speed = old_speed + (Length3(m.vx, m.vy, m.vz) - old_speed) * kParticleSpeedFactor;
+  float u = kParticleSpeedFactor * speed;
+  float t = Min(u, 1.0f);
+  float w = (u - 2.0f) * 0.5f;
+  float c = w >= 1.0f ? kParticleClampHigh : (w > 0.0f ? w : kParticleClampLow);
+  float glow = 1.0f + kParticleGlowGain * (c * c * c);
+  float bright = Min(kParticleLifeBrightness * life, kParticleBrightnessCap);
+  float alpha = bright * glow * (t * t);
+  return {speed, alpha, alpha < kParticleDimThreshold ? kParticleSoftFactor : kParticleClampHigh};
+}
+
+// The streak: a quad from behind the old place to beyond the new one, `half_width` to each side of the step.
+void WriteStreakQuad(uint32_t streak, float sx, float sy, float sz, const ParticleMotion& m, const float* colour,
+                     float alpha, float half_width, float extend) {
+  // A particle that did not move in the plane keeps a fixed streak direction, so its quad stays finite.
+  float mx = m.px - sx, my = m.py - sy;
+  float planar = std::sqrt(std::fmaf(my, my, mx * mx));
+  float nx = 1.0f, ny = 0.0f;
+  if (planar > 0.0f) {
+    nx = mx / planar;
+    ny = my / planar;
+  }
+  float ex = -ny, ey = nx;
+  float tail_x = sx - extend * nx, tail_y = sy - extend * ny;
+  float head_x = m.px + extend * nx, head_y = m.py + extend * ny;
+  float streak_colour[3] = {colour[0] * alpha, colour[1] * alpha, colour[2] * alpha};
+  auto* sv = vos::GuestToHost<ParticleStreakVertex>(streak);
+  float lx = half_width * ex, ly = half_width * ey;
+  WriteStreak(&sv[0], tail_x + lx, tail_y + ly, sz, kParticleStreakTexLow, kParticleStreakTexLow, streak_colour);
+  WriteStreak(&sv[1], tail_x - lx, tail_y - ly, sz, 1.0f, kParticleStreakTexLow, streak_colour);
+  WriteStreak(&sv[2], head_x - lx, head_y - ly, m.pz, 1.0f, 1.0f, streak_colour);
+  WriteStreak(&sv[3], head_x + lx, head_y + ly, m.pz, kParticleStreakTexLow, 1.0f, streak_colour);
+}
+
+// The sprite: a fixed-size square at the step's middle.
+void WriteSpriteQuad(uint32_t sprite, float sx, float sy, const ParticleMotion& m, const float* colour, float alpha) {
+  float cx = (sx + m.px) * 0.5f, cy = (sy + m.py) * 0.5f, h = kParticleSpriteHalfSize;
+  float sprite_colour[3];
+  for (int j = 0; j < 3; ++j) sprite_colour[j] = colour[j] * alpha * kParticleGlowGain;
+  auto* pv = vos::GuestToHost<ParticleSpriteVertex>(sprite);
+  WriteSprite(&pv[0], cx - h, cy - h, 0.0f, 0.0f, sprite_colour);
+  WriteSprite(&pv[1], cx + h, cy - h, 1.0f, 0.0f, sprite_colour);
+  WriteSprite(&pv[2], cx + h, cy + h, 1.0f, 1.0f, sprite_colour);
+  WriteSprite(&pv[3], cx - h, cy + h, 0.0f, 1.0f, sprite_colour);
+}
+
+}  // namespace
+
+// `dst` may be `src`: the source is read whole before the destination is written.
 void ParticleSystem::UpdateParticle(ParticleSystem* self, const Particle* src, Particle* dst, uint32_t streak,
                                     uint32_t sprite) {
   float k = g_particle_damping->value;
@@ -156,103 +280,26 @@ void ParticleSystem::UpdateParticle(ParticleSystem* self, const Particle* src, P
   float colour[3] = {src->colour[0], src->colour[1], src->colour[2]};
   float life = src->life, old_speed = src->speed;
 
-  float vx = k * src->velocity[0], vy = k * src->velocity[1], vz = k * src->velocity[2];
-  float px = sx + vx, py = sy + vy, pz = sz + vz;
+  ParticleMotion m;
+  m.vx = k * src->velocity[0], m.vy = k * src->velocity[1], m.vz = k * src->velocity[2];
+  m.px = sx + m.vx, m.py = sy + m.vy, m.pz = sz + m.vz;
+  BounceOffArenaEdges(m, w_extent, h_extent);
+  PullTowardAttractors(self->forces, m);
+  PushFromRepulsors(self->forces, m);
+  const ParticleGlow glow = GlowOf(m, old_speed, life);
 
-  bool cross_x = false, cross_y = false;
-  if (px > w_extent) {
-    px = 2.0f * w_extent - px;
-    cross_x = true;
-  } else if (px < -w_extent) {
-    px = -2.0f * w_extent - px;
-    cross_x = true;
-  }
-  if (py > h_extent) {
-    py = 2.0f * h_extent - py;
-    cross_y = true;
-  } else if (py < -h_extent) {
-    py = -2.0f * h_extent - py;
-    cross_y = true;
-  }
-  if (cross_x || cross_y) {
-    vx *= cross_x ? kParticleBounceFactor : kParticleSoftFactor;
-    vy *= cross_y ? kParticleBounceFactor : kParticleSoftFactor;
-  }
-
-  const ParticleForceSet& forces = self->forces;
-  int32_t attractors = forces.attractor_count;
-  for (int32_t i = 0; i < attractors; ++i) {
-    float dx = forces.attractors[i][0] - px, dy = forces.attractors[i][1] - py, dz = forces.attractors[i][2] - pz;
-    float d2 = std::fmaf(dz, dz, std::fmaf(dy, dy, dx * dx));
-    float s = Min(kAttractorPull / d2, 0.5f);
-    float rx = dx + (dy - dx) * s, ry = dy - (dx + dy) * s, rz = dz;
-    if (d2 >= 1.0f) {
-      float inv = 1.0f / std::sqrt(std::fmaf(rz, rz, std::fmaf(ry, ry, rx * rx)) + kAttractorSoftening);
-      vx += s * rx * inv;
-      vy += s * ry * inv;
-      vz += s * rz * inv;
-    }
-  }
-  int32_t repulsors = forces.repulsor_count;
-  for (int32_t j = 0; j < repulsors; ++j) {
-    float dx = forces.repulsors[j][0] - px, dy = forces.repulsors[j][1] - py, dz = forces.repulsors[j][2] - pz;
-    float dist = Length3(dx, dy, dz);
-    float s = Min(kRepulsorPush / dist, 0.5f);
-    float q = forces.repulsor_strengths[j];
-    if (dist >= 1.0f) {
-      vx -= q * s * dx / dist;
-      vy -= q * s * dy / dist;
-      vz -= s * dz / dist;
-    }
-  }
-
-  float speed = old_speed + (Length3(vx, vy, vz) - old_speed) * kParticleSpeedFactor;
-  float u = kParticleSpeedFactor * speed;
-  float t = Min(u, 1.0f);
-  float w = (u - 2.0f) * 0.5f;
-  float c = w >= 1.0f ? kParticleClampHigh : (w > 0.0f ? w : kParticleClampLow);
-  float glow = 1.0f + kParticleGlowGain * (c * c * c);
-  float bright = Min(kParticleLifeBrightness * life, kParticleBrightnessCap);
-  float alpha = bright * glow * (t * t);
-  float m = alpha < kParticleDimThreshold ? kParticleSoftFactor : kParticleClampHigh;
-
-  dst->position[0] = px;
-  dst->position[1] = py;
-  dst->position[2] = pz;
-  dst->velocity[0] = vx;
-  dst->velocity[1] = vy;
-  dst->velocity[2] = vz;
+  dst->position[0] = m.px;
+  dst->position[1] = m.py;
+  dst->position[2] = m.pz;
+  dst->velocity[0] = m.vx;
+  dst->velocity[1] = m.vy;
+  dst->velocity[2] = m.vz;
   for (int j = 0; j < 3; ++j) dst->colour[j] = colour[j];
-  dst->speed = speed;
-  dst->life = m * life - *g_frame_delta;
+  dst->speed = glow.speed;
+  dst->life = glow.life_factor * life - *g_frame_delta;
 
-  // A particle that did not move in the plane keeps a fixed streak direction, so its quad stays finite.
-  float mx = px - sx, my = py - sy;
-  float planar = std::sqrt(std::fmaf(my, my, mx * mx));
-  float nx = 1.0f, ny = 0.0f;
-  if (planar > 0.0f) {
-    nx = mx / planar;
-    ny = my / planar;
-  }
-  float ex = -ny, ey = nx;
-  float tail_x = sx - extend * nx, tail_y = sy - extend * ny;
-  float head_x = px + extend * nx, head_y = py + extend * ny;
-  float streak_colour[3] = {colour[0] * alpha, colour[1] * alpha, colour[2] * alpha};
-  auto* sv = vos::GuestToHost<ParticleStreakVertex>(streak);
-  float lx = half_width * ex, ly = half_width * ey;
-  WriteStreak(&sv[0], tail_x + lx, tail_y + ly, sz, kParticleStreakTexLow, kParticleStreakTexLow, streak_colour);
-  WriteStreak(&sv[1], tail_x - lx, tail_y - ly, sz, 1.0f, kParticleStreakTexLow, streak_colour);
-  WriteStreak(&sv[2], head_x - lx, head_y - ly, pz, 1.0f, 1.0f, streak_colour);
-  WriteStreak(&sv[3], head_x + lx, head_y + ly, pz, kParticleStreakTexLow, 1.0f, streak_colour);
-
-  float cx = (sx + px) * 0.5f, cy = (sy + py) * 0.5f, h = kParticleSpriteHalfSize;
-  float sprite_colour[3];
-  for (int j = 0; j < 3; ++j) sprite_colour[j] = colour[j] * alpha * kParticleGlowGain;
-  auto* pv = vos::GuestToHost<ParticleSpriteVertex>(sprite);
-  WriteSprite(&pv[0], cx - h, cy - h, 0.0f, 0.0f, sprite_colour);
-  WriteSprite(&pv[1], cx + h, cy - h, 1.0f, 0.0f, sprite_colour);
-  WriteSprite(&pv[2], cx + h, cy + h, 1.0f, 1.0f, sprite_colour);
-  WriteSprite(&pv[3], cx - h, cy + h, 0.0f, 1.0f, sprite_colour);
+  WriteStreakQuad(streak, sx, sy, sz, m, colour, glow.alpha, half_width, extend);
+  WriteSpriteQuad(sprite, sx, sy, m, colour, glow.alpha);
 }
 
 void ParticleSystem::CollectForces(ParticleForceSet* forces) { g_particle_force_hook.Handler()(forces); }

@@ -294,32 +294,38 @@ void EmitExhaust(PlayerShip* self) {
     group(colours.c1, colours.c0, 1.0f, false);
 }
 
-}  // namespace
+// The pads that steer and aim a ship, which of their controls fire the bomb, and the stick directions read this
+// frame (world directions; zero where the view does not steer by the camera).
+struct ShipControls {
+  PadState* move_pad;
+  PadState* aim_pad;
+  uint32_t move_bomb, aim_bomb;
+  be<float> move[2], aim[2];
+};
 
-void PlayerShip::Update(vos::PPCContext& ctx, PlayerShip* self) {
-  WorldObject* o = self->Object();
-  const float dt = *g_frame_delta;
-  self->prev_x = o->x;
-  self->prev_y = o->y;
-
+// The player options choose each pad's sticks and bomb control; the sticks pass their dead zones and, where the
+// view steers by the camera, turn to follow it.
+ShipControls ReadControls(const PlayerShip* self) {
   const uint32_t move_options = PlayerSlots::Get(self->move_pad)->option_flags;
   const uint32_t aim_options = PlayerSlots::Get(self->aim_pad)->option_flags;
-  PadState* move_pad = PadInput::GetPad(g_pad_input.get(), self->move_pad);
-  PadState* aim_pad = PadInput::GetPad(g_pad_input.get(), self->aim_pad);
+  ShipControls c;
+  c.move_pad = PadInput::GetPad(g_pad_input.get(), self->move_pad);
+  c.aim_pad = PadInput::GetPad(g_pad_input.get(), self->aim_pad);
   const uint32_t move_x = (move_options & 1) ? kPadRightStickX : kPadLeftStickX;
   const uint32_t aim_x = (aim_options & 2) ? kPadRightStickX : kPadLeftStickX;
-  const uint32_t move_bomb = (move_options & 4) ? kPadLeftShoulder : kPadLeftTrigger;
-  const uint32_t aim_bomb = (aim_options & 4) ? kPadLeftShoulder : kPadLeftTrigger;
+  c.move_bomb = (move_options & 4) ? kPadLeftShoulder : kPadLeftTrigger;
+  c.aim_bomb = (aim_options & 4) ? kPadLeftShoulder : kPadLeftTrigger;
 
-  be<float> stick[2], move[2] = {0.0f, 0.0f}, aim[2] = {0.0f, 0.0f};
+  be<float> stick[2];
+  c.move[0] = 0.0f, c.move[1] = 0.0f, c.aim[0] = 0.0f, c.aim[1] = 0.0f;
   {
-    const float y = Control(move_pad, move_x + 1), x = Control(move_pad, move_x);
-    ApplyStickDeadZone(stick, x, y);
+    const float y = Control(c.move_pad, move_x + 1), x = Control(c.move_pad, move_x);
+    PlayerShip::ApplyStickDeadZone(stick, x, y);
   }
   be<float> aim_stick[2];
   {
-    const float y = Control(aim_pad, aim_x + 1), x = Control(aim_pad, aim_x);
-    ApplyStickDeadZone(aim_stick, x, y);
+    const float y = Control(c.aim_pad, aim_x + 1), x = Control(c.aim_pad, aim_x);
+    PlayerShip::ApplyStickDeadZone(aim_stick, x, y);
   }
   if (g_view_state->value == 0 || g_steer_in_free_view->value != 0) {
     const Vector4 origin{0.0f, 0.0f, 0.0f, 1.0f};
@@ -328,11 +334,15 @@ void PlayerShip::Update(vos::PPCContext& ctx, PlayerShip* self) {
     const Vector4 up{frame.m[4], frame.m[5], frame.m[6], frame.m[7]};
     Matrix basis;
     Matrix::Orthonormalize(&basis, &origin, &forward, &up);
-    AlignToCamera(move, stick, basis);
-    AlignToCamera(aim, aim_stick, basis);
+    AlignToCamera(c.move, stick, basis);
+    AlignToCamera(c.aim, aim_stick, basis);
   }
+  return c;
+}
 
-  // Power-up timers.
+// The power-ups' timers run out with their cues; a shield grant holds the shield up, and a frozen ship holds its
+// shield and does not move.
+void CountDownPowerUps(PlayerShip* self, be<float>* move, float dt) {
   TickCueTimer(&self->speed_timer, kCueSpeedExpired);
   TickCueTimer(&self->power_timer, kCuePowerExpired);
   TickCueTimer(&self->slow_timer, kCueSlowExpired);
@@ -353,8 +363,12 @@ void PlayerShip::Update(vos::PPCContext& ctx, PlayerShip* self) {
     // Players who froze each other are released within a few frames.
     if (all_frozen && self->freeze_timer > dt * kLabelTime) self->freeze_timer = dt * kHoldConstant;
   }
+}
 
-  // Movement.
+// A stick pushed past its threshold thrusts (faster with speed, slower when slowed) and turns the ship toward it,
+// leaving exhaust; the ship's drift is damped either way.
+void ThrustAndTurn(PlayerShip* self, const be<float>* move) {
+  WorldObject* o = self->Object();
   const float s2 = float(move[0]) * float(move[0]) + float(move[1]) * float(move[1]);
   const bool steering = s2 > kStickThreshold;
   if (steering) {
@@ -376,32 +390,37 @@ void PlayerShip::Update(vos::PPCContext& ctx, PlayerShip* self) {
     o->angle = std::fma(float(kTurnLength * w), kTurnFraction, float(o->angle));
     EmitExhaust(self);
   }
+}
 
-  // Weapons.
-  if (!(self->freeze_timer > 0.0f)) {
-    if (self->fire_timer > kFireThreshold) {
-      self->fire_timer = float(self->fire_timer) - dt;
-    } else if (Steering(aim)) {
-      FireVolley(ctx, self, aim);
-    }
-    const float aim_second = Control(aim_pad, aim_bomb + 1);
-    const float move_second = Control(move_pad, move_bomb + 1);
-    const float aim_first = Control(aim_pad, aim_bomb);
-    const float move_first = Control(move_pad, move_bomb);
-    TriggerBomb(ctx, self, Larger(aim_first, move_first), Larger(aim_second, move_second));
+// A volley once the fire timer has run down and the aim stick is pushed; the bomb from the larger of each of the
+// two pads' bomb controls.
+void FireAndBomb(vos::PPCContext& ctx, PlayerShip* self, const ShipControls& c, float dt) {
+  if (self->fire_timer > kFireThreshold) {
+    self->fire_timer = float(self->fire_timer) - dt;
+  } else if (Steering(c.aim)) {
+    PlayerShip::FireVolley(ctx, self, c.aim);
   }
+  const float aim_second = Control(c.aim_pad, c.aim_bomb + 1);
+  const float move_second = Control(c.move_pad, c.move_bomb + 1);
+  const float aim_first = Control(c.aim_pad, c.aim_bomb);
+  const float move_first = Control(c.move_pad, c.move_bomb);
+  PlayerShip::TriggerBomb(ctx, self, Larger(aim_first, move_first), Larger(aim_second, move_second));
+}
 
-  // Shield, counters and label.
-  const float refresh = float(int32_t(g_frame_rate_and_screen->frame_rate));
-  if (self->shield_timer > 0.0f) {
-    const float left = float(self->shield_timer) - dt;
-    self->shield_timer = left;
-    if (left > 0.0f && left < 1.0f) {
-      const int32_t n = vos::GuestFctiwz(left * refresh);
-      if (n % 10 == 4) PlaySoundCue(kCueShieldEnding);  // once every ten frames in the last second
-    }
+// The shield runs down, its cue sounding once every ten frames in its last second.
+void CountDownShield(PlayerShip* self, float dt, float refresh) {
+  if (!(self->shield_timer > 0.0f)) return;
+  const float left = float(self->shield_timer) - dt;
+  self->shield_timer = left;
+  if (left > 0.0f && left < 1.0f) {
+    const int32_t n = vos::GuestFctiwz(left * refresh);
+    if (n % 10 == 4) PlaySoundCue(kCueShieldEnding);
   }
-  if (self->bomb_cooldown > 0.0f) self->bomb_cooldown = float(self->bomb_cooldown) - dt;
+}
+
+// The outline with the shield's ring while the shield is up (blinking in its last second), else the hull alone.
+void ShowShieldRing(PlayerShip* self, float refresh) {
+  WorldObject* o = self->Object();
   const float shield = self->shield_timer;
   const bool ring = shield > 0.0f && (shield > 1.0f || vos::GuestFctiwz(shield * refresh) % 10 < 5);
   if (ring) {
@@ -413,7 +432,10 @@ void PlayerShip::Update(vos::PPCContext& ctx, PlayerShip* self) {
     o->line_count = kShipHullPoints;
     self->shield_ring = 0;
   }
-  if (self->wall_contact > 0) self->wall_contact = int32_t(self->wall_contact) - 1;
+}
+
+// The player's label shows for a while when its record asks for it, fading in while it shows and out after.
+void FadeLabel(PlayerShip* self, float dt) {
   if (PlayerRecord* record = PlayerRecordOf(self->user); record && LabelRequest(*record)) {
     LabelRequest(*record) = 0;
     self->label_timer = kLabelTime;
@@ -430,6 +452,25 @@ void PlayerShip::Update(vos::PPCContext& ctx, PlayerShip* self) {
   else if (fade <= 0.0f)
     fade = float(kLowerClamp);
   self->label_fade = fade;
+}
+
+}  // namespace
+
+void PlayerShip::Update(vos::PPCContext& ctx, PlayerShip* self) {
+  WorldObject* o = self->Object();
+  const float dt = *g_frame_delta;
+  self->prev_x = o->x;
+  self->prev_y = o->y;
+  ShipControls controls = ReadControls(self);
+  CountDownPowerUps(self, controls.move, dt);
+  ThrustAndTurn(self, controls.move);
+  if (!(self->freeze_timer > 0.0f)) FireAndBomb(ctx, self, controls, dt);
+  const float refresh = float(int32_t(g_frame_rate_and_screen->frame_rate));
+  CountDownShield(self, dt, refresh);
+  if (self->bomb_cooldown > 0.0f) self->bomb_cooldown = float(self->bomb_cooldown) - dt;
+  ShowShieldRing(self, refresh);
+  if (self->wall_contact > 0) self->wall_contact = int32_t(self->wall_contact) - 1;
+  FadeLabel(self, dt);
 }
 
 // ---- Volley and bomb ----

@@ -60,11 +60,13 @@ void AddGlyph(TextBlock* block, const char* glyph, int32_t colour_index) {
     line->space_before = kHudFactor;
 }
 
-}  // namespace
+struct CellBox {
+  float left, top, right, bottom;
+  float cx, cy;
+};
 
-void LobbyScreen::DrawCell(vos::PPCContext& ctx, MenuItemRef* item, bool is_cursor, bool is_disabled) {
-  const LobbyState& lobby = *g_lobby_state;
-  const int32_t i = item->index;
+// The cell of item `i`: the mode cells in two blocks of the first rows, then the arrangement and teams cells.
+CellBox CellBoxOf(int32_t i) {
   const int32_t c = i % kLobbyColumns, r = i / kLobbyColumns;
   const float top = kGridTop + float(r) * kGridRowStep;
   float left, width, height;
@@ -81,15 +83,97 @@ void LobbyScreen::DrawCell(vos::PPCContext& ctx, MenuItemRef* item, bool is_curs
     width = kTeamsCellWidth;
     height = kOptionCellHeight;
   }
-  const float right = left + width, bottom = top + height;
-  const float cx = left + width * 0.5f, cy = top + height * 0.5f;
+  return {left, top, left + width, top + height, left + width * 0.5f, top + height * 0.5f};
+}
 
-  bool current = false;
+// Whether an arrangement or teams cell shows the lobby's current choice (a mode cell never does).
+bool IsCurrentChoice(const LobbyState& lobby, int32_t i) {
   if (i >= kLobbyFirstArrangementItem && i < kLobbyFirstTeamsItem)
-    current = lobby.arrangement + kLobbyFirstArrangementItem == i;
-  else if (i >= kLobbyFirstTeamsItem)
-    current = i == (lobby.teams_on == 0 ? kLobbyFirstTeamsItem : kLobbyFirstTeamsItem + 1);
+    return lobby.arrangement + kLobbyFirstArrangementItem == i;
+  if (i >= kLobbyFirstTeamsItem) return i == (lobby.teams_on == 0 ? kLobbyFirstTeamsItem : kLobbyFirstTeamsItem + 1);
+  return false;
+}
 
+// The current choice gets an inner frame in the accent colour, the cursor's cell in the selected colour; the
+// outline is the selected colour under the cursor, dimmed outside the cursor's area, and a disabled cell's its own.
+void DrawCellFrame(const CellBox& b, int32_t i, bool current, bool is_cursor, bool is_disabled) {
+  if (is_disabled) {
+    PanelDrawer::DrawPanel(b.left, b.top, b.right, b.bottom, &Palette(kUiDisabledPanelColour), 0);
+    return;
+  }
+  if (current)
+    PanelDrawer::DrawPanel(b.left + kCellInset, b.top + kCellInset, b.right - kCellInset, b.bottom - kCellInset,
+                           &Palette(kUiAccentColour), kPanelNoFill);
+  else if (is_cursor)
+    PanelDrawer::DrawPanel(b.left + kCellInset, b.top + kCellInset, b.right - kCellInset, b.bottom - kCellInset,
+                           &Palette(kUiSelectedColour), kPanelNoFill);
+  if (is_cursor) {
+    PanelDrawer::DrawPanel(b.left, b.top, b.right, b.bottom, &Palette(kUiSelectedColour), 0);
+  } else {
+    const bool in_cursor_area = LobbyScreen::AreaOfItem(i) == LobbyScreen::AreaOfItem(MenuSystem::GetCursor());
+    const float f = in_cursor_area ? 1.0f : kCellDimFactor;
+    const UiColour& o = Palette(kUiPanelColour);
+    const ColourRecord outline{o.red * f, o.green * f, o.blue * f, o.alpha * f};
+    PanelDrawer::DrawPanel(b.left, b.top, b.right, b.bottom, &outline, 0);
+  }
+}
+
+// A mode cell: the mode's icon above its name.
+void DrawModeCell(const MenuItemRef* item, const CellBox& b, const ColourRecord& content) {
+  const int32_t label = item->label_id;
+  DrawTransformedLinesOverlay(b.cx, b.cy - kCellIconOffset, ModeIcon(label), kCellIconScale, kCellIconScale,
+                              &content.red, 0);
+  vos::crt::ValueArgs args{vos::HostToGuest(StringTable::Get(label))};
+  DrawScreenString(StringPlacement::kCentre, true, b.cx, b.cy + kCellNameOffset, kCellNameScale, kCellNameScale,
+                   kCellNameWidth, &content, kCellTextFormat.host(), args);
+}
+
+// The picture of an option cell: an arrangement cell shows its own arrangement (only the joined players once three
+// have joined); the teams-off cell the current arrangement with three or more players, else the first; the teams-on
+// cell the current arrangement where it pairs the players, else the first that does, with the pairs' glyphs.
+void BuildOptionPicture(TextBlock* block, const LobbyState& lobby, int32_t i) {
+  int32_t n = 0;
+  for (const LobbyPlayer& player : lobby.players)
+    if (player.joined) ++n;
+  if (i < kLobbyFirstTeamsItem) {
+    LobbyScreen::BuildArrangementText(block, i - kLobbyFirstArrangementItem, 0, n >= 3);
+  } else if (i == kLobbyFirstTeamsItem) {
+    int32_t a = n >= 3 ? int32_t(lobby.arrangement) : 0;
+    if (a < 0) a = 0;
+    LobbyScreen::BuildArrangementText(block, a, 0, n >= 2);
+  } else {
+    int32_t f = LobbyState::FindPairingArrangement();
+    if (f < 1) f = 1;
+    const int32_t a = lobby.arrangement > f ? int32_t(lobby.arrangement) : f;
+    LobbyScreen::BuildArrangementText(block, a, 1, n >= 2);
+  }
+}
+
+// An option cell's picture, greyed when disabled and pulsing under the cursor.
+void DrawOptionCell(vos::PPCContext& ctx, const LobbyState& lobby, int32_t i, const CellBox& b, float pulse,
+                    bool is_cursor, bool is_disabled) {
+  vos::GuestLocal<TextBlock> block(ctx);
+  TextBlock::Reset(block.get());
+  BuildOptionPicture(block.get(), lobby, i);
+  if (is_disabled) TextBlock::SetColour(block.get(), &Palette(kUiDisabledTextColour));
+  if (is_cursor) {
+    const ColourRecord modulation{pulse, pulse, pulse, 1.0f};
+    const ColourRecord none{0.0f, 0.0f, 0.0f, 0.0f};
+    TextBlock::ModulateColour(block.get(), &modulation, &none);
+  }
+  TextBlock::DrawWrapper(block.get(), b.cx, b.cy - kCellGlyphOffset, kCellGlyphScale, kCellGlyphScale, kTextRowCentre,
+                         kCellGlyphWidth);
+}
+
+}  // namespace
+
+void LobbyScreen::DrawCell(vos::PPCContext& ctx, MenuItemRef* item, bool is_cursor, bool is_disabled) {
+  const LobbyState& lobby = *g_lobby_state;
+  const int32_t i = item->index;
+  const CellBox box = CellBoxOf(i);
+  const bool current = IsCurrentChoice(lobby, i);
+
+  // Under the cursor the cell's contents pulse with the highlight's timer.
   float p = 1.0f;
   if (is_cursor) {
     const float t = g_menu_state->highlight_timer;
@@ -101,60 +185,11 @@ void LobbyScreen::DrawCell(vos::PPCContext& ctx, MenuItemRef* item, bool is_curs
     content = {text.red * p, text.green * p, text.blue * p, text.alpha};
   }
 
-  if (!is_disabled) {
-    if (current)
-      PanelDrawer::DrawPanel(left + kCellInset, top + kCellInset, right - kCellInset, bottom - kCellInset,
-                             &Palette(kUiAccentColour), kPanelNoFill);
-    else if (is_cursor)
-      PanelDrawer::DrawPanel(left + kCellInset, top + kCellInset, right - kCellInset, bottom - kCellInset,
-                             &Palette(kUiSelectedColour), kPanelNoFill);
-    if (is_cursor) {
-      PanelDrawer::DrawPanel(left, top, right, bottom, &Palette(kUiSelectedColour), 0);
-    } else {
-      const float f = AreaOfItem(i) == AreaOfItem(MenuSystem::GetCursor()) ? 1.0f : kCellDimFactor;
-      const UiColour& o = Palette(kUiPanelColour);
-      const ColourRecord outline{o.red * f, o.green * f, o.blue * f, o.alpha * f};
-      PanelDrawer::DrawPanel(left, top, right, bottom, &outline, 0);
-    }
-  } else {
-    PanelDrawer::DrawPanel(left, top, right, bottom, &Palette(kUiDisabledPanelColour), 0);
-  }
-
-  if (i < kLobbyFirstArrangementItem) {
-    const int32_t label = item->label_id;
-    DrawTransformedLinesOverlay(cx, cy - kCellIconOffset, ModeIcon(label), kCellIconScale, kCellIconScale,
-                                &content.red, 0);
-    vos::crt::ValueArgs args{vos::HostToGuest(StringTable::Get(label))};
-    DrawScreenString(StringPlacement::kCentre, true, cx, cy + kCellNameOffset, kCellNameScale, kCellNameScale,
-                     kCellNameWidth, &content, kCellTextFormat.host(), args);
-    return;
-  }
-
-  vos::GuestLocal<TextBlock> block(ctx);
-  TextBlock::Reset(block.get());
-  int32_t n = 0;
-  for (const LobbyPlayer& player : lobby.players)
-    if (player.joined) ++n;
-  if (i < kLobbyFirstTeamsItem) {
-    BuildArrangementText(block.get(), i - kLobbyFirstArrangementItem, 0, n >= 3);
-  } else if (i == kLobbyFirstTeamsItem) {
-    int32_t a = n >= 3 ? int32_t(lobby.arrangement) : 0;
-    if (a < 0) a = 0;
-    BuildArrangementText(block.get(), a, 0, n >= 2);
-  } else {
-    int32_t f = LobbyState::FindPairingArrangement();
-    if (f < 1) f = 1;
-    const int32_t a = lobby.arrangement > f ? int32_t(lobby.arrangement) : f;
-    BuildArrangementText(block.get(), a, 1, n >= 2);
-  }
-  if (is_disabled) TextBlock::SetColour(block.get(), &Palette(kUiDisabledTextColour));
-  if (is_cursor) {
-    const ColourRecord pulse{p, p, p, 1.0f};
-    const ColourRecord none{0.0f, 0.0f, 0.0f, 0.0f};
-    TextBlock::ModulateColour(block.get(), &pulse, &none);
-  }
-  TextBlock::DrawWrapper(block.get(), cx, cy - kCellGlyphOffset, kCellGlyphScale, kCellGlyphScale, kTextRowCentre,
-                         kCellGlyphWidth);
+  DrawCellFrame(box, i, current, is_cursor, is_disabled);
+  if (i < kLobbyFirstArrangementItem)
+    DrawModeCell(item, box, content);
+  else
+    DrawOptionCell(ctx, lobby, i, box, p, is_cursor, is_disabled);
 }
 
 void LobbyScreen::BuildArrangementText(TextBlock* block, int32_t arrangement, uint8_t pair_glyphs,

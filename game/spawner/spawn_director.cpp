@@ -91,17 +91,23 @@ void SpawnDirector::SpawnOneMode0(vos::PPCContext& ctx, WaveState* wave, int32_t
   }
 }
 
-void SpawnDirector::UpdateMode0(vos::PPCContext& ctx) {
-  GameObject& game = *g_game_object;
-  SpawnPacing& p = *g_spawner_pacing;
-  if (!(game.play_clock < game.rules.time_limit)) return;
+namespace {
+
+// The time limit not reached, the start delay past and the wave timer run out (at once once at most one enemy is
+// left): the next wave is due.
+bool WaveDue(const GameObject& game, SpawnPacing& p) {
+  if (!(game.play_clock < game.rules.time_limit)) return false;
   const float delta = *g_frame_delta;
   p.start_delay = float(p.start_delay) - delta;
-  if (p.start_delay > 0.0f) return;
+  if (p.start_delay > 0.0f) return false;
   if (p.wave_timer > 0.5f && *g_live_enemy_count <= 1) p.wave_timer = 0.5f;
   p.wave_timer = float(p.wave_timer) - delta;
-  if (p.wave_timer > 0.0f) return;
+  return !(p.wave_timer > 0.0f);
+}
 
+// The wave's budget: the kills since the last wave, less a share of what was collected, at least the last wave's
+// and at most a cap that grows with it.
+int32_t WaveBudget(const SpawnPacing& p) {
   const float collected = float(int32_t(p.collected));
   int32_t n = p.kill_weight - Trunc(collected * kCollectedPenalty) + 2;
   const int32_t cap = Trunc(std::fma(float(int32_t(p.intensity)), kWaveCapStep, kWaveCapBase));
@@ -109,11 +115,11 @@ void SpawnDirector::UpdateMode0(vos::PPCContext& ctx) {
     n = p.intensity;
   else if (n > cap)
     n = cap;
-  p.total_budget = p.total_budget + n;
-  vos::GuestLocal<WaveState> wave(ctx);
-  wave->budget = n;
-  wave->specials = 1;
+  return n;
+}
 
+// A big wave brings a type 5, a middling one a type 16, each then resting some waves.
+void SpawnWaveLeaders(vos::PPCContext& ctx, SpawnPacing& p, int32_t n) {
   if (p.big_wave_cooldown > 0) {
     p.big_wave_cooldown = p.big_wave_cooldown - 1;
   } else if (n > kBigWaveSize) {
@@ -126,45 +132,62 @@ void SpawnDirector::UpdateMode0(vos::PPCContext& ctx) {
     SpawnAwayFromPlayers(ctx, 16, kSpawnSpacing);
     p.mid_wave_cooldown = 2;
   }
+}
 
-  // Each kind alternates within a wave; every wave starts with type 3, 12, 1 and a type-8 spawn.
+// Which of each pair of kinds a wave spawns next.
+struct WaveAlternation {
   bool a = false, b = false, c = false, d = false;
-  for (int32_t spent = 0; spent < n;) {
-    const int32_t r = (n - spent) % 80;
-    int32_t cost;
-    if (r >= 46) {
-      if (d) {
-        SpawnOneMode0(ctx, wave.get(), a ? 4 : 3);
-        SpawnOneMode0(ctx, wave.get(), b ? 2 : 12);
-        SpawnOneMode0(ctx, wave.get(), c ? 22 : 1);
-        a = !a;
-        b = !b;
-        c = !c;
-      } else if (wave->specials > 0 && Draw01() < 0.5f) {
-        EdgeSpawnPoint point;
-        PickPointNearEarliestPlayer(&point);
-        EnemySpawner::CreateEntity(ctx, 8, &point.x, 0, point.heading);
-        wave->specials = wave->specials - 1;
-      } else {
-        SpawnAwayFromPlayers(ctx, 8, kSpawnSpacing);
-      }
-      d = !d;
-      cost = 8;
-    } else if (r >= 16) {
-      SpawnOneMode0(ctx, wave.get(), a ? 4 : 3);
-      a = !a;
-      cost = 4;
-    } else if (r >= 6) {
-      SpawnOneMode0(ctx, wave.get(), b ? 2 : 12);
-      b = !b;
-      cost = 2;
+};
+
+// One step of a wave by the budget left (modulo 80), returning its cost: from 46 up a type 8 or, every other time,
+// one each of the three smaller steps' kinds (8); from 16 a type 3 or 4 (4); from 6 a type 12 or 2 (2); below, a
+// type 1 or 22 (1). Each pair alternates within a wave, starting with the first named.
+int32_t SpawnWaveStep(vos::PPCContext& ctx, WaveState* wave, int32_t left, WaveAlternation& alt) {
+  const int32_t r = left % 80;
+  if (r >= 46) {
+    if (alt.d) {
+      SpawnDirector::SpawnOneMode0(ctx, wave, alt.a ? 4 : 3);
+      SpawnDirector::SpawnOneMode0(ctx, wave, alt.b ? 2 : 12);
+      SpawnDirector::SpawnOneMode0(ctx, wave, alt.c ? 22 : 1);
+      alt.a = !alt.a;
+      alt.b = !alt.b;
+      alt.c = !alt.c;
     } else {
-      SpawnOneMode0(ctx, wave.get(), c ? 22 : 1);
-      c = !c;
-      cost = 1;
+      SpawnDirector::SpawnOneMode0(ctx, wave, 8);
     }
-    spent += cost;
+    alt.d = !alt.d;
+    return 8;
   }
+  if (r >= 16) {
+    SpawnDirector::SpawnOneMode0(ctx, wave, alt.a ? 4 : 3);
+    alt.a = !alt.a;
+    return 4;
+  }
+  if (r >= 6) {
+    SpawnDirector::SpawnOneMode0(ctx, wave, alt.b ? 2 : 12);
+    alt.b = !alt.b;
+    return 2;
+  }
+  SpawnDirector::SpawnOneMode0(ctx, wave, alt.c ? 22 : 1);
+  alt.c = !alt.c;
+  return 1;
+}
+
+}  // namespace
+
+void SpawnDirector::UpdateMode0(vos::PPCContext& ctx) {
+  GameObject& game = *g_game_object;
+  SpawnPacing& p = *g_spawner_pacing;
+  if (!WaveDue(game, p)) return;
+
+  const int32_t n = WaveBudget(p);
+  p.total_budget = p.total_budget + n;
+  vos::GuestLocal<WaveState> wave(ctx);
+  wave->budget = n;
+  wave->specials = 1;
+  SpawnWaveLeaders(ctx, p, n);
+  WaveAlternation alternation;
+  for (int32_t spent = 0; spent < n;) spent += SpawnWaveStep(ctx, wave.get(), n - spent, alternation);
 
   p.wave_timer = kWaveInterval;
   p.kill_weight = 0;

@@ -159,69 +159,73 @@ float PanelDrawer::FadeFromCentre(float x, float edge, float centre) {
   return centre + (edge - centre) * std::fabs(x - kScreenMidX) * kFadeRate;
 }
 
-void PanelDrawer::DrawPlayerPanel(float cx, float cy, float size, uint8_t first_function, uint8_t second_function,
-                                  uint8_t third_function) {
-  const UiColour* palette = g_ui_style->colours;
-  float w = size, h = size * kPanelImageAspect;
-  ScreenItemQueue::Add(cx - w / 2.0f, cy - h / 2.0f, w, h, &palette[4], g_image_textures->panelImage);
+namespace {
 
-  const Point p0 = Anchor(*g_panel_anchor0, cx, cy, w, h), p1 = Anchor(*g_panel_anchor1, cx, cy, w, h);
-  const Point p2 = Anchor(*g_panel_anchor2, cx, cy, w, h), p3 = Anchor(*g_panel_anchor3, cx, cy, w, h);
-  const Point p4 = Anchor(*g_panel_anchor4, cx, cy, w, h), p5 = Anchor(*g_panel_anchor5, cx, cy, w, h);
-  uint32_t options = PlayerSlots::Get(GameFlow::GetMenuUser())->option_flags;
-
-  // The texts of each row (0 = row 1, 1 = row 2).
-  int32_t texts[2][2];
+// The texts of each stick row (0 = row 1, 1 = row 2): a function's text goes to the row of the stick the player's
+// options give it.
+struct RowTexts {
+  int32_t texts[2][2] = {};
   int32_t count[2] = {0, 0};
+  bool one_missing = false;  // the two functions on different rows and only one of them in the mode
+};
+
+RowTexts PlaceRowTexts(uint32_t options, uint8_t first_function, uint8_t second_function) {
+  RowTexts t;
   int32_t row_of_first = (options & 1) ? 1 : 0, row_of_second = (options & 2) ? 1 : 0;
-  if (first_function) texts[row_of_first][count[row_of_first]++] = kPanelFirstFunctionText;
-  if (second_function) texts[row_of_second][count[row_of_second]++] = kPanelSecondFunctionText;
-  bool one_missing = row_of_first != row_of_second && (first_function != 0) != (second_function != 0);
+  if (first_function) t.texts[row_of_first][t.count[row_of_first]++] = kPanelFirstFunctionText;
+  if (second_function) t.texts[row_of_second][t.count[row_of_second]++] = kPanelSecondFunctionText;
+  t.one_missing = row_of_first != row_of_second && (first_function != 0) != (second_function != 0);
+  return t;
+}
 
-  struct RowLayout {
-    Point anchor;
-    float line, text1, text2;
-  };
-  const RowLayout rows[2] = {{p0, kRow1LineLength, kRow1Text1, kRow1Text2},
-                             {p1, kRow2LineLength, kRow2Text1, kRow2Text2}};
-  const float frame_top = cy - kPanelFrameY * h / 2.0f, frame_bottom = cy + kPanelFrameY * h / 2.0f;
-  // A row's texts that would cross the frame's bottom line go below it, the leader line reaching them.
-  auto clear_of_frame = [&](float top, float bottom) {
-    float lowest_clear = frame_bottom + kPanelFrameClearance;
-    bool crosses = bottom > frame_bottom - kPanelFrameClearance && top < lowest_clear;
-    return crosses ? lowest_clear - top : 0.0f;
-  };
-  for (int r = 0; r < 2; ++r) {
-    const RowLayout& row = rows[r];
-    const Point p = row.anchor;
-    if (count[r] > 0) {
-      float shift = r == 0 && count[r] == 2 ? kRow1PairShift : 0.0f;
-      float last = count[r] == 2 ? row.text2 : row.text1;
-      shift -= clear_of_frame(p.y + row.text1 - shift, p.y + last - shift + kPanelTextSize);
-      int32_t second = count[r] == 2 ? texts[r][1] : 0;
-      const UiColour dim = Scaled(palette[1], kPanelDim);
-      DrawGlowLine2D(p.x, p.y, p.x, p.y + row.line - shift, &dim);
-      DrawText(StringPlacement::kCentre, false, p.x, p.y + row.text1 - shift, kPanelTextSize, 0.0f, &palette[2],
-               StringTable::Get(texts[r][0]));
-      DrawText(StringPlacement::kCentre, false, p.x, p.y + row.text2 - shift, kPanelTextSize, 0.0f, &palette[2],
-               StringTable::Get(second));
-    } else if (one_missing) {
-      float push = clear_of_frame(p.y + row.text1, p.y + row.text1 + kPanelTextSize);
-      DrawGlowLine2D(p.x, p.y, p.x, p.y + row.line + push, &palette[kUiHighlightColour]);
-      DrawText(StringPlacement::kCentre, false, p.x, p.y + row.text1 + push, kPanelTextSize, 0.0f,
-               &palette[kUiHighlightColour], StringTable::Get(kPanelHighlightText));
-    }
+struct RowLayout {
+  Point anchor;
+  float line, text1, text2;
+};
+
+// A row's texts that would cross the frame's bottom line go below it, the leader line reaching them: how far down.
+float ClearOfFrame(float frame_bottom, float top, float bottom) {
+  float lowest_clear = frame_bottom + kPanelFrameClearance;
+  bool crosses = bottom > frame_bottom - kPanelFrameClearance && top < lowest_clear;
+  return crosses ? lowest_clear - top : 0.0f;
+}
+
+// A stick row: a leader line from its anchor down to its texts; a row without a function, where the other row has
+// one, shows the highlighted "not used" text.
+void DrawStickRow(const UiColour* palette, const RowLayout& row, int r, const RowTexts& t, float frame_bottom) {
+  const Point p = row.anchor;
+  if (t.count[r] > 0) {
+    float shift = r == 0 && t.count[r] == 2 ? kRow1PairShift : 0.0f;
+    float last = t.count[r] == 2 ? row.text2 : row.text1;
+    shift -= ClearOfFrame(frame_bottom, p.y + row.text1 - shift, p.y + last - shift + kPanelTextSize);
+    int32_t second = t.count[r] == 2 ? t.texts[r][1] : 0;
+    const UiColour dim = Scaled(palette[1], kPanelDim);
+    DrawGlowLine2D(p.x, p.y, p.x, p.y + row.line - shift, &dim);
+    DrawText(StringPlacement::kCentre, false, p.x, p.y + row.text1 - shift, kPanelTextSize, 0.0f, &palette[2],
+             StringTable::Get(t.texts[r][0]));
+    DrawText(StringPlacement::kCentre, false, p.x, p.y + row.text2 - shift, kPanelTextSize, 0.0f, &palette[2],
+             StringTable::Get(second));
+  } else if (t.one_missing) {
+    float push = ClearOfFrame(frame_bottom, p.y + row.text1, p.y + row.text1 + kPanelTextSize);
+    DrawGlowLine2D(p.x, p.y, p.x, p.y + row.line + push, &palette[kUiHighlightColour]);
+    DrawText(StringPlacement::kCentre, false, p.x, p.y + row.text1 + push, kPanelTextSize, 0.0f,
+             &palette[kUiHighlightColour], StringTable::Get(kPanelHighlightText));
   }
+}
 
-  // The label goes above the frame's top line rather than across it.
-  float y_label = p2.y - kLabelRaise;
+// The label goes above the frame's top line rather than across it.
+float LabelAboveFrame(float anchor_y, float frame_top) {
+  float y_label = anchor_y - kLabelRaise;
   const float label_bottom = y_label - kPanelDim + kPanelTextSize;
   if (label_bottom > frame_top - kPanelFrameClearance && y_label - kPanelDim < frame_top + kPanelFrameClearance)
     y_label -= label_bottom - (frame_top - kPanelFrameClearance);
-  Point left = p2, right = p3;
-  if (options & 4) left = p4, right = p5;
-  // The bomb's frame reads as the stick rows do: the function's name where the mode has it, else the
-  // highlighted "not used" text.
+  return y_label;
+}
+
+// The bomb's frame reads as the stick rows do: the function's name where the mode has it, else the highlighted
+// "not used" text, on a line between two arms rising from the frame's anchors.
+void DrawBombFrame(const UiColour* palette, float cx, float w, Point left, Point right, float y_label,
+                   uint8_t third_function) {
   const bool highlight_third = third_function == 0;
   int32_t label = highlight_third ? kPanelHighlightText : kPanelThirdFunctionText;
   float tw = MeasureString(StringTable::Get(label)) * kPanelTextSize;
@@ -251,6 +255,31 @@ void PanelDrawer::DrawPlayerPanel(float cx, float cy, float size, uint8_t first_
   DrawGlowLine2D(right.x, y_label, right.x - arm, y_label, &line);
   DrawText(StringPlacement::kCentre, true, cx, y_label - kPanelDim, kPanelTextSize, tw,
            &palette[highlight_third ? kUiHighlightColour : kUiTextColour], StringTable::Get(label));
+}
+
+}  // namespace
+
+void PanelDrawer::DrawPlayerPanel(float cx, float cy, float size, uint8_t first_function, uint8_t second_function,
+                                  uint8_t third_function) {
+  const UiColour* palette = g_ui_style->colours;
+  float w = size, h = size * kPanelImageAspect;
+  ScreenItemQueue::Add(cx - w / 2.0f, cy - h / 2.0f, w, h, &palette[4], g_image_textures->panelImage);
+
+  const Point p0 = Anchor(*g_panel_anchor0, cx, cy, w, h), p1 = Anchor(*g_panel_anchor1, cx, cy, w, h);
+  const Point p2 = Anchor(*g_panel_anchor2, cx, cy, w, h), p3 = Anchor(*g_panel_anchor3, cx, cy, w, h);
+  const Point p4 = Anchor(*g_panel_anchor4, cx, cy, w, h), p5 = Anchor(*g_panel_anchor5, cx, cy, w, h);
+  uint32_t options = PlayerSlots::Get(GameFlow::GetMenuUser())->option_flags;
+  const RowTexts texts = PlaceRowTexts(options, first_function, second_function);
+
+  const RowLayout rows[2] = {{p0, kRow1LineLength, kRow1Text1, kRow1Text2},
+                             {p1, kRow2LineLength, kRow2Text1, kRow2Text2}};
+  const float frame_top = cy - kPanelFrameY * h / 2.0f, frame_bottom = cy + kPanelFrameY * h / 2.0f;
+  for (int r = 0; r < 2; ++r) DrawStickRow(palette, rows[r], r, texts, frame_bottom);
+
+  const float y_label = LabelAboveFrame(p2.y, frame_top);
+  Point left = p2, right = p3;
+  if (options & 4) left = p4, right = p5;
+  DrawBombFrame(palette, cx, w, left, right, y_label, third_function);
 }
 
 VOS_GUEST_FUNCTION(PanelDrawer::DrawPanel);
