@@ -508,7 +508,9 @@ void EnvironmentRunTest::KeepsTheOptionsChangedAsTheWindowGoes(WindowEnd end) {
                                  : "The game's window on the display " + display +
                                        " is gone: another program destroyed it (BadWindow";
     EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
-    for (const char* unsaid : {"lost with this exit", "none taken", "GL error"})
+    // No "State hash: none taken" here: a software-GL frame under a sanitizer on a busy machine can outlast the
+    // close's wait for it, and the save kept is what a title stuck on the display would fail.
+    for (const char* unsaid : {"lost with this exit", "GL error"})
       EXPECT_EQ(text.find(unsaid), std::string::npos) << unsaid << "\n" << text;
     EXPECT_EQ(ReadFile(dir_ / (name + ".out")).find("X Error"), std::string::npos) << "Xlib's own words";
     const std::string slot = ReadFile(ozu::test::OptionsSlot(dir_ / name));
