@@ -196,8 +196,6 @@ std::string ConfigPathValue(std::string text, const std::filesystem::path& folde
   return (folder / path).lexically_normal().string();
 }
 
-// A value as the file's `text` writes it (0x1F, not 31: the player finds it so on the line); `parsed` when its place
-// is not one line of the text.
 // Where line `line` (from 1) of `text` starts; npos past its end.
 size_t LineStart(std::string_view text, size_t line) {
   size_t start = 0;
@@ -208,6 +206,8 @@ size_t LineStart(std::string_view text, size_t line) {
   return start;
 }
 
+// A value as the file's `text` writes it (0x1F, not 31: the player finds it so on the line); `parsed` when its place
+// is not one line of the text.
 std::string WrittenValue(const toml::node& node, std::string_view text, std::string parsed) {
   const toml::source_region& at = node.source();
   if (at.begin.line == 0 || at.end.line != at.begin.line || at.end.column <= at.begin.column) return parsed;
